@@ -3,6 +3,8 @@
 # calls one that a neighbour's using-directive makes ambiguous. By file name, sorted;
 # found by compiling each target as one batch (docs/build.md). Replacements of the global
 # operator new/delete stay alone too: gcc sees them meet inlined standard code otherwise.
+# OutlineOffsetTest.cpp (Boost.Geometry's buffer) stays alone: beside the other Boost.Geometry
+# test of its target gcc reports false uninitialised values inside Boost at -O1.
 # CSVGPathTagParser.cpp stays alone so that its parser headers (Boost.Spirit) are compiled
 # only when it changes.
 set(QX_UNITY_EXCLUDED
@@ -11,7 +13,6 @@ set(QX_UNITY_EXCLUDED
   CBarcode.cpp
   CBarcode93.cpp
   CCO2Parameter.cpp
-  CCacheDCTest.cpp
   CCirclePath.cpp
   CConveyor.cpp
   CDateOffset.cpp
@@ -46,39 +47,22 @@ set(QX_UNITY_EXCLUDED
   CodeStatements.cpp
   ContextMenus.cpp
   CreationTools.cpp
-  DataBarLimitedExpandedTest.cpp
-  DbRecordsTest.cpp
   DexvelinBench.cpp
-  DxfOracleTest.cpp
-  DxfSkippedTest.cpp
-  EanUpcTest.cpp
   FillStatements.cpp
   FontImport.cpp
   GeometryStatements.cpp
-  HeadTest.cpp
   JobrixLink.cpp
-  NumbersTest.cpp
   ObjectNodes.cpp
   ObjectNodesDefaults.cpp
   ObjectNodesLists.cpp
   ObjectNodesTemplateNode.cpp
   OrderClasses.cpp
   OutlineOffsetTest.cpp
-  OwnFilesTest.cpp
   PPersistent.cpp
   ProductClasses.cpp
-  ProductConfTest.cpp
-  ProductionPanelTest.cpp
-  PromptTest.cpp
   ReaderAllocationTest.cpp
   RssBits.cpp
   RssComposite.cpp
   SvgPathData.cpp
-  SymbologyRegistrationTest.cpp
-  TemplateTest.cpp
   TextStatements.cpp
-  UnicodeDialogTest.cpp
-  cTvMathIntersectTest.cpp
-  cTvMathLinesTest.cpp
-  cTvMathMatrixTest.cpp
 )

@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cstdio>
 
+#include "app/components/CGraphBBSplineComponent.h"
 #include "app/components/CGraphBarcodeProperties.h"
 #include "app/components/CGraphEllipseComponent.h"
 #include "app/components/CGraphLogoComponent.h"
@@ -499,6 +500,10 @@ void RegisterComponentClasses(qx::platform::ClassFactory& factory)
     factory.Register(
         "CGraphLogoComponent", CGraphLogoComponent::kSchema,
         [] { return std::unique_ptr<qx::platform::ArchiveObject>(new CGraphLogoComponent()); }, true);
+    // Without it a copied spline could not be pasted: its record would not read.
+    factory.Register(
+        "CGraphBBSplineComponent", 0,
+        [] { return std::unique_ptr<qx::platform::ArchiveObject>(new CGraphBBSplineComponent()); }, true);
 }
 
 }  // namespace qx::components

@@ -1,4 +1,5 @@
 #include "app/editor/CGraphComponentParser.h"
+#include "app/editor/ComponentKinds.h"
 #include "uikit/WaitCursor.h"
 
 #include <algorithm>
@@ -28,9 +29,6 @@
 
 namespace {
 
-constexpr int kTextComponentText = 7305;
-constexpr int kBarcodeComponentText = 7340;
-constexpr int kMatrixComponentText = 7390;
 constexpr int kGroupText = 22131;
 constexpr double kRadiansPerDegree = 0.017453292;
 // The largest grid a matrix statement may ask for; larger ones fail the parse before
@@ -269,8 +267,8 @@ void CGraphComponentParser::ResetPerComponent()
     m_iSecondParameter = 0;
 }
 
-void CGraphComponentParser::FinishWithFill(std::unique_ptr<CGraphTemplateComponent> component, int typeText,
-                                           bool uid, bool second)
+void CGraphComponentParser::FinishWithFill(std::unique_ptr<CGraphTemplateComponent> component,
+                                           qx::editor::ComponentKindId kind, bool uid, bool second)
 {
     ApplyParameterIndex(*component, second);
     if (uid)
@@ -279,7 +277,7 @@ void CGraphComponentParser::FinishWithFill(std::unique_ptr<CGraphTemplateCompone
         component->m_strUid = NewGuidId();  // as the written statement gets when read again
     ApplyPendingFill(*component);
     component->UpdateTemplate();
-    SetTypeName(*component, typeText);
+    qx::editor::SetKindName(*component, kind);
     AddComponent(std::move(component));
     ResetPerComponent();
 }
@@ -535,7 +533,7 @@ void CGraphComponentParser::FinishPendingCode()
     if (symbology != nullptr && symbology->GetCodeType() == 20) {
         code->UpdateTemplate();
         code->UpdateDynamicPaths();
-        SetTypeName(*code, kBarcodeComponentText);
+        qx::editor::SetKindName(*code, qx::editor::ComponentKindId::IdMatrix);
         if (m_pPendingOwned.get() == code)
             AddComponent(std::move(m_pPendingOwned));
     }
@@ -687,7 +685,7 @@ void CGraphComponentParser::RegisterDynamic(PDynamic* field)
         m_pUnbuiltText = component.get();
     else
         component->UpdateTemplate();
-    SetTypeName(*component, kTextComponentText);
+    qx::editor::SetKindName(*component, qx::editor::ComponentKindId::Text);
     CGraphTextFieldComponent* made = component.get();
     AddComponent(std::move(component));
     m_PendingTransMatrix = qx::diagram::Xform{};
@@ -1006,7 +1004,7 @@ void CGraphComponentParser::ResetContext()
         m_pMatrix->SetNameText(name);
         m_pMatrix->SetUid(name);
     }
-    SetTypeName(*m_pMatrix, kMatrixComponentText);
+    qx::editor::SetKindName(*m_pMatrix, qx::editor::ComponentKindId::Matrix);
     ApplyTransforms(*m_pMatrix);
     PrepareComponent(*m_pMatrix, false);
     m_PendingTransMatrix = qx::diagram::Xform{};

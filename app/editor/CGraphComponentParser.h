@@ -20,6 +20,9 @@ class CGraphParseObjectLists;
 class CGraphTemplateComponent;
 class CLayerList;
 class CUnitSettings;
+namespace qx::editor {
+enum class ComponentKindId : int;
+}
 
 // Reads template text into the layout editor's components. Besides everything the
 // template reader does (its settings and result lists), each drawing statement makes
@@ -158,12 +161,14 @@ private:
     // The pending fill goes to the component (a copy) and is deleted; true when there was one.
     bool ApplyPendingFill(CGraphTemplateComponent& component);
     // The common end of LINE, RLINE, POLYGON, RECT, ARC.
-    void FinishWithFill(std::unique_ptr<CGraphTemplateComponent> component, int typeText, bool uid, bool second);
+    void FinishWithFill(std::unique_ptr<CGraphTemplateComponent> component, qx::editor::ComponentKindId kind, bool uid,
+                        bool second);
     void TakeReaderUid(CGraphTemplateComponent& component);
     void ResetPerComponent();
     // The run of the text being read: height, font, system-font flag, alignment word.
     void DescribeItem(CDynamicFieldRef& item) const;
     static std::string AlignmentWord(int alignment);
+    // The kit type name of a node of no kind (a group) by its catalogue text.
     static void SetTypeName(qx::diagram::Node& node, int textId);
 
     // Re-reading helpers: each skips blanks first.

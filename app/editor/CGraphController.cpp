@@ -10,6 +10,7 @@
 #include "app/editor/CGraphModel.h"
 #include "app/editor/CGraphViewport.h"
 #include "app/editor/ContextMenus.h"
+#include "app/editor/ComponentKinds.h"
 #include "app/editor/CreationTools.h"
 #include "app/editor/DisplaySwitches.h"
 #include "app/editor/EditCommands.h"
@@ -29,6 +30,8 @@
 #include <QImage>
 #include <QPixmap>
 #include <QWidget>
+#include <stdexcept>
+#include <string>
 
 #include "platform/diagram/KitCommands.h"
 #include "uikit/Cursors.h"
@@ -46,32 +49,12 @@ bool HasActualJob()
     return client != nullptr && client->GetActualOrder() != nullptr;
 }
 
-// The property page of a single selected component, by its type name.
+// The property page of a single selected component: its kind's; the general page for
+// groups and nodes of no kind.
 int PageOf(const Node& node)
 {
-    struct Entry {
-        const char* name;
-        int page;
-    };
-    static constexpr Entry kPages[] = {
-        {"TextComponent", IEditorWindows::kPageText},       {"PolygonComponent", IEditorWindows::kPagePolygon},
-        {"RectComponent", IEditorWindows::kPageRect},       {"EllipseComponent", IEditorWindows::kPageEllipse},
-        {"BBSplineComponent", IEditorWindows::kPageSpline}, {"BarcodeComponent", IEditorWindows::kPageBarcode},
-        {"LogoComponent", IEditorWindows::kPageLogo},       {"MatrixComponent", IEditorWindows::kPageMatrix},
-    };
-    const std::string name = node.GetName();
-    for (const Entry& entry : kPages) {
-        if (name != entry.name)
-            continue;
-        if (entry.page == IEditorWindows::kPageBarcode) {
-            auto* code = dynamic_cast<const CGraphBarcodeComponent*>(&node);
-            const CGraphBarcodeProperties* set = code != nullptr ? code->GetSymbology() : nullptr;
-            if (set != nullptr && set->GetCodeType() == 20)
-                return IEditorWindows::kPageIdMatrix;
-        }
-        return entry.page;
-    }
-    return IEditorWindows::kPageGeneric;
+    const qx::editor::ComponentKind* kind = qx::editor::KindOf(node);
+    return kind != nullptr ? kind->page : IEditorWindows::kPageGeneric;
 }
 
 // The editor's cursor pictures, registered once a window system is up; the kit's zoom
@@ -156,6 +139,10 @@ const qx::platform::ClassFactory& CGraphController::EditorClasses()
         qx::editor::RegisterEditorBaseClasses(f);
         qx::components::RegisterComponentClasses(f);
         qx::matrix::RegisterMatrixClasses(f);
+        // A kind whose record the clipboard cannot make would throw at each copy of one.
+        for (const qx::editor::ComponentKind& kind : qx::editor::ComponentKinds())
+            if (f.Find(kind.archiveClass) == nullptr)
+                throw std::logic_error("the editor's classes lack the record of the kind " + std::string(kind.typeName));
         return f;
     }();
     return factory;
@@ -213,42 +200,12 @@ bool CGraphController::OnCommand(int id)
     case kIdZoomTool:
         StartZoomTool();
         return true;
-    case kIdPolylineTool:
-        if (m_pTools->GetToolMode() == kToolMeasure)
-            m_pMeasure->ToggleMeasurement();
-        SetTool(kStatePolyline);
-        return true;
     case kIdSelectTool:
         m_pTools->SwitchMode(kToolSelect);
         SetTool(kStateSelect);
         return true;
     case kIdMeasureTool:
         m_pMeasure->StartMeasureTool();
-        return true;
-    case kIdTextTool:
-    case kIdRectangleTool:
-    case kIdBarcodeTool:
-    case kIdIdMatrixTool:
-    case kIdMatrixTool: {
-        static constexpr std::pair<int, int> kModes[] = {{kIdTextTool, kToolText},
-                                                         {kIdRectangleTool, kToolRectangle},
-                                                         {kIdBarcodeTool, kToolBarcode},
-                                                         {kIdIdMatrixTool, kToolIdMatrix},
-                                                         {kIdMatrixTool, kToolMatrix}};
-        for (auto [command, mode] : kModes)
-            if (command == id)
-                m_pTools->SetToolMode(mode);
-        SetTool(kStateRectangle);
-        return true;
-    }
-    case kIdEllipseTool:
-        m_pTools->SetToolMode(kToolEllipse);
-        SetTool(kStateEllipse);
-        return true;
-    case kIdLogoTool:
-        m_pTools->SetToolMode(kToolLogo);
-        SetTool(kStatePlace);
-        LoadCursor(kCursorLogoTool);
         return true;
     case kIdIndexLevels:
     case kIdTestDialog:
@@ -268,6 +225,8 @@ bool CGraphController::OnCommand(int id)
             m_pCommands->OnSendToBack();
         return true;
     default:
+        if (m_pTools->StartTool(id))
+            return true;
         return Interaction::OnCommand(id);
     }
 }

@@ -64,6 +64,7 @@ public:
         kIdProperties = 44546,
         kIdZoomTool = 44553,
         kIdPolylineTool = 44522,
+        kIdSplineTool = 44520,  // greyed on the palette: no tool draws a spline
         kIdSelectTool = 44525,
         kIdMeasureTool = 48507,
         kIdTextTool = 44526,

@@ -1,6 +1,7 @@
 // The layout editor's calibration patterns: grid, field outline and rulers from
 // two-point polygons, elliptic arcs and texts.
 #include "app/editor/CTestPatternBuilder.h"
+#include "app/editor/ComponentKinds.h"
 
 #include <QString>
 #include <algorithm>
@@ -17,7 +18,6 @@
 #include "core/persist/Database.h"
 #include "core/persist/Guid.h"
 #include "core/templatetext/CParseContext.h"
-#include "platform/sys/TextCatalog.h"
 
 using qx::diagram::IntPoint;
 using qx::diagram::Node;
@@ -27,9 +27,6 @@ namespace {
 
 constexpr double kPatternUnitsPerMm = 10000.0;
 constexpr double kPatternPi = 3.14159265358979323846;
-constexpr int kPatternLineText = 7313;
-constexpr int kPatternArcText = 7345;
-constexpr int kPatternTextText = 7305;
 constexpr double kGridStep = 10000.0;   // 1 mm
 constexpr double kTickStep = 50000.0;   // 5 mm
 constexpr float kLabelHeight = 3.0f;
@@ -98,7 +95,7 @@ void CTestPatternBuilder::AddTestLine(double x1, double y1, double x2, double y2
     line->SetUid(NewGuidId().c_str());
     Finish(*line);
     line->UpdateTemplate();
-    line->Node::SetName(qx::platform::TextCatalog::Instance().GetText(kPatternLineText));
+    qx::editor::SetKindName(*line, qx::editor::ComponentKindId::Polyline);
     m_list.push_back(std::move(line));
 }
 
@@ -111,7 +108,7 @@ void CTestPatternBuilder::AddTestEllipse(double a, double b, int start, int end,
     arc->SetUid(NewGuidId().c_str());
     Finish(*arc);
     arc->UpdateTemplate();
-    arc->Node::SetName(qx::platform::TextCatalog::Instance().GetText(kPatternArcText));
+    qx::editor::SetKindName(*arc, qx::editor::ComponentKindId::Ellipse);
     m_list.push_back(std::move(arc));
 }
 
@@ -144,7 +141,7 @@ void CTestPatternBuilder::AddTestText(double x1, double y1, double x2, double y2
     }
     Finish(*component);
     component->UpdateTemplate();
-    component->Node::SetName(qx::platform::TextCatalog::Instance().GetText(kPatternTextText));
+    qx::editor::SetKindName(*component, qx::editor::ComponentKindId::Text);
     m_list.push_back(std::move(component));
 }
 

@@ -10,6 +10,7 @@
 #include "app/components/CGraphEllipseComponent.h"
 #include "app/components/CGraphLogoComponent.h"
 #include "app/editor/CGraphComponentParser.h"
+#include "app/editor/ComponentKinds.h"
 #include "app/editorbase/CGraphFillProperties.h"
 #include "app/editorbase/CGraphShapeComponents.h"
 #include "app/editorbase/CGraphTextProperties.h"
@@ -17,13 +18,6 @@
 #include "core/persist/CDrawOptions.h"
 
 namespace {
-
-constexpr int kPolygonText = 7313;
-constexpr int kRectText = 7316;
-constexpr int kBBSplineText = 7321;
-constexpr int kBarcodeText = 7340;
-constexpr int kEllipseText = 7345;
-constexpr int kLogoText = 7358;
 
 std::int32_t Units(double millimetres)
 {
@@ -75,7 +69,7 @@ void CGraphComponentParser::ReadPolyline(bool closed)
     polygon->SetName(name);
     polygon->SetPoints(ToUnits(points));
     polygon->SetClosed(closed);
-    FinishWithFill(std::move(polygon), kPolygonText, true, closed);
+    FinishWithFill(std::move(polygon), qx::editor::ComponentKindId::Polyline, true, closed);
 }
 
 void CGraphComponentParser::ParseLine()
@@ -136,7 +130,7 @@ void CGraphComponentParser::ParseRLine()
         }
     }
     polygon->SetPoints(std::move(points));
-    FinishWithFill(std::move(polygon), kPolygonText, false, false);
+    FinishWithFill(std::move(polygon), qx::editor::ComponentKindId::Polyline, false, false);
     GoTo(end);
 }
 
@@ -162,7 +156,7 @@ void CGraphComponentParser::ParseRect()
                      {Units(static_cast<double>(x) + w), Units(y)}});
     if (qx::diagram::Property* radius = rect->GetProperties().Find(CGraphRectComponent::kRadiusProperty))
         radius->SetInt(static_cast<std::int32_t>(std::trunc(r)));
-    FinishWithFill(std::move(rect), kRectText, true, true);
+    FinishWithFill(std::move(rect), qx::editor::ComponentKindId::Rectangle, true, true);
     GoTo(end);
 }
 
@@ -199,7 +193,7 @@ void CGraphComponentParser::ParseArc()
                         {Units(static_cast<double>(cx) + rx), Units(static_cast<double>(cy) + ry)},
                         {Units(static_cast<double>(cx) + rx), Units(static_cast<double>(cy) - ry)}});
     ellipse->SetArc(static_cast<int>(std::trunc(a1)), static_cast<int>(std::trunc(a2)), kind);
-    FinishWithFill(std::move(ellipse), kEllipseText, true, true);
+    FinishWithFill(std::move(ellipse), qx::editor::ComponentKindId::Ellipse, true, true);
     GoTo(end);
 }
 
@@ -228,7 +222,7 @@ void CGraphComponentParser::ParseBbSpline()
     ApplyParameterIndex(*spline, false);
     // Its statement text, as every shape's: without it the spline was stored as nothing.
     spline->UpdateTemplate();
-    SetTypeName(*spline, kBBSplineText);
+    qx::editor::SetKindName(*spline, qx::editor::ComponentKindId::Spline);
     AddComponent(std::move(spline));
     ResetPerComponent();
     GoTo(end);
@@ -297,7 +291,7 @@ void CGraphComponentParser::ParseLogo()
     ApplyPendingFill(*logo);
     TakeReaderUid(*logo);
     ApplyParameterIndex(*logo, true);
-    SetTypeName(*logo, kLogoText);
+    qx::editor::SetKindName(*logo, qx::editor::ComponentKindId::Logo);
     CGraphLogoComponent* made = logo.get();
     AddComponent(std::move(logo));
     ResetPerComponent();
@@ -358,7 +352,7 @@ void CGraphComponentParser::ParseBc()
     code->ResetPoints(4);
     SetUpFromSaved(*code);
     code->UpdateDynamicPaths();
-    SetTypeName(*code, kBarcodeText);
+    qx::editor::SetKindName(*code, qx::editor::ComponentKindId::Barcode);
     TakeReaderUid(*code);
     ApplyTransforms(*code);
     m_pPending = code.get();

@@ -13,6 +13,7 @@
 #include "app/components/CGraphBarcodeProperties.h"
 #include "app/components/CGraphEllipseComponent.h"
 #include "app/components/CGraphLogoComponent.h"
+#include "app/editor/ComponentKinds.h"
 #include "app/editor/CreationTools.h"
 
 #include "app/editor/CGraphController.h"
@@ -43,7 +44,6 @@
 #include "core/persist/Rounding.h"
 #include "core/templatetext/CParseContext.h"
 #include "platform/diagram/EditSwitches.h"
-#include "platform/sys/TextCatalog.h"
 
 using qx::diagram::IntPoint;
 using qx::diagram::IntRect;
@@ -53,16 +53,6 @@ namespace view = qx::diagram::view;
 namespace {
 
 constexpr double kUnitsPerMm = 10000.0;
-// A text placed by a click: the height a template text's text has without one.
-constexpr double kClickTextHeightMm = 10.0;
-constexpr int kTextText = 7305;
-constexpr int kPolygonText = 7313;
-constexpr int kRectText = 7316;
-constexpr int kSplineText = 7321;
-constexpr int kBarcodeText = 7340;
-constexpr int kEllipseText = 7345;
-constexpr int kLogoText = 7358;
-constexpr int kMatrixText = 7390;
 constexpr unsigned kMsgRenderFailed = 16224;
 constexpr int kDataMatrix = 5;
 constexpr int kLastIdMatrixType = 11;
@@ -115,10 +105,26 @@ void CCreationTools::SetToolMode(int mode)
     m_nToolMode = mode;
 }
 
-void CCreationTools::FinishNewComponent(CGraphTemplateComponent& component, int typeText) const
+bool CCreationTools::StartTool(int command)
+{
+    const qx::editor::ComponentKind* kind = qx::editor::KindOfToolCommand(command);
+    if (kind == nullptr || kind->tool.gesture < 0)
+        return false;
+    // A tool without a mode of its own keeps the mode, but it too ends a measurement.
+    if (kind->tool.mode >= 0)
+        SetToolMode(kind->tool.mode);
+    else if (m_nToolMode == CGraphController::kToolMeasure)
+        m_controller.Measure().ToggleMeasurement();
+    m_controller.SetTool(kind->tool.gesture);
+    if (kind->tool.cursor != 0)
+        m_controller.LoadCursor(kind->tool.cursor);
+    return true;
+}
+
+void CCreationTools::FinishNewComponent(CGraphTemplateComponent& component, qx::editor::ComponentKindId kind) const
 {
     m_controller.Display().ApplyToNew(component);
-    component.Node::SetName(qx::platform::TextCatalog::Instance().GetText(typeText));
+    qx::editor::SetKindName(component, kind);
     component.SetUid(NewGuidId().c_str());
     // A text built before the component had its uid would be saved without it, and the
     // template opened again (where every component gets one) saved otherwise.
@@ -138,18 +144,12 @@ void CCreationTools::EndOfTool()
 
 IntRect CCreationTools::ClickRect(int toolMode, IntPoint at) const
 {
-    // Width and height in millimetres: a text the template text's default height (its
-    // width is its own), codes and shapes of a size that shows them readably.
-    double width = 0, height = 0;
-    switch (toolMode) {
-    case CGraphController::kToolText: width = height = kClickTextHeightMm; break;
-    case CGraphController::kToolRectangle:
-    case CGraphController::kToolEllipse: width = 20, height = 10; break;
-    case CGraphController::kToolBarcode: width = 40, height = 15; break;
-    case CGraphController::kToolIdMatrix: width = height = 10; break;
-    case CGraphController::kToolMatrix: width = height = 20; break;
-    default: return {0, 0, 0, 0};
-    }
+    // The kind's click size: a text the template text's default height (its width is
+    // its own), codes and shapes of a size that shows them readably.
+    const qx::editor::ComponentKind* kind = qx::editor::KindOfToolMode(toolMode);
+    if (kind == nullptr || kind->tool.clickWidthMm <= 0 || kind->tool.clickHeightMm <= 0)
+        return {0, 0, 0, 0};
+    const double width = kind->tool.clickWidthMm, height = kind->tool.clickHeightMm;
     auto clamp = [](double v) {
         return std::int32_t(std::clamp(v, double(std::numeric_limits<std::int32_t>::min()),
                                        double(std::numeric_limits<std::int32_t>::max())));
@@ -213,7 +213,7 @@ bool CCreationTools::CreateTextComponent(const IntRect& rect)
     items.push_back(ConstantRun("Text", height));
     auto component = std::make_unique<CGraphTextFieldComponent>();
     m_controller.Commands().AssignActiveLayer(component.get(), false);
-    FinishNewComponent(*component, kTextText);
+    FinishNewComponent(*component, qx::editor::ComponentKindId::Text);
     Translate(*component, rect.left, rect.top);
     component->InitFromContext(context, items);
     if (!component->IsTemplateValid()) {
@@ -230,7 +230,7 @@ bool CCreationTools::CreateRectComponent(const IntRect& rect)
     m_controller.Commands().AssignActiveLayer(component.get(), false);
     component->SetPoints({{rect.left, rect.top}, {rect.left, rect.bottom}, {rect.right, rect.bottom}, {rect.right, rect.top}});
     component->UpdateTemplate();
-    FinishNewComponent(*component, kRectText);
+    FinishNewComponent(*component, qx::editor::ComponentKindId::Rectangle);
     return m_controller.InsertComponent(std::move(component));
 }
 
@@ -241,7 +241,7 @@ bool CCreationTools::CreateMatrixComponent(const IntRect& rect)
     // The matrix keeps y up: its bottom is the kit rectangle's smaller y.
     matrix->InitFromRectangle(rect.left, rect.top, rect.right, rect.bottom);
     matrix->UpdateTemplate();
-    FinishNewComponent(*matrix, kMatrixText);
+    FinishNewComponent(*matrix, qx::editor::ComponentKindId::Matrix);
     return m_controller.InsertComponent(std::move(matrix));
 }
 
@@ -304,7 +304,7 @@ bool CCreationTools::CreateBarcodeComponent(const IntRect& rect)
     code->SetTransform(transform);
     code->UpdateTemplate();
     code->UpdateDynamicPaths();
-    FinishNewComponent(*code, kBarcodeText);
+    FinishNewComponent(*code, linear ? qx::editor::ComponentKindId::Barcode : qx::editor::ComponentKindId::IdMatrix);
     if (!code->IsTemplateValid()) {
         UniMessageBoxId(kMsgRenderFailed, 0);
         Repaint(m_controller.GetView(), rect);
@@ -330,7 +330,7 @@ void CCreationTools::CreateEllipse(const IntRect& rect)
                            IntPoint{rect.right, rect.bottom}, IntPoint{rect.right, rect.top}})
             ellipse->AddPoint(p);
         ellipse->UpdateTemplate();
-        FinishNewComponent(*ellipse, kEllipseText);
+        FinishNewComponent(*ellipse, qx::editor::ComponentKindId::Ellipse);
         m_controller.InsertComponent(std::move(ellipse));
     }
     EndOfTool();
@@ -347,7 +347,7 @@ void CCreationTools::OnPolylineDoubleClick(const std::vector<IntPoint>& points)
     m_controller.Commands().AssignActiveLayer(polygon.get(), false);
     polygon->SetPoints(points);
     polygon->UpdateTemplate();
-    FinishNewComponent(*polygon, kPolygonText);
+    FinishNewComponent(*polygon, qx::editor::ComponentKindId::Polyline);
     m_controller.InsertComponent(std::move(polygon));
     EndOfTool();
 }
@@ -365,7 +365,7 @@ void CCreationTools::OnCurveDoubleClick(const std::vector<IntPoint>& points)
     m_controller.Commands().AssignActiveLayer(spline.get(), false);
     spline->SetPoints(std::vector<IntPoint>(points.begin(), points.begin() + std::ptrdiff_t(count)));
     spline->UpdateTemplate();
-    FinishNewComponent(*spline, kSplineText);
+    FinishNewComponent(*spline, qx::editor::ComponentKindId::Spline);
     m_controller.InsertComponent(std::move(spline));
     EndOfTool();
 }
@@ -458,7 +458,7 @@ void CCreationTools::OnPlaceClick(QPoint point)
     logo->m_fTop = float(y1);
     logo->SetLogoName(m_strLogoName);
     logo->UpdateTemplate();
-    FinishNewComponent(*logo, kLogoText);
+    FinishNewComponent(*logo, qx::editor::ComponentKindId::Logo);
     m_controller.InsertComponent(std::move(logo));
     if (m_nToolMode == CGraphController::kToolLogoStored)
         m_nToolMode = CGraphController::kToolLogo;

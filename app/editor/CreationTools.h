@@ -7,6 +7,9 @@
 
 class CGraphController;
 class CGraphTemplateComponent;
+namespace qx::editor {
+enum class ComponentKindId : int;
+}
 
 // The layout editor's creation tools: which tool is active, whether it stays ready after
 // a component (Ctrl held on the tool bar), the logo the logo tool places, and the making
@@ -26,6 +29,9 @@ public:
     // ends the measurement first; SwitchMode only sets it (for the measure, zoom and
     // selection tools, which end or start the measurement themselves).
     void SetToolMode(int mode);
+    // The tool bar command of a kind's creation tool: sets its mode and starts its
+    // gesture (and cursor). False for any other command (the kit's or the controller's).
+    bool StartTool(int command);
     void SwitchMode(int mode) { m_nToolMode = mode; }
     int GetToolMode() const { return m_nToolMode; }
     void SetStickyTool(bool on) { m_bStickyTool = on; }
@@ -65,7 +71,7 @@ private:
     // The common finishing steps of a new component (point markers, marker scale, kit
     // type, uid), the end of a tool (stays ready when sticky) and the drawn size of a
     // logo (whole mm).
-    void FinishNewComponent(CGraphTemplateComponent& component, int typeText) const;
+    void FinishNewComponent(CGraphTemplateComponent& component, qx::editor::ComponentKindId kind) const;
     void EndOfTool();
     void MeasureLogo(const std::string& name, int& width, int& height) const;
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "app/editor/EditorClipboard.h"
+#include "app/editor/ComponentKinds.h"
 
 #include "app/editor/CGraphController.h"
 #include "app/editor/CGraphModel.h"
@@ -96,7 +97,7 @@ void CEditorClipboard::OnCut()
 std::unique_ptr<Node> CEditorClipboard::MakeTextComponent(const std::string& text) const
 {
     auto component = std::make_unique<CGraphTextFieldComponent>();
-    component->Node::SetName("TextComponent");
+    component->Node::SetName(std::string(qx::editor::Kind(qx::editor::ComponentKindId::Text).typeName));
     m_controller.Display().ApplyToNew(*component);
     component->SetUid(NewGuidId().c_str());
     component->SetText(QString::fromStdString(text).toStdU16String(), kPastedTextHeight);

@@ -1,6 +1,7 @@
 #include "app/mainwindow/CQuorvantixUIDlg.h"
 
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <charconv>
 #include <QKeyEvent>
 #include <QLabel>
@@ -140,6 +141,10 @@ void CQuorvantixUIDlg::MakeControls()
     m_PanelArea = new QLabel(this);
     Place(m_PanelArea, ID_PANEL_AREA, 0, kPanelY, kDialogCx, kDialogCy - kPanelY);
     m_PanelArea->hide();
+    // Every panel's place at the window's design size, down to the window's bottom.
+    m_PanelDesign = m_PanelArea->geometry();
+    m_PanelDesign.moveLeft(0);
+    m_PanelDesign.moveBottom(height() - 1);
 }
 
 bool CQuorvantixUIDlg::OnInitDialog()
@@ -156,11 +161,16 @@ bool CQuorvantixUIDlg::OnInitDialog()
 
     CSplashWnd::ShowSplash(this);
 
-    // The edition's icon file of the program folder, else the program's own.
-    const std::string iconFile = GetModuleDirectory() + "/" + CStringWToUtf8(ProductName(m_Services.config)) + ".ico";
-    m_hIconMain = QIcon(QString::fromStdString(iconFile));
+    // The edition's icon file of the program folder, else the program's own. A file that is
+    // not there is not handed to the icon: finding that out, the image reader loads every
+    // image format plug-in.
+    const auto iconFrom = [](const std::string& file) {
+        const QString name = QString::fromStdString(file);
+        return QFileInfo(name).isFile() ? QIcon(name) : QIcon();
+    };
+    m_hIconMain = iconFrom(GetModuleDirectory() + "/" + CStringWToUtf8(ProductName(m_Services.config)) + ".ico");
     if (m_hIconMain.isNull() || m_hIconMain.availableSizes().isEmpty())
-        m_hIconMain = QIcon(QString::fromStdString(GetModuleDirectory() + "/quorvantix.ico"));
+        m_hIconMain = iconFrom(GetModuleDirectory() + "/quorvantix.ico");
     setWindowIcon(m_hIconMain);
 
     // Each tab's accent strip in its own colour; the operator tab starts as the active one.
@@ -199,12 +209,10 @@ bool CQuorvantixUIDlg::OnInitDialog()
     if (IDirectMarking* direct = ShellServices::Instance().directMarking)
         direct->AttachMainWindow(this);
 
-    // Panels: file manager, configuration, operator (left in front); the layout editor is
-    // made when it is first asked for (GetLayoutPanel).
-    ActivatePanel(Panel::File);
+    // The file manager (it tells whether a database is open); the other panels are made
+    // when first shown or asked for (GetOperatorPanel).
+    CreatePanel(Panel::File, false);
     m_bPanelsCreated = true;
-    ActivatePanel(Panel::Config);
-    ActivatePanel(Panel::Operator);
 
     m_pScaleNode = new qx::ui::ScaleLayout(this, QSize(750, 550), QSize(1600, 1200));
     m_pScaleNode->AddAll();
@@ -220,11 +228,15 @@ bool CQuorvantixUIDlg::OnInitDialog()
     // From now on remote clients are served.
     SignalRemoteServerStart();
 
+    // With a database the operator panel is in front, else the configuration (level 0)
+    // or the file manager.
     if (!(m_FilePanel && m_FilePanel->GetLayoutFlag()) && !(services.databaseOnline && services.databaseOnline())) {
         if (qx::appui::GetAccessRights().GetLevel() == 0)
             OnConfigTab();
         else
             OnFileTab();
+    } else {
+        ActivatePanel(Panel::Operator);
     }
     return true;
 }
@@ -254,13 +266,34 @@ QWidget* CQuorvantixUIDlg::PanelWindow(Panel panel) const
     return p ? p->GetWindow() : nullptr;
 }
 
+qx::shell::IShellPanel* CQuorvantixUIDlg::PanelWhenAsked(Panel panel) const
+{
+    // Asking for a panel is no change of the window as its users see it: it is there
+    // whenever they ask, only built late.
+    if (!PanelOf(panel) && m_PanelArea != nullptr && !m_bClosing)
+        const_cast<CQuorvantixUIDlg*>(this)->CreatePanel(panel, false);
+    return PanelOf(panel);
+}
+
 qx::shell::IEditorPanel* CQuorvantixUIDlg::GetLayoutPanel() const
 {
-    // Asking for the panel is no change of the window as its users see it: it is there
-    // whenever they ask, only built late.
-    if (!m_LayoutPanel && m_PanelArea != nullptr && !m_bClosing)
-        const_cast<CQuorvantixUIDlg*>(this)->CreatePanel(Panel::Layout);
+    PanelWhenAsked(Panel::Layout);
     return m_LayoutPanel.get();
+}
+
+qx::shell::IOperatorPanel* CQuorvantixUIDlg::GetOperatorPanel() const
+{
+    // Before the window's initialisation the connection controls it reads are not there.
+    if (m_bPanelsCreated)
+        PanelWhenAsked(Panel::Operator);
+    return m_OperatorPanel.get();
+}
+
+qx::shell::IConfigPanel* CQuorvantixUIDlg::GetConfigPanel() const
+{
+    if (m_bPanelsCreated)
+        PanelWhenAsked(Panel::Config);
+    return m_ConfigPanel.get();
 }
 
 bool CQuorvantixUIDlg::IsPanelCreated(Panel panel) const
@@ -268,7 +301,7 @@ bool CQuorvantixUIDlg::IsPanelCreated(Panel panel) const
     return PanelOf(panel) != nullptr;
 }
 
-void CQuorvantixUIDlg::CreatePanel(Panel panel)
+void CQuorvantixUIDlg::CreatePanel(Panel panel, bool front)
 {
     switch (panel) {
     case Panel::File: {
@@ -294,19 +327,27 @@ void CQuorvantixUIDlg::CreatePanel(Panel panel)
         return;
     if (window->parentWidget() != this)
         window->setParent(this);
-    // The panel area's place and size, scaled as the window is now.
-    QRect area = m_PanelArea->geometry();
-    area.moveLeft(0);
-    area.moveBottom(height() - 1);
-    window->setGeometry(area);
-    if (m_pScaleNode)
+    // The panel area's place at the design size, scaled as the window is now: a panel made
+    // late covers what the panels made at start-up cover, at every size.
+    window->setGeometry(m_PanelDesign);
+    if (m_pScaleNode) {
         m_pScaleNode->Add(window);
+        m_pScaleNode->Recalc();
+    }
     if (panel == Panel::Operator)
         window->show();
     else if (panel == Panel::Layout)
         window->hide();
     if (IShellPanel* made = PanelOf(panel))
         made->EnsureInitialised();
+    if (panel == Panel::Config && m_NoDatabase)
+        m_ConfigPanel->SetOffline(*m_NoDatabase);
+    // The operator panel shown once, as at start-up, then hidden behind the panel in front.
+    if (!front && (panel == Panel::Operator || panel == Panel::Config))
+        window->hide();
+    // A connection made before the panel: what its event would have told the panel.
+    if (panel == Panel::Operator && m_ConnectionControl2.IsValid() && m_ConnectionControl2.IsConnectedToLaser())
+        m_OperatorPanel->OnLaserConnected();
 }
 
 void CQuorvantixUIDlg::ActivatePanel(Panel panel)
@@ -322,11 +363,13 @@ void CQuorvantixUIDlg::ActivatePanel(Panel panel)
         if (QWidget* window = PanelWindow(panel))
             window->show();
     } else {
-        CreatePanel(panel);
+        CreatePanel(panel, true);
+        // The configuration is told as when it is shown again.
+        if (panel == Panel::Config && m_ConfigPanel)
+            m_ConfigPanel->SetOffline(!HasDatabase());
         // The editor is made hidden, as for a remote command; its tab shows it.
-        if (panel == Panel::Layout)
-            if (QWidget* window = PanelWindow(panel))
-                window->show();
+        if (QWidget* window = PanelWindow(panel))
+            window->show();
     }
     m_pCurrentPanel = panel;
     update();
@@ -426,6 +469,7 @@ bool CQuorvantixUIDlg::HasDatabase() const
 
 void CQuorvantixUIDlg::SetNoDatabase(bool noDatabase)
 {
+    m_NoDatabase = noDatabase;
     m_OperatorTab->setEnabled(!noDatabase);
     m_LayoutTab->setEnabled(!noDatabase && qx::appui::GetAccessRights().CanEditTemplate());
     if (m_ConfigPanel)

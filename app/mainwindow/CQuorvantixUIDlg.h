@@ -3,6 +3,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/shell/AppServices.h"
@@ -70,12 +71,17 @@ public:
     Panel GetCurrentPanel() const { return m_pCurrentPanel; }
     bool IsPanelCreated(Panel panel) const;
     qx::shell::IFilePanel* GetFilePanel() const override { return m_FilePanel.get(); }
-    qx::shell::IOperatorPanel* GetOperatorPanel() const override { return m_OperatorPanel.get(); }
-    // The layout editor panel, made (hidden and ready) when it is first asked for: its tab,
-    // a remote command, an import or the job panel make it alike; built at start-up it took
-    // the biggest share of the time to the main window. Null only while the window closes.
+    // The panels but the file manager are made when they are first shown or asked for: the
+    // start-up builds only the file manager and the panel in front. One asked for while
+    // another is in front is made as at start-up and kept hidden; its tab shows it. Made
+    // this way, the layout editor (its tab, a remote command, an import or the job panel),
+    // the operator panel (remote job commands, direct marking, the job list's refresh) and
+    // the configuration (the remote commands, a product opened in the file manager) are
+    // what they were when every panel was built at start-up. Null before the window's
+    // initialisation and while it closes.
+    qx::shell::IOperatorPanel* GetOperatorPanel() const override;
     qx::shell::IEditorPanel* GetLayoutPanel() const override;
-    qx::shell::IConfigPanel* GetConfigPanel() const override { return m_ConfigPanel.get(); }
+    qx::shell::IConfigPanel* GetConfigPanel() const override;
     qx::ui::COLORREF GetTabColour(int tabId) const;
     QWidget* GetPanelArea() const { return m_PanelArea; }
 
@@ -165,7 +171,10 @@ private:
     void ActivatePanel(Panel panel);
     QWidget* PanelWindow(Panel panel) const;
     qx::shell::IShellPanel* PanelOf(Panel panel) const;
-    void CreatePanel(Panel panel);
+    // front: the panel is made to be shown (its tab), else it is made hidden.
+    void CreatePanel(Panel panel, bool front);
+    // The panel, made when it is not yet (see GetOperatorPanel).
+    qx::shell::IShellPanel* PanelWhenAsked(Panel panel) const;
     void SetTabColours(int activeTab);
     void OnConnectionEvent(int controlId, qx::DispId id);
     void StoreTemplate(bool saveAll);
@@ -177,6 +186,7 @@ private:
     PanelMakers m_Makers;
     QIcon m_hIconMain;
     QWidget* m_PanelArea = nullptr;
+    QRect m_PanelDesign;
     CStockButton* m_FileTab = nullptr;
     CStockButton* m_OperatorTab = nullptr;
     CStockButton* m_LayoutTab = nullptr;
@@ -197,6 +207,8 @@ private:
     std::unique_ptr<qx::shell::ILaserPreview> m_pLaserPreview;
     bool m_bLaserPreviewShown = false;
     bool m_bPanelsCreated = false;
+    // The last SetNoDatabase, handed to a configuration panel made after it.
+    std::optional<bool> m_NoDatabase;
     qx::platform::SyncEvent m_DirectMarkingGate{qx::platform::SyncEvent::Mode::AutoReset, false};
     std::u16string m_strCaptionCache, m_strCaptionJob, m_strCaptionLaser, m_strCaptionTemplate;
     bool m_bCaptionOnline = false;

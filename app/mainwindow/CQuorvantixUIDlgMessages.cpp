@@ -61,10 +61,11 @@ std::intptr_t CQuorvantixUIDlg::OnMessage(unsigned msg, std::uintptr_t wParam, s
             m_pLaserPreview->UpdatePreview(static_cast<int>(wParam));
         return 0;
     case WM_QX_START_DIRECT_MARKING:
-        if (m_OperatorPanel) {
-            if (!m_OperatorPanel->IsDirectStarted() && m_OperatorPanel->GetLaserState() == kLaserStateReady)
-                m_OperatorPanel->SetLaserState(kLaserStatePrepare);
-            m_OperatorPanel->SetDirectStarted(true);
+        // The production panel keeps the run's state: made now if it is not yet.
+        if (IOperatorPanel* panel = GetOperatorPanel()) {
+            if (!panel->IsDirectStarted() && panel->GetLaserState() == kLaserStateReady)
+                panel->SetLaserState(kLaserStatePrepare);
+            panel->SetDirectStarted(true);
         }
         if (IDirectMarking* direct = ShellServices::Instance().directMarking; !direct || direct->Start() != 0) {
             // Nothing started: no marking will release the request that waits for one.

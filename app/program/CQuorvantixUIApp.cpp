@@ -31,7 +31,9 @@
 #include "app/remoteexec/CQuorvantixUICommands.h"
 #include "app/screen/DeviceColours.h"
 #include "app/shell/AppServices.h"
+#include "app/shell/CDatabaseClientSide.h"
 #include "app/shell/CDirectMarking.h"
+#include "app/shell/CDirectMarkingController.h"
 #include "app/shell/CDirtyFlags.h"
 #include "app/shell/CLaserStatus.h"
 #include "app/shell/COperationBaseDialog.h"
@@ -296,7 +298,7 @@ void CQuorvantixUIApp::FillHooks()
     // switched the main window to the configuration panel before it calls this).
     m_Seams.Fill("CQuorvantixFileDialog::SetEntryOpener", [this] {
         CQuorvantixFileDialog::SetEntryOpener("PSet", [](CQuorvantixFileDialog& panel, const std::string& name) {
-            CParameterDlg::Edit(name, &panel);
+            CParameterDlg::Edit(panel.GetServices(), name, &panel);
         });
         CQuorvantixFileDialog::SetEntryOpener("Product", [this](CQuorvantixFileDialog&, const std::string& name) {
             CQuorvantixUIDlg* mainWindow = GetMainWindow();
@@ -435,6 +437,8 @@ bool CQuorvantixUIApp::InitInstance()
     m_pServices.reset(new qx::shell::AppServices{*client, *CDirtyFlagRegistry::Instance(), *CLaserStatus::Instance(),
                                                  *CQxConfig::Instance(), qx::ui::MessageHub::Instance(),
                                                  qx::platform::TextCatalog::Instance(), qx::UiHooks::Instance()});
+    m_pMarkingSide = std::make_unique<qx::shell::CDatabaseClientSide>(*client);
+    qx::shell::CDirectMarkingController::SetSelectedSide(m_pMarkingSide.get());
     m_pMainDlg = std::make_unique<CQuorvantixUIDlg>(*m_pServices);
     m_pAccelerators->Attach(m_pMainDlg.get());
     m_Seams.Fill("qx::keypad::SetMainWindow", [this] { qx::keypad::SetMainWindow(m_pMainDlg.get()); });
@@ -499,6 +503,8 @@ int CQuorvantixUIApp::ExitInstance()
     // The program-wide singletons, in the old order.
     CDirtyFlagRegistry::ReleaseInstance();
     qx::shell::CDirectMarking::ReleaseInstance();
+    qx::shell::CDirectMarkingController::SetSelectedSide(nullptr);
+    m_pMarkingSide.reset();
     ShellServices::Instance().directMarking = nullptr;
     CQuorvantixCommands::ReleaseInstance();
     CQuorvantixConnectionControl::ReleaseInstance();

@@ -21,6 +21,7 @@ class CommandKeys;
 }
 namespace qx::shell {
 struct AppServices;
+class CDatabaseClientSide;
 struct ShellServices;
 }
 
@@ -121,6 +122,8 @@ private:
     std::unique_ptr<qx::ui::CommandKeys> m_pAccelerators;
     RemoteControlServerThread m_ServerThread;
     std::unique_ptr<qx::shell::AppServices> m_pServices;
+    // Direct marking's view of the database, over the services' client.
+    std::unique_ptr<qx::shell::CDatabaseClientSide> m_pMarkingSide;
     std::unique_ptr<CQuorvantixUIDlg> m_pMainDlg;
     bool m_bExited = false;
 };

@@ -1,5 +1,7 @@
 #include "app/remoteexec/CQuorvantixSetCommands.h"
 
+#include <stdexcept>
+
 #include "app/config/pages/CConfigurationProductDialog.h"
 #include "app/remoteexec/CQuorvantixUICommands.h"
 #include "app/shell/CLaserStatus.h"
@@ -74,7 +76,10 @@ public:
     int CheckProductConfigValue(const std::string& name, const std::string& value,
                                 const CProductConf& configuration) override
     {
-        return CConfigurationProductDialog::CheckProductAttribute(name, value, &configuration);
+        const CQxConfig* config = m_Owner.GetConfig();
+        if (config == nullptr)
+            throw std::logic_error("CheckProductConfigValue: the executor has no configuration");
+        return CConfigurationProductDialog::CheckProductAttribute(*config, name, value, &configuration);
     }
 
     void RefreshActivePanel() override { m_Owner.SendTo(m_Owner.m_pMainDlg, WM_QX_REFRESH_ACTIVE_PANEL); }

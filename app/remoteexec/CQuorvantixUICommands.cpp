@@ -36,11 +36,15 @@ using Hub = qx::ui::MessageHub;
 
 // A panel as a window target: its messages go to the panel; the laser state is the
 // production panel's.
-CQuorvantixCommands::WindowTarget RegisterPanel(IShellPanel* panel, bool operatorPanel)
+// The panels but the file manager are made at their first request, not before: the target
+// asks the main window for its panel at each message.
+CQuorvantixCommands::WindowTarget RegisterPanel(std::function<IShellPanel*()> panelOf, bool operatorPanel)
 {
-    if (!panel)
-        return 0;
-    return Hub::Instance().Register([panel, operatorPanel](unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) {
+    return Hub::Instance().Register([panelOf = std::move(panelOf), operatorPanel](unsigned msg, std::uintptr_t wParam,
+                                                                                   std::intptr_t lParam) -> std::intptr_t {
+        IShellPanel* panel = panelOf();
+        if (!panel)
+            return 0;
         if (operatorPanel && msg == WM_QX_GET_LASER_STATUS)
             return static_cast<std::intptr_t>(static_cast<IOperatorPanel*>(panel)->GetLaserState());
         return panel->OnShellMessage(msg, wParam, lParam);
@@ -108,9 +112,10 @@ void CQuorvantixUICommands::Attach(qx::shell::IMainWindow* mainWindow)
         IShellPanel* panel = mainWindow->GetLayoutPanel();
         return panel != nullptr ? panel->OnShellMessage(msg, wParam, lParam) : std::intptr_t{0};
     });
-    m_pFilePanel = RegisterPanel(mainWindow->GetFilePanel(), false);
-    m_pOperationPanel = RegisterPanel(mainWindow->GetOperatorPanel(), true);
-    m_pConfigPanel = RegisterPanel(mainWindow->GetConfigPanel(), false);
+    if (IShellPanel* file = mainWindow->GetFilePanel())
+        m_pFilePanel = RegisterPanel([file] { return file; }, false);
+    m_pOperationPanel = RegisterPanel([mainWindow] { return mainWindow->GetOperatorPanel(); }, true);
+    m_pConfigPanel = RegisterPanel([mainWindow] { return mainWindow->GetConfigPanel(); }, false);
     m_MainWindowGone = QObject::connect(mainWindow->GetWindow(), &QObject::destroyed, [this] { Detach(); });
     // The main window runs the XML command documents (message 1328) through the processor.
     ShellServices::Instance().runXmlCommands = [](std::string& document) { return XmlCommandRunner().Run(document); };

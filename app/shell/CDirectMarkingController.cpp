@@ -1,9 +1,11 @@
 #include "app/shell/CDirectMarkingController.h"
 
 #include <charconv>
+#include <stdexcept>
 #include <thread>
 
 #include "app/shell/CActiveMarkControl.h"
+#include "app/shell/CDatabaseClientSide.h"
 #include "app/shell/CDirectMarking.h"
 #include "app/shell/IMainWindow.h"
 #include "app/shell/ControlHost.h"
@@ -25,51 +27,17 @@ namespace {
 
 constexpr std::string_view kDatabaseControlProgId = "Zentrivo.ActiveDatabaseControl.1";
 
-// The selected side as the database client gives it; asked on the user-interface thread.
-class DatabaseClientSide : public IDirectMarkingSide {
-public:
-    std::string GetActualJobName() override
-    {
-        CDatabaseClient* client = CDatabaseClient::GetInstance();
-        return client ? client->GetActualJobName() : std::string();
-    }
-    std::string GetActualJobConfig() override
-    {
-        CDatabaseClient* client = CDatabaseClient::GetInstance();
-        return client ? client->GetActualJobConfig() : std::string();
-    }
-    std::string GetActualJobParameterSet() override
-    {
-        CDatabaseClient* client = CDatabaseClient::GetInstance();
-        return client ? client->GetActualJobParameterSet() : std::string();
-    }
-    std::string GetSingleJobTemplateName() override
-    {
-        CDatabaseClient* client = CDatabaseClient::GetInstance();
-        const auto* job = client ? dynamic_cast<const COrder*>(client->GetActualOrder()) : nullptr;
-        const char* name = job ? job->GetTemplateName() : nullptr;
-        return name ? std::string(name) : std::string();
-    }
-    qx::DispatchPtr GetDatabaseControl() override
-    {
-        CDatabaseClient* client = CDatabaseClient::GetInstance();
-        return client ? client->GetDatabaseControl() : qx::DispatchPtr();
-    }
-    bool GetProductConfigProperty(std::string_view name, std::string& value) override
-    {
-        CDatabaseClient* client = CDatabaseClient::GetInstance();
-        return client && client->OpenActualProductConfig().GetPropertyW(name, value);
-    }
-};
-
-DatabaseClientSide g_DatabaseClientSide;
 IDirectMarkingSide* g_pSide = nullptr;
 IMarkingClock g_RealClock;
 IMarkingClock* g_pClock = nullptr;
 
+// The program selects its side when it makes its services; a marking run without one is a
+// composition fault, not an empty database.
 IDirectMarkingSide& Side()
 {
-    return g_pSide ? *g_pSide : g_DatabaseClientSide;
+    if (g_pSide == nullptr)
+        throw std::logic_error("direct marking: no database side selected (CDirectMarkingController::SetSelectedSide)");
+    return *g_pSide;
 }
 
 // The selected side is the user-interface thread's: a worker asks through it.
@@ -472,6 +440,28 @@ void CDirectMarkingController::OnLaserState(std::string_view state, int previous
     } catch (const qx::DispatchException&) {
     }
     CDirectMarking::Instance()->Stop();
+}
+
+// --- the database client's side ---------------------------------------------------------------------
+
+std::string CDatabaseClientSide::GetActualJobName() { return m_Client.GetActualJobName(); }
+
+std::string CDatabaseClientSide::GetActualJobConfig() { return m_Client.GetActualJobConfig(); }
+
+std::string CDatabaseClientSide::GetActualJobParameterSet() { return m_Client.GetActualJobParameterSet(); }
+
+std::string CDatabaseClientSide::GetSingleJobTemplateName()
+{
+    const auto* job = dynamic_cast<const COrder*>(m_Client.GetActualOrder());
+    const char* name = job ? job->GetTemplateName() : nullptr;
+    return name ? std::string(name) : std::string();
+}
+
+qx::DispatchPtr CDatabaseClientSide::GetDatabaseControl() { return m_Client.GetDatabaseControl(); }
+
+bool CDatabaseClientSide::GetProductConfigProperty(std::string_view name, std::string& value)
+{
+    return m_Client.OpenActualProductConfig().GetPropertyW(name, value);
 }
 
 }  // namespace qx::shell

@@ -21,8 +21,9 @@ class CActiveMarkControl;
 
 inline constexpr std::string_view kLaserControlProgId = "Zentrivo.ActiveLaserControl.1";
 
-// What direct marking needs of the selected database: the database client by default (its
-// calls run on the user-interface thread), a fake in tests.
+// What direct marking needs of the selected database: the program's CDatabaseClientSide over
+// its database client (its calls run on the user-interface thread), a fake in tests. A run
+// without a selected side throws.
 class IDirectMarkingSide {
 public:
     virtual ~IDirectMarkingSide() = default;
@@ -71,7 +72,8 @@ public:
     static qx::shell::IMainWindow* GetMainWindow() { return s_pMainWnd; }
     static qx::ui::TargetId GetMainTarget() { return s_nMainTarget.load(); }
 
-    // Null: the database client, the real clock.
+    // The side a run reads the database through (null: none, a run throws); SetClock null:
+    // the real clock.
     static void SetSelectedSide(IDirectMarkingSide* side);
     static void SetClock(IMarkingClock* clock);
     static IMarkingClock& Clock();

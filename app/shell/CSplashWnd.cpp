@@ -1,5 +1,6 @@
 #include "app/shell/CSplashWnd.h"
 
+#include <QFileInfo>
 #include <QPainter>
 #include <QTimerEvent>
 
@@ -63,7 +64,10 @@ CSplashWnd::~CSplashWnd()
 bool CSplashWnd::CreateSplash(QWidget* parent)
 {
     const std::string folder = g_strFolder.empty() ? GetModuleDirectory() : g_strFolder;
-    if (!m_Image.load(QString::fromStdString(folder + "/splash.bmp"), "BMP") || m_Image.isNull())
+    // Most installations have no splash picture: asked for a missing file, the image reader
+    // loads every image format plug-in first.
+    const QString file = QString::fromStdString(folder + "/splash.bmp");
+    if (!QFileInfo(file).isFile() || !m_Image.load(file, "BMP") || m_Image.isNull())
         return false;
     g_pSplash = this;
     setFixedSize(m_Image.size());

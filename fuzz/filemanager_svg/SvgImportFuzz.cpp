@@ -3,6 +3,7 @@
 // through the importer with both converters (their Finish stores nothing). Reading must
 // end, stay within the input and keep the transform stack balanced.
 #include "app/filemanager/svg/CSVG2QXLang.h"
+#include "app/ui/dbclient/CDatabaseClient.h"
 #include "app/filemanager/svg/CSVG2QXLogo.h"
 #include "app/filemanager/svg/CSVGImporter.h"
 #include "app/filemanager/svg/SvgErrorSink.h"
@@ -19,14 +20,21 @@ namespace {
 
 class Logo : public CSVG2QXLogo {
 public:
-    Logo() : CSVG2QXLogo("F") {}
+    Logo() : CSVG2QXLogo(nullptr, "F") {}
     bool Finish() override { return false; }
     using CSVG2QXLogo::ParseTransform;
 };
 
+// A client without a database: the converter never stores (Finish is replaced).
+CDatabaseClient& NoDatabase()
+{
+    static CDatabaseClient client;
+    return client;
+}
+
 class Lang : public CSVG2QXLang {
 public:
-    Lang() : CSVG2QXLang("F") {}
+    Lang() : CSVG2QXLang(NoDatabase(), "F") {}
     bool Finish() override { return false; }
 };
 

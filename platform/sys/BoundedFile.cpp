@@ -150,8 +150,8 @@ OutsideFileError BoundedFile::ReadInto(Bytes& bytes)
     for (;;) {
         const std::size_t old = bytes.size();
         const std::uint64_t left = m_maxBytes - std::min<std::uint64_t>(m_maxBytes, old);
-        // One byte past the bound tells a file that has grown past it.
-        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(room, left + 1));
+        // One byte past the bound tells a file that has grown past it (no bound: no such byte).
+        const std::size_t want = left >= room ? room : static_cast<std::size_t>(left + 1);
         bytes.resize(old + want);
         ssize_t got = 0;
         do
@@ -169,6 +169,27 @@ OutsideFileError BoundedFile::ReadInto(Bytes& bytes)
         }
         if (got == 0)
             return OutsideFileError::None;
+        if (static_cast<std::size_t>(got) < want) {
+            // Most likely the end: asked for with a small buffer, finding it costs no step
+            // of room (a megabyte cleared for every small file read).
+            char probe[512];
+            ssize_t more = 0;
+            do
+                more = ::read(m_fd, probe, sizeof probe);
+            while (more < 0 && errno == EINTR);
+            if (more < 0) {
+                bytes.clear();
+                return OutsideFileError::Unreadable;
+            }
+            if (more == 0)
+                return OutsideFileError::None;
+            bytes.insert(bytes.end(), probe, probe + more);
+            if (bytes.size() > m_maxBytes) {
+                bytes.clear();
+                bytes.shrink_to_fit();
+                return OutsideFileError::TooLarge;
+            }
+        }
         room = kReadStep;
     }
 }

@@ -60,9 +60,10 @@ bool CTCPIPInterface::Open()
         return false;
     }
     const bool commandUp = m_commandSocket.Connect(m_address, GetPort(), 2000);
-    std::this_thread::sleep_for(100ms);
-    if (!commandUp || m_commandSocket.WaitReadable(0)) {
-        // The controller refuses by writing a text at once (or closing).
+    // The controller refuses by writing a text at once (or closing): its first 100 ms are
+    // waited for, unless the refusal comes sooner or nobody answered the connect at all
+    // (no controller: the program's start-up waited 100 ms for nothing).
+    if (!commandUp || m_commandSocket.WaitReadable(100)) {
         std::string text;
         if (commandUp)
             m_commandSocket.ReceiveTimed(text, 0);

@@ -22,7 +22,7 @@ using qx::test::ConversionHarness;
 
 namespace {
 
-constexpr char kLibreCadData[] = "/usr/share/librecad";
+constexpr char kOracleLibreCadData[] = "/usr/share/librecad";
 constexpr std::size_t kMinimumCompared = 800;
 
 struct OracleFile {
@@ -99,10 +99,10 @@ std::size_t Unmatched(const std::vector<std::array<double, N>>& expected,
 }  // namespace
 
 TEST(DxfOracleTest, LinesAndCirclesMatchAnIndependentReader) {
-    ASSERT_TRUE(std::filesystem::is_directory(kLibreCadData)) << "Debian package librecad-data missing";
+    ASSERT_TRUE(std::filesystem::is_directory(kOracleLibreCadData)) << "Debian package librecad-data missing";
     const std::string script = qx::test::SourcePath("tests/dexvelin/dxf_oracle.py");
-    const qx::test::ProgramResult oracle =
-        qx::test::RunProgram({"/usr/bin/python3", script, kLibreCadData, qx::test::SourcePath(QX_DEXVELIN_TEST_DATA)});
+    const qx::test::ProgramResult oracle = qx::test::RunProgram(
+        {"/usr/bin/python3", script, kOracleLibreCadData, qx::test::SourcePath(QX_DEXVELIN_TEST_DATA)});
     ASSERT_TRUE(oracle.started);
     ASSERT_EQ(oracle.exitCode, 0) << "python3-ezdxf missing?";
     const std::vector<OracleFile> files = ParseOracle(oracle.output);

@@ -21,7 +21,7 @@ using qx::test::ConversionHarness;
 
 namespace {
 
-constexpr char kLibreCadData[] = "/usr/share/librecad";
+constexpr char kSkippedLibreCadData[] = "/usr/share/librecad";
 
 struct KindsFile {
     std::string path;
@@ -57,10 +57,10 @@ std::vector<KindsFile> ParseKinds(const std::string& output) {
 }  // namespace
 
 TEST(DxfSkippedTest, EveryDrawingReportsWhatItDidNotDrawAndDrawsItsGeometry) {
-    ASSERT_TRUE(std::filesystem::is_directory(kLibreCadData)) << "Debian package librecad-data missing";
+    ASSERT_TRUE(std::filesystem::is_directory(kSkippedLibreCadData)) << "Debian package librecad-data missing";
     const qx::test::ProgramResult oracle =
-        qx::test::RunProgram({"/usr/bin/python3", qx::test::SourcePath("tests/dexvelin/dxf_kinds.py"), kLibreCadData,
-                              qx::test::SourcePath(QX_DEXVELIN_TEST_DATA)});
+        qx::test::RunProgram({"/usr/bin/python3", qx::test::SourcePath("tests/dexvelin/dxf_kinds.py"),
+                              kSkippedLibreCadData, qx::test::SourcePath(QX_DEXVELIN_TEST_DATA)});
     ASSERT_TRUE(oracle.started);
     ASSERT_EQ(oracle.exitCode, 0) << "python3-ezdxf missing?";
     const std::vector<KindsFile> files = ParseKinds(oracle.output);

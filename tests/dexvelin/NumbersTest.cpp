@@ -21,7 +21,8 @@ protected:
 };
 
 template <class F>
-ErrorCode CodeOf(F&& f) {
+ErrorCode NumbersCodeOf(F&& f)
+{
     try {
         f();
     } catch (const RuntimeError& e) {
@@ -52,8 +53,8 @@ TEST_F(NumbersTest, TextOfFloats) {
         SCOPED_TRACE(row.expected);
         EXPECT_EQ(NumberText(row.value), row.expected);
     }
-    EXPECT_EQ(CodeOf([] { NumberText(INFINITY); }), ErrorCode::Overflow);
-    EXPECT_EQ(CodeOf([] { NumberText(NAN); }), ErrorCode::Overflow);
+    EXPECT_EQ(NumbersCodeOf([] { NumberText(INFINITY); }), ErrorCode::Overflow);
+    EXPECT_EQ(NumbersCodeOf([] { NumberText(NAN); }), ErrorCode::Overflow);
 }
 
 TEST_F(NumbersTest, RunsUnderALocaleWithADecimalComma) {
@@ -88,8 +89,8 @@ TEST_F(NumbersTest, ReadingTakesTheNumberAtTheStart) {
         SCOPED_TRACE(row.text);
         EXPECT_EQ(ReadNumber(row.text), row.expected);
     }
-    EXPECT_EQ(CodeOf([] { ReadNumber("1e400"); }), ErrorCode::Overflow);
-    EXPECT_EQ(CodeOf([] { ReadNumber(std::string(400, '9')); }), ErrorCode::Overflow);
+    EXPECT_EQ(NumbersCodeOf([] { ReadNumber("1e400"); }), ErrorCode::Overflow);
+    EXPECT_EQ(NumbersCodeOf([] { ReadNumber(std::string(400, '9')); }), ErrorCode::Overflow);
     EXPECT_EQ(ReadNumber("0." + std::string(400, '0') + "1"), 0.0);
 }
 
@@ -109,16 +110,16 @@ TEST_F(NumbersTest, SixteenBitRoundingTakesHalvesToEven) {
     }
     for (double bad : {40000.0, 32767.5, -32769.0, static_cast<double>(NAN)}) {
         SCOPED_TRACE(bad);
-        EXPECT_EQ(CodeOf([bad] { RoundToInt16(bad); }), ErrorCode::Overflow);
+        EXPECT_EQ(NumbersCodeOf([bad] { RoundToInt16(bad); }), ErrorCode::Overflow);
     }
     EXPECT_EQ(RoundToInt32(2147483647.4), 2147483647);
-    EXPECT_EQ(CodeOf([] { RoundToInt32(2147483647.5); }), ErrorCode::Overflow);
+    EXPECT_EQ(NumbersCodeOf([] { RoundToInt32(2147483647.5); }), ErrorCode::Overflow);
 }
 
 TEST_F(NumbersTest, SingleAndDivisionRaiseInsteadOfInfinity) {
     EXPECT_EQ(ToSingle(0.1), 0.1f);
-    EXPECT_EQ(CodeOf([] { ToSingle(1e39); }), ErrorCode::Overflow);
+    EXPECT_EQ(NumbersCodeOf([] { ToSingle(1e39); }), ErrorCode::Overflow);
     EXPECT_EQ(Divide(1.0, 4.0), 0.25);
-    EXPECT_EQ(CodeOf([] { Divide(1.0, 0.0); }), ErrorCode::DivisionByZero);
-    EXPECT_EQ(CodeOf([] { Divide(0.0, 0.0); }), ErrorCode::Overflow);
+    EXPECT_EQ(NumbersCodeOf([] { Divide(1.0, 0.0); }), ErrorCode::DivisionByZero);
+    EXPECT_EQ(NumbersCodeOf([] { Divide(0.0, 0.0); }), ErrorCode::Overflow);
 }

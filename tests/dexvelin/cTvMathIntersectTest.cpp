@@ -10,7 +10,7 @@ using qx::dexvelin::FloatMatrix;
 
 namespace {
 
-constexpr float kNear = 1e-4f;
+constexpr float kIntersectNear = 1e-4f;
 
 struct Segment {
     float x1, y1, x2, y2;
@@ -40,8 +40,8 @@ TEST(cTvMathIntersectTest, InterSectLinesStatus) {
                                           yn, dne),
                   row.result);
         EXPECT_EQ(dne, row.dne);
-        EXPECT_NEAR(xn, row.xn, kNear);
-        EXPECT_NEAR(yn, row.yn, kNear);
+        EXPECT_NEAR(xn, row.xn, kIntersectNear);
+        EXPECT_NEAR(yn, row.yn, kIntersectNear);
     }
     // The core reports the shared end point itself; fillet has nothing to do there.
     float xn = 0, yn = 0;
@@ -102,8 +102,8 @@ TEST(cTvMathIntersectTest, InterSectLinesXClassifies) {
             EXPECT_EQ(xin, -7.0f);
             EXPECT_EQ(yin, -7.0f);
         } else {
-            EXPECT_NEAR(xin, row.xin, kNear);
-            EXPECT_NEAR(yin, row.yin, kNear);
+            EXPECT_NEAR(xin, row.xin, kIntersectNear);
+            EXPECT_NEAR(yin, row.yin, kIntersectNear);
         }
     }
 }
@@ -200,16 +200,16 @@ TEST(cTvMathIntersectTest, AngleBetweenTwoLines) {
         float angle = -1, ok = -1;
         cTvMath::Angle2Lines(row.px, row.py, xa1, ya1, xa2, ya2, xb1, yb1, xb2, yb2, angle, ok);
         EXPECT_EQ(ok, 1.0f);
-        EXPECT_NEAR(angle, row.angle, kNear);
+        EXPECT_NEAR(angle, row.angle, kIntersectNear);
         const float r = std::sqrt(row.px * row.px + row.py * row.py);
         // The arc's ends at the smaller and the larger direction whatever the side.
-        EXPECT_NEAR(xa1, r, kNear);
-        EXPECT_NEAR(ya1, 0, kNear);
-        EXPECT_NEAR(xa2, 0, kNear);
-        EXPECT_NEAR(ya2, r, kNear);
+        EXPECT_NEAR(xa1, r, kIntersectNear);
+        EXPECT_NEAR(ya1, 0, kIntersectNear);
+        EXPECT_NEAR(xa2, 0, kIntersectNear);
+        EXPECT_NEAR(ya2, r, kIntersectNear);
         EXPECT_EQ(xb1, 0.0f);
         EXPECT_EQ(yb1, 0.0f);
-        EXPECT_NEAR(xb2, r, kNear);
+        EXPECT_NEAR(xb2, r, kIntersectNear);
     }
     // Same direction, and opposite directions without an intersection: nothing changes.
     const std::vector<std::vector<float>> unchanged = {
@@ -248,8 +248,8 @@ TEST(cTvMathIntersectTest, MirrorMatrix) {
         EXPECT_EQ(done, 1);
         float x = row.px, y = row.py;
         math.Transform2xy(x, y, m);
-        EXPECT_NEAR(x, row.ex, kNear);
-        EXPECT_NEAR(y, row.ey, kNear);
+        EXPECT_NEAR(x, row.ex, kIntersectNear);
+        EXPECT_NEAR(y, row.ey, kIntersectNear);
         EXPECT_FALSE(Tv::ResultMatrixHasStorage(math));
     }
     FloatMatrix m(3, 3);
@@ -261,5 +261,5 @@ TEST(cTvMathIntersectTest, MirrorMatrix) {
     EXPECT_EQ(m(1, 1), 0.0f);
 
     ASSERT_TRUE(math.Mirror2dMat(0, 0, 1, 0, done, m));
-    EXPECT_NEAR(math.TransformAngle(30, m), 330.0f, kNear);
+    EXPECT_NEAR(math.TransformAngle(30, m), 330.0f, kIntersectNear);
 }

@@ -6,7 +6,7 @@
 #include "tests/dexvelin/cTvMathPrivateAccess.h"
 
 namespace {
-constexpr float kNear = 1e-5f;
+constexpr float kLinesNear = 1e-5f;
 }
 
 TEST(cTvMathLinesTest, DirectionAngle) {
@@ -61,8 +61,8 @@ TEST(cTvMathLinesTest, CoefficientsDistanceAndCentre) {
 TEST(cTvMathLinesTest, PerpendicularFootAndOffsets) {
     float xp = -1, yp = -1;
     cTvMath::VertFromPointToLine(0, 5, 0, 0, 10, 10, xp, yp);
-    EXPECT_NEAR(xp, 2.5f, kNear);
-    EXPECT_NEAR(yp, 2.5f, kNear);
+    EXPECT_NEAR(xp, 2.5f, kLinesNear);
+    EXPECT_NEAR(yp, 2.5f, kLinesNear);
     cTvMath::VertFromPointToLine(0, 5, 3, 0, 3, 10, xp, yp);
     EXPECT_EQ(xp, 3.0f);
     EXPECT_EQ(yp, 5.0f);
@@ -75,8 +75,8 @@ TEST(cTvMathLinesTest, PerpendicularFootAndOffsets) {
 
     float px = -1, py = -1;
     cTvMath::ParallelFromDistance(0, 0, 1, 1, 2, px, py);
-    EXPECT_NEAR(px, 1.41421f, kNear);
-    EXPECT_NEAR(py, 1.41421f, kNear);
+    EXPECT_NEAR(px, 1.41421f, kLinesNear);
+    EXPECT_NEAR(py, 1.41421f, kLinesNear);
     cTvMath::ParallelFromDistance(5, 0, 5, 9, 2, px, py);
     EXPECT_EQ(px, 2.0f);
     EXPECT_EQ(py, 0.0f);
@@ -92,8 +92,8 @@ TEST(cTvMathLinesTest, PerpendicularFootAndOffsets) {
     EXPECT_EQ(ox, 0.0f);
     EXPECT_EQ(oy, 0.0f);
     cTvMath::OffsetLinePoint(0, 0, 10, 10, 2, 0, 10, ox, oy);  // the side up and left
-    EXPECT_NEAR(ox, -1.41421f, kNear);
-    EXPECT_NEAR(oy, 1.41421f, kNear);
+    EXPECT_NEAR(ox, -1.41421f, kLinesNear);
+    EXPECT_NEAR(oy, 1.41421f, kLinesNear);
 }
 
 TEST(cTvMathLinesTest, PointOnSegment) {
@@ -122,14 +122,14 @@ TEST(cTvMathLinesTest, PointOnSegment) {
 TEST(cTvMathLinesTest, CircleThroughThreePoints) {
     float xc = 9, yc = 9, r = 9;
     EXPECT_TRUE(cTvMath::CircleFromThreePoints(0, 1, 1, 0, 0, -1, xc, yc, r));
-    EXPECT_NEAR(xc, 0.0f, kNear);
-    EXPECT_NEAR(yc, 0.0f, kNear);
-    EXPECT_NEAR(r, 1.0f, kNear);
+    EXPECT_NEAR(xc, 0.0f, kLinesNear);
+    EXPECT_NEAR(yc, 0.0f, kLinesNear);
+    EXPECT_NEAR(r, 1.0f, kLinesNear);
     // x1 = x2: computed with the first and third point exchanged.
     EXPECT_TRUE(cTvMath::CircleFromThreePoints(2, 1, 2, -1, 3, 0, xc, yc, r));
-    EXPECT_NEAR(xc, 2.0f, kNear);
-    EXPECT_NEAR(yc, 0.0f, kNear);
-    EXPECT_NEAR(r, 1.0f, kNear);
+    EXPECT_NEAR(xc, 2.0f, kLinesNear);
+    EXPECT_NEAR(yc, 0.0f, kLinesNear);
+    EXPECT_NEAR(r, 1.0f, kLinesNear);
 
     struct Row {
         float x1, y1, x2, y2, x3, y3;
@@ -174,8 +174,8 @@ TEST(cTvMathLinesTest, TangentPoint) {
         int16_t tangDn = 7;
         cTvMath::TangetFromPointToCircle(row.x, row.y, 0, 0, row.aR, row.bR, newX, newY, tangDn);
         EXPECT_EQ(tangDn, row.tangDn);
-        EXPECT_NEAR(newX, row.newX, kNear);
-        EXPECT_NEAR(newY, row.newY, kNear);
+        EXPECT_NEAR(newX, row.newX, kLinesNear);
+        EXPECT_NEAR(newY, row.newY, kLinesNear);
     }
 }
 

@@ -10,7 +10,7 @@ using qx::dexvelin::FloatMatrix;
 
 namespace {
 
-constexpr float kNear = 1e-5f;
+constexpr float kMatrixNear = 1e-5f;
 
 FloatMatrix Plane() { return FloatMatrix(3, 3); }
 FloatMatrix Space() { return FloatMatrix(4, 4); }
@@ -41,8 +41,8 @@ TEST(cTvMathMatrixTest, BuildersMapPoints) {
         SCOPED_TRACE(row.name);
         float x = row.x, y = row.y;
         math.Transform2xy(x, y, row.m);
-        EXPECT_NEAR(x, row.ex, kNear);
-        EXPECT_NEAR(y, row.ey, kNear);
+        EXPECT_NEAR(x, row.ex, kMatrixNear);
+        EXPECT_NEAR(y, row.ey, kMatrixNear);
         EXPECT_FALSE(Tv::ResultMatrixHasStorage(math));
     }
 }
@@ -61,8 +61,8 @@ TEST(cTvMathMatrixTest, CompositionAppliesLeftFactorFirst) {
     EXPECT_EQ(done, 1);
     float x = 1, y = 0;
     math.Transform2xy(x, y, m);
-    EXPECT_NEAR(x, 10.0f, kNear);
-    EXPECT_NEAR(y, 1.0f, kNear);
+    EXPECT_NEAR(x, 10.0f, kMatrixNear);
+    EXPECT_NEAR(y, 1.0f, kMatrixNear);
 }
 
 TEST(cTvMathMatrixTest, MismatchStopsTheChain) {
@@ -133,7 +133,7 @@ TEST(cTvMathMatrixTest, RadiiAndAngles) {
     cTvMath::Scale2dMat(3, 5, 0, 0, done, scale);
     EXPECT_EQ(math.TransformR(2, scale), 6.0f);
     cTvMath::Rot2dMat(37, 4, -2, done, rot);
-    EXPECT_NEAR(math.TransformR(2, rot), 2.0f, kNear);
+    EXPECT_NEAR(math.TransformR(2, rot), 2.0f, kMatrixNear);
     cTvMath::Rot2dMat(90, 0, 0, done, rot);
     EXPECT_NEAR(math.TransformAngle(30, rot), 120.0f, 1e-4f);
     cTvMath::Rot2dMat(-45, 3, 3, done, rot);
@@ -152,10 +152,10 @@ TEST(cTvMathMatrixTest, SpaceBuilders) {
 
     EXPECT_TRUE(math.Perspective3dMat(1, 2, 3, 0, 0, 10, done, m));
     EXPECT_EQ(done, 1);
-    EXPECT_NEAR(m(4, 1), 1.0f, kNear);
-    EXPECT_NEAR(m(4, 2), 2.0f, kNear);
-    EXPECT_NEAR(m(4, 3), 3.0f, kNear);
-    EXPECT_NEAR(m(4, 4), 0.7f, kNear);
+    EXPECT_NEAR(m(4, 1), 1.0f, kMatrixNear);
+    EXPECT_NEAR(m(4, 2), 2.0f, kMatrixNear);
+    EXPECT_NEAR(m(4, 3), 3.0f, kMatrixNear);
+    EXPECT_NEAR(m(4, 4), 0.7f, kMatrixNear);
     EXPECT_FLOAT_EQ(m(3, 4), -0.1f);
 
     FloatMatrix axo = Space();
@@ -166,12 +166,12 @@ TEST(cTvMathMatrixTest, SpaceBuilders) {
     EXPECT_EQ(axo(0, 0), 3.0f);
     // Rotating about x by 90 turns y into z.
     EXPECT_TRUE(math.Axonometric3dMat(90, 0, done, axo));
-    EXPECT_NEAR(axo(2, 3), 1.0f, kNear);
-    EXPECT_NEAR(axo(3, 2), -1.0f, kNear);
+    EXPECT_NEAR(axo(2, 3), 1.0f, kMatrixNear);
+    EXPECT_NEAR(axo(3, 2), -1.0f, kMatrixNear);
 
     FloatMatrix oblique = Space();
     EXPECT_TRUE(cTvMath::Oblique3dMat(90, 0.5f, done, oblique));
-    EXPECT_NEAR(oblique(3, 1), 0.0f, kNear);
+    EXPECT_NEAR(oblique(3, 1), 0.0f, kMatrixNear);
     EXPECT_FLOAT_EQ(oblique(3, 2), -0.5f);
     EXPECT_EQ(oblique(3, 3), 1.0f);
     EXPECT_EQ(oblique(4, 4), 1.0f);

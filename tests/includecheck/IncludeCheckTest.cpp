@@ -1,4 +1,5 @@
 #include "tests/includecheck/IncludeCheck.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,10 @@ namespace {
 
 using qx::includecheck::Describe;
 
-qx::includecheck::LayerTable Table() { return qx::includecheck::ReadLayerTable(QX_LAYER_TABLE); }
+qx::includecheck::LayerTable Table()
+{
+    return qx::includecheck::ReadLayerTable(qx::test::SourcePath("docs/layers.txt"));
+}
 
 std::vector<std::string> Described(const std::vector<qx::includecheck::Finding>& findings)
 {
@@ -23,7 +27,7 @@ std::vector<std::string> Described(const std::vector<qx::includecheck::Finding>&
 
 TEST(IncludeCheck, FixtureTreeReportsEachBrokenRuleWithFileAndLine)
 {
-    const auto findings = qx::includecheck::CheckTree(Table(), QX_INCLUDECHECK_FIXTURE);
+    const auto findings = qx::includecheck::CheckTree(Table(), qx::test::SourcePath("tests/data/includecheck"));
     const std::vector<std::string> expected = {
         "core/devices/PLeaning.h:3: #include \"core/orders/COrder.h\": "
         "layer devices includes layer orders, which lies above it",

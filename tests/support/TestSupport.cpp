@@ -47,6 +47,12 @@ std::string SourcePath(const std::string& relative) {
     return (std::filesystem::path(root && *root ? root : QX_BUILT_FROM) / relative).string();
 }
 
+std::string BuiltProgram(const std::string& fromTestProgram)
+{
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe");
+    return (self.parent_path() / fromTestProgram).lexically_normal().string();
+}
+
 std::string ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

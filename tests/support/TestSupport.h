@@ -41,6 +41,11 @@ private:
 // root (QX_SOURCE_DIR), so that no test object carries the folder it was compiled in.
 std::string SourcePath(const std::string& relative);
 
+// A program of the build, named relative to the folder of the running test program (a compile
+// definition such as QX_JOBRIX_PATH, written by CMake's $<PATH:RELATIVE_PATH,...>): the same
+// text in every build folder, so that the test object is the same in every checkout.
+std::string BuiltProgram(const std::string& fromTestProgram);
+
 // Whole file as bytes; empty when it cannot be read.
 std::string ReadAll(const std::string& path);
 void WriteAll(const std::string& path, const std::string& bytes);

@@ -1,6 +1,7 @@
 // What is marked is what the template says, as a user meets it in the layout editor: a
 // template an automation host stored with the pieces of one line is opened and saved as it
-// is; the pieces stay one line, and what is saved once is saved again unchanged.
+// is; the pieces stay one line, and what is saved once is saved again unchanged. A spline of
+// a template, copied and pasted with the keys, is saved twice.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -9,9 +10,13 @@
 #include <string>
 
 #include "app/editcmds/layout/CGraphSecondToolbar.h"
+#include "app/editor/CGraphController.h"
+#include "app/editor/CGraphModel.h"
+#include "app/editorpanel/CLayoutEditGraphDialog.h"
 #include "core/persist/CPerDatabase.h"
 #include "core/templatetext/CTemplate.h"
 #include "ctrlsim/SimController.h"
+#include "diagramview/Canvas.h"
 #include "tests/workflows/Fixtures.h"
 #include "tests/workflows/Rig.h"
 
@@ -24,12 +29,25 @@ using qx::workflow::Rig;
 const std::string kPieces = "ABS(5,5) \"LOT \" Prompt(4,\"1234\",\"lp\") \" SN\"\n";
 const std::string kWhole = "ABS(5,5) \"LOT 1234 SN\"\n";
 
-void FillPiecesJob(CPerDatabase& database)
+void FillJob(CPerDatabase& database, const std::string& text)
 {
     qx::workflow::FillMarkingLine(database);
     EXPECT_EQ(database.EraseEntry("Template", qx::workflow::kJob), 1);
-    EXPECT_TRUE(database.InsertEntry(new CTemplate(&database, kPieces.c_str(), int(kPieces.size())), "Template",
-                                     qx::workflow::kJob));
+    EXPECT_TRUE(
+        database.InsertEntry(new CTemplate(&database, text.c_str(), int(text.size())), "Template", qx::workflow::kJob));
+}
+void FillPiecesJob(CPerDatabase& database) { FillJob(database, kPieces); }
+
+// One cubic segment over the field's centre: its middle lies at (0, 5) mm.
+const std::string kSpline = "BBSPLINE(-20,-10:-20,10:20,10:20,-10,1)\n";
+void FillSplineJob(CPerDatabase& database) { FillJob(database, kSpline); }
+
+std::size_t Count(const std::string& text, const std::string& word)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1))
+        ++count;
+    return count;
 }
 
 // The job's template as the controller holds it, and the extent (left, top, right,
@@ -78,6 +96,30 @@ TEST(Marks, APiecesLineOpenedAndSavedMarksAsOneTextAndStaysAsSaved)
 
     OpenAndSave(rig, "second");
     EXPECT_EQ(Stored(rig), first) << "saved again as it was saved";
+}
+
+TEST(Marks, ASplineCopiedAndPastedWithTheKeysIsSavedTwice)
+{
+    Rig::Options options;
+    options.fillController = FillSplineJob;
+    Rig rig("spline-copied-and-pasted", options);
+    ASSERT_TRUE(rig.Start());
+    rig.Tab(3);
+    rig.AnswerDialog([&](QWidget&) { rig.Choose(Control::Id(14898), qx::workflow::kJob); });
+    rig.Click(Control::Id(CGraphSecondToolbar::IDC_OPEN), "opened");
+    CGraphModel& model = rig.Editor()->GetModel();
+    ASSERT_EQ(model.GetNodes().size(), 1u);
+    rig.ClickOnLayout({0, 5}, "spline-selected");
+    ASSERT_EQ(rig.Editor()->GetController()->GetView().GetSelection().size(), 1u);
+    auto* canvas = rig.Editor()->findChild<qx::diagram::view::Canvas*>();
+    ASSERT_NE(canvas, nullptr);
+    rig.KeyTo(*canvas, Qt::Key_C, Qt::ControlModifier, "copied");
+    rig.KeyTo(*canvas, Qt::Key_V, Qt::ControlModifier, "pasted");
+    EXPECT_EQ(model.GetNodes().size(), 2u);
+    rig.AnswerMenu("Speichern");
+    rig.Click(Control::Id(CGraphSecondToolbar::IDC_SAVE), "saved");
+    const std::string stored = Stored(rig);
+    EXPECT_EQ(Count(stored, "BBSpline("), 2u) << stored;
 }
 
 }  // namespace

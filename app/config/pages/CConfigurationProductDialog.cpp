@@ -251,10 +251,10 @@ CConfigurationProductDialog::~CConfigurationProductDialog()
     m_Services.dirtyFlags.Unregister(&m_Flags);
 }
 
-int CConfigurationProductDialog::CheckProductAttribute(std::string_view name, const std::string& value,
-                                                       const CProductConf* conf)
+int CConfigurationProductDialog::CheckProductAttribute(const CQxConfig& config, std::string_view name,
+                                                       const std::string& value, const CProductConf* conf)
 {
-    return qx::config::CheckProductAttributeValue(name, value, conf);
+    return qx::config::CheckProductAttributeValue(config, name, value, conf);
 }
 
 // --- connection and lists ----------------------------------------------------------------------
@@ -802,7 +802,7 @@ void CConfigurationProductDialog::OnNew()
         if (names->GetItemTextUtf8(i, name))
             present.push_back(name);
     }
-    CNewProductDlg dialog(qx::config::ProposeProductName(Text(kTextNewName), present), this);
+    CNewProductDlg dialog(m_Services.uiHooks, qx::config::ProposeProductName(Text(kTextNewName), present), this);
     if (dialog.DoModal() != qx::ui::IDOK)
         return;
     Exchange(true, false);

@@ -58,7 +58,8 @@ public:
     bool HasChanges() const override { return m_bChanged; }
     // The check of a remote command before it changes an attribute (see
     // qx::config::CheckProductAttributeValue); needs no page.
-    static int CheckProductAttribute(std::string_view name, const std::string& value, const CProductConf* conf);
+    static int CheckProductAttribute(const CQxConfig& config, std::string_view name, const std::string& value,
+                                     const CProductConf* conf);
 
     const qx::config::ProductValues& GetValues() const { return m_Values; }
     const std::string& GetEditedName() const { return m_strName; }

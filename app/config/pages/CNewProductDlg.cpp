@@ -23,8 +23,8 @@ constexpr qx::appui::DialogTemplate kNewProductTemplate{CNewProductDlg::kTemplat
 
 }  // namespace
 
-CNewProductDlg::CNewProductDlg(const std::string& proposal, QWidget* parent)
-    : CUnicodeDialog(kNewProductTemplate, parent, true), m_strName(proposal)
+CNewProductDlg::CNewProductDlg(const qx::UiHooks& hooks, const std::string& proposal, QWidget* parent)
+    : CUnicodeDialog(kNewProductTemplate, parent, true), m_Hooks(hooks), m_strName(proposal)
 {
 }
 
@@ -39,7 +39,7 @@ bool CNewProductDlg::OnInitDialog()
     edit->SetFilter(0x30);
     edit->SetValidate(true);
     edit->SetTextUtf8(m_strName, false);
-    const auto& softkeyHook = qx::UiHooks::Instance().softkeyEnabled;
+    const auto& softkeyHook = m_Hooks.softkeyEnabled;
     const bool softkey = !softkeyHook || softkeyHook();
     edit->EnableOnScreenKeyboard(softkey);
     if (softkey) {

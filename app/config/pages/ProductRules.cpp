@@ -201,13 +201,11 @@ std::string ProposeProductName(std::string_view prefix, const std::vector<std::s
     }
 }
 
-int CheckProductAttributeValue(std::string_view name, const std::string& value, const CProductConf* conf)
+int CheckProductAttributeValue(const CQxConfig& config, std::string_view name, const std::string& value,
+                               const CProductConf* conf)
 {
-    if (name == "MarksU") {
-        const CQxConfig* config = CQxConfig::Instance();
-        const long long limit = config ? config->GetMaxPulsesPerRotation() : 20000;
-        return LeadingInteger(value) > limit ? 2 : 0;
-    }
+    if (name == "MarksU")
+        return LeadingInteger(value) > config.GetMaxPulsesPerRotation() ? 2 : 0;
     if (!conf)
         return 1;
     return conf->CheckAttribute(name, value.c_str());

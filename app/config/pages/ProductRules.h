@@ -11,6 +11,8 @@ class CProductConf;
 // texts stored for them, the movement entries and their modes, the working copy with the
 // texts it is stored as, and the proposal of a new name.
 
+class CQxConfig;
+
 namespace qx::config {
 
 // The entries of the three trigger lists.
@@ -92,8 +94,9 @@ std::vector<std::pair<std::string, std::string>> NumberAttributes(const ProductV
 std::string ProposeProductName(std::string_view prefix, const std::vector<std::string>& names);
 
 // The check before a remote command changes an attribute: "MarksU" 2 above the
-// configuration file's MaxPulsesPerRotation, else 0; another name the configuration's
-// own check, or 1 without a configuration.
-int CheckProductAttributeValue(std::string_view name, const std::string& value, const CProductConf* conf);
+// configuration file's MaxPulsesPerRotation (config), else 0; another name the
+// configuration's own check, or 1 without a configuration.
+int CheckProductAttributeValue(const CQxConfig& config, std::string_view name, const std::string& value,
+                               const CProductConf* conf);
 
 }  // namespace qx::config

@@ -41,8 +41,8 @@ constexpr qx::appui::DialogTemplate kNameTemplate{CNewParameterNameDlg::kTemplat
 
 }  // namespace
 
-CNewParameterNameDlg::CNewParameterNameDlg(QWidget* parent, CParameterDlg* owner)
-    : CUnicodeDialog(kNameTemplate, parent), m_pOwner(owner), m_strName(CStringWToUtf8(qx::appui::LoadTextW(kNameProposal)))
+CNewParameterNameDlg::CNewParameterNameDlg(const qx::UiHooks& hooks, QWidget* parent, CParameterDlg* owner)
+    : CUnicodeDialog(kNameTemplate, parent), m_Hooks(hooks), m_pOwner(owner), m_strName(CStringWToUtf8(qx::appui::LoadTextW(kNameProposal)))
 {
     // Enter in the name confirms it.
     SetDefId(IDC_OK);
@@ -69,7 +69,7 @@ bool CNewParameterNameDlg::OnInitDialog()
     SetDlgItemTextFromId(this, IDC_LABEL);
     if (auto* edit = Item<CGraphEditCtrl>(IDC_NAME)) {
         edit->SetTextUtf8(m_strName, false);
-        const bool softkey = qx::UiHooks::Instance().softkeyEnabled ? qx::UiHooks::Instance().softkeyEnabled() : true;
+        const bool softkey = m_Hooks.softkeyEnabled ? m_Hooks.softkeyEnabled() : true;
         edit->EnableOnScreenKeypad(softkey);
         if (const QWidget* p = parentWidget())
             edit->SetKeyboardWidth(std::max(p->width(), p->height()));

@@ -4,6 +4,9 @@
 #include "app/ui/controls/CUnicodeDialog.h"
 
 class CParameterDlg;
+namespace qx {
+struct UiHooks;
+}
 
 // Asks for the database name of a new parameter set. The parameter-set editor owns one,
 // proposes a free name and runs it modally; on OK the name goes back to the editor
@@ -18,7 +21,8 @@ public:
     // The longest name in bytes of UTF-8.
     static constexpr std::size_t kMaxNameBytes = 29;
 
-    CNewParameterNameDlg(QWidget* parent, CParameterDlg* owner);
+    // hooks: the application's, for the soft-keyboard switch of the name field.
+    CNewParameterNameDlg(const qx::UiHooks& hooks, QWidget* parent, CParameterDlg* owner);
     ~CNewParameterNameDlg() override;
 
     void SetProposedName(const std::string& name) { m_strName = name; }
@@ -36,6 +40,7 @@ protected:
 private:
     void OnConfirm();
 
+    const qx::UiHooks& m_Hooks;
     CParameterDlg* m_pOwner;
     std::string m_strName;
 };

@@ -73,19 +73,6 @@ void Warn(unsigned id)
     UniMessageBoxId(id, qx::ui::MB_OK | qx::ui::MB_ICONEXCLAMATION);
 }
 
-CDatabaseClient* Client()
-{
-    return CDatabaseClient::GetInstance();
-}
-
-qx::dbclient::DatabaseControlDriver Control()
-{
-    qx::dbclient::DatabaseControlDriver control;
-    if (CDatabaseClient* client = Client())
-        control.AttachDispatch(client->GetDatabaseControl());
-    return control;
-}
-
 int ToInt(const std::string& text)
 {
     return static_cast<int>(NumberOf(text));
@@ -103,8 +90,9 @@ std::string SetNameOfEntry(const std::string& entry)
 
 }  // namespace
 
-CParameterDlg::CParameterDlg(const std::string& name, QWidget* parent)
+CParameterDlg::CParameterDlg(const qx::shell::AppServices& services, const std::string& name, QWidget* parent)
     : CUnicodeDialog(parent, true),
+      m_Services(services),
       m_strName(name),
       m_bOpenedWithName(!name.empty()),
       m_list(qx::dbclient::ListDriver::kProgId),
@@ -113,7 +101,7 @@ CParameterDlg::CParameterDlg(const std::string& name, QWidget* parent)
     setObjectName(QStringLiteral("12600"));
     CreateItems(qx::pset::ParameterDlgItems());
     setFixedSize(DluX(qx::pset::kParameterDlgWidth), DluY(qx::pset::kParameterDlgHeight));
-    m_pNameDlg = std::make_unique<CNewParameterNameDlg>(nullptr, this);
+    m_pNameDlg = std::make_unique<CNewParameterNameDlg>(m_Services.uiHooks, nullptr, this);
     if (auto* sets = Item<CUniComboBox>(IDC_SET_LIST))
         connect(sets, &QComboBox::activated, this, [this] { OnSetSelected(); });
     if (auto* levels = Item<CUniComboBox>(IDC_LEVEL_LIST))
@@ -123,9 +111,16 @@ CParameterDlg::CParameterDlg(const std::string& name, QWidget* parent)
 
 CParameterDlg::~CParameterDlg() = default;
 
-int CParameterDlg::Edit(const std::string& name, QWidget* parent)
+qx::dbclient::DatabaseControlDriver CParameterDlg::Control() const
 {
-    CParameterDlg dialog(name, parent);
+    qx::dbclient::DatabaseControlDriver control;
+    control.AttachDispatch(m_Services.database.GetDatabaseControl());
+    return control;
+}
+
+int CParameterDlg::Edit(const qx::shell::AppServices& services, const std::string& name, QWidget* parent)
+{
+    CParameterDlg dialog(services, name, parent);
     qx::shell::IMainWindow* main = qx::shell::IMainWindow::Current();
     if (main)
         main->SetActiveParameterDialog(&dialog);
@@ -287,7 +282,7 @@ void CParameterDlg::LoadParameterSet(const std::string& name)
 
 void CParameterDlg::ReadLimits()
 {
-    const CQxConfig* config = CQxConfig::Instance();
+    const CQxConfig* config = &m_Services.config;
     long long maxJump = -1, maxMark = -1;
     qx::dbclient::DatabaseControlDriver control = Control();
     const std::string head = CDatabaseClient::GetDefaultHeadName();
@@ -515,7 +510,7 @@ void CParameterDlg::OnApply()
 {
     CDatabaseClient* client = Client();
     if (client && client->IsOnline()) {
-        CLaserStatus* status = CLaserStatus::Instance();
+        CLaserStatus* status = &m_Services.laserStatus;
         std::string job;
         if (status->GetActualJob(job)) {
             const std::string jobSet = client->GetJobParameterSet(job);
@@ -542,7 +537,7 @@ void CParameterDlg::OnApply()
         if (QWidget* cancel = GetDlgItem(IDC_CANCEL))
             cancel->setEnabled(true);
         SetDefaultButton();
-        if (const auto& recheck = qx::UiHooks::Instance().recheckComponents)
+        if (const auto& recheck = m_Services.uiHooks.recheckComponents)
             recheck();
         if (client && client->GetFileManager())
             client->GetFileManager()->AutoSave(false);

@@ -4,10 +4,12 @@
 #include <vector>
 
 #include "app/configbase/pset/PSetFieldRules.h"
+#include "app/shell/AppServices.h"
 #include "app/shell/ShellPanels.h"
 #include "app/ui/controls/CUnicodeDialog.h"
 #include "app/ui/dbclient/ServerDrivers.h"
 
+class CDatabaseClient;
 class CNewParameterNameDlg;
 class CParameterSet;
 class QPrinter;
@@ -69,13 +71,17 @@ public:
         unsigned maxVector = 999999;
     };
 
-    // name: the set to open; empty for the actual job's set.
-    explicit CParameterDlg(const std::string& name = {}, QWidget* parent = nullptr);
+    // name: the set to open; empty for the actual job's set. The services are the panel's
+    // that opens the editor: the set goes to their database, limits come from their
+    // configuration, the actual job from their laser status.
+    explicit CParameterDlg(const qx::shell::AppServices& services, const std::string& name = {},
+                           QWidget* parent = nullptr);
     ~CParameterDlg() override;
 
     // Opens the editor modally for a set (empty: the actual job's) with the dialog
     // registered as the main window's parameter dialog while it is open; its result.
-    static int Edit(const std::string& name, QWidget* parent);
+    static int Edit(const qx::shell::AppServices& services, const std::string& name, QWidget* parent);
+    const qx::shell::AppServices& GetServices() const { return m_Services; }
 
     // The main window's refresh (message 1283) while the dialog is registered.
     void Refresh();
@@ -157,6 +163,9 @@ protected:
 
 private:
     struct PageValues;
+    CDatabaseClient* Client() const { return &m_Services.database; }
+    // The database control of the client (none while the client has none).
+    qx::dbclient::DatabaseControlDriver Control() const;
     void ConnectFields();
     void OnFieldEdited(int id);
     void OnSliderMoved(int id, int position);
@@ -186,6 +195,7 @@ private:
     PageValues CurrentPageValues() const;
     PageValues ObjectPageValues(qx::dbclient::DbObjectDriver& object) const;
 
+    const qx::shell::AppServices m_Services;
     std::string m_strName;           // the shown set
     bool m_bOpenedWithName = false;
     std::string m_strNewName;

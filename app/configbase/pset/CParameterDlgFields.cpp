@@ -132,7 +132,7 @@ void CParameterDlg::ConnectFields()
     if (auto* comment = Item<CGraphEditCtrl>(IDC_COMMENT)) {
         comment->SetOnScreenKeypad(IDC_COMMENT_GROUP, 0, 3, 0);
     }
-    const bool softkey = qx::UiHooks::Instance().softkeyEnabled ? qx::UiHooks::Instance().softkeyEnabled() : true;
+    const bool softkey = m_Services.uiHooks.softkeyEnabled ? m_Services.uiHooks.softkeyEnabled() : true;
     for (const qx::pset::FieldRow& row : qx::pset::ParameterDlgRows()) {
         auto* edit = Item<QLineEdit>(row.edit);
         if (!edit)
@@ -204,7 +204,7 @@ void CParameterDlg::RenewOnDelayRange()
 
 void CParameterDlg::UpdateLaserTypeControls()
 {
-    const CQxConfig* config = CQxConfig::Instance();
+    const CQxConfig* config = &m_Services.config;
     const qx::pset::FieldVisibility v = qx::pset::VisibleFields(
         m_kind, [&](int kind) { return config->IsParameterPropertySupported(kind, m_strLaserName); });
     const auto show = [this](std::initializer_list<int> ids, bool on) {

@@ -303,9 +303,7 @@ std::vector<CParameterDlg::PrintPage> CParameterDlg::LevelPrintPages(const std::
     if (const auto* sets = Item<CUniComboBox>(IDC_SET_LIST))
         sets->GetItemText(setName, sets->currentIndex());
     const auto* list = Item<CUniComboBox>(IDC_LEVEL_LIST);
-    qx::dbclient::DatabaseControlDriver control;
-    if (CDatabaseClient* client = CDatabaseClient::GetInstance())
-        control.AttachDispatch(client->GetDatabaseControl());
+    qx::dbclient::DatabaseControlDriver control = Control();
     qx::dbclient::DbObjectDriver object(qx::dbclient::DbObjectDriver::kProgId);
     std::string openName;
     bool first = true;

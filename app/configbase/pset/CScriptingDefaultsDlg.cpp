@@ -57,13 +57,13 @@ constexpr qx::appui::DialogTemplate kScriptTemplate{CScriptingDefaultsDlg::kTemp
 
 }  // namespace
 
-CScriptingDefaultsDlg::CScriptingDefaultsDlg(QWidget* parent) : CUnicodeDialog(kScriptTemplate, parent)
+CScriptingDefaultsDlg::CScriptingDefaultsDlg(CDatabaseClient& database, QWidget* parent)
+    : CUnicodeDialog(kScriptTemplate, parent), m_Database(database)
 {
-    CDatabaseClient* client = CDatabaseClient::GetInstance();
-    if (!client || !client->GetDatabase())
+    if (!m_Database.GetDatabase())
         return;
     for (std::size_t i = 0; i < kEntries.size(); ++i) {
-        m_values[i] = client->GetText(kCategory, kEntries[i]);
+        m_values[i] = m_Database.GetText(kCategory, kEntries[i]);
         m_read[i] = m_values[i];
     }
 }
@@ -105,11 +105,9 @@ void CScriptingDefaultsDlg::OnOK()
         return;
     }
     m_values = values;
-    if (CDatabaseClient* client = CDatabaseClient::GetInstance()) {
-        for (std::size_t i = 0; i < kEntries.size(); ++i) {
-            if (m_values[i] != m_read[i])
-                client->CreateTextEntry(kCategory, kEntries[i], m_values[i]);
-        }
+    for (std::size_t i = 0; i < kEntries.size(); ++i) {
+        if (m_values[i] != m_read[i])
+            m_Database.CreateTextEntry(kCategory, kEntries[i], m_values[i]);
     }
     EndDialog(qx::ui::IDOK);
 }

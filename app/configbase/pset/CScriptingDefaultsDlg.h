@@ -4,6 +4,8 @@
 
 #include "app/ui/controls/CUnicodeDialog.h"
 
+class CDatabaseClient;
+
 // Edits the three database-wide defaults of the layer scripts: the text at the start and
 // at the end of every generated script and the scripts' file extension, the text entries
 // "LayerScript"/"Header", "Footer" and "Extension" of the selected database. OK writes
@@ -19,7 +21,8 @@ public:
     static constexpr int IDC_FOOTER_LABEL = 15383;
     static constexpr int IDC_HEADER_LABEL = 15384;
 
-    explicit CScriptingDefaultsDlg(QWidget* parent = nullptr);
+    // database: the client whose selected database holds the entries.
+    explicit CScriptingDefaultsDlg(CDatabaseClient& database, QWidget* parent = nullptr);
     ~CScriptingDefaultsDlg() override;
 
     // The entry names in the order they are written.
@@ -31,6 +34,7 @@ protected:
     void OnOK() override;
 
 private:
+    CDatabaseClient& m_Database;
     std::array<std::string, 3> m_values;
     std::array<std::string, 3> m_read;
     std::array<std::string, 3> m_shown;

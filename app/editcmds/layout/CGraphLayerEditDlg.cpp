@@ -1,7 +1,11 @@
 #include "app/editcmds/layout/CGraphLayerEditDlg.h"
 
+#include <stdexcept>
+
 #include "app/configbase/pset/CScriptingDefaultsDlg.h"
 #include "app/editorbase/CLayer.h"
+#include "app/editorbase/IEditorSession.h"
+#include "app/shell/AppServices.h"
 #include "app/ui/controls/CGraphEditCtrl.h"
 #include "app/ui/controls/ControlText.h"
 #include "core/persist/AsciiChars.h"
@@ -62,7 +66,11 @@ bool CGraphLayerEditDlg::OnInitDialog()
 bool CGraphLayerEditDlg::OnCommand(int id)
 {
     if (id == IDC_GLOBAL) {
-        CScriptingDefaultsDlg defaults(this);
+        // The layer dialog edits the open editor's layers: the defaults are its database's.
+        const qx::shell::AppServices* services = qx::editor::GetEditorServices();
+        if (services == nullptr)
+            throw std::logic_error("CGraphLayerEditDlg: the script defaults need the open editor's services");
+        CScriptingDefaultsDlg defaults(services->database, this);
         defaults.DoModal();  // its result does not matter here
         return true;
     }

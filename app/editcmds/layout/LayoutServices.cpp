@@ -17,6 +17,8 @@
 #include "core/persist/PPersistent.h"
 #include "app/editcmds/layout/LayerGrid.h"
 
+#include <stdexcept>
+
 namespace qx::editcmds {
 
 namespace {
@@ -34,7 +36,12 @@ LayoutServices LayoutProgramServices()
             editor->database.OpenActualProductConfig().GetPropertyW("Angle", angle);
         return angle;
     };
-    services.runParameterDialog = [] { return CParameterDlg::Edit({}, nullptr); };
+    services.runParameterDialog = [] {
+        const qx::shell::AppServices* editor = qx::editor::GetEditorServices();
+        if (editor == nullptr)
+            throw std::logic_error("LayoutServices: the parameter-set editor needs the open editor's services");
+        return CParameterDlg::Edit(*editor, {}, nullptr);
+    };
     services.ctrlDown = [] { return (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier) != 0; };
     services.enableEditorCommands = [](bool on) {
         if (qx::shell::IMainWindow* main = qx::shell::IMainWindow::Current())

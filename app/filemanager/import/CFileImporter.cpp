@@ -83,6 +83,7 @@ CFileImporter::EditorField& EditorFieldHook()
 bool RunPreviewOpenDialog(const CFileImporter::OpenRequest& request, std::vector<std::string>& paths, int& chosen)
 {
     CPreviewFileDlg chooser(true, {}, {}, CUnicodeFileDialog::OFN_ALLOWMULTISELECT, request.filter, request.parent);
+    chooser.SetFontDatabase(request.database);
     chooser.SetFilterIndex(request.initialIndex > 0 ? request.initialIndex : 1);
     if (chooser.DoModal() != 1)
         return false;
@@ -150,12 +151,12 @@ void CFileImporter::Register()
         CCFont* font = client ? client->FindFont(name) : nullptr;
         if (!font)
             return;
-        CViewFontDlg viewer(&panel);
+        CViewFontDlg viewer(panel.GetServices().database, &panel);
         viewer.SetFont(font, name);
         viewer.DoModal();
     });
     Dlg::SetEntryOpener("Logo", [](Dlg& panel, const std::string& name) {
-        CViewLogoDlg viewer(&panel);
+        CViewLogoDlg viewer(panel.GetServices().database, &panel);
         viewer.SetLogoName(name);
         viewer.DoModal();
     });
@@ -233,7 +234,7 @@ void CFileImporter::OnImport(const std::string& presetCategory)
             std::remove(table.c_str());
         // What a cancelled copy left must not stop the files of this run.
         m_panel.Transfer().m_bTransferCancelled = 0;
-        OpenRequest request{&m_panel, filter, preset ? forced : fileType};
+        OpenRequest request{&m_panel, filter, preset ? forced : fileType, m_panel.GetServices().database.GetDatabase()};
         std::vector<std::string> paths;
         int chosen = 0;
         const OpenDialog& dialog = OpenDialogHook();
@@ -760,7 +761,7 @@ void CFileImporter::AddSkippedEntities()
 int CFileImporter::ImportSvgAsTemplate(const std::string& path, const std::string& name, int& error)
 {
     CSVGImporter reader(path);
-    CSVG2QXLang converter(name);
+    CSVG2QXLang converter(m_panel.GetServices().database, name);
     const bool imported = reader.Import(converter, error);
     // The second run below reads the same file again: the first names what was not read.
     m_strUnread = converter.DescribeUnread();

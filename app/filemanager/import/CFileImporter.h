@@ -8,6 +8,7 @@
 
 #include "app/filemanager/import/TempCopy.h"
 
+class CPerDatabase;
 class CQuorvantixFileDialog;
 class QWidget;
 namespace qx::shell {
@@ -44,6 +45,8 @@ public:
         QWidget* parent = nullptr;
         std::string filter;
         int initialIndex = 0;
+        // The local copy a previewed font is read into (the panel's database client's).
+        CPerDatabase* database = nullptr;
     };
     using OpenDialog = std::function<bool(const OpenRequest& request, std::vector<std::string>& paths, int& chosenIndex)>;
     // Replaces the dialog; an empty one restores the font preview dialog (CPreviewFileDlg).

@@ -71,21 +71,10 @@ constexpr DialogItem kGlyphItems[] = {
 };
 constexpr qx::appui::DialogTemplate kGlyphTemplate{CLogoToGlyphDlg::kTemplateId, 220, 142, kGlyphItems};
 
-CPerDatabase* LocalCopy()
-{
-    CDatabaseClient* client = CDatabaseClient::GetInstance();
-    return client ? client->GetDatabase() : nullptr;
-}
-
-CCFont* FindLocalFont(const std::string& name)
-{
-    CDatabaseClient* client = CDatabaseClient::GetInstance();
-    return client && !name.empty() ? client->FindFont(name) : nullptr;
-}
-
 }  // namespace
 
-CLogoToGlyphDlg::CLogoToGlyphDlg(QWidget* parent) : CUnicodeDialog(kGlyphTemplate, parent, true)
+CLogoToGlyphDlg::CLogoToGlyphDlg(CDatabaseClient& database, QWidget* parent)
+    : CUnicodeDialog(kGlyphTemplate, parent, true), m_Database(database)
 {
     auto* character = Item<QLineEdit>(IDC_CHARACTER);
     connect(character, &QLineEdit::textChanged, this, [this](const QString&) { OnCharacterChanged(); });
@@ -101,7 +90,7 @@ bool CLogoToGlyphDlg::OnInitDialog()
         SetDlgItemTextFromId(this, unsigned(id));
     auto* fonts = Item<CUniComboBox>(IDC_FONTS);
     fonts->ResetContent();
-    if (CPerDatabase* local = LocalCopy()) {
+    if (CPerDatabase* local = m_Database.GetDatabase()) {
         if (const CDbMap* map = local->GetCategory("Font")) {
             std::set<std::string> seen;
             for (const std::string& name : map->GetKeys())
@@ -207,7 +196,7 @@ void CLogoToGlyphDlg::OnOK()
         SelectNewFontName();
         return;
     }
-    if (CCFont* font = FindLocalFont(m_strFontName)) {
+    if (CCFont* font = m_strFontName.empty() ? nullptr : m_Database.FindFont(m_strFontName)) {
         if (newFont && UniMessageBoxId(kFontExists, qx::ui::MB_YESNO | qx::ui::MB_ICONQUESTION) != qx::ui::IDYES)
             return;
         if (font->GetElement(m_strCharacter.front()) != nullptr &&

@@ -3,6 +3,8 @@
 
 #include "app/ui/controls/CUnicodeDialog.h"
 
+class CDatabaseClient;
+
 // Where a logo becomes a glyph: an existing font of the local copy or a new font's name,
 // the character, and the glyph's margins and baseline offset in per cent.
 class CLogoToGlyphDlg : public CUnicodeDialog {
@@ -29,7 +31,8 @@ public:
     static constexpr int kNameTooLong = 7426;
     static constexpr int kInvalidName = 7391;
 
-    explicit CLogoToGlyphDlg(QWidget* parent = nullptr);
+    // database: the client whose local copy holds the fonts offered and checked.
+    explicit CLogoToGlyphDlg(CDatabaseClient& database, QWidget* parent = nullptr);
     ~CLogoToGlyphDlg() override;
 
     // After OK: the font name (UTF-8), the character (one UTF-16 unit at most), the margins
@@ -43,6 +46,8 @@ protected:
 
 private:
     void UseNewFont(bool on);
+
+    CDatabaseClient& m_Database;
     void OnCharacterChanged();
     // The first of the three numbers that is not a number in its range; 0 when all are.
     int FirstBadNumber();

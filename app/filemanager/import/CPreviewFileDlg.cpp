@@ -365,7 +365,7 @@ void CPreviewFileDlg::LoadFont(const std::string& path)
     WriteDefaultCodeTable(table);
     m_pFont.reset();
     m_strPreviewed.clear();
-    m_pFont = ImportTrueTypeFont(path, qx::filemanager::CurrentDatabase());
+    m_pFont = ImportTrueTypeFont(path, qx::filemanager::FontDatabase(m_pFontDatabase));
     if (!m_pFont) {
         m_pPanel->SetDlgItemText(IDC_NAME, "???");
         m_pPanel->SetDlgItemText(IDC_COUNT, "???");

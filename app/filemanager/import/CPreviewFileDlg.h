@@ -11,6 +11,7 @@
 #include "app/ui/controls/CUnicodeFileDialog.h"
 
 class CCFont;
+class CPerDatabase;
 class QFileDialog;
 
 // The import's open dialog with a preview below the file list: with "Vorschau" ticked and a
@@ -51,6 +52,8 @@ public:
     ~CPreviewFileDlg() override;
 
     bool IsPreviewDialog() const override { return true; }
+    // The local copy a previewed font is read into; none: the process-wide default database.
+    void SetFontDatabase(CPerDatabase* database) { m_pFontDatabase = database; }
     // The chosen name; a ".ttf" or ".otf" name (any case) with ";0", the face index.
     std::string GetFileName() const;
 
@@ -76,6 +79,7 @@ protected:
     void OnFileNameChange() override;
 
 private:
+    CPerDatabase* m_pFontDatabase = nullptr;
     class Panel;
 
     void Collapse();

@@ -101,8 +101,9 @@ const std::string& CTTFImportDlg::GetRangeText()
     return RangeText();
 }
 
-CTTFImportDlg::CTTFImportDlg(QWidget* parent)
+CTTFImportDlg::CTTFImportDlg(CDatabaseClient& database, QWidget* parent)
     : CUnicodeDialog(kTtfTemplate, parent, true),
+      m_Database(database),
       m_pLibrary(&qx::FontLibrary::Shared()),
       m_glyphs(qx::kCodeTableSize, 0),
       m_rangeCounts(qx::kCodeRangeCount, 0)
@@ -248,7 +249,7 @@ void CTTFImportDlg::BuildFont()
 {
     qx::ui::WaitCursor wait;
     m_pFont.reset();
-    auto font = std::make_unique<CCFont>(qx::filemanager::CurrentDatabase());
+    auto font = std::make_unique<CCFont>(qx::filemanager::FontDatabase(m_Database.GetDatabase()));
     qx::FontFace* face = OpenChosenFont();
     std::string family;
     auto* families = Item<CUniComboBox>(IDC_FAMILIES);

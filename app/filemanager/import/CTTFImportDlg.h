@@ -8,6 +8,7 @@
 #include "app/ui/controls/CUnicodeDialog.h"
 
 class CCFont;
+class CDatabaseClient;
 namespace qx {
 class FontFace;
 class FontLibrary;
@@ -39,7 +40,8 @@ public:
     static constexpr int kSizeText = 11337;     // "Abmessung der Simulationsbox :"
     static constexpr int kLoadProblem = 11338;  // a glyph outline that does not convert
 
-    explicit CTTFImportDlg(QWidget* parent = nullptr);
+    // database: the client whose local copy the built font is read into.
+    explicit CTTFImportDlg(CDatabaseClient& database, QWidget* parent = nullptr);
     ~CTTFImportDlg() override;
 
     // The faces come from this library (the shared one by default; tests give their own).
@@ -72,6 +74,7 @@ protected:
     bool OnControlNotify(int id, int code) override;
 
 private:
+    CDatabaseClient& m_Database;
     qx::FontFace* OpenChosenFont();
     void FillStyles();
     void UpdateRanges();

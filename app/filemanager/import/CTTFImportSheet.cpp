@@ -45,11 +45,11 @@ void EmbedPage(CUnicodeDialog& page, QObject* keys)
 
 }  // namespace
 
-CTTFImportSheet::CTTFImportSheet(QWidget* parent) : CUnicodeDialog(parent, true)
+CTTFImportSheet::CTTFImportSheet(CDatabaseClient& database, QWidget* parent) : CUnicodeDialog(parent, true)
 {
     m_pTabs = new QTabWidget(this);
     m_pTabs->setObjectName(QStringLiteral("tabs"));
-    m_pFontPage = new CTTFImportDlg;
+    m_pFontPage = new CTTFImportDlg(database);
     m_pCharSetPage = new CTTFCharSetDlg(*m_pFontPage);
     auto* keys = new PageKeys(*this);
     EmbedPage(*m_pFontPage, keys);

@@ -12,7 +12,8 @@ class CTTFImportSheet : public CUnicodeDialog {
 public:
     static constexpr const char* kTitle = "Import TTF font";
 
-    explicit CTTFImportSheet(QWidget* parent = nullptr);
+    // database: the client whose local copy the font page reads the font into.
+    explicit CTTFImportSheet(CDatabaseClient& database, QWidget* parent = nullptr);
     ~CTTFImportSheet() override;
 
     CTTFImportDlg& GetFontPage() { return *m_pFontPage; }

@@ -37,7 +37,10 @@ constexpr qx::appui::DialogTemplate kFontViewTemplate{CViewFontDlg::kTemplateId,
 
 }  // namespace
 
-CViewFontDlg::CViewFontDlg(QWidget* parent) : CUnicodeDialog(kFontViewTemplate, parent, true) {}
+CViewFontDlg::CViewFontDlg(CDatabaseClient& database, QWidget* parent)
+    : CUnicodeDialog(kFontViewTemplate, parent, true), m_Database(database)
+{
+}
 
 CViewFontDlg::~CViewFontDlg() = default;
 
@@ -88,8 +91,7 @@ std::string CViewFontDlg::GetPreviewTemplate() const
 
 void CViewFontDlg::DrawPreview()
 {
-    CDatabaseClient* client = CDatabaseClient::GetInstance();
-    CPerDatabase* local = client ? client->GetDatabase() : nullptr;
+    CPerDatabase* local = m_Database.GetDatabase();
     auto* preview = Item<TemplatePreviewArea>(IDC_PREVIEW);
     if (!m_pFont || !local) {
         preview->SetTemplate({}, nullptr);

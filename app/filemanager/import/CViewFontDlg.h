@@ -4,6 +4,7 @@
 #include "app/ui/controls/CUnicodeDialog.h"
 
 class CCFont;
+class CDatabaseClient;
 
 // Shows a font of the database: a sample text drawn in it through the preview template.
 class CViewFontDlg : public CUnicodeDialog {
@@ -16,7 +17,8 @@ public:
     static constexpr int IDC_PREVIEW = 11165;
     static constexpr int IDC_NAME = 11166;
 
-    explicit CViewFontDlg(QWidget* parent = nullptr);
+    // database: the client whose local copy the preview draws from.
+    explicit CViewFontDlg(CDatabaseClient& database, QWidget* parent = nullptr);
     ~CViewFontDlg() override;
 
     // The font to show and its name (UTF-8), before the dialog runs.
@@ -32,6 +34,8 @@ protected:
 
 private:
     void DrawPreview();
+
+    CDatabaseClient& m_Database;
 
     CCFont* m_pFont = nullptr;
     std::string m_strName;

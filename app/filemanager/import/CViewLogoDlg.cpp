@@ -31,7 +31,10 @@ constexpr qx::appui::DialogTemplate kLogoViewTemplate{CViewLogoDlg::kTemplateId,
 
 }  // namespace
 
-CViewLogoDlg::CViewLogoDlg(QWidget* parent) : CUnicodeDialog(kLogoViewTemplate, parent, true) {}
+CViewLogoDlg::CViewLogoDlg(CDatabaseClient& database, QWidget* parent)
+    : CUnicodeDialog(kLogoViewTemplate, parent, true), m_Database(database)
+{
+}
 
 CViewLogoDlg::~CViewLogoDlg() = default;
 
@@ -53,8 +56,7 @@ bool CViewLogoDlg::OnInitDialog()
     m_pLayout = std::make_unique<qx::ui::ScaleLayout>(this, size(), size());
     m_pLayout->AddAll();
     SetUnicodeTitleUtf8(qx::filemanager::LoadText(kLogoText) + " : " + m_strName);
-    CDatabaseClient* client = CDatabaseClient::GetInstance();
-    CPerDatabase* local = client ? client->GetDatabase() : nullptr;
+    CPerDatabase* local = m_Database.GetDatabase();
     auto* drawing = static_cast<TemplatePreviewArea*>(GetDrawing());
     if (drawing && !m_strName.empty() && local)
         drawing->SetTemplate(GetPreviewTemplate(), local);

@@ -4,6 +4,8 @@
 
 #include "app/ui/controls/CUnicodeDialog.h"
 
+class CDatabaseClient;
+
 namespace qx::ui {
 class ScaleLayout;
 }
@@ -17,7 +19,8 @@ public:
     static constexpr int kLogoText = 11358;  // "Logo"
     static constexpr int kInset = 10;        // pixels between the area and its drawing
 
-    explicit CViewLogoDlg(QWidget* parent = nullptr);
+    // database: the client whose local copy the preview draws from.
+    explicit CViewLogoDlg(CDatabaseClient& database, QWidget* parent = nullptr);
     ~CViewLogoDlg() override;
 
     // The logo's name (UTF-8), before the dialog runs.
@@ -30,6 +33,7 @@ protected:
     bool OnCommand(int id) override;
 
 private:
+    CDatabaseClient& m_Database;
     std::string m_strName;
     std::unique_ptr<qx::ui::ScaleLayout> m_pLayout;
 };

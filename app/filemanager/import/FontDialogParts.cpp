@@ -28,10 +28,8 @@ QWidget* MakeRangeList()
     return new RangeList;
 }
 
-CPerDatabase* CurrentDatabase()
+CPerDatabase* FontDatabase(CPerDatabase* database)
 {
-    CDatabaseClient* client = CDatabaseClient::GetInstance();
-    CPerDatabase* database = client ? client->GetDatabase() : nullptr;
     return database ? database : &Database::GetDefault();
 }
 

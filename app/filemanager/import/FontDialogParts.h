@@ -19,8 +19,8 @@ public:
 };
 QWidget* MakeRangeList();
 
-// The database client's current database, else the process-wide one.
-CPerDatabase* CurrentDatabase();
+// The database a font is read into: the given one, else the process-wide default.
+CPerDatabase* FontDatabase(CPerDatabase* database);
 
 // The number as "%5.2f" would print it in the C locale (blanks up to five characters).
 std::string FormatSize(double value);

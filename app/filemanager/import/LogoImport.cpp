@@ -210,7 +210,7 @@ bool CFileImporter::ImportBmp(const std::string& file, bool& refreshed)
         std::error_code error;
         std::filesystem::remove(copy, error);
     };
-    CBitmapDialog dialog(&m_panel);
+    CBitmapDialog dialog(m_panel.GetServices().database, &m_panel);
     if (!dialog.LoadDib(copy)) {
         ShowPictureUnreadable(ShownPath(file));
         dropCopy();
@@ -269,7 +269,7 @@ bool CFileImporter::ImportJpeg(const std::string& file, bool& refreshed)
 
 bool CFileImporter::ImportGif(const std::string& file)
 {
-    CBitmapDialog dialog(&m_panel);
+    CBitmapDialog dialog(m_panel.GetServices().database, &m_panel);
     std::string first = file;
     if (!dialog.LoadImageFrames(first)) {
         ShowPictureUnreadable(ShownPath(file));
@@ -336,7 +336,7 @@ int CFileImporter::ImportSvgAsLogo(const std::string& file, const std::string& n
     std::int32_t minX = 0, minY = 0, maxX = 0, maxY = 0;
     {
         // The first pass measures; its logo is stored and replaced by the second.
-        CSVG2QXLogo measure(name);
+        CSVG2QXLogo measure(&m_panel.GetServices().database, name);
         const bool imported = reader.Import(measure, error);
         m_strUnread = measure.DescribeUnread();
         if (!imported)
@@ -356,7 +356,7 @@ int CFileImporter::ImportSvgAsLogo(const std::string& file, const std::string& n
                         : placement.outside
                             ? UniMessageBoxId(kLogoCentreQuestion, qx::ui::MB_YESNO | qx::ui::MB_ICONQUESTION) == qx::ui::IDYES
                             : false;
-    CSVG2QXLogo placed(name);
+    CSVG2QXLogo placed(&m_panel.GetServices().database, name);
     placed.SetPlacement(centre ? placement.offsetX : 0, centre ? placement.offsetY : 0, placement.scale);
     RemoveImportDump();
     if (!reader.Import(placed, error))

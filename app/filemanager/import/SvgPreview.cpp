@@ -16,7 +16,7 @@ namespace {
 // The logo conversion without storing anything.
 class PreviewLogo : public CSVG2QXLogo {
 public:
-    PreviewLogo() : CSVG2QXLogo("preview") {}
+    PreviewLogo() : CSVG2QXLogo(nullptr, "preview") {}
     bool Finish() override { return true; }
 };
 

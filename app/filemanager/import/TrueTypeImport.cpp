@@ -54,7 +54,7 @@ bool CFileImporter::ConfirmCharacterCount(int count)
 
 void CFileImporter::ImportTrueTypeFont()
 {
-    CTTFImportSheet sheet(&m_panel);
+    CTTFImportSheet sheet(m_panel.GetServices().database, &m_panel);
     if (sheet.DoModal() != qx::ui::IDOK)
         return;
     CTTFImportDlg& page = sheet.GetFontPage();
@@ -138,7 +138,7 @@ std::string CFileImporter::GlyphRecordName(char16_t character, float left, float
 
 void CFileImporter::ConvertLogoToGlyph(const std::string& logoName)
 {
-    CLogoToGlyphDlg dialog(&m_panel);
+    CLogoToGlyphDlg dialog(m_panel.GetServices().database, &m_panel);
     if (dialog.DoModal() != qx::ui::IDOK)
         return;
     qx::ui::WaitCursor wait;

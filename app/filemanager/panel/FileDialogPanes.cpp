@@ -48,7 +48,7 @@ void Dlg::SetActivePane(bool left)
             client->SetConnectionControl(m_pActiveConnection ? m_pActiveConnection->GetDispatch() : qx::DispatchPtr());
             client->SetDatabaseControl(m_pActiveDatabaseControl->GetDispatch());
             client->SetDatabase(m_pActiveDatabase);
-            CDatabaseClient::ReadDefaultNames(false);
+            client->ReadDefaultNames(false);
         }
         UpdateStatusText();
     }

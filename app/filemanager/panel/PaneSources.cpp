@@ -398,7 +398,7 @@ void CPaneSources::CommonEnding(const std::string& startText)
     qx::MarkAllDirtyFlags(1);
     if (g_newFileCreated) {
         g_newFileCreated = false;
-        CDatabaseClient::StoreDefaults();
+        m_panel.GetServices().database.StoreDefaults();
         // The names are written before the file is read again, which would drop them.
         qx::filemanager::SaveQuietly(m_panel.m_LeftDatabase);
         const SuppressSaveQuestion suppress;

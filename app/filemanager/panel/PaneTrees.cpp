@@ -167,7 +167,7 @@ void Dlg::RefreshDatabaseTree(bool left)
         m_pTrees->FillGroup(left, list, "Product", qx::filemanager::kCaptionProducts, 4, 4, 5, "DirectConfig", false);
     }
     // Read only: storing them here would mark a database changed by merely showing it.
-    CDatabaseClient::ReadDefaultNames(false);
+    m_Services.database.ReadDefaultNames(false);
     m_pTrees->MarkDefaultEntries(tree);
     tree.ExpandSavedItems();
     m_pTrees->UpdatePaneHeader(left);

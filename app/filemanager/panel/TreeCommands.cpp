@@ -181,7 +181,7 @@ void CTreeCommands::RunTreeCommand(int command, const TreeMenu& menu)
     case Dlg::kCmdMakeDefault:
         if (m_panel.m_pActiveTree) {
             m_panel.m_pActiveTree->SaveExpandedItems({});
-            CDatabaseClient::SetDefault(menu.category, menu.name, true);
+            m_panel.GetServices().database.SetDefault(menu.category, menu.name, true);
             m_panel.RefreshDatabaseTree(m_panel.m_bFilePaneActive != 0);
             m_panel.m_pActiveTree->ExpandSavedItems();
             m_panel.AutoSave(true);

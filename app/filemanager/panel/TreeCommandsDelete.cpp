@@ -116,7 +116,7 @@ void CTreeCommands::DeleteSelectedEntries()
             }
             std::size_t f = found == group.end() ? group.size() - 1 : static_cast<std::size_t>(found - group.begin());
             const std::size_t next = f + 1 < group.size() ? f + 1 : 0;
-            CDatabaseClient::SetDefault(remove.categories[i], group[next], true);
+            m_panel.GetServices().database.SetDefault(remove.categories[i], group[next], true);
             if (found != group.end())
                 group.erase(found);
         } else if (found != group.end()) {

@@ -159,7 +159,8 @@ void CSVGLangPathParser::EndPath()
 
 // --- converter ------------------------------------------------------------------------------
 
-CSVG2QXLang::CSVG2QXLang(std::string targetName) : CSVG2QXDBItem(std::move(targetName))
+CSVG2QXLang::CSVG2QXLang(CDatabaseClient& database, std::string targetName)
+    : CSVG2QXDBItem(std::move(targetName)), m_Database(database)
 {
     RegisterHandlers();
 }
@@ -408,5 +409,5 @@ bool CSVG2QXLang::Finish()
 {
     // The text goes into the job only: written to the error stream as well, every import
     // printed the whole drawing there.
-    return qx::svg::CreateJobFromText(m_strTargetName, m_strOutput);
+    return qx::svg::CreateJobFromText(m_Database, m_strTargetName, m_strOutput);
 }

@@ -4,6 +4,7 @@
 #include "app/filemanager/svg/CSVG2QXDBItem.h"
 #include "app/filemanager/svg/CSVGPathTagParser.h"
 
+class CDatabaseClient;
 class CSVG2QXLang;
 
 // The path parser of the template-text conversion: contours become "Line(" or, closed,
@@ -40,7 +41,8 @@ public:
     static constexpr const char* kFillStatement =
         "FillParam(SQUARE,NORMAL,YES,NO,100.000000, 1000.000000, 500.000000, 0.000000, 1, 45.000000, NO, YES, NO)\n";
 
-    explicit CSVG2QXLang(std::string targetName);
+    // database: the client in whose selected database Finish creates the job.
+    CSVG2QXLang(CDatabaseClient& database, std::string targetName);
     ~CSVG2QXLang() override;
 
     bool OnElement(const std::string& name, const AttributeMap& attributes) override;
@@ -85,6 +87,7 @@ private:
     // The TransMatrix of an element: its own transform, then the groups', then the placement.
     qx::diagram::Xform ElementMatrix(const qx::diagram::Xform& own) const;
 
+    CDatabaseClient& m_Database;
     std::string m_strOutput;
     std::string m_strStatement;
     float m_fMinX = 2147483648.0f;

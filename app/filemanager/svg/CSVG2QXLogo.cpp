@@ -1,5 +1,7 @@
 #include "app/filemanager/svg/CSVG2QXLogo.h"
 
+#include <stdexcept>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -36,9 +38,8 @@ std::int32_t Span(std::int32_t low, std::int32_t high)
     return static_cast<std::int32_t>(std::min<std::int64_t>(span, INT32_MAX));
 }
 
-CPerDatabase* ClientDatabase()
+CPerDatabase* ClientDatabase(CDatabaseClient* client)
 {
-    CDatabaseClient* client = CDatabaseClient::GetInstance();
     return client ? client->GetDatabase() : nullptr;
 }
 
@@ -116,8 +117,10 @@ void CSVGLogoPathParser::EndPath()
 
 // --- converter ------------------------------------------------------------------------------
 
-CSVG2QXLogo::CSVG2QXLogo(std::string targetName)
-    : CSVG2QXDBItem(std::move(targetName)), m_pGraphObject(std::make_unique<CGraphObject>(ClientDatabase()))
+CSVG2QXLogo::CSVG2QXLogo(CDatabaseClient* database, std::string targetName)
+    : CSVG2QXDBItem(std::move(targetName)),
+      m_pDatabase(database),
+      m_pGraphObject(std::make_unique<CGraphObject>(ClientDatabase(database)))
 {
     auto shape = std::make_unique<CGraphShape>();
     m_pShape = shape.get();
@@ -333,8 +336,10 @@ bool CSVG2QXLogo::WriteRecord(std::string& record)
 
 bool CSVG2QXLogo::Finish()
 {
-    CDatabaseClient* client = CDatabaseClient::GetInstance();
-    if (!client || !client->GetDatabaseControl() || !m_pGraphObject)
+    if (m_pDatabase == nullptr)
+        throw std::logic_error("CSVG2QXLogo: a logo made without a database client cannot be stored");
+    CDatabaseClient* client = m_pDatabase;
+    if (!client->GetDatabaseControl() || !m_pGraphObject)
         return false;
     std::string record;
     if (!WriteRecord(record))

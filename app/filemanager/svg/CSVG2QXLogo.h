@@ -8,6 +8,7 @@
 class CGraphObject;
 class CGraphPolygon;
 class CGraphShape;
+class CDatabaseClient;
 class CSVG2QXLogo;
 
 // The path parser of the logo conversion: each contour of the path becomes a polygon of
@@ -43,7 +44,9 @@ public:
     static constexpr const char* kCategory = "Logo";
     static constexpr const char* kImportFile = "~import";
 
-    explicit CSVG2QXLogo(std::string targetName);
+    // database: the client whose selected database the logo is stored in and whose local
+    // copy it is built in; none for a preview, which draws but cannot store (Finish throws).
+    CSVG2QXLogo(CDatabaseClient* database, std::string targetName);
     ~CSVG2QXLogo() override;
 
     bool OnElement(const std::string& name, const AttributeMap& attributes) override;
@@ -86,6 +89,7 @@ private:
     // Sets the extent and writes the record: its bytes.
     bool WriteRecord(std::string& record);
 
+    CDatabaseClient* m_pDatabase;
     std::unique_ptr<CGraphObject> m_pGraphObject;
     CGraphShape* m_pShape = nullptr;  // owned by the graphic object
     std::int32_t m_iMinX = INT32_MAX;

@@ -374,21 +374,22 @@ public:
     // for the product configuration, "Head" or "Heads") when the local database holds it,
     // else the category's first name; an empty name keeps the default when the database
     // holds it. With store the four defaults are then stored. False, with nothing
-    // changed, without the client or its local database, for another category, or when
-    // the category holds no entry.
-    static bool SetDefault(std::string_view category, const std::string& name, bool store);
+    // changed, without the client's local database, for another category, or when the
+    // category holds no entry. The default names are the process's; the database is this
+    // client's.
+    bool SetDefault(std::string_view category, const std::string& name, bool store);
     // Stores the four defaults as the "Defaults" text entries "Font", "PSet", "Product" and
-    // "Head" (CreateTextEntry); false without the client. A default that only stands in
+    // "Head" (CreateTextEntry) through this client. A default that only stands in
     // for a missing one (SetDefault took the category's first name) is stored as the name it
     // stands in for: the database never names a default nobody chose.
-    static bool StoreDefaults();
+    bool StoreDefaults();
     // Whether the name is the category's default (categories as SetDefault's) as chosen:
     // named by the defaults file, the database or the user, not a stand-in for a missing one.
     static bool IsChosenDefault(std::string_view category, const std::string& name);
     // Re-reads the four defaults from the local "Defaults" entries "Font", "PSet", "Product"
     // and "Head" (SetDefault); with store the four are then stored once, when an entry does
-    // not already name its default. False without the client.
-    static bool ReadDefaultNames(bool store);
+    // not already name its default.
+    bool ReadDefaultNames(bool store);
     static std::string GetDefaultConfigName();
     static std::string GetDefaultHeadName();
     // The default parameter-set name ("DEF_PARAM_NAME").

@@ -172,8 +172,8 @@ bool CDatabaseClient::LoadDefaults(const std::string& path)
 
 bool CDatabaseClient::SetDefault(std::string_view category, const std::string& name, bool store)
 {
-    CDatabaseClient* client = GetInstance();
-    if (!client || !client->m_pDatabase)
+    CDatabaseClient* client = this;
+    if (!client->m_pDatabase)
         return false;
     const DefaultCategory* row = nullptr;
     for (const DefaultCategory& candidate : kCategories)
@@ -203,11 +203,8 @@ bool CDatabaseClient::SetDefault(std::string_view category, const std::string& n
 
 bool CDatabaseClient::StoreDefaults()
 {
-    CDatabaseClient* client = GetInstance();
-    if (!client)
-        return false;
     for (const StoredEntry& row : kStoredEntries)
-        client->CreateTextEntry(kDefaultsCategory, row.entry, StoredName(row.name));
+        CreateTextEntry(kDefaultsCategory, row.entry, StoredName(row.name));
     return true;
 }
 
@@ -223,14 +220,11 @@ bool CDatabaseClient::IsChosenDefault(std::string_view category, const std::stri
 
 bool CDatabaseClient::ReadDefaultNames(bool store)
 {
-    CDatabaseClient* client = GetInstance();
-    if (!client)
-        return false;
     // All four texts are read before any is applied: storing after the first would
     // overwrite the entries not read yet with the old defaults.
     std::string texts[std::size(kStoredEntries)];
     for (std::size_t i = 0; i < std::size(kStoredEntries); ++i)
-        texts[i] = client->GetText(kDefaultsCategory, kStoredEntries[i].entry);
+        texts[i] = GetText(kDefaultsCategory, kStoredEntries[i].entry);
     // Stored only where an entry does not already name its default: an unchanged database
     // is not marked changed.
     bool differs = false;

@@ -114,7 +114,8 @@ bool Within(int dpi)
 
 }  // namespace
 
-CBitmapDialog::CBitmapDialog(QWidget* parent) : CUnicodeDialog(kBitmapTemplate, parent)
+CBitmapDialog::CBitmapDialog(CDatabaseClient& database, QWidget* parent)
+    : CUnicodeDialog(kBitmapTemplate, parent), m_Database(database)
 {
     resize(550, 440);
     Item<BitmapPreview>(IDC_IMAGE)->SetPainter(

@@ -6,6 +6,7 @@
 
 #include "app/ui/controls/CUnicodeDialog.h"
 
+class CDatabaseClient;
 class CScaleBitmap;
 class SECScaleBitmap;
 namespace qx::ui {
@@ -56,7 +57,8 @@ public:
         int nThreshold = 127;
     };
 
-    explicit CBitmapDialog(QWidget* parent = nullptr);
+    // database: the client whose local copy the converted bitmap and its preview use.
+    explicit CBitmapDialog(CDatabaseClient& database, QWidget* parent = nullptr);
     ~CBitmapDialog() override;
 
     // Loads a BMP file; the path becomes the dialog's file. False when it cannot be read
@@ -105,6 +107,7 @@ protected:
     void OnToggleAll();
 
 private:
+    CDatabaseClient& m_Database;
     // Scroll codes of the intensity bar and the slider.
     enum ScrollCode { SB_LINELEFT = 0, SB_LINERIGHT = 1, SB_PAGELEFT = 2, SB_PAGERIGHT = 3, SB_THUMBPOSITION = 4,
                       SB_THUMBTRACK = 5, SB_LEFT = 6, SB_RIGHT = 7 };

@@ -44,19 +44,13 @@ int32_t DeviceUnits(int pixels)
     return int32_t(std::min<std::int64_t>(std::int64_t{pixels} * 1000, INT32_MAX));
 }
 
-CPerDatabase* CurrentDatabase()
-{
-    CDatabaseClient* client = CDatabaseClient::GetInstance();
-    return client ? client->GetDatabase() : nullptr;
-}
-
 }  // namespace
 
 std::unique_ptr<CScaleBitmap> CBitmapDialog::MakeThresholdBitmap() const
 {
     if (!m_pImage)
         return nullptr;
-    return m_pImage->ToScaleBitmap(m_nThresholdR, m_nThresholdG, m_nThresholdB, false, CurrentDatabase());
+    return m_pImage->ToScaleBitmap(m_nThresholdR, m_nThresholdG, m_nThresholdB, false, m_Database.GetDatabase());
 }
 
 int CBitmapDialog::GetScrollPos() const
@@ -113,7 +107,7 @@ void CBitmapDialog::PaintThresholdBitmap(qx::ui::DeviceContext& dc, const qx::ui
     CTransMatrix transform;
     transform.Scale(1000.0f, 1000.0f);
     transform.Translate(float(bw) / float(area.Width()) * 500.0f, float(bh) / float(area.Height()) * 500.0f);
-    CCO2Parameter parameter(CurrentDatabase());
+    CCO2Parameter parameter(m_Database.GetDatabase());
     parameter.SetValue30(100);
     device.SetParameter(ParamRef::Object(&parameter));
     bitmap->Draw(&device, &transform, 0.0f, {}, {});

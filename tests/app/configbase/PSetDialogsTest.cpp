@@ -1,6 +1,7 @@
 #include "app/configbase/pset/CNewParameterNameDlg.h"
 #include "app/configbase/pset/CParameterDlg.h"
 #include "app/configbase/pset/CScriptingDefaultsDlg.h"
+#include "app/ui/UiHooks.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -42,7 +43,8 @@ TEST(NewParameterNameDlg, RefusesEmptyLongAndBadNames)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CNewParameterNameDlg dialog(nullptr, nullptr);
+        const qx::UiHooks hooks;  // no soft-keyboard switch: the keyboard is on
+        CNewParameterNameDlg dialog(hooks, nullptr, nullptr);
         dialog.SetProposedName("x");
         ModalHost::Reset();
         ModalHost::Expect(ModalAnswer{-1, {}, [&](QWidget& shown) {
@@ -71,7 +73,8 @@ TEST(NewParameterNameDlg, RefusesEmptyLongAndBadNames)
 
 TEST(NewParameterNameDlg, Grab)
 {
-    CNewParameterNameDlg dialog(nullptr, nullptr);
+    const qx::UiHooks hooks;
+    CNewParameterNameDlg dialog(hooks, nullptr, nullptr);
     dialog.SetProposedName("Parameter neu_0");
     dialog.show();
     QApplication::processEvents();
@@ -124,7 +127,7 @@ TEST_F(ScriptingDefaults, WritesOnlyWhatChanged)
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
         Open(c.entries);
-        CScriptingDefaultsDlg dialog;
+        CScriptingDefaultsDlg dialog(Client());
         ModalHost::Reset();
         ModalHost::Expect(ModalAnswer{-1, {}, [&](QWidget& shown) {
                                           auto* header = FindControl<QPlainTextEdit>(&shown, 15379);
@@ -162,7 +165,7 @@ TEST_F(ScriptingDefaults, WritesOnlyWhatChanged)
 TEST_F(ScriptingDefaults, Grab)
 {
     Open({{"Header", "; start\nG90"}, {"Extension", "lsc"}});
-    CScriptingDefaultsDlg dialog;
+    CScriptingDefaultsDlg dialog(Client());
     dialog.show();
     QApplication::processEvents();
     qx::test::SaveGrab(dialog, "scripting_defaults");

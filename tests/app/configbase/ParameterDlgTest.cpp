@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "app/screen/DeviceColours.h"
+#include "tests/app/shell/InstanceServices.h"
 #include "app/shell/CLaserStatus.h"
 #include "app/shell/ControlHost.h"
 #include "app/ui/UiHooks.h"
@@ -154,7 +155,7 @@ protected:
 TEST_F(ParameterDlgTest, ApplyStoresTheEditedLevelOnBothSides)
 {
     Open();
-    CParameterDlg dialog("P1");
+    CParameterDlg dialog(qx::test::InstanceServices(), "P1");
     dialog.show();
     QApplication::processEvents();
     EXPECT_EQ(TextOf(FindControl(&dialog, 12273)), "Schließen");
@@ -181,7 +182,7 @@ TEST_F(ParameterDlgTest, ApplyStoresTheEditedLevelOnBothSides)
 TEST_F(ParameterDlgTest, KeysTypedIntoAFieldAreStoredByOk)
 {
     Open();
-    CParameterDlg dialog("P1");
+    CParameterDlg dialog(qx::test::InstanceServices(), "P1");
     ModalHost::Expect(ModalAnswer{-1, {}, [&](QWidget& shown) {
                                       auto* edit = FindControl<QLineEdit>(&shown, CParameterDlg::IDC_INTENSITY);
                                       ASSERT_NE(edit, nullptr);
@@ -202,7 +203,7 @@ TEST_F(ParameterDlgTest, KeysTypedIntoAFieldAreStoredByOk)
 TEST_F(ParameterDlgTest, OkWithAValueOutOfRangeStoresNothingAndStaysOpen)
 {
     Open();
-    CParameterDlg dialog("P1");
+    CParameterDlg dialog(qx::test::InstanceServices(), "P1");
     ModalHost::Expect(ModalAnswer{-1, {}, [&](QWidget& shown) {
                                       Type(shown, CParameterDlg::IDC_JUMP_DELAY, "6000");
                                       ModalHost::Expect(qx::ui::IDOK);  // the range message
@@ -225,7 +226,7 @@ TEST_F(ParameterDlgTest, OkWithAValueOutOfRangeStoresNothingAndStaysOpen)
 TEST_F(ParameterDlgTest, ProposedNamesAndNewSet)
 {
     Open();
-    CParameterDlg dialog("P1");
+    CParameterDlg dialog(qx::test::InstanceServices(), "P1");
     dialog.show();
     QApplication::processEvents();
     EXPECT_EQ(dialog.ProposeNewName(), "Parameter neu_0");
@@ -245,7 +246,7 @@ TEST_F(ParameterDlgTest, AddAndRemoveLevels)
         set->SetAttribute("ActualIndex", "2");
         set->SetAttribute("JumpDelay", "222");
     });
-    CParameterDlg dialog("P1");
+    CParameterDlg dialog(qx::test::InstanceServices(), "P1");
     dialog.show();
     QApplication::processEvents();
     ASSERT_EQ(dialog.GetMaxUsedIndex(), 3);
@@ -281,7 +282,7 @@ TEST_F(ParameterDlgTest, AddAndRemoveLevels)
 TEST_F(ParameterDlgTest, FieldRulesInTheDialog)
 {
     Open();
-    CParameterDlg dialog("P1");
+    CParameterDlg dialog(qx::test::InstanceServices(), "P1");
     dialog.show();
     QApplication::processEvents();
     Type(dialog, CParameterDlg::IDC_QSWITCH, "20");
@@ -313,7 +314,7 @@ TEST_F(ParameterDlgTest, RowsFollowTheLaserType)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Open(c.type);
-        CParameterDlg dialog("P1");
+        CParameterDlg dialog(qx::test::InstanceServices(), "P1");
         dialog.show();
         QApplication::processEvents();
         EXPECT_EQ(dialog.GetLaserKind().qSwitched, c.qSwitchShown);
@@ -337,7 +338,7 @@ TEST_F(ParameterDlgTest, RowsFollowTheLaserType)
 TEST_F(ParameterDlgTest, PrintsOnePageOfTheWorkingValuesToPdf)
 {
     Open({}, 1, [](CPerDatabase& db) { AddLaserEntry(db, "MAXIMUM_LASER_PULSE_WIDTH", "200"); });
-    CParameterDlg dialog("P1");
+    CParameterDlg dialog(qx::test::InstanceServices(), "P1");
     dialog.show();
     QApplication::processEvents();
     // Unapplied edits are printed.
@@ -376,7 +377,7 @@ TEST_F(ParameterDlgTest, PrintsOnePageOfTheWorkingValuesToPdf)
 TEST_F(ParameterDlgTest, PrintsChosenLevelsFromTheDatabase)
 {
     Open("CO2", 3);
-    CParameterDlg dialog("P1");
+    CParameterDlg dialog(qx::test::InstanceServices(), "P1");
     dialog.show();
     QApplication::processEvents();
     const auto pages = dialog.LevelPrintPages({"1", "2", "3"});
@@ -401,7 +402,7 @@ TEST_F(ParameterDlgTest, CwLevelKeepsItsFrequencyWhenWritten)
         set->SetAttribute("LaserFrequency", "12345");
         set->SetAttribute("Queueswitch", "7");
     });
-    CParameterDlg dialog("P1");
+    CParameterDlg dialog(qx::test::InstanceServices(), "P1");
     dialog.show();
     QApplication::processEvents();
     EXPECT_TRUE(FindControl<QAbstractButton>(&dialog, CParameterDlg::IDC_CW)->isChecked());
@@ -438,7 +439,7 @@ TEST_F(ParameterDlgTest, MixedJobListsTheLevelsOfEverySet)
         job->GetRealOrder()->SetPrepared(true);
     });
     ModalHost::Expect(qx::ui::IDOK);  // no name, but a job: nothing asked; spare answer unused
-    CParameterDlg dialog;
+    CParameterDlg dialog(qx::test::InstanceServices());
     dialog.show();
     QApplication::processEvents();
     ModalHost::Reset();
@@ -501,7 +502,7 @@ TEST_F(ParameterDlgTest, AccessRightsDisableFieldsButNotTheArrows)
         CAccessRights rights;
         rights.Load();  // level 2
         qx::UiHooks::Instance().accessRights = [&rights] { return &rights; };
-        CParameterDlg dialog("P1");
+        CParameterDlg dialog(qx::test::InstanceServices(), "P1");
         dialog.show();
         QApplication::processEvents();
         for (const int id : c.disabled)
@@ -517,7 +518,7 @@ TEST_F(ParameterDlgTest, AccessRightsDisableFieldsButNotTheArrows)
 TEST_F(ParameterDlgTest, RefreshShowsWhatTheDatabaseHoldsNow)
 {
     Open();
-    CParameterDlg dialog("P1");
+    CParameterDlg dialog(qx::test::InstanceServices(), "P1");
     dialog.show();
     QApplication::processEvents();
     Type(dialog, CParameterDlg::IDC_JUMP_DELAY, "401");
@@ -551,7 +552,7 @@ TEST_F(ParameterDlgTest, ApplyWhileTheJobsSetIsMarkedAsksFirst)
         status->SetConnectionControl(&link);
         status->SetActualJob("J1");
         status->SetMarkingActive(true);
-        CParameterDlg dialog("P1");
+        CParameterDlg dialog(qx::test::InstanceServices(), "P1");
         ModalHost::Expect(ModalAnswer{-1, {}, [&](QWidget& shown) {
                                           Type(shown, CParameterDlg::IDC_JUMP_DELAY, "321");
                                           ModalHost::Expect(c.answer);
@@ -573,7 +574,7 @@ TEST_F(ParameterDlgTest, ApplyWhileTheJobsSetIsMarkedAsksFirst)
 TEST_F(ParameterDlgTest, OpenedForTheJobApplyMakesThePickedSetTheJobs)
 {
     Open();
-    CParameterDlg dialog;
+    CParameterDlg dialog(qx::test::InstanceServices());
     dialog.show();
     QApplication::processEvents();
     auto* sets = FindControl<QComboBox>(&dialog, CParameterDlg::IDC_SET_LIST);
@@ -592,7 +593,7 @@ TEST_F(ParameterDlgTest, OpenedForTheJobApplyMakesThePickedSetTheJobs)
 TEST_F(ParameterDlgTest, LevelsAtTheLimitOrInUseStay)
 {
     Open({}, 10);
-    CParameterDlg dialog("P1");
+    CParameterDlg dialog(qx::test::InstanceServices(), "P1");
     dialog.show();
     QApplication::processEvents();
     ASSERT_EQ(dialog.GetMaxIndex(), 10);
@@ -620,7 +621,7 @@ TEST_F(ParameterDlgTest, LevelsAtTheLimitOrInUseStay)
 TEST_F(ParameterDlgTest, DeleteErasesTheSelectedSetOnBothSides)
 {
     Open();
-    CParameterDlg dialog("P2");
+    CParameterDlg dialog(qx::test::InstanceServices(), "P2");
     dialog.show();
     QApplication::processEvents();
     EXPECT_FALSE(FindControl(&dialog, CParameterDlg::IDC_DELETE)->isVisible());
@@ -642,7 +643,7 @@ TEST_F(ParameterDlgTest, InchesShowAndKeepTheStoredValues)
         set->SetAttribute("vJump", "2540");
         set->SetAttribute("LineWidth", "254");
     });
-    CParameterDlg dialog("P1");
+    CParameterDlg dialog(qx::test::InstanceServices(), "P1");
     dialog.show();
     QApplication::processEvents();
     EXPECT_EQ(TextOf(FindControl(&dialog, CParameterDlg::IDC_JUMP_SPEED)), "100.000");
@@ -666,7 +667,7 @@ TEST_F(ParameterDlgTest, WithoutDatabaseOrJobTheDialogSaysSo)
                                       Click(shown, CParameterDlg::IDC_CANCEL);
                                   }});
     ModalHost::Expect(qx::ui::IDOK);
-    EXPECT_EQ(CParameterDlg::Edit("", nullptr), qx::ui::IDCANCEL);
+    EXPECT_EQ(CParameterDlg::Edit(qx::test::InstanceServices(), "", nullptr), qx::ui::IDCANCEL);
     bool told = false;
     for (const auto& request : ModalHost::Log())
         told |= request.text == "Keine Datenbank ausgewählt.";

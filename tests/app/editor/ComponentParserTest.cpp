@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "app/components/CGraphLogoComponent.h"
 #include "app/editor/CGraphComponentParser.h"
 #include "app/editor/CGraphComponentTextReader.h"
+#include "app/editor/ComponentKinds.h"
 #include "app/editorbase/CGraphComponentProperties.h"
 #include "app/editorbase/CGraphFillProperties.h"
 #include "app/editorbase/CGraphShapeComponents.h"
@@ -188,6 +190,52 @@ TEST_F(ComponentParser, ShapeStatementsGiveTheirComponents)
         EXPECT_EQ(component->GetPoints(), row.points) << row.text;
         EXPECT_EQ(component->GetLayerId(), 3) << row.text;
     }
+}
+
+// Every component the reader makes is of a kind with a row in the kind table, and every
+// row is made by the statements it names: a kind the reader learns without a row, or a
+// row the reader cannot reach, fails here.
+TEST_F(ComponentParser, EveryComponentTheReaderMakesHasItsKindsRow)
+{
+    using qx::editor::ComponentKindId;
+    qx::test::AddVectorLogo(db, "L", 100, 100);
+    struct Row {
+        const char* statement;
+        std::string text;
+        ComponentKindId kind;
+    };
+    const Row rows[] = {
+        {"BEG_TEXTCOMP", "BEG_TEXTCOMP(uid=\"t\",HL,VB,-1) \"A\" END_TEXTCOMP", ComponentKindId::Text},
+        {"plain text", "\"A\"", ComponentKindId::Text},
+        {"LINE", "LINE(0,0:10,0,1)", ComponentKindId::Polyline},
+        {"RLINE", "RLINE(2,0,1)", ComponentKindId::Polyline},
+        {"POLYGON", "POLYGON(0,0:10,0:10,5,1)", ComponentKindId::Polyline},
+        {"RECT", "RECT(1,2:3:4,1)", ComponentKindId::Rectangle},
+        {"ARC", "ARC(5,3,0,360,ARC_CLOSE)", ComponentKindId::Ellipse},
+        {"BBSPLINE", "BBSPLINE(0,0:1,0:2,0:3,0:4,0:5,0,1)", ComponentKindId::Spline},
+        {"BC", "BC(BC39,0.5,10,10,off,NONE,on,2,2,1,L0)\"ABC\"", ComponentKindId::Barcode},
+        {"IDMATRIX", "IDMATRIX(ECC200) \"A\"", ComponentKindId::IdMatrix},
+        {"LOGO", "LOGO(\"L\")", ComponentKindId::Logo},
+        {"MATRIX",
+         "Matrix(uid=\"M1\",2,2,1,1,0,0,0,0,0,0,10,10,1,0,0,0,0,0,0)\nMatrixCell(0,1)\nRect(0,0:2:2,0)\nEndMatrixCell\nMatrix()\n",
+         ComponentKindId::Matrix},
+    };
+    std::set<ComponentKindId> reached;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        auto& list = Parse(row.text).GetComponents();
+        ASSERT_EQ(list.size(), 1u);
+        const qx::editor::ComponentKind* kind = qx::editor::KindOf(*list.front());
+        ASSERT_NE(kind, nullptr) << "no row for the type name " << list.front()->GetName();
+        EXPECT_EQ(kind->id, row.kind);
+        EXPECT_EQ(list.front()->GetArchiveClassName(), kind->archiveClass);
+        if (std::string_view(row.statement) != "plain text") {
+            EXPECT_NE(kind->statements.find(row.statement), std::string_view::npos) << "the row names its statement";
+        }
+        reached.insert(kind->id);
+    }
+    for (const qx::editor::ComponentKind& kind : qx::editor::ComponentKinds())
+        EXPECT_TRUE(reached.count(kind.id)) << kind.typeName << ": a row no statement reaches";
 }
 
 TEST_F(ComponentParser, ShapeDetails)

@@ -10,6 +10,7 @@
 #include <map>
 #include <random>
 
+#include "app/components/CGraphBBSplineComponent.h"
 #include "app/components/CGraphBarcodeComponent.h"
 #include "app/components/CGraphBarcodeProperties.h"
 #include "app/editcmds/CGraphEditorCommandFactory.h"
@@ -865,6 +866,29 @@ TEST_F(Controller, PastesCascadeByOneGridStep)
     // One undo takes one paste back.
     controller->OnCommand(57643);
     EXPECT_EQ(model->GetNodes().size(), 2u);
+}
+
+// A spline copied and pasted comes back as a spline of the same outline (its record once
+// named a class the editor's clipboard could not make).
+TEST_F(Controller, ACopiedSplinePastesAsTheSameSpline)
+{
+    auto spline = std::make_unique<CGraphBBSplineComponent>();
+    spline->Node::SetName("BBSplineComponent");
+    spline->SetPoints({{0, 0}, {10000, 20000}, {20000, 20000}, {30000, 0}});
+    spline->SetClosed(true);
+    ASSERT_TRUE(spline->UpdateTemplate());
+    Node* a = Add(std::move(spline));
+    controller->SelectComponents({a});
+    controller->OnCommand(57634);
+    controller->OnCommand(57637);
+    ASSERT_EQ(model->GetNodes().size(), 2u);
+    auto* pasted = dynamic_cast<CGraphBBSplineComponent*>(model->GetNodes()[1].get());
+    ASSERT_NE(pasted, nullptr);
+    EXPECT_EQ(pasted->GetName(), "BBSplineComponent");
+    EXPECT_TRUE(pasted->IsClosed());
+    ASSERT_EQ(pasted->GetPoints().size(), 4u);
+    EXPECT_EQ(pasted->GetPoints()[1].x - pasted->GetPoints()[0].x, 10000);
+    EXPECT_NE(pasted->GetTemplateText().find("BBSpline(C:"), std::string::npos) << pasted->GetTemplateText();
 }
 
 TEST_F(Controller, CutThenPasteLandsAtTheOriginAndSmallOffsetsBecomeFive)

@@ -623,11 +623,11 @@ TEST_F(ModelReading, DefaultHeadOnlyWhenTheEntryIsAHead)
     auto* head = new CHead(&db);
     ASSERT_TRUE(db.InsertEntry(head, "Heads", "H1"));
     ASSERT_TRUE(db.InsertEntry(new COrder(&db), "Heads", "H2"));
-    ASSERT_TRUE(CDatabaseClient::SetDefault("Head", "H1", false));
+    ASSERT_TRUE(CDatabaseClient::GetInstance()->SetDefault("Head", "H1", false));
     EXPECT_EQ(model->GetDefaultHead(), head);
-    ASSERT_TRUE(CDatabaseClient::SetDefault("Head", "H2", false));
+    ASSERT_TRUE(CDatabaseClient::GetInstance()->SetDefault("Head", "H2", false));
     EXPECT_EQ(model->GetDefaultHead(), nullptr);
-    ASSERT_TRUE(CDatabaseClient::SetDefault("Head", "H1", false));
+    ASSERT_TRUE(CDatabaseClient::GetInstance()->SetDefault("Head", "H1", false));
     client->SetDatabase(nullptr);
     EXPECT_EQ(model->GetDefaultHead(), nullptr);
 }

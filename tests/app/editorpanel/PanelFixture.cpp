@@ -62,7 +62,7 @@ void PanelTest::SetUp()
     qx::editor::RegisterComponentTextReader();
     OpenFile(FillPanelDatabase);
     BindFileSide();
-    ASSERT_TRUE(CDatabaseClient::SetDefault("Head", "H1", false));
+    ASSERT_TRUE(CDatabaseClient::GetInstance()->SetDefault("Head", "H1", false));
     panel = std::make_unique<TestPanel>();
     panel->resize(1024, 768);
     panel->OnInitDialog();

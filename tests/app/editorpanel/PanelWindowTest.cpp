@@ -86,7 +86,7 @@ TEST_F(PanelTest, ShowingWithoutDatabaseOrHeadSaysSo)
     EXPECT_EQ(ModalHost::Log().back().text, "Sie müssen eine Datenbank auswählen.");
     panel->hide();
     BindFileSide();
-    ASSERT_TRUE(CDatabaseClient::SetDefault("Head", "Nothing", false));
+    ASSERT_TRUE(CDatabaseClient::GetInstance()->SetDefault("Head", "Nothing", false));
     local.EraseEntry("Heads", "H1");
     ModalHost::Expect(qx::ui::IDOK);
     panel->show();

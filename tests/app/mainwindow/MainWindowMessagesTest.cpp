@@ -67,6 +67,7 @@ TEST(MainWindowMessages, StopLaserByTheControllersActualJob)
         auto dlg = world.Open();
         ASSERT_EQ(fakes.made.size(), 3u);
         ASSERT_TRUE(GatePasses(*dlg));  // open from construction; now taken
+        ASSERT_NE(dlg->GetOperatorPanel(), nullptr);
         world.operatorPanel->directStarted = true;
         world.log.clear();
         EXPECT_EQ(SendFromWorker(*dlg, WM_QX_STOP_LASER), c.result) << c.reply;
@@ -104,6 +105,7 @@ TEST(MainWindowMessages, StartDirectMarkingFromReady)
     for (const Case& c : {Case{3, false, 4}, Case{3, true, 3}, Case{1, false, 1}}) {
         ShellWorld world(1);
         auto dlg = world.Open();
+        ASSERT_NE(dlg->GetOperatorPanel(), nullptr);
         world.operatorPanel->laserState = c.state;
         world.operatorPanel->directStarted = c.started;
         world.log.clear();
@@ -112,6 +114,20 @@ TEST(MainWindowMessages, StartDirectMarkingFromReady)
         EXPECT_TRUE(world.operatorPanel->directStarted);
         EXPECT_EQ(world.log, std::vector<std::string>{"direct: Start"});
     }
+}
+
+// The production panel keeps the run's state: a start before the operator panel was ever
+// shown makes it, and it knows of the run.
+TEST(MainWindowMessages, DirectMarkingMakesTheOperatorPanel)
+{
+    ShellWorld world(1);
+    auto dlg = world.Open();
+    ASSERT_EQ(world.operatorPanel, nullptr);
+    EXPECT_EQ(SendFromWorker(*dlg, WM_QX_START_DIRECT_MARKING), 0);
+    ASSERT_NE(world.operatorPanel, nullptr);
+    EXPECT_TRUE(world.operatorPanel->directStarted);
+    EXPECT_FALSE(world.operatorPanel->GetWindow()->isVisible());
+    EXPECT_EQ(dlg->GetCurrentPanel(), CQuorvantixUIDlg::Panel::File);
 }
 
 TEST(MainWindowMessages, EndOfARunOpensTheGateForTheNextWaiter)
@@ -129,6 +145,7 @@ TEST(MainWindowMessages, EndOfARunOpensTheGateForTheNextWaiter)
         ShellWorld world(1);
         auto dlg = world.Open();
         ASSERT_TRUE(GatePasses(*dlg));
+        ASSERT_NE(dlg->GetOperatorPanel(), nullptr);
         world.operatorPanel->directStarted = true;
         world.log.clear();
         // A second request waits at the gate until the first run ends.
@@ -147,23 +164,33 @@ TEST(MainWindowMessages, EndOfARunOpensTheGateForTheNextWaiter)
     }
 }
 
+// The panels made hear of the connection; one not made yet is not made for it.
 TEST(MainWindowMessages, ControllerGoneOpensTheGate)
 {
-    ShellWorld world(1);
-    RegisterConnectionControl();
-    auto dlg = world.Open();
-    ASSERT_TRUE(GatePasses(*dlg));
-    auto* control = dynamic_cast<::CActiveConnectionControl*>(dlg->GetConnectionControl2()->GetDispatch().Get());
-    ASSERT_NE(control, nullptr);
-    world.log.clear();
-    control->Fire_Disconnected();
-    ProcessEvents(50);
-    EXPECT_TRUE(GatePasses(*dlg));
-    EXPECT_EQ(world.log, (std::vector<std::string>{"operator: OnLaserDisconnected", "file: OnLaserDisconnected"}));
-    control->Fire_Connected();
-    ProcessEvents(50);
-    EXPECT_EQ(world.Calls("file: OnLaserConnected").size(), 1u);
-    EXPECT_EQ(world.Calls("operator: OnLaserConnected").size(), 1u);
+    for (const bool operatorMade : {true, false}) {
+        ShellWorld world(1);
+        RegisterConnectionControl();
+        auto dlg = world.Open();
+        ASSERT_TRUE(GatePasses(*dlg));
+        if (operatorMade) {
+            ASSERT_NE(dlg->GetOperatorPanel(), nullptr);
+        }
+        auto* control = dynamic_cast<::CActiveConnectionControl*>(dlg->GetConnectionControl2()->GetDispatch().Get());
+        ASSERT_NE(control, nullptr);
+        world.log.clear();
+        control->Fire_Disconnected();
+        ProcessEvents(50);
+        EXPECT_TRUE(GatePasses(*dlg));
+        const std::vector<std::string> told = operatorMade ? std::vector<std::string>{"operator: OnLaserDisconnected",
+                                                                                     "file: OnLaserDisconnected"}
+                                                           : std::vector<std::string>{"file: OnLaserDisconnected"};
+        EXPECT_EQ(world.log, told);
+        control->Fire_Connected();
+        ProcessEvents(50);
+        EXPECT_EQ(world.Calls("file: OnLaserConnected").size(), 1u);
+        EXPECT_EQ(world.Calls("operator: OnLaserConnected").size(), operatorMade ? 1u : 0u);
+        EXPECT_EQ(world.operatorPanel != nullptr, operatorMade);
+    }
 }
 
 TEST(MainWindowMessages, RefreshActivePanel)

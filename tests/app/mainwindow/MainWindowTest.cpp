@@ -46,23 +46,145 @@ TEST(MainWindow, StartPanelAndTabColoursFollowTheLevel)
 {
     struct Case {
         int level;
+        bool online;
         Panel panel;
         int tab;
         qx::ui::COLORREF colour;
+        std::vector<std::string> made;
     };
-    for (const Case& c : {Case{0, Panel::Config, ID_TAB_CONFIG, 0xA0D2A0}, Case{1, Panel::File, ID_TAB_FILE, 0x60B4F2}}) {
+    // Only the file manager (it tells whether a database is open) and the panel in front
+    // are made at start-up.
+    const Case cases[] = {
+        {0, false, Panel::Config, ID_TAB_CONFIG, 0xA0D2A0, {"make file 11600", "make config"}},
+        {1, false, Panel::File, ID_TAB_FILE, 0x60B4F2, {"make file 11600"}},
+        {1, true, Panel::Operator, ID_TAB_OPERATOR, 0x6464FF, {"make file 11600", "make operator"}},
+    };
+    for (const Case& c : cases) {
         ShellWorld world(c.level);
+        world.online = c.online;
         auto dlg = world.Open();
         EXPECT_EQ(dlg->GetCurrentPanel(), c.panel) << c.level;
         ExpectTabColours(*dlg, c.tab, c.colour);
-        const QImage grab = SaveGrab(*dlg, "main_window_level" + std::to_string(c.level));
+        const std::string name = "main_window_level" + std::to_string(c.level) + (c.online ? "_online" : "");
+        const QImage grab = SaveGrab(*dlg, name);
         EXPECT_EQ(TabCentre(grab, *dlg, c.tab), RgbOf(c.colour));
-        EXPECT_EQ(TabCentre(grab, *dlg, ID_TAB_OPERATOR), RgbOf(0xE3E3E3));
-        // Every panel but the layout editor exists, made in the order file, configuration,
-        // operator; the editor is made when it is first asked for.
-        EXPECT_EQ(world.Calls("make"), (std::vector<std::string>{"make file 11600", "make config", "make operator"}));
+        if (c.tab != ID_TAB_OPERATOR) {
+            EXPECT_EQ(TabCentre(grab, *dlg, ID_TAB_OPERATOR), RgbOf(0xE3E3E3));
+        }
+        EXPECT_EQ(world.Calls("make"), c.made) << c.level;
         EXPECT_FALSE(dlg->IsPanelCreated(Panel::Layout));
-        EXPECT_FALSE(world.operatorPanel->GetWindow()->isVisible());
+        // The panel in front is the one shown.
+        for (Panel panel : {Panel::File, Panel::Operator, Panel::Config}) {
+            if (!dlg->IsPanelCreated(panel))
+                continue;
+            QWidget* window = panel == Panel::File       ? world.file->GetWindow()
+                              : panel == Panel::Operator ? world.operatorPanel->GetWindow()
+                                                         : world.config->GetWindow();
+            EXPECT_EQ(window->isVisible(), panel == c.panel) << c.level << " panel " << static_cast<int>(panel);
+        }
+    }
+}
+
+// The operator panel, the configuration and the layout editor are made when first shown
+// (their tab) or asked for (the remote commands, direct marking, the file manager, an
+// import through the accessors): once, in the panel area, and hidden behind the panel in
+// front until their tab is chosen. Made late, a panel covers what the file manager made at
+// start-up covers, at the window's size then and after it changes.
+TEST(MainWindow, PanelsAreMadeWhenFirstShownOrAskedFor)
+{
+    struct Case {
+        Panel panel;
+        bool byTab;
+    };
+    for (const Case& c : {Case{Panel::Operator, false}, Case{Panel::Operator, true}, Case{Panel::Config, false},
+                          Case{Panel::Config, true}, Case{Panel::Layout, false}, Case{Panel::Layout, true}}) {
+        const std::string name = "panel " + std::to_string(static_cast<int>(c.panel)) + (c.byTab ? " by its tab" : "");
+        ShellWorld world(1);
+        world.profile.WriteProfileString("Resolution", "DefaultResolution", "1000x700");
+        auto dlg = world.Open();
+        const auto ask = [&]() -> qx::shell::IShellPanel* {
+            switch (c.panel) {
+            case Panel::Operator:
+                return dlg->GetOperatorPanel();
+            case Panel::Config:
+                return dlg->GetConfigPanel();
+            default:
+                return dlg->GetLayoutPanel();
+            }
+        };
+        const auto tab = [&] {
+            c.panel == Panel::Operator ? dlg->OnOperatorTab()
+            : c.panel == Panel::Config ? dlg->OnConfigTab()
+                                       : dlg->OnLayoutTab();
+        };
+        ASSERT_FALSE(dlg->IsPanelCreated(c.panel)) << name;
+        ASSERT_EQ(dlg->GetCurrentPanel(), Panel::File) << name;
+        world.log.clear();
+        if (c.byTab)
+            tab();
+        qx::shell::IShellPanel* panel = ask();
+        ASSERT_NE(panel, nullptr) << name;
+        const qx::shell::IShellPanel* made = c.panel == Panel::Operator ? static_cast<qx::shell::IShellPanel*>(world.operatorPanel)
+                                             : c.panel == Panel::Config ? static_cast<qx::shell::IShellPanel*>(world.config)
+                                                                        : static_cast<qx::shell::IShellPanel*>(world.editor);
+        EXPECT_EQ(panel, made) << name;
+        QWidget* window = panel->GetWindow();
+        QWidget* file = world.file->GetWindow();
+        EXPECT_EQ(window->parentWidget(), dlg.get()) << name;
+        EXPECT_EQ(window->isVisible(), c.byTab) << name;
+        EXPECT_EQ(file->isVisible(), !c.byTab) << name;
+        EXPECT_EQ(dlg->GetCurrentPanel(), c.byTab ? c.panel : Panel::File) << name;
+        EXPECT_EQ(window->geometry(), file->geometry()) << name;
+        dlg->resize(1200, 900);
+        EXPECT_EQ(window->geometry(), file->geometry()) << name << " resized";
+        // Asked for again and by its tab: the same panel, made once, now shown.
+        EXPECT_EQ(ask(), panel) << name;
+        tab();
+        EXPECT_TRUE(window->isVisible()) << name;
+        EXPECT_FALSE(file->isVisible()) << name;
+        EXPECT_EQ(world.Calls("make").size(), 1u) << name;
+    }
+}
+
+// A configuration made late is told what the window last told it would be: offline
+// without a database; shown by its tab, it is told as at every showing.
+TEST(MainWindow, ALateConfigurationIsToldWhetherItIsOffline)
+{
+    struct Case {
+        bool noDatabase;
+        bool byTab;
+        std::vector<std::string> told;
+    };
+    const Case cases[] = {
+        {true, false, {"config: SetOffline 1"}},
+        {false, false, {"config: SetOffline 0"}},
+        {true, true, {"config: SetOffline 1", "config: SetOffline 1"}},
+    };
+    for (const Case& c : cases) {
+        ShellWorld world(1);
+        auto dlg = world.Open();
+        dlg->SetNoDatabase(c.noDatabase);
+        world.log.clear();
+        if (c.byTab)
+            dlg->OnConfigTab();
+        ASSERT_NE(dlg->GetConfigPanel(), nullptr);
+        EXPECT_EQ(world.Calls("config: SetOffline"), c.told) << c.noDatabase << c.byTab;
+    }
+}
+
+// A connection made before the operator panel: the panel made later is told, as the
+// connection's event would have told it.
+TEST(MainWindow, ALateOperatorPanelLearnsOfAConnectionMadeBefore)
+{
+    for (const bool connected : {false, true}) {
+        ScopedFakeConnections fakes;
+        ShellWorld world(1);
+        auto dlg = world.Open();
+        ASSERT_EQ(fakes.made.size(), 3u);
+        fakes.made[2]->connected = connected;  // 7152, the laser's
+        world.log.clear();
+        ASSERT_NE(dlg->GetOperatorPanel(), nullptr);
+        EXPECT_EQ(world.Calls("operator: OnLaserConnected").size(), connected ? 1u : 0u) << connected;
     }
 }
 
@@ -117,12 +239,19 @@ TEST(MainWindow, DefaultSizeAndGrab)
 // The file manager reaches the job panel through the main window after a rename.
 TEST(MainWindow, TheFileManagersHostRefreshesTheJobList)
 {
-    ShellWorld world;
-    auto dlg = world.Open();
-    std::unique_ptr<qx::shell::IFileManagerHost> host = qx::shell::MakeMainWindowHost(*dlg);
-    world.log.clear();
-    host->RefreshJobList();
-    EXPECT_EQ(world.log, std::vector<std::string>{"operator: RefreshJobList"});
+    // Whether the operator panel is made already or not: the list it shows is refreshed.
+    for (const bool operatorMade : {true, false}) {
+        ShellWorld world;
+        auto dlg = world.Open();
+        if (operatorMade) {
+            ASSERT_NE(dlg->GetOperatorPanel(), nullptr);
+        }
+        std::unique_ptr<qx::shell::IFileManagerHost> host = qx::shell::MakeMainWindowHost(*dlg);
+        world.log.clear();
+        host->RefreshJobList();
+        EXPECT_EQ(world.Calls("operator:"), std::vector<std::string>{"operator: RefreshJobList"}) << operatorMade;
+        EXPECT_EQ(world.Calls("make").size(), operatorMade ? 0u : 1u);
+    }
 }
 
 TEST(MainWindow, LockedSwitchingChangesNothing)
@@ -228,7 +357,8 @@ TEST(MainWindow, StoredGeometry)
     EXPECT_EQ(dlg->size(), QSize(1024, 768));
 }
 
-// With the layout editor made, its steps are run; never made, closing does not make it.
+// With the layout editor and the configuration made, their steps are run; never made,
+// closing makes neither (nor the operator panel).
 TEST(MainWindow, CloseWhenAllAgreeStoresTheRectangleAndRunsTheSteps)
 {
     struct Case {
@@ -239,7 +369,7 @@ TEST(MainWindow, CloseWhenAllAgreeStoresTheRectangleAndRunsTheSteps)
          {"config: CanLeave", "editor: AskSaveBeforeLeave", "file: CanLeave", "editor: ClearClipboardIfOwn",
           "editor: RemoveAllComponents", "editor: ClearHistory", "editor: SnapshotHistory", "editor: SavePanelLayout",
           "file: SaveConnectionFile"}},
-        {false, {"config: CanLeave", "file: CanLeave", "file: SaveConnectionFile"}},
+        {false, {"file: CanLeave", "file: SaveConnectionFile"}},
     };
     for (const Case& c : cases) {
         ShellWorld world(1);
@@ -248,6 +378,7 @@ TEST(MainWindow, CloseWhenAllAgreeStoresTheRectangleAndRunsTheSteps)
         auto dlg = world.Open();
         if (c.editorMade) {
             ASSERT_NE(dlg->GetLayoutPanel(), nullptr);
+            ASSERT_NE(dlg->GetConfigPanel(), nullptr);
         }
         dlg->resize(910, 705);
         world.log.clear();
@@ -258,6 +389,9 @@ TEST(MainWindow, CloseWhenAllAgreeStoresTheRectangleAndRunsTheSteps)
         EXPECT_EQ(world.profile.GetProfileString("Resolution", "Position"), "30,40");
         EXPECT_EQ(world.log, c.steps) << c.editorMade;
         EXPECT_EQ(world.editor != nullptr, c.editorMade) << "closing makes no editor";
+        EXPECT_EQ(world.config != nullptr, c.editorMade) << "closing makes no configuration";
+        EXPECT_EQ(world.operatorPanel, nullptr) << "closing makes no operator panel";
+        EXPECT_EQ(dlg->GetOperatorPanel(), nullptr) << "nor does asking for it once closed";
     }
 }
 
@@ -276,6 +410,7 @@ TEST(MainWindow, FirstRefusalKeepsTheWindowOpen)
         ShellWorld world(1);
         auto dlg = world.Open();
         ASSERT_NE(dlg->GetLayoutPanel(), nullptr);
+        ASSERT_NE(dlg->GetConfigPanel(), nullptr);
         const std::string refuser = c.refuser;
         world.config->canLeave = refuser != "config";
         world.editor->canLeave = refuser != "editor";

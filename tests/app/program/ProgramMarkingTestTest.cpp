@@ -284,6 +284,6 @@ TEST_F(ProgramMarkingTest, ALostControllerEndsTheMarkingTestAndCancelsTheParamet
                                       EXPECT_TRUE(PumpUntil([&] { return !shown.isVisible(); }))
                                           << "the parameter editor is still open";
                                   }});
-    EXPECT_EQ(CParameterDlg::Edit("P9", program.Main()), qx::ui::IDCANCEL);
+    EXPECT_EQ(CParameterDlg::Edit(program.Main()->GetServices(), "P9", program.Main()), qx::ui::IDCANCEL);
     EXPECT_GT(ModalHost::Log().size(), boxes);
 }

@@ -1,5 +1,5 @@
 // Windows the program plugs into the hosts beside them: the matrix bar and the logo page in
-// the property container, the floating text-edit window, the marking-order page in the
+// the property container (and each component kind's page and palette tool), the floating text-edit window, the marking-order page in the
 // matrix dialog and the editor's character table on the TrueType import sheet; each in the
 // running program.
 #include <gtest/gtest.h>
@@ -13,12 +13,15 @@
 #include "app/componentpages/CGraphPropertyContainer.h"
 #include "app/editcmds/CGraphFillParameterBaseDlg.h"
 #include "app/editcmds/CGraphTabCtrl.h"
+#include "app/editcmds/layout/CGraphBitmapButtonToolbarDialog.h"
 #include "app/editcmds/layout/CGraphLogoPP.h"
+#include "app/editcmds/layout/LayoutBitmaps.h"
 #include "app/editcmds/textedit/CGraphCharTable.h"
 #include "app/editcmds/textedit/CGraphEditTextDialog.h"
 #include "app/editor/CGraphController.h"
 #include "app/editor/CGraphModel.h"
 #include "app/editor/CGraphViewport.h"
+#include "app/editor/ComponentKinds.h"
 #include "app/editor/CreationTools.h"
 #include "app/editor/MatrixCellEdit.h"
 #include "app/filemanager/import/CTTFCharSetDlg.h"
@@ -333,7 +336,7 @@ TEST_F(ProgramPluggedWindows, TheImportSheetShowsTheBuiltFontInTheEditorsCharact
 {
     PrivateFontConfig fonts{PrivateFontConfig::HasObliqueFile()};
     qx::FontLibrary library;
-    CTTFImportSheet sheet;
+    CTTFImportSheet sheet(program.Main()->GetServices().database);
     sheet.GetFontPage().SetFontLibrary(&library);
     ModalHost::Expect(ModalAnswer{qx::ui::IDCANCEL, {}, [&](QWidget&) {
         CTTFImportDlg& page = sheet.GetFontPage();
@@ -385,4 +388,57 @@ TEST_F(ProgramPluggedWindows, TheImportSheetShowsTheBuiltFontInTheEditorsCharact
         SaveGrab(sheet, "program_ttf_import_characters");
     }});
     EXPECT_EQ(sheet.DoModal(), qx::ui::IDCANCEL);
+}
+
+// Each row of the editor's kind table joins the windows of the layers above the editor:
+// a component of the kind, selected, shows the row's page (made by the container or, for
+// the matrix bar, plugged in by the program), and the palette's button with the row's
+// command starts the row's tool (the spline's stays greyed: no tool draws one).
+TEST_F(ProgramPluggedWindows, EachComponentKindShowsItsPageAndItsPaletteButtonStartsItsTool)
+{
+    ShowEditor();
+    CGraphBitmapButtonToolbarDialog* palette = program.Editor()->GetToolWindows().GetPalette();
+    ASSERT_NE(palette, nullptr);
+    for (const qx::editor::ComponentKind& kind : qx::editor::ComponentKinds()) {
+        SCOPED_TRACE(std::string(kind.typeName) + " " + std::string(kind.pageClass));
+        std::unique_ptr<CGraphTemplateComponent> component = kind.make();
+        qx::editor::SetKindName(*component, kind.id);
+        if (auto* matrix = dynamic_cast<CGraphMatrixComponent*>(component.get())) {
+            matrix->InitFromRectangle(0, 0, 200000, 100000);
+            matrix->TakeCellContents(std::vector<CGraphMatrixComponent::CellList>(9));
+            matrix->RebuildTemplate();
+            matrix->RecomputeRegion(false);
+        } else {
+            component->SetPoints({{0, 0}, {0, 100000}, {100000, 100000}, {100000, 0}});
+        }
+        AddAndSelect(std::move(component));
+        EXPECT_EQ(container->GetActiveIndex(), kind.page);
+        ASSERT_NE(container->GetActivePage(), nullptr);
+        EXPECT_EQ(container->GetActivePage()->objectName().toStdString(), kind.pageClass);
+
+        const CGraphBitmapButtonToolbarDialog::ToolButton* button = nullptr;
+        for (const auto& b : CGraphBitmapButtonToolbarDialog::Buttons())
+            if (b.command == kind.tool.command)
+                button = &b;
+        ASSERT_NE(button, nullptr) << "no palette button sends " << kind.tool.command;
+        ASSERT_NE(palette->GetButton(button->id), nullptr);
+        EXPECT_EQ(palette->GetButton(button->id)->isEnabled(), kind.tool.gesture >= 0);
+        if (kind.tool.gesture < 0)
+            continue;
+        // The logo's button asks for a logo first (ToolPaletteTest), then sends its command.
+        if (kind.id == qx::editor::ComponentKindId::Logo) {
+            Controller().OnCommand(kind.tool.command);
+        } else {
+            palette->OnTool(button->id);
+        }
+        EXPECT_EQ(Controller().GetTool(), kind.tool.gesture);
+        if (kind.tool.mode >= 0) {
+            EXPECT_EQ(Controller().Tools().GetToolMode(), kind.tool.mode);
+        }
+        if (kind.tool.cursor != 0) {
+            EXPECT_EQ(Controller().GetCursor(), kind.tool.cursor);
+        }
+        palette->ActivateSelectTool();
+        EXPECT_EQ(Controller().GetTool(), qx::diagram::view::kStateSelect);
+    }
 }

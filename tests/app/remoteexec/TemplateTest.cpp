@@ -9,8 +9,8 @@ namespace qx::test {
 namespace {
 
 constexpr char kTemplates[] = "/Root/Databases/Database/Templates";
-const std::string kTemplateA = std::string(kTemplates) + "/Template[attribute::ID=\"tA\"]";
-const std::string kVariables = kTemplateA + "/Variables";
+const std::string kTemplateCaseA = std::string(kTemplates) + "/Template[attribute::ID=\"tA\"]";
+const std::string kTemplateVariables = kTemplateCaseA + "/Variables";
 
 // The processor of this family with the adjust hook recorded.
 class AdjustRecorder final : public CXmlCommandQXProcessor {
@@ -65,13 +65,14 @@ TEST_F(Templates, ActualTemplateByTreeId)
 
 TEST_F(Templates, VariableValuesGoToTheExecutor)
 {
-    const std::string prompt = kVariables + "/Variable[attribute::ID=\"p1\"]/Prompt/Value";
-    const std::string serial = kVariables + "/Variable[attribute::ID=\"s1\"]/SerialNumber/Value";
+    const std::string prompt = kTemplateVariables + "/Variable[attribute::ID=\"p1\"]/Prompt/Value";
+    const std::string serial = kTemplateVariables + "/Variable[attribute::ID=\"s1\"]/SerialNumber/Value";
     EXPECT_EQ(Run("modify", prompt, "<Value>xy</Value>"), 0);
     EXPECT_EQ(Run("modify", serial, "<Value>5</Value>"), 0);
     EXPECT_EQ(executor.calls, (std::vector<std::string>{"SetExternText(P, xy)", "SetSerial(S, 5)"}));
     executor.calls.clear();
-    EXPECT_EQ(Run("modify", kVariables + "/Variable[attribute::ID=\"d1\"]/Date/Value", "<Value>1</Value>"), 40011);
+    EXPECT_EQ(Run("modify", kTemplateVariables + "/Variable[attribute::ID=\"d1\"]/Date/Value", "<Value>1</Value>"),
+              40011);
     EXPECT_EQ(Run("delete", prompt, "<Value>xy</Value>"), 41001);
     EXPECT_TRUE(executor.calls.empty());
     const std::pair<int, int> codes[] = {{15, 40104}, {14, 40103}, {3, 40101}, {1, 40000}, {9, 9}};
@@ -84,7 +85,7 @@ TEST_F(Templates, VariableValuesGoToTheExecutor)
 TEST_F(Templates, TemplateAdjustmentBecomesTheJobPosition)
 {
     AdjustRecorder recorder(*database, executor);
-    const std::string adjust = kTemplateA + "/TemplateAdjust";
+    const std::string adjust = kTemplateCaseA + "/TemplateAdjust";
     auto run = [&](const std::string& location, const char* element) {
         CommandElement command(element);
         return recorder.ExecuteHandler(command.get(), "modify", location.c_str());
@@ -114,8 +115,8 @@ TEST_F(Templates, TemplateAdjustmentBecomesTheJobPosition)
 
 TEST_F(Templates, ContentChangesReportTheTemplate)
 {
-    const std::string properties = kTemplateA + "/TemplateProperties";
-    const std::string pool = kTemplateA + "/GraphObjectPool";
+    const std::string properties = kTemplateCaseA + "/TemplateProperties";
+    const std::string pool = kTemplateCaseA + "/GraphObjectPool";
     const std::string object = pool + "/GraphObject[attribute::ID=\"b4\"]";
     const std::string text = object + "/TextField/TextFieldText";
     struct Row {
@@ -130,8 +131,8 @@ TEST_F(Templates, ContentChangesReportTheTemplate)
         {"appendchild", object, "<Any/>", 41001},
         {"delete", pool, "<GraphObject/>", 41002},
         {"delete", pool, "<GraphObject ID=\"b9\"/>", 40000},
-        {"appendchild", kTemplateA + "/Layers/Layer/GraphObjects", "<GraphObjectRefs/>", 40000},
-        {"modify", kTemplateA + "/Layers", "<Layers/>", 41001},
+        {"appendchild", kTemplateCaseA + "/Layers/Layer/GraphObjects", "<GraphObjectRefs/>", 40000},
+        {"modify", kTemplateCaseA + "/Layers", "<Layers/>", 41001},
         {"appendchild", text, "<TextLine/>", 40000},
         {"modify", text, "<TextFieldText/>", 41001},
         // The last child of the text is still a text line, and the line ends in a fragment.
@@ -140,9 +141,9 @@ TEST_F(Templates, ContentChangesReportTheTemplate)
         {"appendchild", text + "/TextLine[1]/TextFragment[1]", "<Any/>", 41001},
         {"delete", text, "<BCodeText/>", 40000},
         // Templates are not built from the tree here.
-        {"modify", kTemplateA + "/ParameterSetID/..", "<Template/>", 40000},
+        {"modify", kTemplateCaseA + "/ParameterSetID/..", "<Template/>", 40000},
         {"appendchild", kTemplates, "<Template Name=\"N\" ID=\"tN\"/>", 40000},
-        {"appendchild", kTemplateA, "<Any/>", 41001},
+        {"appendchild", kTemplateCaseA, "<Any/>", 41001},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.action) + " " + row.location + " " + row.element);
@@ -157,7 +158,7 @@ TEST_F(Templates, ContentChangesReportTheTemplate)
 TEST_F(Templates, TheLastLayerStays)
 {
     // The location of a deletion is the "Layers" node itself, which has no "Layers" above it.
-    const std::string layers = kTemplateA + "/Layers";
+    const std::string layers = kTemplateCaseA + "/Layers";
     EXPECT_EQ(Run("delete", layers, "<Layer/>"), 45023);
     // A location below a "Layers" without layers left.
     ASSERT_TRUE(ReplaceNode(layers, "<Layers Mark=\"1\">\n</Layers>"));
@@ -265,7 +266,7 @@ TEST_F(Templates, OrderPreviewAsSvg)
 TEST_F(Templates, JobElement)
 {
     std::string config, parameterSet, text, position;
-    xmlNodePtr job = tree->FindNodeAt(kTemplateA.c_str());
+    xmlNodePtr job = tree->FindNodeAt(kTemplateCaseA.c_str());
     EXPECT_EQ(processor->ReadJobElement(job, config, parameterSet, text, position, nullptr), 0);
     EXPECT_EQ(parameterSet, "PS");
     EXPECT_EQ(config, "C");
@@ -293,7 +294,7 @@ protected:
                                      BAD_CAST "ParameterSet", nullptr);
         xmlNewProp(set, BAD_CAST "Name", BAD_CAST "OddSet");
         xmlNewProp(set, BAD_CAST "ID", BAD_CAST "p'x]");
-        xmlNodePtr pool = tree->FindNodeAt((kTemplateA + "/GraphObjectPool").c_str());
+        xmlNodePtr pool = tree->FindNodeAt((kTemplateCaseA + "/GraphObjectPool").c_str());
         xmlNewChild(pool, nullptr, BAD_CAST "Mark", BAD_CAST "v'1]x");
     }
 };
@@ -309,7 +310,7 @@ TEST_F(QuotedIds, SelectExactlyTheNodeWithThatIdOrNone)
     EXPECT_EQ(executor.calls, (std::vector<std::string>{"SetActualTemplate(Odd)"}));
 
     // A job's parameter-set reference.
-    const std::string reference = kTemplateA + "/ParameterSetID";
+    const std::string reference = kTemplateCaseA + "/ParameterSetID";
     EXPECT_EQ(Run("modify", reference, "<ParameterSetID>p'x]</ParameterSetID>"), 0);
     EXPECT_EQ(Run("modify", reference, "<ParameterSetID>x\"] | //ParameterSet[attribute::ID=\"aSetPS2</ParameterSetID>"),
               45023);
@@ -324,7 +325,7 @@ TEST_F(QuotedIds, SelectExactlyTheNodeWithThatIdOrNone)
     EXPECT_EQ(processor->ReadJobElement(quoted.get(), config, parameterSet, text, position, nullptr), 45023);
 
     // The reference test of a variable.
-    const std::string variables = kTemplateA + "/Variables";
+    const std::string variables = kTemplateCaseA + "/Variables";
     EXPECT_EQ(Run("delete", variables, "<Variable ID=\"v'1]\"/>"), 40112);
     EXPECT_EQ(Run("delete", variables, "<Variable ID='x\") or starts-with(.,\"p1'/>"), 0);
     EXPECT_EQ(Run("delete", variables, "<Variable ID='p1\"'/>"), 0);
@@ -332,8 +333,8 @@ TEST_F(QuotedIds, SelectExactlyTheNodeWithThatIdOrNone)
 
 TEST_F(Templates, JobReferences)
 {
-    const std::string parameterSet = kTemplateA + "/ParameterSetID";
-    const std::string configuration = kTemplateA + "/ConfigurationID";
+    const std::string parameterSet = kTemplateCaseA + "/ParameterSetID";
+    const std::string configuration = kTemplateCaseA + "/ConfigurationID";
     EXPECT_EQ(Run("modify", parameterSet, "<ParameterSetID>aSetPS2</ParameterSetID>"), 0);
     EXPECT_EQ(Run("modify", configuration, "<ConfigurationID>aConfC</ConfigurationID>"), 0);
     EXPECT_EQ(database->calls, (std::vector<std::string>{"SetJobParameterSet(A, PS2)", "SetJobConfig(A, C)"}));
@@ -341,7 +342,7 @@ TEST_F(Templates, JobReferences)
     EXPECT_EQ(Run("modify", parameterSet, "<ParameterSetID>aSetPS2</ParameterSetID>"), 40105);
     EXPECT_EQ(Run("modify", configuration, "<ConfigurationID>aConfC</ConfigurationID>"), 40106);
     EXPECT_EQ(Run("modify", configuration, "<ConfigurationID>aNone</ConfigurationID>"), 45023);
-    EXPECT_EQ(Run("delete", kTemplateA, "<ConfigurationID>aConfC</ConfigurationID>"), 41001);
+    EXPECT_EQ(Run("delete", kTemplateCaseA, "<ConfigurationID>aConfC</ConfigurationID>"), 41001);
 }
 
 }  // namespace qx::test

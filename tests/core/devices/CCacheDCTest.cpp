@@ -19,7 +19,7 @@ namespace {
 
 using Extent = std::array<int32_t, 4>;
 
-Extent GetExtent(const CInfoDC& dc)
+Extent CacheExtent(const CInfoDC& dc)
 {
     Extent e{};
     dc.GetExtent(e[0], e[1], e[2], e[3]);
@@ -48,12 +48,12 @@ TEST(CCacheDCTest, ReplayGivesTheSameExtentAsDrawingDirectly)
     cache.SetTarget(&passed);
     cache.MoveTo(0, 0, 2);
     cache.LineTo(10, 0);
-    EXPECT_EQ(GetExtent(passed), GetExtent(direct)) << "calls reach the target while recording";
+    EXPECT_EQ(CacheExtent(passed), CacheExtent(direct)) << "calls reach the target while recording";
 
     CInfoDC replayed;
     EXPECT_FALSE(cache.Replay(nullptr));
     ASSERT_TRUE(cache.Replay(&replayed));
-    EXPECT_EQ(GetExtent(replayed), GetExtent(direct));
+    EXPECT_EQ(CacheExtent(replayed), CacheExtent(direct));
 }
 
 TEST(CCacheDCTest, EveryRecordedCallIsReplayedInOrder)
@@ -296,7 +296,7 @@ TEST(CCacheDCTest, OutOfMemoryDiscardsTheRecordingButNotTheDrawing)
 
     EXPECT_TRUE(cache.IsFailed());
     EXPECT_EQ(cache.GetOperationCount(), 0u);
-    Extent e = GetExtent(target);
+    Extent e = CacheExtent(target);
     EXPECT_EQ(e, (Extent{0, 0, 1990, 199})) << "every call reached the target";
     CCallLogDC log;
     EXPECT_FALSE(cache.Replay(&log));

@@ -15,7 +15,7 @@
 
 namespace {
 
-std::string Attr(const PPersistent& object, const char* name)
+std::string HeadAttr(const PPersistent& object, const char* name)
 {
     std::string value;
     EXPECT_TRUE(object.GetAttribute(name, value)) << name;
@@ -73,7 +73,7 @@ TEST(PHead, PageTextsReadBackUnchanged)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         EXPECT_TRUE(head.SetAttribute(row.name, row.text));
-        EXPECT_EQ(Attr(head, row.name), row.text);
+        EXPECT_EQ(HeadAttr(head, row.name), row.text);
     }
     EXPECT_EQ(head.GetUserMarkingRect(), (MarkingRect{-100000, 100000, -50000, 50000}));
     EXPECT_FLOAT_EQ(head.GetRotation(), -90.0f);
@@ -91,8 +91,8 @@ TEST(PHead, RefusesMalformedTexts)
     EXPECT_FALSE(head.SetAttribute("Rotation", "12,5"));
     EXPECT_FALSE(head.SetAttribute("Rotation", nullptr));
     EXPECT_FALSE(head.SetAttribute("Unknown", "1"));
-    EXPECT_EQ(Attr(head, "Rotation"), "0.00");
-    EXPECT_EQ(Attr(head, "Scale"), "x=1.000000,y=1.000000");
+    EXPECT_EQ(HeadAttr(head, "Rotation"), "0.00");
+    EXPECT_EQ(HeadAttr(head, "Scale"), "x=1.000000,y=1.000000");
     // "false" switches the elliptic field off, any other text on.
     EXPECT_TRUE(head.SetAttribute("UseEllipticMarkingField", "0"));
     EXPECT_TRUE(head.IsEllipticMarkingField());
@@ -158,7 +158,7 @@ TEST_F(HeadDatabase, ScannerSelectionAndAllowedObjectives)
     EXPECT_FALSE(head.IsObjectiveAllowed("123"));  // no scanner
     EXPECT_FALSE(head.SetScannerName("Y"));
     EXPECT_TRUE(head.SetScannerName("S10"));
-    EXPECT_EQ(Attr(head, "HeadName"), "S10");
+    EXPECT_EQ(HeadAttr(head, "HeadName"), "S10");
     EXPECT_FALSE(head.SetScannerName("Y"));
     EXPECT_EQ(head.GetScannerName(), "S10");
 
@@ -257,17 +257,17 @@ TEST_F(HeadDatabase, ValidateAndRecalculateFillTheStoredField)
 TEST(CParallelHead, OwnAttributes)
 {
     CParallelHead head;
-    EXPECT_EQ(Attr(head, "HeadCount"), "2");
+    EXPECT_EQ(HeadAttr(head, "HeadCount"), "2");
     EXPECT_TRUE(head.SetAttribute("HeadCount", "3"));
     EXPECT_FALSE(head.SetAttribute("HeadCount", "0"));
     EXPECT_TRUE(head.SetAttribute("HeadDistance", "x=120.000000,y=0.000000"));
-    EXPECT_EQ(Attr(head, "HeadDistance"), "x=120.000000,y=0.000000");
+    EXPECT_EQ(HeadAttr(head, "HeadDistance"), "x=120.000000,y=0.000000");
     CParallelHead copy;
     copy = head;
     EXPECT_EQ(copy.GetHeadCount(), 3);
     std::unique_ptr<PHead> clone = head.Clone();
     ASSERT_NE(dynamic_cast<CParallelHead*>(clone.get()), nullptr);
-    EXPECT_EQ(Attr(*clone, "HeadDistance"), "x=120.000000,y=0.000000");
+    EXPECT_EQ(HeadAttr(*clone, "HeadDistance"), "x=120.000000,y=0.000000");
     EXPECT_EQ(copy.GetHeadDistanceX(), 120.0);
     std::string value;
     EXPECT_FALSE(CHead().GetAttribute("HeadCount", value));
@@ -285,8 +285,8 @@ TEST(CLens, CreateFromFilesStrictAndLenient)
     EXPECT_EQ(lens.GetProductNumber(), "4711");
     EXPECT_EQ(lens.GetFocalLength(), 254.0);
     EXPECT_EQ(lens.GetMountingDistance(), 290.5);
-    EXPECT_EQ(Attr(lens, "VENDOR_NOTE"), "kept: too");
-    EXPECT_EQ(Attr(lens, "COMMENT"), "big field");
+    EXPECT_EQ(HeadAttr(lens, "VENDOR_NOTE"), "kept: too");
+    EXPECT_EQ(HeadAttr(lens, "COMMENT"), "big field");
 
     struct Row {
         const char* text;
@@ -346,14 +346,14 @@ TEST(CScanner, CreateFromFile)
 TEST(CFocusShifter, Attributes)
 {
     CFocusShifter shifter;
-    EXPECT_EQ(Attr(shifter, "FocusShifterAttached"), "false");
+    EXPECT_EQ(HeadAttr(shifter, "FocusShifterAttached"), "false");
     EXPECT_TRUE(shifter.SetAttribute("FocusShifterAttached", "true"));
     EXPECT_TRUE(shifter.SetAttribute("ZAxisPos2", "-1.25"));
     EXPECT_TRUE(shifter.SetAttribute("FocusShifterName", "Z-Shift"));
     EXPECT_FALSE(shifter.SetAttribute("DefaultJumpSpeed", "fast"));
     EXPECT_TRUE(shifter.IsAttached());
     EXPECT_EQ(shifter.GetZAxisPos(1), -1.25f);
-    EXPECT_EQ(Attr(shifter, "ZAxisPos2"), "-1.25");
+    EXPECT_EQ(HeadAttr(shifter, "ZAxisPos2"), "-1.25");
     CFocusShifter copy;
     copy = shifter;
     EXPECT_EQ(copy.GetShifterName(), "Z-Shift");

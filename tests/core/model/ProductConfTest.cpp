@@ -11,7 +11,7 @@
 
 namespace {
 
-std::string Attr(const PPersistent& object, const char* name)
+std::string ConfAttr(const PPersistent& object, const char* name)
 {
     std::string value;
     EXPECT_TRUE(object.GetAttribute(name, value)) << name;
@@ -75,7 +75,7 @@ TEST(CProductConf, DefaultsAreTheProductPagesWithTriggersEveryClientNames)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(Attr(conf, row.name), row.text);
+        EXPECT_EQ(ConfAttr(conf, row.name), row.text);
     }
     EXPECT_FALSE(conf.IsChanged());
 }
@@ -85,7 +85,7 @@ TEST(CProductConf, PageTextsAreTakenAndReadBack)
     CProductConf conf;
     // The product page writes "%f" texts of value x 1000.
     EXPECT_TRUE(conf.SetAttribute("StartDelay", "12500.000000"));
-    EXPECT_EQ(Attr(conf, "StartDelay"), "12500");
+    EXPECT_EQ(ConfAttr(conf, "StartDelay"), "12500");
     EXPECT_TRUE(conf.SetAttribute("Angle", "12.500000"));
     EXPECT_EQ(conf.GetConveyor().GetAngle(), 12.5f);
     EXPECT_TRUE(conf.SetAttribute("BMode", "5"));
@@ -95,7 +95,7 @@ TEST(CProductConf, PageTextsAreTakenAndReadBack)
     EXPECT_FALSE(conf.SetAttribute("StopDist", "-5"));
     EXPECT_FALSE(conf.SetAttribute("AMode", "x"));
     EXPECT_FALSE(conf.SetAttribute("Foo", "1"));
-    EXPECT_EQ(Attr(conf, "StopDist"), "5000");
+    EXPECT_EQ(ConfAttr(conf, "StopDist"), "5000");
 }
 
 TEST(CProductConf, AttributeChangeSetsChangedAndNotifyClearsIt)
@@ -163,7 +163,7 @@ TEST(CProductConf, CopyAssignmentCopiesConveyorAndTrigger)
     copy = source;
     for (const char* name : {"Mode", "Speed", "SMode", "HeadName", "StopDelay", "UUID", "VMax", "BSlope"}) {
         SCOPED_TRACE(name);
-        EXPECT_EQ(Attr(copy, name), Attr(source, name));
+        EXPECT_EQ(ConfAttr(copy, name), ConfAttr(source, name));
     }
     EXPECT_EQ(copy.GetConveyor().GetMode(), 4);
     EXPECT_EQ(copy.GetTrigger().GetMode(2), 3);

@@ -13,7 +13,7 @@ namespace {
 
 const std::string kTrailer = "V1.1:124:5:12:10:5:7:";
 
-struct tm Stamp()
+struct tm RecordsStamp()
 {
     struct tm t {};
     t.tm_year = 124;
@@ -77,7 +77,7 @@ TEST(CTextStringRecord, BinarySafeTextAndExactRecord)
     text.GetText(data, length);
     EXPECT_EQ(std::string(data, length), bytes);
     EXPECT_EQ(data[length], '\0');
-    text.SetTimeStamp(Stamp());
+    text.SetTimeStamp(RecordsStamp());
     EXPECT_EQ(StoreOf(text), "5:" + bytes + ":" + kTrailer);
 
     CTextString back(&db);
@@ -136,7 +136,7 @@ TEST(CSysMessageRecord, RoundTripAndExactLayout)
     CSysMessage messages;
     messages.SetMessage("EN", "COrder", "37377", "Job %s: missing");
     messages.SetMessage("DE", "COrder", "W000000001", "Zeile\n2");
-    messages.SetTimeStamp(Stamp());
+    messages.SetTimeStamp(RecordsStamp());
     const std::string record = StoreOf(messages);
     EXPECT_EQ(record, "V1:2:\n2:DE:6:COrder:10:W000000001:7:Zeile\n2:\n2:EN:6:COrder:5:37377:15:Job %s: missing:\n" +
                           kTrailer);
@@ -172,9 +172,9 @@ TEST(CDbIntMapRecord, SlotsKeysAssignAndRecord)
     map[9];  // an empty slot is neither counted nor written
     EXPECT_EQ(map.Count(), 2);
     EXPECT_EQ(map.GetKeys(), (std::vector<std::int32_t>{-2, 5, 9}));
-    map[5]->SetTimeStamp(Stamp());
-    map[-2]->SetTimeStamp(Stamp());
-    map.SetTimeStamp(Stamp());
+    map[5]->SetTimeStamp(RecordsStamp());
+    map[-2]->SetTimeStamp(RecordsStamp());
+    map.SetTimeStamp(RecordsStamp());
     const std::string record = StoreOf(map);
     EXPECT_EQ(record, "2:\nCTextString:-2:0::" + kTrailer + "\nCTextString:5:8:job five:" + kTrailer + "\n" +
                           kTrailer);

@@ -25,7 +25,7 @@ void AddAsset(CPerDatabase& db, PPersistent* asset, const char* category, const 
     ASSERT_TRUE(db.InsertEntry(asset, category, name, false));
 }
 
-void Fill(CPerDatabase& db)
+void FillOwnFiles(CPerDatabase& db)
 {
     AddAsset(db, new TestFont(&db), "Font", "STAND-1L", "stroke glyph bytes");
     AddAsset(db, new TestFont(&db), "Font", "Second", "second font body");
@@ -68,7 +68,7 @@ TEST(OwnFiles, WrittenApartAndReadBack)
 {
     qx::test::TempDir dir;
     Database db;
-    Fill(db);
+    FillOwnFiles(db);
     const std::string path = dir.file("lines.gz");
     ASSERT_TRUE(CDBFile::WriteDatabase(db, path, false));
 
@@ -105,7 +105,7 @@ TEST(OwnFiles, MissingOwnFileDropsOnlyThatEntry)
 {
     qx::test::TempDir dir;
     Database db;
-    Fill(db);
+    FillOwnFiles(db);
     const std::string path = dir.file("db.gz");
     ASSERT_TRUE(CDBFile::WriteDatabase(db, path, false));
     fs::remove(dir.file("Second.fn.gz"));
@@ -122,7 +122,7 @@ TEST(OwnFiles, UnreadableOwnFilePassesOnAndKeepsTheContent)
 {
     qx::test::TempDir dir;
     Database db;
-    Fill(db);
+    FillOwnFiles(db);
     const std::string path = dir.file("db.gz");
     ASSERT_TRUE(CDBFile::WriteDatabase(db, path, false));
     qx::test::WriteAll(dir.file("Brand.lgo.gz"), std::string("\x1f\x8b\x08\x00garbage", 12));
@@ -222,7 +222,7 @@ TEST(OwnFiles, FailedSaveApartKeepsThePreviousSet)
     const std::string path = dir.file("db.gz~");
     {
         Database db;
-        Fill(db);
+        FillOwnFiles(db);
         ASSERT_TRUE(CDBFile::WriteDatabase(db, path, false));
     }
     const auto before = FolderContent(dir.path());
@@ -269,7 +269,7 @@ TEST(OwnFiles, ConvertYdbFileMakesTheFolderForm)
 {
     qx::test::TempDir dir;
     Database db;
-    Fill(db);
+    FillOwnFiles(db);
     COStream os;
     ASSERT_TRUE(db.Store(os, false));
     qx::test::WriteAll(dir.file("old.ydb"), os.GetString());

@@ -52,7 +52,7 @@ std::unique_ptr<CBarcode> MakeStripes() { return std::make_unique<CFakeStripes>(
 
 const qx::Symbology kStripes = {"STRIPES", "StripesTree", MakeStripes, qx::BarcodeTextSide::kLine, false, 1.0f};
 
-const char* const kLayer2 = "LAYER(\"L\",ON,ON,ON,OFF,1,1,1,\"\",\"\",0,1,0,0,2)\n";
+const char* const kSymbologyLayer2 = "LAYER(\"L\",ON,ON,ON,OFF,1,1,1,\"\",\"\",0,1,0,0,2)\n";
 const char* const kStatement = "BC(uid=\"s1\",name=\"\",STRIPES,0.5000,10.0000,2.0000,off,on,DOWN,off,1.5000,0.2500,L2)";
 
 class SymbologyRegistrationTest : public qx::test::XmlReaderFixture {
@@ -125,7 +125,7 @@ TEST_F(SymbologyRegistrationTest, StatementReaderChecksTheClassValues)
 
 TEST_F(SymbologyRegistrationTest, ElementReaderAndWriterRoundTrip)
 {
-    ASSERT_EQ(Convert(std::string(kLayer2) + kStatement + " \"AB\""), -1) << output;
+    ASSERT_EQ(Convert(std::string(kSymbologyLayer2) + kStatement + " \"AB\""), -1) << output;
     xmlNodePtr code = One(Objects(), "GraphObject/Barcode");
     EXPECT_EQ(TextAt(code, "BarcodeTyp"), "StripesTree");
     EXPECT_EQ(TextAt(code, "BearerBar"), "true");
@@ -143,7 +143,7 @@ TEST_F(SymbologyRegistrationTest, ElementReaderAndWriterRoundTrip)
 
     // What the writer gave is read again to the same values (the text block
     // last, whose settings are written in other number forms).
-    ASSERT_EQ(Convert(std::string(kLayer2) + out), -1) << output << out;
+    ASSERT_EQ(Convert(std::string(kSymbologyLayer2) + out), -1) << output << out;
     xmlNodePtr again = One(Objects(), "GraphObject/Barcode");
     std::vector<std::string> before = ChildTexts(code), after = ChildTexts(again);
     ASSERT_EQ(ChildNames(code).back(), "BCodeText");

@@ -55,7 +55,7 @@ public:
     // Starts Jobrix with the words in the test's folder, the main program on `port`.
     std::unique_ptr<Process> Launch(const std::vector<std::string>& words, const std::string& port) {
         env.Set("QX_REMOTE_PORT", port);
-        std::vector<std::string> argv{QX_JOBRIX_PATH};
+        std::vector<std::string> argv{qx::test::BuiltProgram(QX_JOBRIX_PROGRAM)};
         argv.insert(argv.end(), words.begin(), words.end());
         qx::platform::StartOptions options;
         options.workingDirectory = dir.path().string();
@@ -187,7 +187,7 @@ TEST_F(JobrixProcessTest, HelpPrintsTheUsage) {
         qx::platform::StartOptions options;
         options.stdoutFile = dir.file("stdout.txt");
         std::string error;
-        return Process::Start({QX_JOBRIX_PATH, "--help"}, options, &error);
+        return Process::Start({qx::test::BuiltProgram(QX_JOBRIX_PROGRAM), "--help"}, options, &error);
     }();
     ASSERT_TRUE(process);
     int code = -1;

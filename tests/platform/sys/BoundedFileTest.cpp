@@ -160,6 +160,24 @@ TEST(BoundedFile, FileGrownAfterOpeningStillBounded)
     EXPECT_EQ(text, "abcdef");
 }
 
+// Finding the end of a small file takes no step of room: the bytes read hold about the
+// file, not the megabyte a further read step would clear (and keep as capacity).
+TEST(BoundedFile, SmallFileReadKeepsNoReadStep)
+{
+    qx::test::TempDir dir;
+    for (const std::size_t size : {std::size_t{0}, std::size_t{40}, std::size_t{5000}}) {
+        const std::string path = MakeFile(dir, "small" + std::to_string(size), std::string(size, 'q'));
+        std::string text;
+        std::vector<unsigned char> bytes;
+        ASSERT_EQ(qx::ReadOutsideFile(path, 1 << 20, text), OutsideFileError::None) << size;
+        ASSERT_EQ(qx::ReadOutsideFile(path, qx::kAnyFileSize, bytes), OutsideFileError::None) << size;
+        EXPECT_EQ(text, std::string(size, 'q'));
+        EXPECT_EQ(bytes.size(), size);
+        EXPECT_LT(text.capacity(), size + 4096) << size;
+        EXPECT_LT(bytes.capacity(), size + 4096) << size;
+    }
+}
+
 TEST(BoundedFile, DescriptorHandedOverIsBlockingAndStaysOpen)
 {
     qx::test::TempDir dir;

@@ -337,9 +337,10 @@ TEST(Vecturn, ExitStatusIsTheCodesLowByte)
     qx::test::WriteAll(dir.file("in.mcl"), std::string(33554432, '\x05'));
     qx::platform::StartOptions options;
     options.stderrFile = dir.file("err");
-    const qx::platform::RunResult r = qx::platform::RunAndWait(
-        {QX_VECTURN_PATH, "-m", "EXE", "-fi", "MCL", "-fo", "AI", "-i", dir.file("in.mcl"), "-o", dir.file("o.ai")},
-        options, std::chrono::seconds(60));
+    const qx::platform::RunResult r =
+        qx::platform::RunAndWait({qx::test::BuiltProgram(QX_VECTURN_PROGRAM), "-m", "EXE", "-fi", "MCL", "-fo", "AI",
+                                  "-i", dir.file("in.mcl"), "-o", dir.file("o.ai")},
+                                 options, std::chrono::seconds(60));
     ASSERT_TRUE(r.started);
     EXPECT_EQ(r.exitCode, 221);
 }

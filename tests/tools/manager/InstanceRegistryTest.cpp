@@ -29,7 +29,7 @@ TEST_F(InstanceRegistry, AnInstanceCountsWhileItLives)
     EXPECT_TRUE(fs::is_empty(Folder()));  // the stale entry was removed
 
     env.Set("QX_FAKE_EXIT", "1");
-    auto ending = qx::platform::Process::Start({QX_FAKE_PATH});
+    auto ending = qx::platform::Process::Start({qx::test::BuiltProgram(QX_FAKE_PROGRAM)});
     ASSERT_TRUE(ending);
     EXPECT_EQ(ending->Wait(std::chrono::seconds(10)), qx::platform::Process::WaitResult::Exited);
     EXPECT_TRUE(fs::is_empty(Folder()));
@@ -116,7 +116,8 @@ TEST_F(InstanceRegistry, FoldersThatAreNotOursAreRefused)
         EXPECT_FALSE(ok);
         EXPECT_FALSE(error.empty());
         EXPECT_FALSE(qx::platform::RegisterSelf());
-        const qx::test::ManagerResult m = qx::test::RunManager(QX_MANAGER_PATH, {"stop"}, dir);
+        const qx::test::ManagerResult m =
+            qx::test::RunManager(qx::test::BuiltProgram(QX_MANAGER_PROGRAM), {"stop"}, dir);
         EXPECT_EQ(m.code, 1);
         EXPECT_EQ(m.out, "Stopping Quorvantix instances...\n");
         EXPECT_EQ(std::count(m.err.begin(), m.err.end(), '\n'), 1) << m.err;

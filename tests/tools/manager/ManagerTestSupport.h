@@ -35,7 +35,7 @@ struct RegistryFixture : public ::testing::Test {
     // Starts a fake main program and waits (bounded) until it is registered.
     std::unique_ptr<qx::platform::Process> StartFake()
     {
-        auto p = qx::platform::Process::Start({QX_FAKE_PATH});
+        auto p = qx::platform::Process::Start({qx::test::BuiltProgram(QX_FAKE_PROGRAM)});
         EXPECT_TRUE(p);
         if (p)
             WaitFor([&] { return Registered(p->GetPid()); });

@@ -37,9 +37,11 @@ protected:
     std::string Install(bool withProgram, bool executable = true)
     {
         fs::create_directories(dir.file("bin"));
-        fs::copy_file(QX_MANAGER_PATH, dir.file("bin/QuorvantixManager"), fs::copy_options::overwrite_existing);
+        fs::copy_file(qx::test::BuiltProgram(QX_MANAGER_PROGRAM), dir.file("bin/QuorvantixManager"),
+                      fs::copy_options::overwrite_existing);
         if (withProgram) {
-            fs::copy_file(QX_FAKE_PATH, dir.file("bin/Quorvantix"), fs::copy_options::overwrite_existing);
+            fs::copy_file(qx::test::BuiltProgram(QX_FAKE_PROGRAM), dir.file("bin/Quorvantix"),
+                          fs::copy_options::overwrite_existing);
             if (!executable)
                 fs::permissions(dir.file("bin/Quorvantix"), fs::perms::owner_read | fs::perms::owner_write);
         }
@@ -70,18 +72,18 @@ TEST(QuorvantixManagerText, ProcessIdentifiers)
 
 TEST_F(Manager, StopWithoutAndWithInstances)
 {
-    qx::test::ManagerResult none = RunManager(QX_MANAGER_PATH, {"stop"}, dir);
+    qx::test::ManagerResult none = RunManager(qx::test::BuiltProgram(QX_MANAGER_PROGRAM), {"stop"}, dir);
     EXPECT_EQ(none.out, "Stopping Quorvantix instances...\nStopped succesfully...\n");
     EXPECT_EQ(none.code, 0);
 
     auto older = StartFake();
     auto younger = StartFake();
     ASSERT_TRUE(older && younger);
-    qx::test::ManagerResult first = RunManager(QX_MANAGER_PATH, {}, dir);
+    qx::test::ManagerResult first = RunManager(qx::test::BuiltProgram(QX_MANAGER_PROGRAM), {}, dir);
     EXPECT_EQ(first.out, "Quorvantix already started. (PROC_ID:" + QuorvantixManager::FormatPid(older->GetPid()) + ")\n");
     EXPECT_EQ(first.code, 0);
 
-    qx::test::ManagerResult stop = RunManager(QX_MANAGER_PATH, {"Stop", "now"}, dir);
+    qx::test::ManagerResult stop = RunManager(qx::test::BuiltProgram(QX_MANAGER_PROGRAM), {"Stop", "now"}, dir);
     EXPECT_EQ(stop.out, "Stopping Quorvantix instances...\nFound instance: (PROC_ID:" +
                             QuorvantixManager::FormatPid(older->GetPid()) + ") - closing <OK>\nFound instance: (PROC_ID:" +
                             QuorvantixManager::FormatPid(younger->GetPid()) +
@@ -178,7 +180,7 @@ TEST_F(Manager, StartFailuresAndTheCurrentFolder)
     // A program in the current folder is never run, whatever PATH says.
     fs::remove_all(dir.file("bin"));
     const std::string manager = Install(false);
-    fs::copy_file(QX_FAKE_PATH, dir.file("work/Quorvantix"));
+    fs::copy_file(qx::test::BuiltProgram(QX_FAKE_PROGRAM), dir.file("work/Quorvantix"));
     env.Set("PATH", ":.:work:/usr/bin");
     qx::test::ManagerResult m = RunManager(manager, {"start"}, dir, dir.file("work"));
     EXPECT_EQ(m.out, "Starting Quorvantix...\nNot started. Error <2> : No such file or directory\n");
@@ -195,7 +197,7 @@ TEST_F(Manager, ForgedEntriesAreNotSignalled)
                                                  std::to_string(qx::platform::ProcessStartTime(sleeper->GetPid())) + "\n");
     qx::test::WriteAll(Folder() + "/self", "QXMG\n" + std::to_string(getpid()) + "\nQuorvantix\n" +
                                                std::to_string(qx::platform::ProcessStartTime(getpid())) + "\n");
-    qx::test::ManagerResult m = RunManager(QX_MANAGER_PATH, {"stop"}, dir);
+    qx::test::ManagerResult m = RunManager(qx::test::BuiltProgram(QX_MANAGER_PROGRAM), {"stop"}, dir);
     EXPECT_EQ(m.out, "Stopping Quorvantix instances...\nStopped succesfully...\n");
     EXPECT_EQ(sleeper->Wait(std::chrono::milliseconds(100)), qx::platform::Process::WaitResult::TimedOut);
     EXPECT_FALSE(fs::exists(Folder() + "/forged"));

@@ -30,7 +30,7 @@ protected:
     }
     int Run(std::vector<std::string> args)
     {
-        args.insert(args.begin(), QX_EPOSCULP_PATH);
+        args.insert(args.begin(), qx::test::BuiltProgram(QX_EPOSCULP_PROGRAM));
         qx::platform::StartOptions options;
         options.stderrFile = dir.file("stderr");
         qx::platform::RunResult r = qx::platform::RunAndWait(args, options, 120s);
@@ -60,7 +60,8 @@ TEST(EposculpProgram, HelpGoesToStandardOutput)
     env.Set("XDG_STATE_HOME", dir.file("state"));
     qx::platform::StartOptions options;
     options.stdoutFile = dir.file("stdout");
-    const qx::platform::RunResult r = qx::platform::RunAndWait({QX_EPOSCULP_PATH, "--help"}, options, 60s);
+    const qx::platform::RunResult r =
+        qx::platform::RunAndWait({qx::test::BuiltProgram(QX_EPOSCULP_PROGRAM), "--help"}, options, 60s);
     ASSERT_TRUE(r.started);
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(qx::test::ReadAll(dir.file("stdout")).rfind("usage: Eposculp -Version\n", 0), 0u);
@@ -116,7 +117,7 @@ TEST_F(EposculpEndToEnd, MclAndStatus)
 TEST_F(EposculpEndToEnd, DxfThroughTheImportConverter)
 {
     qx::SetDataRoot(dir.file("data/quorvantix"));
-    qx::SetConverterSetup({"", QX_EPOSCULP_PATH, 120s});
+    qx::SetConverterSetup({"", qx::test::BuiltProgram(QX_EPOSCULP_PROGRAM), 120s});
     const std::string dxf = dir.file("d.dxf");
     qx::test::WriteAll(dxf, "0\nSECTION\n2\nHEADER\n9\n$EXTMIN\n10\n10.0\n20\n20.0\n9\n$EXTMAX\n10\n210.0\n20\n120.0\n"
                             "9\n$MEASUREMENT\n70\n1\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n10.0\n"

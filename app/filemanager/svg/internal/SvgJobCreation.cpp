@@ -4,13 +4,10 @@
 
 namespace qx::svg {
 
-bool CreateJobFromText(const std::string& name, const std::string& text)
+bool CreateJobFromText(CDatabaseClient& client, const std::string& name, const std::string& text)
 {
-    CDatabaseClient* client = CDatabaseClient::GetInstance();
-    if (!client)
-        return false;
     // The start-up defaults DEF_PARAM_NAME and DEF_CONF_NAME.
-    return client->CreateJob(name, CDatabaseClient::GetDefaultParameterSetName(),
+    return client.CreateJob(name, CDatabaseClient::GetDefaultParameterSetName(),
                              CDatabaseClient::GetDefaultConfigName(), text);
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/filemanager/svg/CSVG2QXLang.h"
+#include "app/ui/dbclient/CDatabaseClient.h"
 #include "app/filemanager/svg/CSVG2QXLogo.h"
 #include "app/filemanager/svg/CSVGImporter.h"
 #include "app/filemanager/svg/SvgErrorSink.h"
@@ -21,13 +22,20 @@ namespace {
 
 class Logo : public CSVG2QXLogo {
 public:
-    Logo() : CSVG2QXLogo("B") {}
+    Logo() : CSVG2QXLogo(nullptr, "B") {}
     bool Finish() override { return true; }
 };
 
+// A client without a database: the converter never stores (Finish is replaced).
+CDatabaseClient& NoDatabase()
+{
+    static CDatabaseClient client;
+    return client;
+}
+
 class Lang : public CSVG2QXLang {
 public:
-    Lang() : CSVG2QXLang("B") {}
+    Lang() : CSVG2QXLang(NoDatabase(), "B") {}
     bool Finish() override { return true; }
 };
 

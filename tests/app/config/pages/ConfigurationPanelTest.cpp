@@ -516,7 +516,8 @@ TEST(NewProductDlg, RefusesEmptyAndLongNames)
         std::string message;
     };
     for (const Case& c : {Case{"  ", Text(7301)}, Case{std::string(30, 'a'), Text(7426)}}) {
-        CNewProductDlg dialog("x");
+        const qx::UiHooks hooks;
+        CNewProductDlg dialog(hooks, "x");
         ModalHost::Expect(ModalAnswer{-1, {}, [&](QWidget& shown) {
                                           FindControl<CFilteredEdit>(&shown, CNewProductDlg::IDC_NAME)
                                               ->SetTextUtf8(c.name, false);

@@ -4,6 +4,8 @@
 #include "app/config/pages/MarkingFieldMath.h"
 #include "app/config/pages/ProductRules.h"
 #include "core/model/CProductConf.h"
+#include "core/persist/CQxConfig.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -169,9 +171,25 @@ TEST(ProductRules, AttributeChecksWithAndWithoutConfiguration)
         {"StartTrigger", "9", true, 2}, {"StartTrigger", "3", true, 0}, {"Unknown", "1", false, 1},
         {"Unknown", "1", true, 1},
     };
+    const CQxConfig defaults;
     for (const Case& c : cases)
-        EXPECT_EQ(c.expected, CheckProductAttributeValue(c.name, c.value, c.withConf ? &conf : nullptr))
+        EXPECT_EQ(c.expected, CheckProductAttributeValue(defaults, c.name, c.value, c.withConf ? &conf : nullptr))
             << c.name << "=" << c.value << (c.withConf ? " with" : " without");
+}
+
+TEST(ProductRules, PulsesPerRotationLimitIsTheHandedConfigurations)
+{
+    qx::test::TempDir dir;
+    const std::string file = dir.file("qxconfig.xml");
+    qx::test::WriteAll(file, "<?xml version=\"1.0\"?>\n<QXConf><MinMax><MaxPulsesPerRotation>500"
+                             "</MaxPulsesPerRotation></MinMax></QXConf>\n");
+    testing::internal::CaptureStderr();
+    const CQxConfig config(file);
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(config.GetMaxPulsesPerRotation(), 500);
+    EXPECT_EQ(CheckProductAttributeValue(config, "MarksU", "501", nullptr), 2);
+    EXPECT_EQ(CheckProductAttributeValue(config, "MarksU", "500", nullptr), 0);
+    EXPECT_EQ(CheckProductAttributeValue(CQxConfig(), "MarksU", "501", nullptr), 0) << "another configuration, its limit";
 }
 
 TEST(MarkingFieldMath, ClampingTheUserRectangle)

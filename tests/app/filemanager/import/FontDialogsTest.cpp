@@ -19,6 +19,7 @@
 #include "app/filemanager/import/FontDialogParts.h"
 #include "app/shell/CStaticFont.h"
 #include "app/ui/controls/CUniComboBox.h"
+#include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/graphics/fonts/CCFont.h"
 #include "core/graphics/fonts/CodeTable.h"
 #include "core/graphics/fonts/FontImport.h"
@@ -90,10 +91,12 @@ protected:
         ModalHost::Reset();
         qx::SetDataRoot({});
     }
+    // A client without a database: fonts are built in the process-wide default one.
+    CDatabaseClient client;
     // The sheet run once: fonts from this test's library, driven, then ended with OK.
     void RunSheet(const std::function<void(CTTFImportSheet&, CTTFImportDlg&)>& drive, int button = qx::ui::IDOK)
     {
-        CTTFImportSheet sheet;
+        CTTFImportSheet sheet(client);
         sheet.GetFontPage().SetFontLibrary(&library);
         ModalHost::Expect(ModalAnswer{button, {}, [&](QWidget&) { drive(sheet, sheet.GetFontPage()); }});
         EXPECT_EQ(sheet.DoModal(), button);

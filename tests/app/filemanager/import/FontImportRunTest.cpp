@@ -296,7 +296,7 @@ TEST_F(FontImportRunTest, TheGlyphDialogRefusesWhatCannotBeAGlyph)
     };
     for (const Case& c : cases) {
         ModalHost::Reset();
-        CLogoToGlyphDlg dialog(panel.get());
+        CLogoToGlyphDlg dialog(panel->GetServices().database, panel.get());
         bool stayed = false;
         int focused = -1;
         ModalHost::Expect(ModalAnswer{qx::ui::IDCANCEL, {}, [&](QWidget&) {
@@ -323,7 +323,7 @@ TEST_F(FontImportRunTest, TheGlyphDialogRefusesWhatCannotBeAGlyph)
 
     // "AB" leaves "A"; 29 characters are a name.
     ModalHost::Reset();
-    CLogoToGlyphDlg dialog(panel.get());
+    CLogoToGlyphDlg dialog(panel->GetServices().database, panel.get());
     ModalHost::Expect(
         ModalAnswer{qx::ui::IDOK, {}, [&](QWidget&) {
                         GlyphDialog(std::string(29, 'y'), true, "AB").drive(dialog);
@@ -368,7 +368,7 @@ TEST_F(FontImportRunTest, TheViewersDrawInsideTheirPreview)
     ModalHost::Reset();
 
     // The font viewer opened from the tree's opener: name, sample, drawing.
-    CViewFontDlg fontViewer(panel.get());
+    CViewFontDlg fontViewer(panel->GetServices().database, panel.get());
     fontViewer.SetFont(LocalFont("Dj"), "Dj");
     ModalHost::Expect(
         ModalAnswer{qx::ui::IDOK, {}, [&](QWidget&) {
@@ -394,7 +394,7 @@ TEST_F(FontImportRunTest, TheViewersDrawInsideTheirPreview)
     // The logo viewers: a plain name, a name with a quote, and one of 300 characters.
     for (const std::string& name : {std::string("L"), std::string("x\"y"), std::string(300, 'n')}) {
         ModalHost::Reset();
-        CViewLogoDlg logoViewer(panel.get());
+        CViewLogoDlg logoViewer(panel->GetServices().database, panel.get());
         logoViewer.SetLogoName(name);
         ModalHost::Expect(ModalAnswer{
             qx::ui::IDOK, {}, [&](QWidget&) {

@@ -91,9 +91,9 @@ protected:
         FillDeleteDatabase(local);
         panel->SetLocalDatabase(true, &local);
         panel->Saving().OpenFileDatabase(filePath);
-        CDatabaseClient::SetDefault("Font", "STAND-1L", false);
-        CDatabaseClient::SetDefault("PSet", "P1", false);
-        CDatabaseClient::SetDefault("Product", "C1", false);
+        CDatabaseClient::GetInstance()->SetDefault("Font", "STAND-1L", false);
+        CDatabaseClient::GetInstance()->SetDefault("PSet", "P1", false);
+        CDatabaseClient::GetInstance()->SetDefault("Product", "C1", false);
         tree = PutRecordingTree(panel->GetTree(true));
         tree->items = {{"Zeichensätze (3)", ""},     {"STAND-1L (95)", "Zeichensätze (3)"},
                        {"F1 (95)", "Zeichensätze (3)"}, {"F2 (95)", "Zeichensätze (3)"},

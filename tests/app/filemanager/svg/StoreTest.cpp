@@ -82,7 +82,7 @@ protected:
 
 TEST_F(StoreTest, TheLogoIsStoredAndLeftForTheTakeOver)
 {
-    CSVG2QXLogo logo("Круг");
+    CSVG2QXLogo logo(&Client(), "Круг");
     ASSERT_TRUE(ImportSvg(m_svg, logo).result);
     ExpectNoViolations(fileControl.Get());
     const std::vector<std::string> inserts = fileControl->Calls("InsertDbObjectW");
@@ -116,10 +116,10 @@ TEST_F(StoreTest, TheLogoIsStoredAndLeftForTheTakeOver)
 
 TEST_F(StoreTest, ASecondRunWithAPlacementReplacesTheLogo)
 {
-    CSVG2QXLogo first("L1");
+    CSVG2QXLogo first(&Client(), "L1");
     ASSERT_TRUE(ImportSvg(m_svg, first).result);
     const std::string before = StoredRecord("Logo", "L1");
-    CSVG2QXLogo second("L1");
+    CSVG2QXLogo second(&Client(), "L1");
     second.SetPlacement(-10, 20, 0.5f);
     ASSERT_TRUE(ImportSvg(m_svg, second).result);
     const std::string after = StoredRecord("Logo", "L1");
@@ -131,7 +131,7 @@ TEST_F(StoreTest, ASecondRunWithAPlacementReplacesTheLogo)
 TEST_F(StoreTest, WithoutADatabaseControlNothingIsStored)
 {
     Client().SetDatabaseControl(DispatchPtr());
-    CSVG2QXLogo logo("L2");
+    CSVG2QXLogo logo(&Client(), "L2");
     int error = 0;
     TempDir files;
     WriteAll(files.file("a.svg"), m_svg);
@@ -145,11 +145,11 @@ TEST_F(StoreTest, WithoutADatabaseControlNothingIsStored)
 TEST_F(StoreTest, ARefusedStoreFailsTheImport)
 {
     fileControl->Refuse(IActiveDatabaseControl::InsertDbObjectW);
-    CSVG2QXLogo logo("L3");
+    CSVG2QXLogo logo(&Client(), "L3");
     EXPECT_FALSE(ImportSvg(m_svg, logo).result);
     fileControl->Refuse(IActiveDatabaseControl::InsertDbObjectW, false);
     fileControl->Break(IActiveDatabaseControl::InsertDbObjectW);
-    CSVG2QXLogo broken("L3");
+    CSVG2QXLogo broken(&Client(), "L3");
     EXPECT_FALSE(ImportSvg(m_svg, broken).result);
     EXPECT_EQ(StoredRecord("Logo", "L3"), "");
 }
@@ -163,7 +163,7 @@ TEST_F(StoreTest, TheTextBecomesAJobOfTheDefaultNames)
     ASSERT_TRUE(CDatabaseClient::LoadDefaults(dir.file("defaults.txt")));
 
     CapturedErrors errors;
-    CSVG2QXLang lang("Zeichnung");
+    CSVG2QXLang lang(Client(), "Zeichnung");
     // Rects only, pretty-printed: the white space between them does not stop the job.
     const std::string svg =
         "<svg>\n  <rect x=\"1\" y=\"2\" width=\"10\" height=\"5\"/>\n"
@@ -191,7 +191,7 @@ TEST_F(StoreTest, TheTextBecomesAJobOfTheDefaultNames)
 TEST_F(StoreTest, ASecondRunWithAPlacementReplacesTheJob)
 {
     const std::string svg = Svg(m_circle);
-    CSVG2QXLang lang("Zweimal");
+    CSVG2QXLang lang(Client(), "Zweimal");
     ASSERT_TRUE(ImportSvg(svg, lang).result);
     lang.ClearTexts();
     lang.SetPlacement(-10, 20, 0.5f);
@@ -207,7 +207,7 @@ TEST_F(StoreTest, WithoutADatabaseNoJobIsMade)
 {
     Client().SetDatabase(nullptr);
     CapturedErrors errors;
-    CSVG2QXLang lang("Ohne");
+    CSVG2QXLang lang(Client(), "Ohne");
     EXPECT_FALSE(ImportSvg(Svg(m_circle), lang).result);
     EXPECT_EQ(errors.text.find("Arc("), std::string::npos) << "the drawing's text printed";
     EXPECT_TRUE(fileControl->Calls("InsertDbObjectW").empty());

@@ -7,6 +7,7 @@
 #include "app/filemanager/svg/CSVG2QXLang.h"
 #include "app/filemanager/svg/CSVG2QXLogo.h"
 #include "app/filemanager/svg/SvgErrorSink.h"
+#include "app/ui/dbclient/CDatabaseClient.h"
 #include "tests/support/TestSupport.h"
 
 namespace qx::test {
@@ -27,7 +28,7 @@ private:
 // Converters whose Finish stores nothing: it counts and succeeds.
 class RecordingLogo : public CSVG2QXLogo {
 public:
-    RecordingLogo() : CSVG2QXLogo("L1") {}
+    RecordingLogo() : CSVG2QXLogo(nullptr, "L1") {}
     bool Finish() override
     {
         ++finished;
@@ -38,13 +39,16 @@ public:
 
 class RecordingLang : public CSVG2QXLang {
 public:
-    RecordingLang() : CSVG2QXLang("J1") {}
+    RecordingLang() : CSVG2QXLang(m_noDatabase, "J1") {}
     bool Finish() override
     {
         ++finished;
         return true;
     }
     int finished = 0;
+
+private:
+    CDatabaseClient m_noDatabase;  // never used: Finish stores nothing
 };
 
 struct ImportOutcome {

@@ -24,17 +24,17 @@ using qx::ui::ModalHost;
 
 namespace {
 
-constexpr qx::appui::DialogItem kItems[] = {
+constexpr qx::appui::DialogItem kUnicodeItems[] = {
     {9001, qx::appui::kStatic, 7, 7, 120, 10, 9001},
     {9002, qx::appui::kStatic, 7, 20, 120, 10, 9002},
     {1, qx::appui::kPushButton, 7, 40, 50, 14, 0},
 };
-constexpr qx::appui::DialogTemplate kTemplate{9001, 160, 60, kItems};
+constexpr qx::appui::DialogTemplate kUnicodeTemplate{9001, 160, 60, kUnicodeItems};
 
 // A dialog of the template whose OnInitDialog can do more after the base's.
 class TestDialog : public CUnicodeDialog {
 public:
-    explicit TestDialog(bool customColors = false) : CUnicodeDialog(kTemplate, nullptr, customColors) {}
+    explicit TestDialog(bool customColors = false) : CUnicodeDialog(kUnicodeTemplate, nullptr, customColors) {}
 
     std::function<void(TestDialog&)> afterInit;
     std::vector<std::pair<int, int>> notifications;

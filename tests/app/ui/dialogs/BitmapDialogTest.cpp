@@ -11,6 +11,7 @@
 
 #include "app/ui/controls/CNumEdit.h"
 #include "app/ui/dialogs/CBitmapDialog.h"
+#include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/graphics/logos/CScaleBitmap.h"
 #include "core/persist/ImportConverter.h"
 #include "core/persist/PathHelpers.h"
@@ -87,7 +88,7 @@ TEST(BitmapDialog, SizesComeFromTheResolutionOfTheHeader)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.w) + " × " + std::to_string(c.h) + " at " + std::to_string(c.xppm));
         qx::test::ScopedUnit unit(c.unit);
-        CBitmapDialog dialog;
+        CBitmapDialog dialog(*CDatabaseClient::GetInstance());
         ASSERT_TRUE(dialog.LoadDib(WriteBmp(root, "p.bmp", c.w, c.h, 1, c.xppm, c.yppm, White)));
         ModalHost::Expect(ModalAnswer{qx::ui::IDCANCEL, {}, [&](QWidget& shown) {
                                           EXPECT_EQ(c.x, TextOf(FindControl<QWidget>(&shown, Dlg::IDC_SIZE_X)));
@@ -105,7 +106,7 @@ TEST(BitmapDialog, TypedSizesLinkTheOtherSizeAndTheResolution)
 {
     qx::test::ScopedDataRoot root;
     qx::test::ScopedUnit unit(0);
-    CBitmapDialog dialog;
+    CBitmapDialog dialog(*CDatabaseClient::GetInstance());
     ASSERT_TRUE(dialog.LoadDib(WriteBmp(root, "p.bmp", 600, 300, 24, 11811, 11811, White)));
     ModalHost::Expect(ModalAnswer{qx::ui::IDCANCEL, {}, [&](QWidget& shown) {
         EXPECT_EQ("Bildgröße: 600 x 300\tFarbtiefe: 24 Bit", TextOf(FindControl<QWidget>(&shown, Dlg::IDC_INFO)));
@@ -154,7 +155,7 @@ TEST(BitmapDialog, TypedSizesLinkTheOtherSizeAndTheResolution)
 TEST(BitmapDialog, TheThresholdFollowsTheScrollBar)
 {
     qx::test::ScopedDataRoot root;
-    CBitmapDialog dialog;
+    CBitmapDialog dialog(*CDatabaseClient::GetInstance());
     // Grey 127 and 126 side by side.
     ASSERT_TRUE(dialog.LoadDib(WriteBmp(root, "g.bmp", 2, 1, 24, 0, 0, [](int x, int) { return x == 0 ? 127 : 126; })));
     ModalHost::Expect(ModalAnswer{qx::ui::IDCANCEL, {}, [&](QWidget& shown) {
@@ -193,7 +194,7 @@ TEST(BitmapDialog, TheThresholdFollowsTheScrollBar)
 TEST(BitmapDialog, BrokenAndHugePicturesFailToLoad)
 {
     qx::test::ScopedDataRoot root;
-    CBitmapDialog dialog;
+    CBitmapDialog dialog(*CDatabaseClient::GetInstance());
     qx::test::WriteAll(root.File("broken.bmp"), "BM broken");
     EXPECT_FALSE(dialog.LoadDib(root.File("broken.bmp")));
     EXPECT_FALSE(dialog.LoadDib(root.File("missing.bmp")));
@@ -231,7 +232,7 @@ TEST(BitmapDialog, FramesOfAGifFileGoIntoTheEmptiedTemporaryFolder)
                                                            std::vector<std::uint8_t>(8, 1)};
     std::string path = root.File("anim.gif");
     qx::test::WriteAll(path, qx::test::MakeGif(4, 2, frames));
-    CBitmapDialog dialog;
+    CBitmapDialog dialog(*CDatabaseClient::GetInstance());
     ASSERT_TRUE(dialog.LoadImageFrames(path));
     EXPECT_EQ(root.Temp() + "/_0.bmp", path);
     EXPECT_FALSE(std::filesystem::exists(stray));
@@ -302,7 +303,7 @@ TEST(BitmapDialog, FramesOfAGifFileGoIntoTheEmptiedTemporaryFolder)
     // A single frame is "_0.bmp" too.
     path = root.File("still.gif");
     qx::test::WriteAll(path, qx::test::MakeGif(4, 2, {frames[0]}));
-    CBitmapDialog still;
+    CBitmapDialog still(*CDatabaseClient::GetInstance());
     ASSERT_TRUE(still.LoadImageFrames(path));
     EXPECT_EQ(root.Temp() + "/_0.bmp", path);
     EXPECT_EQ(1, still.GetFrameCount());
@@ -347,7 +348,7 @@ TEST(BitmapDialog, PixeltraceRunsTheConverterWithTheSizeInMillimetres)
             qx::test::ScopedDataRoot root;
             qx::test::ScopedUnit inch(1);
             StubConverter converter(root, succeed);
-            CBitmapDialog dialog;
+            CBitmapDialog dialog(*CDatabaseClient::GetInstance());
             const std::string picture = WriteBmp(root, "p.bmp", 600, 300, 24, 11811, 11811, White);
             ASSERT_TRUE(dialog.LoadDib(picture));
             ModalHost::Expect(ModalAnswer{qx::ui::IDOK, {}, [&](QWidget& shown) {
@@ -377,7 +378,7 @@ TEST(BitmapDialog, PixeltraceRefusesAResolutionOutside60To4800AndStandardTracesN
     StubConverter converter(root, true);
     const std::string picture = WriteBmp(root, "p.bmp", 600, 300, 24, 11811, 11811, White);
     for (const char* dpi : {"50", "5000"}) {
-        CBitmapDialog dialog;
+        CBitmapDialog dialog(*CDatabaseClient::GetInstance());
         ASSERT_TRUE(dialog.LoadDib(picture));
         bool stayedOpen = false;
         ModalHost::Expect(ModalAnswer{qx::ui::IDCANCEL, {}, [&](QWidget& shown) {
@@ -393,7 +394,7 @@ TEST(BitmapDialog, PixeltraceRefusesAResolutionOutside60To4800AndStandardTracesN
     }
     EXPECT_FALSE(converter.Ran());
 
-    CBitmapDialog standard;
+    CBitmapDialog standard(*CDatabaseClient::GetInstance());
     ASSERT_TRUE(standard.LoadDib(picture));
     ModalHost::Expect(qx::ui::IDOK);
     EXPECT_EQ(qx::ui::IDOK, standard.DoModal());
@@ -406,7 +407,7 @@ TEST(BitmapDialog, PixeltraceRefusesAResolutionOutside60To4800AndStandardTracesN
 TEST(BitmapDialog, GrabOfAHalfBlackPicture)
 {
     qx::test::ScopedDataRoot root;
-    CBitmapDialog dialog;
+    CBitmapDialog dialog(*CDatabaseClient::GetInstance());
     ASSERT_TRUE(dialog.LoadDib(WriteBmp(root, "half.bmp", 200, 100, 24, 2835, 2835,
                                         [](int x, int) { return x < 100 ? 0 : 255; })));
     dialog.show();
@@ -439,7 +440,7 @@ TEST(BitmapDialog, GrabOfAHalfBlackPicture)
     dialog.hide();
 
     // A picture dark in its upper half draws dark in the upper half on the right.
-    CBitmapDialog upper;
+    CBitmapDialog upper(*CDatabaseClient::GetInstance());
     ASSERT_TRUE(upper.LoadDib(WriteBmp(root, "upper.bmp", 100, 100, 24, 2835, 2835,
                                        [](int, int y) { return y < 50 ? 0 : 255; })));
     upper.show();

@@ -32,7 +32,8 @@ constexpr double kModulePx = 30.0;  // 300 µm modules at 10 µm per pixel
 
 // 300 µm modules of six 50 µm strokes, 10 µm per pixel; an inverse symbol is
 // inverted back to dark bars unless `keepInverse`.
-GreyImage Render(CBarcode& barcode, const std::string& data, float height = 10000.0f, bool keepInverse = false)
+GreyImage RenderLimitedExpanded(CBarcode& barcode, const std::string& data, float height = 10000.0f,
+                                bool keepInverse = false)
 {
     auto set = MakeParameterSet(50);
     barcode.SetOwnerObject(set.get());
@@ -92,7 +93,7 @@ TEST(DataBarLimited, ModuleRunsMatchLibzint)
     for (const std::string data : {"0000000000000", "1999999999999", "0950110153000"}) {
         SCOPED_TRACE(data);
         Limited barcode;
-        const GreyImage image = Render(barcode, data);
+        const GreyImage image = RenderLimitedExpanded(barcode, data);
         const auto zint = qx::test::ZintEncode(BARCODE_DBAR_LTD, data);
         ASSERT_LT(zint.error, ZINT_ERROR) << zint.errorText;
         EXPECT_EQ(qx::test::RowModuleRuns(image, image.height / 2, kModulePx), qx::test::ZintRowRuns(zint, 0));
@@ -105,7 +106,7 @@ TEST(DataBarExpanded, OneRowMatchesLibzint)
         SCOPED_TRACE(c.data);
         Expanded barcode;
         barcode.SetSegmentsPerRow(22);
-        const GreyImage image = Render(barcode, c.data);
+        const GreyImage image = RenderLimitedExpanded(barcode, c.data);
         ASSERT_EQ(barcode.GetRowCount(), 1);
         const auto zint = qx::test::ZintEncode(BARCODE_DBAR_EXP, c.zint, true);
         ASSERT_LT(zint.error, ZINT_ERROR) << zint.errorText;
@@ -127,7 +128,7 @@ TEST(DataBarExpanded, OneRowDecodesInBothMarkings)
             SCOPED_TRACE(c.data + (inverse ? " inverse" : " normal"));
             Expanded barcode;
             barcode.SetInverse(inverse);
-            const GreyImage image = Render(barcode, c.data);
+            const GreyImage image = RenderLimitedExpanded(barcode, c.data);
             const auto zx = qx::test::DecodeZXing(image, "DataBarExpanded");
             ASSERT_EQ(zx.size(), 1u);
             EXPECT_EQ(Plain(zx[0].text), Plain(c.data));
@@ -196,7 +197,7 @@ TEST(DataBarLimitedExpanded, FailingDataKeepsThePreviousSegments)
     };
     for (const Case& c : {Case{&limited, "1234567890123", "2000000000000"}, Case{&expanded, "10ABC", "10A^BC"}}) {
         SCOPED_TRACE(c.good);
-        Render(*c.barcode, c.good);
+        RenderLimitedExpanded(*c.barcode, c.good);
         const int before = c.barcode->GetSegmentCounter();
         const auto records = qx::test::Records(*c.barcode);
         ASSERT_GT(before, 0);
@@ -255,7 +256,7 @@ TEST(DataBarExpanded, StackedRowsAndHeights)
     Expanded fresh;  // records made with the parameter
     fresh.SetSegmentsPerRow(4);
     fresh.SetSeparatorRatio(0.3f);
-    const GreyImage image = Render(fresh, kNineCharacters);
+    const GreyImage image = RenderLimitedExpanded(fresh, kNineCharacters);
     const auto runs = qx::test::RowModuleRuns(image, RowAt(10000.0f - row / 2, 10000.0f), kModulePx);
     int modules = 0;
     for (int r : runs)
@@ -288,7 +289,7 @@ TEST(DataBarExpanded, StackedRowsMatchLibzint)
             barcode.SetSegmentsPerRow(segments);
             barcode.SetSeparatorRatio(0.3f);
             const float H = 10000.0f;
-            const GreyImage image = Render(barcode, c.data, H);
+            const GreyImage image = RenderLimitedExpanded(barcode, c.data, H);
             const int rows = barcode.GetRowCount();
             const auto zint = qx::test::ZintEncode(BARCODE_DBAR_EXPSTK, c.zint, true, -1, segments / 2);
             ASSERT_LT(zint.error, ZINT_ERROR) << zint.errorText;
@@ -390,7 +391,7 @@ TEST(DataBarInverse, LimitedSeparatorBandIsTheRowsComplement)
         barcode.SetModuleWidth(300.0f);
         barcode.SetCompositeSeparatorHeight(2.0f);  // 600 µm
         const float H = 10000.0f;
-        const GreyImage image = Render(barcode, "1234567890123", H);
+        const GreyImage image = RenderLimitedExpanded(barcode, "1234567890123", H);
         const std::vector<int>& e = barcode.GetElementWidths();
         ASSERT_EQ(e.size(), 42u);
         std::vector<int> widths = {1, 1};
@@ -448,7 +449,7 @@ TEST(DataBarLimited, WidthTextAndQuietZones)
         barcode.SetQuietZone(10.0f);
         barcode.SetExtraElement(5.0f);
         barcode.SetSeparateQuietZones(c.separate);
-        const GreyImage image = Render(barcode, "1234567890123", 10000.0f, true);
+        const GreyImage image = RenderLimitedExpanded(barcode, "1234567890123", 10000.0f, true);
         const auto runs = qx::test::RowModuleRuns(image, image.height / 2, kModulePx);
         ASSERT_FALSE(runs.empty());
         EXPECT_EQ(runs.front(), c.leading);
@@ -597,7 +598,7 @@ void ExpectCompositeLikeZint(bool limited, bool inverse, const CompositeCase& c)
     owner->SetInverse(inverse);
     owner->SetCompositeData(c.text.c_str());
     const float top = compositeBottom + static_cast<float>(n) * rowHeight + lw / 2.0f;
-    const GreyImage image = Render(*owner, digits, H);
+    const GreyImage image = RenderLimitedExpanded(*owner, digits, H);
     const bool ccb = n > (limited ? 8 : 12);
     const auto z = qx::test::ZintEncode(limited ? BARCODE_DBAR_LTD_CC : BARCODE_DBAR_STK_CC, c.zint, true,
                                         ccb ? 2 : 1, 0, 0, digits);

@@ -32,15 +32,15 @@ using qx::test::SetText;
 
 // The test is the last holder of the segment and text records.
 template <class Barcode>
-struct Owning : Barcode {
+struct EanUpcOwning : Barcode {
     using Barcode::Barcode;
-    ~Owning() override { this->DestroyRecords(); }
+    ~EanUpcOwning() override { this->DestroyRecords(); }
 };
 
-using EAN13 = Owning<CBCEAN13>;
-using EAN8 = Owning<CBCEAN8>;
-using UPCA = Owning<CBC_UPC_A>;
-using UPCE = Owning<CBC_UPC_E>;
+using EAN13 = EanUpcOwning<CBCEAN13>;
+using EAN8 = EanUpcOwning<CBCEAN8>;
+using UPCA = EanUpcOwning<CBC_UPC_A>;
+using UPCE = EanUpcOwning<CBC_UPC_E>;
 
 // Digits 0-9 as one-stroke glyphs 50 wide and 100 high.
 std::unique_ptr<CCFont> DigitFont()
@@ -99,7 +99,7 @@ std::vector<std::vector<std::array<int, 4>>> AllStrokes(const CBarcode& barcode)
 
 // The outermost pixel columns of a render are only partly covered by the
 // quiet-zone strokes; inverted they would read as a thin bar.
-void WhitenEdgeColumns(GreyImage& image)
+void WhitenEanUpcEdgeColumns(GreyImage& image)
 {
     for (int y = 0; y < image.height; ++y) {
         for (int x : {0, 1, image.width - 2, image.width - 1})
@@ -108,22 +108,22 @@ void WhitenEdgeColumns(GreyImage& image)
     }
 }
 
-constexpr double kModuleUm = 330.0;
-constexpr double kUmPerPixel = 10.0;
+constexpr double kEanUpcModuleUm = 330.0;
+constexpr double kEanUpcUmPerPixel = 10.0;
 
-GreyImage Render(CBarcode& barcode, const std::string& data, int lineWidth = 110)
+GreyImage RenderEanUpc(CBarcode& barcode, const std::string& data, int lineWidth = 110)
 {
     auto set = MakeParameterSet(lineWidth);
     barcode.SetOwnerObject(set.get());
     barcode.SetParameter(ParamRef::Index(1));
-    barcode.SetModuleWidth(static_cast<float>(kModuleUm));
+    barcode.SetModuleWidth(static_cast<float>(kEanUpcModuleUm));
     barcode.SetBarHeight(15000.0f);
     SetText(barcode, data);
-    GreyImage image = qx::test::PlaceAndRender(barcode, set.get(), kUmPerPixel);
+    GreyImage image = qx::test::PlaceAndRender(barcode, set.get(), kEanUpcUmPerPixel);
     barcode.SetOwnerObject(nullptr);
     if (barcode.IsInverse()) {
         image = qx::test::Inverted(image);
-        WhitenEdgeColumns(image);
+        WhitenEanUpcEdgeColumns(image);
     }
     return qx::test::WithMargins(image, 12 * 33, 40, 255);
 }
@@ -262,7 +262,7 @@ TEST(EanUpc, GuardExtensionAndBaseline)
     }
 }
 
-// --- Render and decode ------------------------------------------------------------------
+// --- RenderEanUpc and decode ------------------------------------------------------------------
 
 TEST(EanUpc, SymbolsDecodeNormalAndInverse)
 {
@@ -290,7 +290,7 @@ TEST(EanUpc, SymbolsDecodeNormalAndInverse)
             std::unique_ptr<CBCEAN13> barcode = Maker(c.kind)();
             barcode->SetTextSize(0.0f);
             barcode->SetInverse(inverse);
-            const GreyImage image = Render(*barcode, c.data);
+            const GreyImage image = RenderEanUpc(*barcode, c.data);
             const auto zxing = qx::test::DecodeZXing(image, "EAN13|EAN8|UPCA|UPCE");
             ASSERT_EQ(zxing.size(), 1u);
             EXPECT_EQ(zxing[0].text, c.decoded);
@@ -325,8 +325,8 @@ TEST(EanUpc, ModuleRunsEqualLibzint)
             SCOPED_TRACE(c.kind + " " + c.data + (inverse ? " inverse" : ""));
             std::unique_ptr<CBCEAN13> barcode = Maker(c.kind)();
             barcode->SetInverse(inverse);
-            const GreyImage image = Render(*barcode, c.data);
-            EXPECT_EQ(qx::test::RowModuleRuns(image, image.height / 3, kModuleUm / kUmPerPixel),
+            const GreyImage image = RenderEanUpc(*barcode, c.data);
+            EXPECT_EQ(qx::test::RowModuleRuns(image, image.height / 3, kEanUpcModuleUm / kEanUpcUmPerPixel),
                       qx::test::ZintRowRuns(zint, 0));
         }
     }

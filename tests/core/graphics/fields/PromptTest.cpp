@@ -18,7 +18,7 @@ using qx::test::CSlotBuffer;
 
 namespace {
 
-std::string Text(const char* text)
+std::string PromptText(const char* text)
 {
     return text != nullptr ? text : "<null>";
 }
@@ -47,13 +47,13 @@ TEST(PromptBinary, OnlyUpperCaseHexPairs)
         prompt->SetBinary(true);
         EXPECT_TRUE(prompt->IsBinaryPrompt());
         EXPECT_EQ(prompt->SetValue(c.text), c.accepted);
-        EXPECT_EQ(Text(prompt->GetValue()), c.accepted ? c.text : "00");
+        EXPECT_EQ(PromptText(prompt->GetValue()), c.accepted ? c.text : "00");
 
         std::u16string wide(c.text, c.text + std::strlen(c.text));
         auto widePrompt = MakePrompt(8, "00");
         widePrompt->SetBinary(true);
         EXPECT_EQ(widePrompt->SetValueW(wide.c_str(), 0), c.accepted);
-        EXPECT_EQ(Text(widePrompt->GetValue()), c.accepted ? c.text : "00");
+        EXPECT_EQ(PromptText(widePrompt->GetValue()), c.accepted ? c.text : "00");
         // A refused text does not count as entered.
         EXPECT_EQ(widePrompt->IsStale(), c.accepted == 0);
     }
@@ -88,7 +88,7 @@ TEST(PromptSlot, FourBytesPerCharacterAndNeverBeyond)
             EXPECT_EQ(bytes[c.stored.size()], '\0');
         }
         EXPECT_TRUE(buffer.CanaryIntact());
-        EXPECT_EQ(Text(prompt->GetValue()), c.value);
+        EXPECT_EQ(PromptText(prompt->GetValue()), c.value);
     }
 }
 
@@ -109,7 +109,7 @@ TEST(PromptSlot, RestoredValueCountsAsNotEntered)
     std::memcpy(buffer.Slot(), "restored", 8);  // fills the slot, no zero
     prompt->SetLength(500);  // the stored size, as the variable list sets it
     EXPECT_EQ(prompt->RestoreValue(buffer.Slot()), buffer.Slot() + 8);
-    EXPECT_EQ(Text(prompt->GetValue()), "restored");
+    EXPECT_EQ(PromptText(prompt->GetValue()), "restored");
     EXPECT_EQ(prompt->GetLength(), 8);
     EXPECT_TRUE(prompt->IsStale());
     EXPECT_TRUE(buffer.CanaryIntact());
@@ -120,7 +120,7 @@ TEST(PromptSlot, RestoredValueCountsAsNotEntered)
     binary->SetValue("0A");
     binary->SetLength(8);
     EXPECT_EQ(binary->RestoreValue(buffer.Slot()), buffer.Slot() + 8);
-    EXPECT_EQ(Text(binary->GetValue()), "0A");
+    EXPECT_EQ(PromptText(binary->GetValue()), "0A");
     EXPECT_EQ(binary->GetLength(), 2);
 }
 
@@ -150,7 +150,7 @@ TEST(PromptOnce, StaleAfterAMarkingWithoutANewValue)
         EXPECT_TRUE(prompt->Update(2));
         EXPECT_EQ(prompt->Update(1), c.result);
         EXPECT_EQ(prompt->GetCheckResult()->GetState(), c.state);
-        EXPECT_EQ(Text(prompt->GetCheckResult()->GetText()), "Lot: v1");
+        EXPECT_EQ(PromptText(prompt->GetCheckResult()->GetText()), "Lot: v1");
 
         // The same text entered again passes the next check.
         prompt->SetValue("v1");
@@ -168,7 +168,7 @@ TEST(PromptOnce, AValueEnteredDuringTheMarkingIsNotStale)
     prompt->SetValue("v2");  // changed since the last rendering
     EXPECT_TRUE(prompt->Update(2));
     EXPECT_TRUE(prompt->Update(1));
-    EXPECT_EQ(Text(prompt->GetLastValue()), "v2");
+    EXPECT_EQ(PromptText(prompt->GetLastValue()), "v2");
 }
 
 TEST(PromptOnce, CheckTextOfAPromptWithoutNameAndWithoutLastValue)
@@ -178,7 +178,7 @@ TEST(PromptOnce, CheckTextOfAPromptWithoutNameAndWithoutLastValue)
     // Never entered: stale from the start; the text shows the current value.
     EXPECT_TRUE(prompt->Update(1));
     EXPECT_EQ(prompt->GetCheckResult()->GetState(), CPromptCheckResult::kWarning);
-    EXPECT_EQ(Text(prompt->GetCheckResult()->GetText()), ": start");
+    EXPECT_EQ(PromptText(prompt->GetCheckResult()->GetText()), ": start");
 }
 
 TEST(PromptOnce, ModeSetsTheResultStateUpToTwo)
@@ -197,7 +197,7 @@ TEST(PromptOnce, ModeSetsTheResultStateUpToTwo)
         fresh.SetPromptOnceMode(mode);
         EXPECT_EQ(fresh.GetCheckResult()->GetState(), mode >= 0 && mode <= 2 ? mode : 0) << mode;
     }
-    EXPECT_EQ(Text(CPrompt::GetPromptOnceModeName(1)), "Once-Warning");
+    EXPECT_EQ(PromptText(CPrompt::GetPromptOnceModeName(1)), "Once-Warning");
     EXPECT_EQ(CPrompt::PromptOnceModeFromName("Once-Error"), 2);
     EXPECT_EQ(CPrompt::PromptOnceModeFromName("once-error"), -1);
 }
@@ -294,15 +294,15 @@ TEST(PromptCopy, CloneAndJobCopyKeepTheSettings)
     std::unique_ptr<PDynamic> cloned = prompt->Clone(false);
     auto* clone = dynamic_cast<CPrompt*>(cloned.get());
     ASSERT_NE(clone, nullptr);
-    EXPECT_EQ(Text(clone->GetValue()), "0A0B");
+    EXPECT_EQ(PromptText(clone->GetValue()), "0A0B");
     EXPECT_TRUE(clone->IsBinary());
     EXPECT_EQ(clone->GetPromptOnceMode(), CPrompt::kOnceWarning);
-    EXPECT_EQ(Text(clone->GetUuid()), Text(prompt->GetUuid()));
+    EXPECT_EQ(PromptText(clone->GetUuid()), PromptText(prompt->GetUuid()));
     EXPECT_EQ(clone->GetStoreSize(), 24);
 
     auto copy = std::make_unique<CPrompt>();
     *copy = *prompt;
-    EXPECT_EQ(Text(copy->GetLastValue()), "0A0B");
+    EXPECT_EQ(PromptText(copy->GetLastValue()), "0A0B");
     EXPECT_NE(copy->GetCheckResult(), prompt->GetCheckResult());
     EXPECT_TRUE(copy->OwnsRecords());
     EXPECT_EQ(copy->SetValue("0g"), 0);  // still binary
@@ -310,7 +310,7 @@ TEST(PromptCopy, CloneAndJobCopyKeepTheSettings)
     // Either order of destruction.
     prompt.reset();
     cloned.reset();
-    EXPECT_EQ(Text(copy->GetValue()), "0A0B");
+    EXPECT_EQ(PromptText(copy->GetValue()), "0A0B");
 }
 
 // Each setting alone goes with a clone and a job copy; a job copy of a plain
@@ -356,7 +356,7 @@ TEST(PromptConstant, LiteralTextOfACode)
 {
     std::unique_ptr<CPrompt> constant = CPrompt::MakeConstant("ABC-1");
     EXPECT_EQ(constant->GetType(), 'C');
-    EXPECT_EQ(Text(constant->GetDisplayText()), "ABC-1");
+    EXPECT_EQ(PromptText(constant->GetDisplayText()), "ABC-1");
     EXPECT_EQ(constant->GetLength(), 5);
     EXPECT_EQ(constant->GetMaxLength(), 5);
     EXPECT_FALSE(constant->IsVariable());
