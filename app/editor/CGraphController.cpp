@@ -43,11 +43,7 @@ namespace view = qx::diagram::view;
 namespace {
 
 // Whether the database client has an actual job: without one the editor shows nothing.
-bool HasActualJob()
-{
-    CDatabaseClient* client = CDatabaseClient::GetInstance();
-    return client != nullptr && client->GetActualOrder() != nullptr;
-}
+bool HasActualJob(const CGraphModel& model) { return model.GetServices()->database.GetActualOrder() != nullptr; }
 
 // The property page of a single selected component: its kind's; the general page for
 // groups and nodes of no kind.
@@ -257,7 +253,7 @@ bool CGraphController::IsCommandEnabled(int id) const
 
 void CGraphController::UpdateEditorState()
 {
-    if (!HasActualJob() || m_pPanel == nullptr)
+    if (!HasActualJob(m_model) || m_pPanel == nullptr)
         return;
     if (State() == view::kStateZoomReady || State() == view::kStateZoomDrag) {
         m_pPanel->ShowPropertyContainer(m_nPageShowCmd);

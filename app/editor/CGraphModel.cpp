@@ -106,16 +106,7 @@ bool IsTextOrCode(const CGraphTemplateComponent& c)
     return c.m_bBarcode != 0 || dynamic_cast<const CGraphTextFieldComponent*>(&c) != nullptr;
 }
 
-qx::shell::AppServices InstanceServices()
-{
-    return {*CDatabaseClient::GetInstance(),  *CDirtyFlagRegistry::Instance(),  *CLaserStatus::Instance(),
-            *CQxConfig::Instance(),           qx::ui::MessageHub::Instance(),     qx::platform::TextCatalog::Instance(),
-            qx::UiHooks::Instance()};
-}
-
 }  // namespace
-
-CGraphModel::CGraphModel() : CGraphModel(InstanceServices()) {}
 
 CGraphModel::CGraphModel(const qx::shell::AppServices& services)
     : m_Services(services), m_pUnitSettings(std::make_unique<CUnitSettings>()), m_pLayerList(std::make_unique<CLayerList>())

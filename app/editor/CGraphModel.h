@@ -64,9 +64,6 @@ public:
     // The model reads the selected database and registers itself with the hooks of the
     // services it is handed; its components reach them through it (the editor session).
     explicit CGraphModel(const qx::shell::AppServices& services);
-    // The program's services as their classes' own instances: for the editor panel, which
-    // does not hand its services down yet.
-    CGraphModel();
     ~CGraphModel() override;
 
     // Never null for the model.

@@ -111,17 +111,8 @@ CommandMenu LoadMenu(const MenuItem (&items)[N])
     return menu;
 }
 
-bool HasActualJob()
-{
-    CDatabaseClient* client = CDatabaseClient::GetInstance();
-    return client != nullptr && client->GetActualOrder() != nullptr;
-}
-
-bool HasDatabase()
-{
-    CDatabaseClient* client = CDatabaseClient::GetInstance();
-    return client != nullptr && client->GetDatabase() != nullptr;
-}
+// The database client of the editor's model.
+CDatabaseClient& ClientOf(const CGraphController& controller) { return controller.GetModel().GetServices()->database; }
 
 }  // namespace
 
@@ -199,7 +190,7 @@ CommandMenu CContextMenus::ComponentMenu() const
 CommandMenu CContextMenus::BackgroundMenu() const
 {
     CommandMenu menu = LoadMenu(kBackgroundMenu);
-    const bool job = HasActualJob();
+    const bool job = ClientOf(m_controller).GetActualOrder() != nullptr;
     const bool cellEdit = m_controller.Cells().IsCellEditing();
     CGraphViewport& viewport = m_controller.GetViewport();
     menu.Enable(49023, job && m_controller.HoldsOwnData());
@@ -224,7 +215,7 @@ CommandMenu CContextMenus::BackgroundMenu() const
         menu.Enable(49057, false);
     }
     SetCellFlagItems(menu, flag);
-    const bool database = HasDatabase();
+    const bool database = ClientOf(m_controller).GetDatabase() != nullptr;
     for (int id : {49104, 49024, 49025})
         menu.Enable(id, database);
     return menu;

@@ -18,6 +18,7 @@
 
 #include "app/editor/CGraphController.h"
 #include "app/editor/CGraphModel.h"
+#include "app/editorbase/IEditorSession.h"
 #include "app/editor/CGraphViewport.h"
 #include "app/editor/CTestPatternBuilder.h"
 #include "app/editor/DisplaySwitches.h"
@@ -372,8 +373,8 @@ void CCreationTools::OnCurveDoubleClick(const std::vector<IntPoint>& points)
 
 bool CCreationTools::GetLogoExtent(const std::string& name, int& x, int& y, int& width, int& height)
 {
-    CDatabaseClient* client = CDatabaseClient::GetInstance();
-    CPerDatabase* database = client != nullptr ? client->GetDatabase() : nullptr;
+    // Registered process-wide for the parser, so the open editor's database.
+    CPerDatabase* database = qx::editor::GetEditorDatabase();
     if (database == nullptr || name.empty())
         return false;
     auto* logo = dynamic_cast<CGraphObject*>(database->GetEntry("Logo", name.c_str()));
@@ -429,8 +430,7 @@ void CCreationTools::OnPlaceClick(QPoint point)
     }
     const double cx = at.x / kUnitsPerMm, cy = at.y / kUnitsPerMm;
     double x0 = cx, y0 = cy, x1 = cx + kDefaultLogoSizeMm, y1 = cy + kDefaultLogoSizeMm;
-    CDatabaseClient* client = CDatabaseClient::GetInstance();
-    if (client != nullptr && client->GetActualOrder() != nullptr) {
+    if (m_controller.GetModel().GetServices()->database.GetActualOrder() != nullptr) {
         const bool stored = m_nToolMode == CGraphController::kToolLogoStored;
         int x = 0, y = 0, w = 0, h = 0;
         if (!GetLogoExtent(m_strLogoName, x, y, w, h)) {

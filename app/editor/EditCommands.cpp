@@ -50,9 +50,9 @@ bool IsMatrix(const Node* node)
 
 // The "MaxUsedIndex" of the parameter set the actual job names; 1 without a database, job,
 // set name or count.
-int MaxUsedParameterIndex()
+int MaxUsedParameterIndex(const CDatabaseClient& client)
 {
-    const qx::dbclient::ActualIndexCount read = qx::dbclient::ReadActualIndexCount(CDatabaseClient::GetInstance());
+    const qx::dbclient::ActualIndexCount read = qx::dbclient::ReadActualIndexCount(&client);
     return read.named && read.count ? *read.count : 1;
 }
 
@@ -307,7 +307,7 @@ void CEditCommands::AssignActiveLayer(Node* component, bool withIndex)
     auto* templ = dynamic_cast<CGraphTemplateComponent*>(component);
     if (!withIndex || templ == nullptr || layer->m_iIndexLevel <= 0)
         return;
-    if (MaxUsedParameterIndex() >= layer->m_iIndexLevel)
+    if (MaxUsedParameterIndex(m_model.GetServices()->database) >= layer->m_iIndexLevel)
         templ->SetParameterIndex(layer->m_iIndexLevel, templ->GetSecondParameterIndex());
 }
 

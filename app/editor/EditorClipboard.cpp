@@ -106,8 +106,7 @@ std::unique_ptr<Node> CEditorClipboard::MakeTextComponent(const std::string& tex
 
 void CEditorClipboard::OnPaste()
 {
-    CDatabaseClient* client = CDatabaseClient::GetInstance();
-    if (!m_controller.IsEditingEnabled() || client == nullptr || client->GetActualOrder() == nullptr)
+    if (!m_controller.IsEditingEnabled() || m_controller.GetModel().GetServices()->database.GetActualOrder() == nullptr)
         return;
     view::ClipboardContent content;
     try {

@@ -41,7 +41,6 @@ using qx::diagram::IntRect;
 using qx::diagram::Node;
 using namespace qx::shell;
 using qx::editorpanel::ActualOrder;
-using qx::editorpanel::Client;
 
 namespace {
 
@@ -220,23 +219,23 @@ std::intptr_t CEditorRequests::OnMessage(unsigned msg, std::intptr_t lParam)
 std::intptr_t CEditorRequests::OnCreateTemplate()
 {
     CQuorvantixCommands& request = Request();
-    CDatabaseClient* client = Client();
+    CDatabaseClient* client = &m_panel.GetServices().database;
     if (!client || !client->CreateJob(request.m_strName, request.m_strParameterSetName, request.m_strConfigName, ""))
         return kFailed;
     client->SetActualJobName(request.m_strName);
-    CDirtyFlagRegistry::Instance()->MarkAll(kFlagContent);
+    m_panel.GetServices().dirtyFlags.MarkAll(kFlagContent);
     m_panel.ReloadTemplate();
     m_panel.StoreEditorTemplate(false);
     if (!request.m_bFlag0)
         client->NotifyTemplateChanged(request.m_strName);
-    CDirtyFlagRegistry::Instance()->MarkAll(kFlagTemplateCreated);
+    m_panel.GetServices().dirtyFlags.MarkAll(kFlagTemplateCreated);
     return kOk;
 }
 
 std::intptr_t CEditorRequests::OnReloadOrder()
 {
     CQuorvantixCommands& request = Request();
-    CDatabaseClient* client = Client();
+    CDatabaseClient* client = &m_panel.GetServices().database;
     CPerDatabase* database = client ? client->GetDatabase() : nullptr;
     auto* order = database ? dynamic_cast<COrder*>(database->GetEntry("Order", request.m_strName.c_str())) : nullptr;
     if (!order)
@@ -246,7 +245,7 @@ std::intptr_t CEditorRequests::OnReloadOrder()
     const int result = m_panel.WriteTemplateText(order, request.m_strTemplateText, request.m_bAppendText != 0, false, shown);
     if (result != kOk)
         return result;
-    CDirtyFlagRegistry::Instance()->MarkAll(kFlagActualJob);
+    m_panel.GetServices().dirtyFlags.MarkAll(kFlagActualJob);
     if (shown) {
         m_panel.ReloadTemplate();
         Model().RefreshAll();
@@ -257,9 +256,8 @@ std::intptr_t CEditorRequests::OnReloadOrder()
 
 std::intptr_t CEditorRequests::OnSetActualTemplate()
 {
-    if (CDatabaseClient* client = Client())
-        client->SetActualJobName(Request().m_strName);
-    CDirtyFlagRegistry::Instance()->MarkAll(kFlagActualJob);
+    m_panel.GetServices().database.SetActualJobName(Request().m_strName);
+    m_panel.GetServices().dirtyFlags.MarkAll(kFlagActualJob);
     m_panel.ReloadTemplate();
     return kOk;
 }
@@ -286,9 +284,9 @@ std::intptr_t CEditorRequests::OnLoadTemplateText()
     parser.GetComponents().clear();
     Model().RenumberZOrderByLayers();
     m_panel.GetController()->SelectComponents(added);
-    CDatabaseClient* client = Client();
+    CDatabaseClient* client = &m_panel.GetServices().database;
     const std::string text = (client ? client->GetActualJobTemplateText() : std::string()) + normalised;
-    return m_panel.WriteTemplateText(ActualOrder(), text, false, false);
+    return m_panel.WriteTemplateText(ActualOrder(m_panel.GetServices().database), text, false, false);
 }
 
 std::intptr_t CEditorRequests::OnRefreshPropertyPage()
@@ -314,7 +312,7 @@ Node* CEditorRequests::SingleSelected(int& result) const
     }
     Node* node = selection.front();
     const bool group = !node->GetChildren().empty() &&
-                       node->GetName() == qx::platform::TextCatalog::Instance().GetText(kGroupNameText);
+                       node->GetName() == m_panel.GetServices().texts.GetText(kGroupNameText);
     if (!dynamic_cast<CGraphTemplateComponent*>(node) && !group) {
         result = kBadSelection;
         return nullptr;
@@ -394,7 +392,7 @@ std::intptr_t CEditorRequests::OnSingleComponent(unsigned msg, std::intptr_t lPa
 
 int CEditorRequests::ReadLayerTarget(const std::string& templateName, bool setter, LayerTarget& target)
 {
-    CDatabaseClient* client = Client();
+    CDatabaseClient* client = &m_panel.GetServices().database;
     CPerDatabase* database = client ? client->GetDatabase() : nullptr;
     if (!database)
         return kFailed;
@@ -528,7 +526,7 @@ int CEditorRequests::SetIndexLevel(LayerTarget& target, int layerId, int level)
         const NodeList list = target.Components();
         components = Model().GetComponentsOfLayerSorted(layerId, &list, target.layers);
     }
-    CDatabaseClient* client = Client();
+    CDatabaseClient* client = &m_panel.GetServices().database;
     CPerDatabase* database = client ? client->GetDatabase() : nullptr;
     const char* setName = target.order ? target.order->GetParameterName() : nullptr;
     PPersistent* entry = database && setName ? database->GetEntry("PSet", setName) : nullptr;

@@ -18,7 +18,6 @@
 #include "uikit/WaitCursor.h"
 
 using qx::appui::DialogItem;
-using qx::editorpanel::Client;
 using qx::shell::CActiveMarkControl;
 using Preview = CLaserPreviewDlg;
 
@@ -72,7 +71,8 @@ std::string General(double value)
 
 }  // namespace
 
-Preview::CLaserPreviewDlg(QWidget* parent) : CUnicodeDialog(kPreviewTemplate, parent)
+Preview::CLaserPreviewDlg(const qx::shell::AppServices& services, QWidget* parent)
+    : CUnicodeDialog(kPreviewTemplate, parent), m_Services(services)
 {
     setWindowFlags(Qt::Tool);
     setGeometry(QRect(parent ? parent->mapToGlobal(QPoint(100, 100)) : QPoint(100, 100), QSize(430, 470)));
@@ -235,7 +235,7 @@ void Preview::UpdatePreview(int reason)
         return;
     if ((reason == 2 && m_nSource != kSourceEditor) || (reason == 1 && m_nSource != kSourceLaser))
         return;
-    CDatabaseClient* client = Client();
+    CDatabaseClient* client = &m_Services.database;
     const std::string actual = client ? client->GetActualJobName() : std::string();
     if (actual != m_strShownJob)
         m_bRefit = true;
@@ -264,11 +264,8 @@ void Preview::UpdatePreview(int reason)
             return;
         }
         SetUnicodeTitle(qx::appui::LoadTextW(kLaserTitle));
-        if (CLaserStatus* laser = CLaserStatus::Instance()) {
-            std::string job;
-            if (laser->GetActualJob(job))
-                m_strShownJob = job;
-        }
+        if (std::string job; m_Services.laserStatus.GetActualJob(job))
+            m_strShownJob = job;
         job.SetPropertyW("DbPointer", "true");
         database.GetEntryW("Job", m_strShownJob, job);
         std::string config, parameterSet;

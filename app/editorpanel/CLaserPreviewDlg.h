@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "app/shell/AppServices.h"
 #include "app/shell/CActiveMarkControl.h"
 #include "controls/markview/CMarkViewWidget.h"
 #include "app/shell/ShellPanels.h"
@@ -26,7 +27,8 @@ public:
     static constexpr int kSourceLaser = 0;
     static constexpr int kSourceEditor = 1;
 
-    explicit CLaserPreviewDlg(QWidget* parent = nullptr);
+    // The actual job comes from the services' database client and laser status.
+    explicit CLaserPreviewDlg(const qx::shell::AppServices& services, QWidget* parent = nullptr);
     ~CLaserPreviewDlg() override;
 
     // The two views (tests put scripted controls in before the first showing).
@@ -65,6 +67,7 @@ private:
     void UseView(qx::shell::CActiveMarkControl* view);
     void DrawWith(qx::shell::CActiveMarkControl& view, const std::function<void()>& draw);
 
+    qx::shell::AppServices m_Services;
     double m_fZoom = 100.0;
     qx::shell::CActiveMarkControl* m_pCurrentView = nullptr;
     qx::shell::CActiveMarkControl m_OnlineView;

@@ -48,7 +48,6 @@
 #include "server/connection/IActiveConnectionControl.h"
 
 using Dlg = CLayoutEditGraphDialog;
-using qx::editorpanel::Client;
 
 namespace {
 
@@ -99,8 +98,14 @@ public:
                 save->setEnabled(true);
     }
     void RefreshActivePage() override { m_panel.GetToolWindows().RefreshActivePage(); }
-    std::unique_ptr<qx::ui::IdDialog> CreateProductDialog() override { return std::make_unique<CLayoutProductListDlg>(); }
-    std::unique_ptr<qx::ui::IdDialog> CreateTestDialog() override { return std::make_unique<CLayoutTestDlg>(); }
+    std::unique_ptr<qx::ui::IdDialog> CreateProductDialog() override
+    {
+        return std::make_unique<CLayoutProductListDlg>(m_panel.GetServices().database);
+    }
+    std::unique_ptr<qx::ui::IdDialog> CreateTestDialog() override
+    {
+        return std::make_unique<CLayoutTestDlg>(m_panel.GetServices().database);
+    }
     // The test dialog stores the edited layout itself before it marks (the panel's
     // StoreTemplate), so nothing is handed over here.
     void WriteTemplateText(qx::ui::IdDialog&) override {}
@@ -125,8 +130,8 @@ private:
     Lock m_lock;
 };
 
-Dlg::CLayoutEditGraphDialog(QWidget* parent)
-    : CUnicodeDialog(parent), m_pModel(std::make_unique<CGraphModel>()), m_pEditorSide(std::make_unique<EditorSide>(*this)),
+Dlg::CLayoutEditGraphDialog(const qx::shell::AppServices& services, QWidget* parent)
+    : CUnicodeDialog(parent), m_Services(services), m_pModel(std::make_unique<CGraphModel>(services)), m_pEditorSide(std::make_unique<EditorSide>(*this)),
       m_pToolWindows(std::make_unique<CEditorToolWindows>(*this)),
       m_pRequests(std::make_unique<CEditorRequests>(*this))
 {
@@ -144,7 +149,7 @@ Dlg::CLayoutEditGraphDialog(QWidget* parent)
     Place(m_pGraphWnd, IDC_GRAPHWND, 0, 0, 295, 166);
     // From the start, not from the first show: remote requests reload the actual template
     // into a panel the operator has not opened yet, and it must hear of every change.
-    CDirtyFlagRegistry::Instance()->Register(&m_DirtyFlags);
+    m_Services.dirtyFlags.Register(&m_DirtyFlags);
     // Undo and redo follow the log of changes, however a change was made (canvas, keys,
     // pages, remote requests).
     m_pModel->AddObserver([this](const qx::diagram::UpdateNotice&) { ScheduleToolbarRefresh(); });
@@ -165,8 +170,8 @@ void Dlg::ScheduleToolbarRefresh()
 
 Dlg::~CLayoutEditGraphDialog()
 {
-    CDirtyFlagRegistry::Instance()->Unregister(&m_DirtyFlags);
-    qx::UiHooks& hooks = qx::UiHooks::Instance();
+    m_Services.dirtyFlags.Unregister(&m_DirtyFlags);
+    qx::UiHooks& hooks = m_Services.uiHooks;
     if (hooks.editorViewport && hooks.editorViewport() == m_pEditorSide->GetLock())
         hooks.editorViewport = nullptr;
     // The window and the tool windows refer to the viewport and controller; they go first.
@@ -217,7 +222,7 @@ bool Dlg::OnInitDialog()
     if (QWidget* toolbox = m_pToolWindows->GetToolbox())
         toolbox->hide();
     ShowEditor(false);
-    qx::UiHooks::Instance().editorViewport = [lock = m_pEditorSide->GetLock()]() -> qx::IEditorViewport* { return lock; };
+    m_Services.uiHooks.editorViewport = [lock = m_pEditorSide->GetLock()]() -> qx::IEditorViewport* { return lock; };
     m_bInitialised = true;
     return true;
 }
@@ -278,7 +283,7 @@ bool Dlg::IsLaserConnected()
 {
     if (!m_bOnlineAtShow)
         return true;
-    CDatabaseClient* client = Client();
+    CDatabaseClient* client = &m_Services.database;
     if (!client)
         return false;
     qx::DispatchDriver connection;
@@ -348,7 +353,7 @@ bool Dlg::ShowEditor(bool show)
     // (units per pixel), so the factor is the larger magnification.
     const double z = std::min(100.0 / m_pViewport->GetMagnificationX(), 100.0 / m_pViewport->GetMagnificationY());
     m_fZoomFactor = z != 0 && std::isfinite(z) ? 100.0 / z : 1.0;
-    CDatabaseClient* client = Client();
+    CDatabaseClient* client = &m_Services.database;
     if (!client || client->IsActualTemplateEditable()) {
         ShowToolWindow(m_pToolWindows->GetSecondToolbar(), show);
     } else {
@@ -474,7 +479,7 @@ bool Dlg::OnMaintenanceKey(int key, Qt::KeyboardModifiers modifiers)
 void Dlg::OnShowWindow(bool show)
 {
     qx::shell::IMainWindow* mainWindow = qx::shell::IMainWindow::Current();
-    CDatabaseClient* client = Client();
+    CDatabaseClient* client = &m_Services.database;
     if (!show) {
         // The text being edited in place goes with its panel: its floating windows would
         // stay over the next one.
@@ -504,7 +509,7 @@ void Dlg::OnShowWindow(bool show)
     if (mainWindow && client)
         mainWindow->SetStatusJob(U16(client->GetActualJobName()));
     if (m_DirtyFlags.Test(kFlagRenamed)) {
-        CDirtyFlagRegistry::Instance()->MarkAll(kFlagActualJob);
+        m_Services.dirtyFlags.MarkAll(kFlagActualJob);
         ReloadTemplate();
         m_DirtyFlags.Clear(kFlagRenamed);
     }
@@ -520,7 +525,7 @@ void Dlg::OnShowWindow(bool show)
     if (client->GetActualJobTemplateText().empty())
         m_pModel->SetUnit(GetAppProfile().GetProfileInt("Unit", "Unit", 0));
     if (m_bReloadPending) {
-        CDirtyFlagRegistry::Instance()->MarkAll(kFlagActualJob);
+        m_Services.dirtyFlags.MarkAll(kFlagActualJob);
         m_bReloadPending = false;
     }
     ReloadTemplate();

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/shell/AppServices.h"
 #include "app/shell/CDirtyFlags.h"
 #include "app/shell/ShellPanels.h"
 #include "app/ui/controls/CUnicodeDialog.h"
@@ -81,8 +82,11 @@ public:
     // commands layer); none: no command counts as one.
     static void SetTextCommandTest(std::function<bool(const qx::diagram::Command&)> test);
 
-    explicit CLayoutEditGraphDialog(QWidget* parent = nullptr);
+    // The panel and its editor work on the services the main window hands it.
+    explicit CLayoutEditGraphDialog(const qx::shell::AppServices& services, QWidget* parent = nullptr);
     ~CLayoutEditGraphDialog() override;
+
+    const qx::shell::AppServices& GetServices() const { return m_Services; }
 
     // --- the editor and its windows ---------------------------------------------------------
     CGraphViewport* GetViewport() const { return m_pViewport.get(); }
@@ -212,6 +216,7 @@ private:
     std::unique_ptr<qx::ui::ScaleLayout> m_pLayoutOwner;
     qx::ui::ScaleLayout* m_pLayout = nullptr;
     CBanner* m_pBanner = nullptr;
+    qx::shell::AppServices m_Services;
     std::unique_ptr<CGraphModel> m_pModel;
     // The commands layer's commands for the controller (scale, ungroup, text, matrix, ...).
     std::unique_ptr<CGraphEditorCommandFactory> m_pCommandFactory;

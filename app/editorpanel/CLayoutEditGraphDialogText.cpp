@@ -46,9 +46,7 @@ using Dlg = CLayoutEditGraphDialog;
 using qx::diagram::Command;
 using qx::diagram::History;
 using qx::diagram::Node;
-using qx::editorpanel::ActualJobName;
 using qx::editorpanel::ActualOrder;
-using qx::editorpanel::Client;
 
 namespace {
 
@@ -75,7 +73,10 @@ bool IsTextCommand(const Command* command)
 
 bool IsAutosaveEnabled() { return GetAppProfile().GetProfileInt("Autosave", "Autosave", 1) != 0; }
 
-std::u16string Text(unsigned id) { return QString::fromStdString(qx::platform::TextCatalog::Instance().GetText(static_cast<int>(id))).toStdU16String(); }
+std::u16string Text(const qx::platform::TextCatalog& texts, unsigned id)
+{
+    return QString::fromStdString(texts.GetText(static_cast<int>(id))).toStdU16String();
+}
 
 // The transform statement of a group, as the components write theirs.
 std::string TransformLine(const qx::diagram::Xform& t)
@@ -214,13 +215,13 @@ int Dlg::WriteTemplateText(COrder* order, std::string text, bool normalise, bool
     }
     // The editor writes a text longer than it was given (every setting of every component):
     // one past the readers' limit would be stored and then refused by every reader.
-    const int limit = m_iTextLimit > 0 ? m_iTextLimit : CQxConfig::Instance()->GetMaxTemplateTextSize();
+    const int limit = m_iTextLimit > 0 ? m_iTextLimit : m_Services.config.GetMaxTemplateTextSize();
     if (text.size() > static_cast<std::size_t>(std::max(limit, 1)))
         return kTooLong;
     // From here on the text goes into both databases whole, or not at all.
     if (qx::ui::LongWork::StopRequested())
         return kFailed;
-    CDatabaseClient* client = Client();
+    CDatabaseClient* client = &m_Services.database;
     CPerDatabase* database = client ? client->GetDatabase() : nullptr;
     if (!order || !database)
         return kFailed;
@@ -260,8 +261,8 @@ int Dlg::StoreEditorTemplate(bool resetVariables)
 {
     std::string text;
     BuildTemplateText(text);
-    COrder* order = ActualOrder();
-    CDatabaseClient* client = Client();
+    COrder* order = ActualOrder(m_Services.database);
+    CDatabaseClient* client = &m_Services.database;
     if (order && client && !client->IsOnline())
         order->SetFontPool(m_pModel->GetFontPool());
     m_pToolWindows->SetTemplateSheetChanged(false);
@@ -270,7 +271,7 @@ int Dlg::StoreEditorTemplate(bool resetVariables)
 
 bool Dlg::StoreTemplate(bool& stored, bool noQuestions)
 {
-    CDatabaseClient* client = Client();
+    CDatabaseClient* client = &m_Services.database;
     if (!client || client->GetActualJobName().empty())
         return false;
     if (m_bNewTemplate) {
@@ -282,12 +283,12 @@ bool Dlg::StoreTemplate(bool& stored, bool noQuestions)
         client->NotifyTemplateChanged(client->GetActualJobName());
         if (qx::IFileManager* files = client->GetFileManager())
             files->SetSaveNeeded(true);
-        if (COrder* order = ActualOrder())
+        if (COrder* order = ActualOrder(m_Services.database))
             order->Assign(false, false, 0, true);
         m_bNewTemplate = false;
     }
     qx::ui::WaitCursor wait;
-    COrder* order = ActualOrder();
+    COrder* order = ActualOrder(m_Services.database);
     if (!order)
         return true;
     History* history = ActiveHistory();
@@ -323,9 +324,9 @@ void Dlg::DiscardNewTemplate()
     ShowToolWindow(m_pToolWindows->GetPropertyContainer(), false);
     if (qx::shell::IMainWindow* mainWindow = qx::shell::IMainWindow::Current())
         mainWindow->SetStatusJob(u"");
-    CDatabaseClient* client = Client();
+    CDatabaseClient* client = &m_Services.database;
     CPerDatabase* database = client ? client->GetDatabase() : nullptr;
-    const std::string name = ActualJobName();
+    const std::string name = m_Services.database.GetActualJobName();
     if (!database || name.empty())
         return;
     qx::dbclient::DatabaseControlDriver control;
@@ -340,7 +341,7 @@ void Dlg::DiscardNewTemplate()
     database->EraseEntry("Template", name.c_str());
     client->SetActualJobName("");
     m_bNewTemplate = false;
-    CDirtyFlagRegistry::Instance()->MarkAll(kFlagContent);
+    m_Services.dirtyFlags.MarkAll(kFlagContent);
 }
 
 int Dlg::RemoveComponents(bool undoable)
@@ -420,10 +421,10 @@ bool Dlg::HasTextCommandsSinceSnapshot(const History* history) const
 bool Dlg::IsChangedForLeave()
 {
     bool changed = IsHistoryChanged(ActiveHistory());
-    CDatabaseClient* client = Client();
+    CDatabaseClient* client = &m_Services.database;
     if (client && !client->GetActualJobTemplateText().empty() && m_pToolWindows->IsTemplateSheetChanged())
         changed = true;
-    if (ActualJobName().empty())
+    if (m_Services.database.GetActualJobName().empty())
         changed = false;
     return changed;
 }
@@ -431,7 +432,7 @@ bool Dlg::IsChangedForLeave()
 bool Dlg::AskSaveBeforeLeave()
 {
     const bool changed = IsChangedForLeave();
-    CDatabaseClient* client = Client();
+    CDatabaseClient* client = &m_Services.database;
     const bool editable = client && client->IsActualTemplateEditable();
     if (!m_bNewTemplate && !(editable && changed))
         return true;
@@ -456,7 +457,7 @@ bool Dlg::AskSaveBeforeLeave()
 void Dlg::LeaveEditor()
 {
     m_pController->DeselectAll();
-    CDatabaseClient* client = Client();
+    CDatabaseClient* client = &m_Services.database;
     if (m_bNewTemplate) {
         bool stored = false;
         StoreTemplate(stored, false);
@@ -473,7 +474,7 @@ void Dlg::LeaveEditor()
         if (UniMessageBoxId(kAskStoreChangesText, qx::ui::MB_YESNO) == qx::ui::IDYES) {
             bool store = true;
             if (client->IsOnline()) {
-                CLaserStatus* laser = CLaserStatus::Instance();
+                CLaserStatus* laser = &m_Services.laserStatus;
                 std::string job;
                 if (laser && laser->IsMarkingActive() && laser->GetActualJob(job) && job == client->GetActualJobName()) {
                     CApplyWarningDialog warning(this);
@@ -501,14 +502,14 @@ void Dlg::LeaveEditor()
 
 bool Dlg::ReloadFailed()
 {
-    CDatabaseClient* client = Client();
-    std::u16string text = Text(kBadTemplateText);
+    CDatabaseClient* client = &m_Services.database;
+    std::u16string text = Text(m_Services.texts, kBadTemplateText);
     CPerDatabase* database = client ? client->GetDatabase() : nullptr;
     const bool offerPrevious = client && m_bOnlineAtReload == client->IsOnline() && !m_strPreviousTemplate.empty() &&
                                database && database->GetEntry("Template", m_strPreviousTemplate.c_str());
     if (offerPrevious) {
         text += u"\n";
-        text += Text(kOpenPreviousText);
+        text += Text(m_Services.texts, kOpenPreviousText);
         if (UniMessageBox(text, qx::ui::MB_YESNO) == qx::ui::IDYES) {
             client->SetActualJobName(m_strPreviousTemplate);
             m_strPreviousTemplate.clear();
@@ -528,7 +529,7 @@ bool Dlg::ReloadFailed()
 void Dlg::ReloadTemplate()
 {
     const bool show = m_bVisible;
-    CDatabaseClient* client = Client();
+    CDatabaseClient* client = &m_Services.database;
     if (m_DirtyFlags.Test(kFlagDatabase | kFlagContent | kFlagActualJob | kFlagHeads)) {
         if (m_DirtyFlags.Test(kFlagDatabase | kFlagHeads) || !m_bEditorShown) {
             if (m_DirtyFlags.Test(kFlagDatabase))
@@ -539,13 +540,13 @@ void Dlg::ReloadTemplate()
         ActiveHistory()->Clear();
         SnapshotHistory(ActiveHistory());
         m_pToolWindows->ReadSecondToolbar();
-        qx::ui::LongWork work("Vorlage " + ActualJobName() + " wird geladen ...");
+        qx::ui::LongWork work("Vorlage " + m_Services.database.GetActualJobName() + " wird geladen ...");
         if (!m_pModel->LoadFromActualTemplate(m_pController->Display().IsShowingNumbers())) {
             // Stopped for the program's end: no question on the way out.
             if (qx::ui::LongWork::StopRequested() || ReloadFailed())
                 return;
         }
-        m_strPreviousTemplate = ActualJobName();
+        m_strPreviousTemplate = m_Services.database.GetActualJobName();
         m_pToolWindows->ClearZoomHistory();
         if (show)
             m_pToolWindows->RefreshPages();
@@ -560,7 +561,7 @@ void Dlg::FinishReload(bool show, bool)
 {
     m_pViewport->ApplyUnitSettings();
     bool repainted = false;
-    CDatabaseClient* client = Client();
+    CDatabaseClient* client = &m_Services.database;
     if (client && client->GetActualOrder() && m_strPreviousTemplate != kDirectTemplate) {
         if (m_DirtyFlags.Test(kFlagActualJob) && show) {
             RebuildMarkingField();
@@ -585,6 +586,6 @@ void Dlg::FinishReload(bool show, bool)
         m_pToolWindows->RefreshActivePage();
     m_pToolWindows->RefreshPages();
     if (qx::shell::IMainWindow* mainWindow = qx::shell::IMainWindow::Current())
-        qx::ui::MessageHub::Instance().Send(mainWindow->GetTargetId(), qx::shell::WM_QX_UPDATE_LASER_PREVIEW, 2);
+        m_Services.messages.Send(mainWindow->GetTargetId(), qx::shell::WM_QX_UPDATE_LASER_PREVIEW, 2);
     m_pController->UpdateEditorState();
 }

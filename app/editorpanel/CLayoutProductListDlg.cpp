@@ -7,7 +7,6 @@
 #include "app/ui/dbclient/IFileManager.h"
 
 using qx::appui::DialogItem;
-using qx::editorpanel::Client;
 
 namespace {
 
@@ -27,8 +26,8 @@ constexpr qx::appui::DialogTemplate kTemplate{CLayoutProductListDlg::kTemplateId
 
 }  // namespace
 
-CLayoutProductListDlg::CLayoutProductListDlg(QWidget* parent)
-    : CUnicodeDialog(kTemplate, parent), m_cbProducts(Item<CUniComboBox>(IDC_PRODUCTS))
+CLayoutProductListDlg::CLayoutProductListDlg(CDatabaseClient& client, QWidget* parent)
+    : CUnicodeDialog(kTemplate, parent), m_Client(client), m_cbProducts(Item<CUniComboBox>(IDC_PRODUCTS))
 {
 }
 
@@ -43,11 +42,9 @@ bool CLayoutProductListDlg::OnInitDialog()
     CUniComboBox* list = GetProductList();
     list->SetSorted(true);
     m_strCurrentConfig.clear();
-    if (CDatabaseClient* client = Client()) {
-        // An unreadable list leaves the box as it was.
-        client->FillProductConfigCombo(list);
-        m_strCurrentConfig = client->GetActualJobConfig();
-    }
+    // An unreadable list leaves the box as it was.
+    m_Client.FillProductConfigCombo(list);
+    m_strCurrentConfig = m_Client.GetActualJobConfig();
     list->SelectText(m_strCurrentConfig);
     return result;
 }
@@ -57,8 +54,8 @@ void CLayoutProductListDlg::OnOK()
     std::string chosen;
     GetProductList()->GetItemText(chosen, -1);
     // An empty list chooses nothing: the job keeps its configuration.
-    CDatabaseClient* client = Client();
-    if (!chosen.empty() && chosen != m_strCurrentConfig && client) {
+    CDatabaseClient* client = &m_Client;
+    if (!chosen.empty() && chosen != m_strCurrentConfig) {
         client->SetActualJobConfig(chosen);
         if (qx::IFileManager* files = client->GetFileManager())
             files->AutoSave(true);

@@ -3,6 +3,7 @@
 
 #include "app/ui/controls/CUnicodeDialog.h"
 
+class CDatabaseClient;
 class CUniComboBox;
 
 // Chooses the actual job's product configuration from the selected database's list. The
@@ -13,7 +14,8 @@ public:
     static constexpr int kTemplateId = 17139;
     static constexpr int IDC_PRODUCTS = 14905;
 
-    explicit CLayoutProductListDlg(QWidget* parent = nullptr);
+    // The choice is the actual job's configuration in the client's database.
+    explicit CLayoutProductListDlg(CDatabaseClient& client, QWidget* parent = nullptr);
     ~CLayoutProductListDlg() override;
 
     CUniComboBox* GetProductList() const { return m_cbProducts; }
@@ -24,6 +26,7 @@ protected:
     void OnOK() override;
 
 private:
+    CDatabaseClient& m_Client;
     CUniComboBox* m_cbProducts = nullptr;
     std::string m_strCurrentConfig;
 };

@@ -18,7 +18,6 @@
 #include "server/lasercontrol/CActiveLaserControl.h"
 
 using qx::appui::DialogItem;
-using qx::editorpanel::Client;
 
 namespace {
 
@@ -89,7 +88,8 @@ CLayoutEditGraphDialog* EditorPanel()
 
 }  // namespace
 
-CLayoutTestDlg::CLayoutTestDlg(QWidget* parent) : CUnicodeDialog(kTestDlgTemplate, parent)
+CLayoutTestDlg::CLayoutTestDlg(CDatabaseClient& client, QWidget* parent)
+    : CUnicodeDialog(kTestDlgTemplate, parent), m_Client(client)
 {
     m_pFont = GetFontCache()->GetFont("Arial Unicode MS", 24, 400);
     m_btnStart = Item<CBmpButton>(IDC_START);
@@ -170,8 +170,7 @@ bool CLayoutTestDlg::OnInitDialog()
         });
     }
 
-    CDatabaseClient* client = Client();
-    m_pDatabaseControl = client ? client->GetDatabaseControl() : qx::DispatchPtr();
+    m_pDatabaseControl = m_Client.GetDatabaseControl();
     if (!m_pDatabaseControl)
         return Refuse(kNoDatabaseControlText);
 
@@ -182,12 +181,10 @@ bool CLayoutTestDlg::OnInitDialog()
         return Refuse(kNoDirectMarkingText);
     m_bEthernetStartAllowed = allowed == "true";
 
-    if (client) {
-        m_strJobConfig = client->GetActualJobConfig();
-        m_strJobParameterSet = client->GetActualJobParameterSet();
-        if (m_strJobConfig.empty() || m_strJobParameterSet.empty())
-            return Refuse(kNoDirectMarkingText);
-    }
+    m_strJobConfig = m_Client.GetActualJobConfig();
+    m_strJobParameterSet = m_Client.GetActualJobParameterSet();
+    if (m_strJobConfig.empty() || m_strJobParameterSet.empty())
+        return Refuse(kNoDirectMarkingText);
     std::string state;
     if (!m_LaserCtrl.GetPropertyW("State", state))
         state = "Disconnected";

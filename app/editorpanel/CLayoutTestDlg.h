@@ -6,6 +6,7 @@
 #include "app/ui/controls/CUnicodeDialog.h"
 
 class CBmpButton;
+class CDatabaseClient;
 class CColorStatic;
 class CFont;
 
@@ -22,7 +23,8 @@ public:
     static constexpr int IDC_LASER_CONTROL = 15101;
     static constexpr int IDC_STATE = 9107;
 
-    explicit CLayoutTestDlg(QWidget* parent = nullptr);
+    // Marks through the database control of the client given.
+    explicit CLayoutTestDlg(CDatabaseClient& client, QWidget* parent = nullptr);
     ~CLayoutTestDlg() override;
 
     // The connection control the dialog checks; the main window's second one unless set.
@@ -52,6 +54,7 @@ private:
     qx::shell::CActiveConnectionControl* ConnectionControl() const;
     bool Refuse(unsigned textId);
 
+    CDatabaseClient& m_Client;
     CColorStatic* m_stcState = nullptr;
     CBmpButton* m_btnStart = nullptr;
     CBmpButton* m_btnStop = nullptr;

@@ -21,7 +21,7 @@ CQuorvantixUIDlg::PanelMakers CQuorvantixUIDlg::ProgramPanels()
         return std::make_unique<COperationBaseDialog>(window.GetServices(), &window);
     };
     panels.editor = [](CQuorvantixUIDlg& window) -> std::unique_ptr<qx::shell::IEditorPanel> {
-        return std::make_unique<CLayoutEditGraphDialog>(&window);
+        return std::make_unique<CLayoutEditGraphDialog>(window.GetServices(), &window);
     };
     panels.config = [](CQuorvantixUIDlg& window) -> std::unique_ptr<qx::shell::IConfigPanel> {
         auto panel = std::make_unique<CConfigurationBaseDialog>(window.GetServices(), &window);
@@ -32,7 +32,7 @@ CQuorvantixUIDlg::PanelMakers CQuorvantixUIDlg::ProgramPanels()
         return panel;
     };
     panels.laserPreview = [](CQuorvantixUIDlg& window) -> std::unique_ptr<qx::shell::ILaserPreview> {
-        return std::make_unique<CLaserPreviewDlg>(&window);
+        return std::make_unique<CLaserPreviewDlg>(window.GetServices(), &window);
     };
     return panels;
 }

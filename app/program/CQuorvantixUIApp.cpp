@@ -227,7 +227,7 @@ void CQuorvantixUIApp::RegisterClasses()
     RegisterArbolixControl();
 }
 
-void CQuorvantixUIApp::InstallExecutor(const qx::remote::RemoteSettings& settings)
+void CQuorvantixUIApp::InstallExecutor(const qx::shell::AppServices& services, const qx::remote::RemoteSettings& settings)
 {
     RegisterWindowLaserCommands();
     RegisterDatabaseCommands();
@@ -236,7 +236,7 @@ void CQuorvantixUIApp::InstallExecutor(const qx::remote::RemoteSettings& setting
     m_Seams.Fill("CQuorvantixCommands", [&] {
         // An executor installed before (a test's) stays.
         if (CQuorvantixCommands::GetInstance()->IsDefault())
-            CQuorvantixCommands::SetInstance(std::make_unique<CQuorvantixUICommands>(settings));
+            CQuorvantixCommands::SetInstance(std::make_unique<CQuorvantixUICommands>(services, settings));
         // The executor is given the main window and its panels once they exist.
         ShellServices::Instance().mainWindowReady = [](QWidget* mainWindow) {
             if (auto* executor = dynamic_cast<CQuorvantixUICommands*>(CQuorvantixCommands::GetInstance()))
@@ -403,12 +403,23 @@ bool CQuorvantixUIApp::InitInstance()
     m_pAccelerators = MakeAccelerators();
     DeleteDirectoryContents(GetCustomScriptsDirectory());
 
+    // The program's one set of shared services. The classes' own instances are its objects
+    // while code not yet handed the set still fetches them; they go in the exit sequence.
+    CDatabaseClient* client = CDatabaseClient::GetInstance();
+    if (!client) {
+        std::fputs("Quorvantix: no memory for the database client\n", stderr);
+        return false;
+    }
+    m_pServices.reset(new qx::shell::AppServices{*client, *CDirtyFlagRegistry::Instance(), *CLaserStatus::Instance(),
+                                                 *CQxConfig::Instance(), qx::ui::MessageHub::Instance(),
+                                                 qx::platform::TextCatalog::Instance(), qx::UiHooks::Instance()});
+
     // The server thread waits for the main window's start signal. The executor hands every
     // command to this thread; the main window gives it its panels once they exist.
     RemoteServerOptions server;
     server.settings = qx::remote::RemoteSettings::Load(*m_pProfile);
     server.settings.maxTemplateTextSize = CQxConfig::Instance()->GetMaxTemplateTextSize();
-    InstallExecutor(server.settings);
+    InstallExecutor(*m_pServices, server.settings);
     server.executor = CQuorvantixCommands::GetInstance();
     m_ServerThread.Start(server);
 
@@ -427,17 +438,7 @@ bool CQuorvantixUIApp::InitInstance()
     CFileNewDBDlg::SetStartDirectory(m_strStartDirectory);
     CFileNewDBDlg::SetProgramDirectory(folder);
     CQuorvantixUIDlg::SetCommandLine(commandLine);
-    // The program's one set of shared services. The classes' own instances are its objects
-    // while code not yet handed the set still fetches them; they go in the exit sequence.
-    CDatabaseClient* client = CDatabaseClient::GetInstance();
-    if (!client) {
-        std::fputs("Quorvantix: no memory for the database client\n", stderr);
-        return false;
-    }
-    m_pServices.reset(new qx::shell::AppServices{*client, *CDirtyFlagRegistry::Instance(), *CLaserStatus::Instance(),
-                                                 *CQxConfig::Instance(), qx::ui::MessageHub::Instance(),
-                                                 qx::platform::TextCatalog::Instance(), qx::UiHooks::Instance()});
-    m_pMarkingSide = std::make_unique<qx::shell::CDatabaseClientSide>(*client);
+    m_pMarkingSide = std::make_unique<qx::shell::CDatabaseClientSide>(m_pServices->database);
     qx::shell::CDirectMarkingController::SetSelectedSide(m_pMarkingSide.get());
     m_pMainDlg = std::make_unique<CQuorvantixUIDlg>(*m_pServices);
     m_pAccelerators->Attach(m_pMainDlg.get());

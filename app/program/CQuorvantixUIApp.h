@@ -106,7 +106,7 @@ public:
 
 private:
     void RegisterClasses();
-    void InstallExecutor(const qx::remote::RemoteSettings& settings);
+    void InstallExecutor(const qx::shell::AppServices& services, const qx::remote::RemoteSettings& settings);
     void FillHooks();
     void FillShellServices(qx::shell::ShellServices& services);
 

@@ -19,59 +19,51 @@ public:
     CPerDatabase* GetDatabase() override { return m_Owner.GetDatabase(); }
     bool IsDatabaseOnline() override { return m_Owner.IsDatabaseOnline(); }
 
-    bool IsMarkingActive() override { return CLaserStatus::Instance()->IsMarkingActive(); }
+    bool IsMarkingActive() override { return Status().IsMarkingActive(); }
     std::string GetMarkedJob() override
     {
         std::string job;
-        return CLaserStatus::Instance()->GetActualJob(job) ? job : std::string();
+        return Status().GetActualJob(job) ? job : std::string();
     }
     std::string GetMarkedParameterSet() override
     {
         std::string set;
-        return CLaserStatus::Instance()->GetActualParameterSet(set) ? set : std::string();
+        return Status().GetActualParameterSet(set) ? set : std::string();
     }
 
     bool SetJobParameterSet(const std::string& job, const std::string& set) override
     {
-        CDatabaseClient* client = CDatabaseClient::GetInstance();
-        return client && client->SetJobParameterSet(job, set);
+        return Client().SetJobParameterSet(job, set);
     }
     bool SetJobConfig(const std::string& job, const std::string& configuration) override
     {
-        CDatabaseClient* client = CDatabaseClient::GetInstance();
-        return client && client->SetJobConfig(job, configuration);
+        return Client().SetJobConfig(job, configuration);
     }
     bool CopyParameterSet(const std::string& name, const std::string& source) override
     {
-        CDatabaseClient* client = CDatabaseClient::GetInstance();
-        return client && client->CopyParameterSet(name, source);
+        return Client().CopyParameterSet(name, source);
     }
     bool AddIndexLevel(const std::string& set, int newIndex, int copyFrom) override
     {
-        CDatabaseClient* client = CDatabaseClient::GetInstance();
-        return client && client->AddParameterSetIndexCopy(set, newIndex, copyFrom);
+        return Client().AddParameterSetIndexCopy(set, newIndex, copyFrom);
     }
     bool SetParameterSetMaxUsedIndex(const std::string& set, int highestIndex) override
     {
-        CDatabaseClient* client = CDatabaseClient::GetInstance();
-        return client && client->SetParameterSetMaxUsedIndex(set, highestIndex);
+        return Client().SetParameterSetMaxUsedIndex(set, highestIndex);
     }
     bool SetParameterValue(const std::string& set, int index, const std::string& name,
                            const std::string& value) override
     {
-        CDatabaseClient* client = CDatabaseClient::GetInstance();
-        return client && client->SetParameterSetValue(set, index, name, value);
+        return Client().SetParameterSetValue(set, index, name, value);
     }
     bool CreateProductConfig(const std::string& name) override
     {
-        CDatabaseClient* client = CDatabaseClient::GetInstance();
-        return client && client->CreateProductConfig(name);
+        return Client().CreateProductConfig(name);
     }
     bool SetProductConfigValue(const std::string& configuration, const std::string& name,
                                const std::string& value) override
     {
-        CDatabaseClient* client = CDatabaseClient::GetInstance();
-        return client && client->SetProductConfigValue(configuration, name, value);
+        return Client().SetProductConfigValue(configuration, name, value);
     }
     int CheckProductConfigValue(const std::string& name, const std::string& value,
                                 const CProductConf& configuration) override
@@ -88,6 +80,9 @@ public:
     void RefreshPropertyPage() override { m_Owner.SendTo(m_Owner.m_pLayoutPanel, WM_QX_REFRESH_PROPERTY_PAGE); }
 
 private:
+    CLaserStatus& Status() { return m_Owner.Services().laserStatus; }
+    CDatabaseClient& Client() { return m_Owner.Services().database; }
+
     CQuorvantixUICommands& m_Owner;
 };
 

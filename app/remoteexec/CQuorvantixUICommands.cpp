@@ -38,9 +38,9 @@ using Hub = qx::ui::MessageHub;
 // production panel's.
 // The panels but the file manager are made at their first request, not before: the target
 // asks the main window for its panel at each message.
-CQuorvantixCommands::WindowTarget RegisterPanel(std::function<IShellPanel*()> panelOf, bool operatorPanel)
+CQuorvantixCommands::WindowTarget RegisterPanel(Hub& hub, std::function<IShellPanel*()> panelOf, bool operatorPanel)
 {
-    return Hub::Instance().Register([panelOf = std::move(panelOf), operatorPanel](unsigned msg, std::uintptr_t wParam,
+    return hub.Register([panelOf = std::move(panelOf), operatorPanel](unsigned msg, std::uintptr_t wParam,
                                                                                    std::intptr_t lParam) -> std::intptr_t {
         IShellPanel* panel = panelOf();
         if (!panel)
@@ -76,8 +76,9 @@ CQuorvantixFileDialog* FileManagerPanel(qx::shell::IMainWindow* mainWindow)
 
 }  // namespace
 
-CQuorvantixUICommands::CQuorvantixUICommands(const qx::remote::RemoteSettings& settings)
-    : m_pDatabaseOperations(std::make_unique<CDatabaseOperations>(*this)),
+CQuorvantixUICommands::CQuorvantixUICommands(const qx::shell::AppServices& services,
+                                             const qx::remote::RemoteSettings& settings)
+    : m_Services(services), m_pDatabaseOperations(std::make_unique<CDatabaseOperations>(*this)),
       m_pImportOperations(std::make_unique<CImportOperations>(*this)),
       m_pSetCommands(std::make_unique<CQuorvantixSetCommands>(*this)),
       m_pLayoutOperations(std::make_unique<CLayoutOperations>(*this)),
@@ -108,17 +109,19 @@ void CQuorvantixUICommands::Attach(qx::shell::IMainWindow* mainWindow)
         return;
     m_pMainDlg = mainWindow->GetTargetId();
     // The layout editor is made at its first request, not before.
-    m_pLayoutPanel = Hub::Instance().Register([mainWindow](unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) {
+    m_pLayoutPanel = m_Services.messages.Register([mainWindow](unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) {
         IShellPanel* panel = mainWindow->GetLayoutPanel();
         return panel != nullptr ? panel->OnShellMessage(msg, wParam, lParam) : std::intptr_t{0};
     });
     if (IShellPanel* file = mainWindow->GetFilePanel())
-        m_pFilePanel = RegisterPanel([file] { return file; }, false);
-    m_pOperationPanel = RegisterPanel([mainWindow] { return mainWindow->GetOperatorPanel(); }, true);
-    m_pConfigPanel = RegisterPanel([mainWindow] { return mainWindow->GetConfigPanel(); }, false);
+        m_pFilePanel = RegisterPanel(m_Services.messages, [file] { return file; }, false);
+    m_pOperationPanel = RegisterPanel(m_Services.messages, [mainWindow] { return mainWindow->GetOperatorPanel(); }, true);
+    m_pConfigPanel = RegisterPanel(m_Services.messages, [mainWindow] { return mainWindow->GetConfigPanel(); }, false);
     m_MainWindowGone = QObject::connect(mainWindow->GetWindow(), &QObject::destroyed, [this] { Detach(); });
     // The main window runs the XML command documents (message 1328) through the processor.
-    ShellServices::Instance().runXmlCommands = [](std::string& document) { return XmlCommandRunner().Run(document); };
+    ShellServices::Instance().runXmlCommands = [this](std::string& document) {
+        return XmlCommandRunner(m_Services.database, *this).Run(document);
+    };
 }
 
 void CQuorvantixUICommands::Detach()
@@ -128,7 +131,7 @@ void CQuorvantixUICommands::Detach()
         return;
     for (WindowTarget* target : {&m_pLayoutPanel, &m_pFilePanel, &m_pOperationPanel, &m_pConfigPanel}) {
         if (*target)
-            Hub::Instance().Unregister(*target);
+            m_Services.messages.Unregister(*target);
         *target = 0;
     }
     m_pMainDlg = 0;
@@ -149,19 +152,19 @@ int CQuorvantixUICommands::HandOver(const std::function<int()>& operation)
             return qxcUndefinedError;
         }
     };
-    const std::intptr_t result = Hub::Instance().RunOnUiThread(call);
+    const std::intptr_t result = m_Services.messages.RunOnUiThread(call);
     return ran.load() ? static_cast<int>(result) : qxcUndefinedError;
 }
 
 bool CQuorvantixUICommands::WaitServing(qx::platform::SyncEvent& event, std::chrono::milliseconds timeout)
 {
-    return Hub::Instance().WaitServing(event, timeout);
+    return m_Services.messages.WaitServing(event, timeout);
 }
 
 std::optional<std::intptr_t> CQuorvantixUICommands::SendTo(WindowTarget target, unsigned msg, std::uintptr_t wParam,
                                                            std::intptr_t lParam)
 {
-    Hub& hub = Hub::Instance();
+    Hub& hub = m_Services.messages;
     if (target == 0 || !hub.IsTarget(target))
         return std::nullopt;
     return hub.Send(target, msg, wParam, lParam);
@@ -182,30 +185,18 @@ bool CQuorvantixUICommands::AskController(const std::string& request, std::strin
 
 // --- what the operations use --------------------------------------------------------------------
 
-CPerDatabase* CQuorvantixUICommands::GetDatabase()
-{
-    CDatabaseClient* client = CDatabaseClient::GetInstance();
-    return client ? client->GetDatabase() : nullptr;
-}
+CPerDatabase* CQuorvantixUICommands::GetDatabase() { return m_Services.database.GetDatabase(); }
 
-bool CQuorvantixUICommands::IsDatabaseOnline()
-{
-    CDatabaseClient* client = CDatabaseClient::GetInstance();
-    return client && client->IsOnline();
-}
+bool CQuorvantixUICommands::IsDatabaseOnline() { return m_Services.database.IsOnline(); }
 
-std::string CQuorvantixUICommands::GetActualJobName()
-{
-    CDatabaseClient* client = CDatabaseClient::GetInstance();
-    return client ? client->GetActualJobName() : std::string();
-}
+std::string CQuorvantixUICommands::GetActualJobName() { return m_Services.database.GetActualJobName(); }
 
 CActiveConnectionControl* CQuorvantixUICommands::GetConnectionControl()
 {
     return m_pMainWindow ? m_pMainWindow->GetConnectionControl2() : nullptr;
 }
 
-bool CQuorvantixUICommands::IsLaserOperable() { return CLaserStatus::Instance()->IsLaserOperable(); }
+bool CQuorvantixUICommands::IsLaserOperable() { return m_Services.laserStatus.IsLaserOperable(); }
 
 IOperatorPanel* CQuorvantixUICommands::GetOperatorPanel()
 {
@@ -247,11 +238,7 @@ bool CQuorvantixUICommands::IsFileDatabase()
     return (!panel || panel->GetLayoutFlag()) && !IsDatabaseOnline();
 }
 
-std::string CQuorvantixUICommands::GetDatabaseDisplayName()
-{
-    CDatabaseClient* client = CDatabaseClient::GetInstance();
-    return client ? client->GetDatabaseName() : std::string();
-}
+std::string CQuorvantixUICommands::GetDatabaseDisplayName() { return m_Services.database.GetDatabaseName(); }
 
 std::string CQuorvantixUICommands::GetLastConnectionName()
 {
@@ -315,13 +302,9 @@ bool CQuorvantixUICommands::StoreTrueTypeFont(const std::string& name, const std
     return panel && CFileImporter(*panel).StoreTrueTypeFont(name, path, style, glyphSet);
 }
 
-void CQuorvantixUICommands::SetActualJobName(const std::string& name)
-{
-    if (CDatabaseClient* client = CDatabaseClient::GetInstance())
-        client->SetActualJobName(name);
-}
+void CQuorvantixUICommands::SetActualJobName(const std::string& name) { m_Services.database.SetActualJobName(name); }
 
-void CQuorvantixUICommands::SetOperatorActualJob(const std::string& name) { CLaserStatus::Instance()->SetActualJob(name); }
+void CQuorvantixUICommands::SetOperatorActualJob(const std::string& name) { m_Services.laserStatus.SetActualJob(name); }
 
 bool CQuorvantixUICommands::StoreJobMap(const std::string& name, const std::vector<std::pair<int, std::string>>& entries)
 {
@@ -356,7 +339,7 @@ bool CQuorvantixUICommands::IsEditorPreview()
 
 // --- windows ------------------------------------------------------------------------------------------
 
-CQxConfig* CQuorvantixUICommands::GetConfig() { return CQxConfig::Instance(); }
+CQxConfig* CQuorvantixUICommands::GetConfig() { return &m_Services.config; }
 
 bool CQuorvantixUICommands::InServiceMode() { return GetConfig()->IsUIServiceMode(); }
 
@@ -493,13 +476,14 @@ int CQuorvantixUICommands::StartLaser()
             return connected;
         if (!IsEthernetStartAllowed())
             return static_cast<int>(qxcLaserStartNotAllowed);
-        if (!Hub::Instance().IsTarget(m_pOperationPanel))
+        Hub& hub = m_Services.messages;
+        if (!hub.IsTarget(m_pOperationPanel))
             return static_cast<int>(qxcUndefinedError);
         // Reset before the post: a state reported before the wait begins still ends it. The
         // start is queued where a user-interface thread that waits below serves it too.
         GetLaserStateEvent().Reset();
         const WindowTarget panel = m_pOperationPanel;
-        const bool posted = Hub::Instance().Queue([panel] { Hub::Instance().Send(panel, WM_QX_START_LASER); });
+        const bool posted = hub.Queue([&hub, panel] { hub.Send(panel, WM_QX_START_LASER); });
         return static_cast<int>(posted ? qxcOk : qxcUndefinedError);
     });
     if (result != qxcOk)

@@ -15,6 +15,7 @@
 #include "app/remote/CQuorvantixCommands.h"
 #include "app/remote/RemoteSettings.h"
 #include "app/remoteexec/CParameterSetOperations.h"
+#include "app/shell/AppServices.h"
 
 class CDatabaseOperations;
 class CImportOperations;
@@ -42,10 +43,12 @@ class IOperatorPanel;
 // The executor does the window, laser and controller-clock operations itself; each other
 // topic is a collaborator it owns and hands to the command object (database and
 // templates, imports, parameter sets, layout, job data). The collaborators reach the
-// program through the services below, which tests replace.
+// program through the services below, which tests replace. The program hands the
+// executor its shared services (database client, laser status, configuration, message
+// hub) when it makes it.
 class CQuorvantixUICommands : public CQuorvantixCommands {
 public:
-    explicit CQuorvantixUICommands(const qx::remote::RemoteSettings& settings = {});
+    explicit CQuorvantixUICommands(const qx::shell::AppServices& services, const qx::remote::RemoteSettings& settings = {});
     ~CQuorvantixUICommands() override;
 
     // Takes the main window and makes its panels window targets (the main window's
@@ -82,6 +85,9 @@ public:
     int SetLaserTime(int hour, int minute, int second) override;
 
     int ExecuteXml(std::string& document) override;
+
+    // The shared services the executor was handed.
+    const qx::shell::AppServices& Services() const { return m_Services; }
 
     // --- the topics' collaborators --------------------------------------------------------
     // Each fills the command object's topic of its name (Database(), Imports(), ...).
@@ -175,6 +181,7 @@ private:
     std::optional<std::array<int, 6>> ReadControllerClock();
     int SetControllerClock(const std::array<int, 6>& clock);
 
+    qx::shell::AppServices m_Services;
     std::unique_ptr<CDatabaseOperations> m_pDatabaseOperations;
     std::unique_ptr<CImportOperations> m_pImportOperations;
     std::unique_ptr<CQuorvantixSetCommands> m_pSetCommands;

@@ -109,11 +109,6 @@ XmlCommandRunner::XmlCommandRunner(CDatabaseClient& client, CQuorvantixCommands&
 {
 }
 
-XmlCommandRunner::XmlCommandRunner(qx::IProcessorDatabase* database)
-    : XmlCommandRunner(*CDatabaseClient::GetInstance(), *CQuorvantixCommands::GetInstance(), database)
-{
-}
-
 int XmlCommandRunner::Run(std::string& document)
 {
     W::InitLibrary();

@@ -27,9 +27,6 @@ public:
     // actual template and values to the executor, and its database operations to the
     // client unless `database` (a test's double) is given. None is owned.
     XmlCommandRunner(CDatabaseClient& client, CQuorvantixCommands& executor, qx::IProcessorDatabase* database = nullptr);
-    // The same with the client and the executor of the program's own instances, for the
-    // executor that does not hand itself and its client yet.
-    explicit XmlCommandRunner(qx::IProcessorDatabase* database = nullptr);
 
     // document in: the request; out: the reply (unchanged when it could not be read).
     // 0 when every command was applied, else the first refusal's code.

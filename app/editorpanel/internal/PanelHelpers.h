@@ -7,19 +7,7 @@
 // What the panel's files share of the database client.
 namespace qx::editorpanel {
 
-inline CDatabaseClient* Client() { return CDatabaseClient::GetInstance(); }
-
-inline std::string ActualJobName()
-{
-    CDatabaseClient* client = Client();
-    return client ? client->GetActualJobName() : std::string();
-}
-
 // The actual job's order when it is a single job.
-inline COrder* ActualOrder()
-{
-    CDatabaseClient* client = Client();
-    return client ? dynamic_cast<COrder*>(client->GetActualOrder()) : nullptr;
-}
+inline COrder* ActualOrder(CDatabaseClient& client) { return dynamic_cast<COrder*>(client.GetActualOrder()); }
 
 }  // namespace qx::editorpanel

@@ -2,6 +2,7 @@
 // text with a serial field: every step copies and restores 2500 cells.
 #include <benchmark/benchmark.h>
 
+#include "app/shell/AppServices.h"
 #include "app/editcmds/CGraphEditorCommandFactory.h"
 #include "app/editor/CGraphModel.h"
 #include "app/editorbase/CGraphTextFieldComponent.h"
@@ -34,7 +35,8 @@ std::unique_ptr<CGraphTextFieldComponent> SerialText(int x, int y)
 
 void BM_MatrixContentUndoRedo(benchmark::State& state)
 {
-    CGraphModel model;
+    qx::shell::AppServiceSet services;
+    CGraphModel model(services.Get());
     auto made = std::make_unique<CGraphMatrixComponent>();
     made->InitFromRectangle(0, 0, 2000000, 2000000);
     made->GetMatrixProperties()->ResizeColumns(50);

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <string>
 
+#include "app/shell/AppServices.h"
 #include "app/editor/CGraphController.h"
 #include "app/editor/CGraphModel.h"
 #include "app/editor/CGraphViewport.h"
@@ -44,12 +45,13 @@ void BM_Paste1000(benchmark::State& state)
     EnsureGuiApplication();
     CPerDatabase db;
     qx::test::AddTickFont(db);
-    CDatabaseClient* client = CDatabaseClient::GetInstance();
+    qx::shell::AppServiceSet services;
+    CDatabaseClient* client = &services.Database();
     client->SetDatabase(&db);
     client->SetActualJobName("Job");
     db.InsertEntry(new COrder(&db), "Order", "Job");
     {
-        CGraphModel model;
+        CGraphModel model(services.Get());
         model.LoadFromText(PasteLayout(int(state.range(0))), false);
         CGraphViewport viewport(model);
         viewport.SetClientSize({800, 600});

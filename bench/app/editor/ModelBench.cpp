@@ -7,6 +7,7 @@
 #include <QImage>
 #include <string>
 
+#include "app/shell/AppServices.h"
 #include "app/editor/CGraphModel.h"
 #include "app/editor/CGraphViewport.h"
 #include "app/editorbase/CGraphTemplateComponent.h"
@@ -51,12 +52,13 @@ struct Editor {
     {
         EnsureApplication();
         qx::test::AddTickFont(db);
-        CDatabaseClient::GetInstance()->SetDatabase(&db);
+        services.Database().SetDatabase(&db);
         model.LoadFromText(Layout(count), false);
     }
-    ~Editor() { CDatabaseClient::GetInstance()->SetDatabase(nullptr); }
+    ~Editor() { services.Database().SetDatabase(nullptr); }
     CPerDatabase db;
-    CGraphModel model;
+    qx::shell::AppServiceSet services;
+    CGraphModel model{services.Get()};
 };
 
 void BM_LoadTemplate(benchmark::State& state)

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/remoteexec/CQuorvantixUICommands.h"
+#include "app/shell/AppServices.h"
 #include "app/shell/ControlHost.h"
 #include "bench/app/remote/EngineRoundTrip.h"
 #include "core/persist/CPerDatabase.h"
@@ -27,6 +28,9 @@ public:
 
 // The executor with a database and a connected controller link, and nothing else.
 class BenchExecutor : public CQuorvantixUICommands {
+public:
+    explicit BenchExecutor(const qx::shell::AppServices& services) : CQuorvantixUICommands(services) {}
+
 protected:
     CPerDatabase* GetDatabase() override { return &m_database; }
     qx::shell::CActiveConnectionControl* GetConnectionControl() override { return &m_link; }
@@ -48,7 +52,8 @@ void BM_GetLaserStatusThroughTheUiThread(benchmark::State& state)
     ::setenv("XDG_STATE_HOME", folder.c_str(), 1);
     RegisterWindowLaserCommands();
     qx::ui::MessageHub& hub = qx::ui::MessageHub::Instance();
-    BenchExecutor executor;
+    qx::shell::AppServiceSet services;
+    BenchExecutor executor(services.Get());
     executor.m_pOperationPanel = hub.Register([](unsigned, std::uintptr_t, std::intptr_t) { return std::intptr_t{3}; });
     const int port = qx::bench::FreePort();
     qx::platform::SyncEvent start(qx::platform::SyncEvent::Mode::ManualReset, true);

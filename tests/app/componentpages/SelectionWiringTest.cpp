@@ -16,6 +16,7 @@
 #include "app/editorbase/CUnitSettings.h"
 #include "app/editorpanel/CEditorToolWindows.h"
 #include "app/editorpanel/CLayoutEditGraphDialog.h"
+#include "tests/app/shell/InstanceServices.h"
 #include "app/program/EditorToolWindows.h"
 #include "uikit/ModalHost.h"
 #include "tests/app/editorbase/EditorBaseFixtures.h"
@@ -25,6 +26,7 @@ namespace {
 
 class WiredPanel : public CLayoutEditGraphDialog {
 public:
+    WiredPanel() : CLayoutEditGraphDialog(qx::test::InstanceServices()) {}
     using CLayoutEditGraphDialog::OnInitDialog;
 };
 

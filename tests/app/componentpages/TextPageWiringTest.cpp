@@ -9,6 +9,7 @@
 #include "app/editor/IEditorWindows.h"
 #include "app/editorpanel/CEditorToolWindows.h"
 #include "app/editorpanel/CLayoutEditGraphDialog.h"
+#include "tests/app/shell/InstanceServices.h"
 #include "app/program/EditorToolWindows.h"
 #include "tests/app/editcmds/CommandFixtures.h"
 #include "tests/app/editorbase/EditorBaseFixtures.h"
@@ -18,6 +19,7 @@ namespace {
 
 class OpenPanel : public CLayoutEditGraphDialog {
 public:
+    OpenPanel() : CLayoutEditGraphDialog(qx::test::InstanceServices()) {}
     using CLayoutEditGraphDialog::OnInitDialog;
 };
 

@@ -19,6 +19,7 @@
 #include "app/editorbase/CUnitSettings.h"
 #include "app/editorpanel/CEditorToolWindows.h"
 #include "app/editorpanel/CLayoutEditGraphDialog.h"
+#include "tests/app/shell/InstanceServices.h"
 #include "app/program/EditorToolWindows.h"
 #include "app/ui/controls/CUnicodeComboboxEx.h"
 #include "core/graphics/fields/CDynamicFieldRef.h"
@@ -33,6 +34,7 @@ namespace {
 
 class OpenPanel : public CLayoutEditGraphDialog {
 public:
+    OpenPanel() : CLayoutEditGraphDialog(qx::test::InstanceServices()) {}
     using CLayoutEditGraphDialog::OnInitDialog;
 };
 

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <memory>
 
+#include "tests/app/shell/InstanceServices.h"
 #include "app/editcmds/CGraphTabCtrl.h"
 #include "app/editcmds/CGraphTemplatePropsDlg.h"
 #include "app/editcmds/CGraphTemplatePropsPages.h"
@@ -47,7 +48,7 @@ protected:
     void SetUp() override
     {
         ModalHost::Reset();
-        model = std::make_unique<CGraphModel>();
+        model = std::make_unique<CGraphModel>(qx::test::InstanceServices());
         viewport = std::make_unique<CGraphViewport>(*model);
         viewport->SetClientSize({600, 400});
         controller = std::make_unique<CGraphController>(*viewport);

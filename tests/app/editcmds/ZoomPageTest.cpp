@@ -9,6 +9,7 @@
 #include <cmath>
 #include <memory>
 
+#include "tests/app/shell/InstanceServices.h"
 #include "app/editcmds/CGraphZoomPP.h"
 #include "app/editcmds/IPropertyHost.h"
 #include "app/editor/CGraphController.h"
@@ -44,7 +45,7 @@ protected:
     void SetUp() override
     {
         qx::ui::ModalHost::Reset();
-        model = std::make_unique<CGraphModel>();
+        model = std::make_unique<CGraphModel>(qx::test::InstanceServices());
         viewport = std::make_unique<CGraphViewport>(*model);
         viewport->SetClientSize({600, 400});
         viewport->SetZoomLimits(CGraphViewport::kMinZoom, CGraphViewport::kMaxZoom);

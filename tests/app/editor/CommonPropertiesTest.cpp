@@ -32,7 +32,7 @@ protected:
         logo->SetLogoName(name);
         return model.Append(std::move(logo));
     }
-    CGraphModel model;
+    CGraphModel model{qx::test::InstanceServices()};
 };
 
 TEST_F(CommonProperties, AGroupAgreesOnlyWhenAllMembersDo)

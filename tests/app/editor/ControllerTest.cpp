@@ -11,6 +11,11 @@
 #include <random>
 
 #include "app/components/CGraphBBSplineComponent.h"
+#include "core/orders/COrder.h"
+#include "uikit/CommandMenu.h"
+#include "app/editor/ContextMenus.h"
+#include "app/shell/AppServices.h"
+#include "tests/app/shell/InstanceServices.h"
 #include "app/components/CGraphBarcodeComponent.h"
 #include "app/components/CGraphBarcodeProperties.h"
 #include "app/editcmds/CGraphEditorCommandFactory.h"
@@ -139,7 +144,7 @@ protected:
         EditorDatabase::SetUp();
         ModalHost::Reset();
         QGuiApplication::clipboard()->clear();
-        model = std::make_unique<CGraphModel>();
+        model = std::make_unique<CGraphModel>(qx::test::InstanceServices());
         auto layers = std::make_unique<CLayerList>();
         layers->AddDefaultLayer();
         model->SetLayerList(std::move(layers));
@@ -242,6 +247,40 @@ TEST_F(Controller, WithoutAnActualJobThePagesAreNotTouched)
     EXPECT_TRUE(controller->HasSelection());
     EXPECT_TRUE(panel.pages.empty());
     EXPECT_FALSE(panel.componentSet);
+}
+
+// The controller asks the database client its model was handed, not the process's: an
+// editor on a set of its own with an actual job offers the job's commands and pages
+// while the process's client has none, and the other way round.
+TEST(ControllerServices, TheActualJobIsTheOneOfTheModelsClient)
+{
+    for (const bool ownJob : {true, false}) {
+        qx::shell::AppServiceSet services;
+        CPerDatabase db;
+        services.Database().SetDatabase(&db);
+        services.Database().SetActualJobName("Own");
+        ASSERT_TRUE(db.InsertEntry(new COrder(&db), "Order", "Own"));
+        if (!ownJob)
+            services.Database().SetActualJobName("");
+        CDatabaseClient& process = *CDatabaseClient::GetInstance();
+        CPerDatabase processDb;
+        process.SetDatabase(ownJob ? nullptr : &processDb);
+        process.SetActualJobName(ownJob ? "" : "Process");
+        if (!ownJob) {
+            ASSERT_TRUE(processDb.InsertEntry(new COrder(&processDb), "Order", "Process"));
+        }
+        {
+            CGraphModel model(services.Get());
+            CGraphViewport viewport(model);
+            CGraphController controller(viewport);
+            const qx::ui::CommandMenu menu = controller.Menus().BackgroundMenu();
+            EXPECT_EQ(menu.IsEnabled(49034), ownJob) << "measuring follows the model's actual job";
+            EXPECT_EQ(menu.IsEnabled(49104), true) << "the model's client has a database";
+        }
+        process.SetDatabase(nullptr);
+        process.SetActualJobName("");
+        services.Database().SetDatabase(nullptr);
+    }
 }
 
 // --- commands --------------------------------------------------------------------------

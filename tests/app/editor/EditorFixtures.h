@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/app/shell/InstanceServices.h"
 #include "app/editor/CGraphModel.h"
 #include "app/editorbase/CGraphShapeComponents.h"
 #include "app/editorbase/CLayer.h"
@@ -62,7 +63,7 @@ class EditorModel : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        model = std::make_unique<CGraphModel>();
+        model = std::make_unique<CGraphModel>(qx::test::InstanceServices());
         model->SetTemplateReader([this] { return std::make_unique<ScriptedReader>(&texts); });
     }
     // Adds top-level components, each a rectangle on the layer given.

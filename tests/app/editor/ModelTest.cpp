@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "tests/app/shell/InstanceServices.h"
 #include "app/components/CGraphBarcodeComponent.h"
 #include "app/editor/CGraphModel.h"
 #include "app/editorbase/CGraphFillProperties.h"
@@ -543,7 +544,7 @@ protected:
     {
         EditorDatabase::SetUp();
         ModalHost::Reset();
-        model = std::make_unique<CGraphModel>();
+        model = std::make_unique<CGraphModel>(qx::test::InstanceServices());
     }
     void TearDown() override
     {
@@ -647,7 +648,7 @@ TEST_F(ModelReading, NewModelTakesTheUnitFromTheProfile)
 {
     model.reset();
     profile.WriteProfileInt("Unit", "Unit", 1);
-    model = std::make_unique<CGraphModel>();
+    model = std::make_unique<CGraphModel>(qx::test::InstanceServices());
     EXPECT_EQ(model->GetUnitSettings().m_iUnit, 1);
     EXPECT_EQ(model->GetUnitSettings().m_fGridSpacingX, 2.0f);
     EXPECT_EQ(model->GetUnitSettings().m_fGridSpacingY, 2.0f);

@@ -26,6 +26,7 @@
 #include "platform/sys/MemoryProfile.h"
 #include "platform/sys/TextCatalog.h"
 #include "uikit/MessageHub.h"
+#include "tests/app/shell/InstanceServices.h"
 
 namespace qx::test {
 
@@ -38,15 +39,6 @@ inline qx::platform::ClassFactory& EditorFactory()
         return f;
     }();
     return factory;
-}
-
-// The services as their classes' own instances. The editor's controller still reads
-// those, so the editor's tests hand the same ones to the model and the sessions.
-inline qx::shell::AppServices InstanceServices()
-{
-    return {*CDatabaseClient::GetInstance(),  *CDirtyFlagRegistry::Instance(),  *CLaserStatus::Instance(),
-            *CQxConfig::Instance(),           qx::ui::MessageHub::Instance(),     qx::platform::TextCatalog::Instance(),
-            qx::UiHooks::Instance()};
 }
 
 // The editor as the components see it, with a layer list and switches the test sets.

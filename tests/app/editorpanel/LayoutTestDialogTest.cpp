@@ -67,7 +67,7 @@ protected:
             return std::optional<Variant>(Variant::FromBool(true));
         });
         connection.AttachDispatch(DispatchPtr(connectionObject.Get()));
-        dialog = std::make_unique<CLayoutTestDlg>();
+        dialog = std::make_unique<CLayoutTestDlg>(*CDatabaseClient::GetInstance());
         dialog->SetConnectionControl(&connection);
         dialog->GetLaserControl().AttachDispatch(DispatchPtr(laserObject.Get()));
         saved = qx::shell::ShellServices::Instance().directMarking;

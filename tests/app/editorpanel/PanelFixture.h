@@ -20,14 +20,17 @@
 #include "uikit/ModalHost.h"
 #include "app/shell/CLaserStatus.h"
 #include "app/shell/ControlHost.h"
+#include "tests/app/shell/InstanceServices.h"
 #include "tests/app/shell/ScriptedObjects.h"
 #include "tests/app/ui/dbclient/DbClientTestKit.h"
 
 namespace qx::test {
 
 // The panel with its set-up step open to the tests.
+// It works on the process's services: the fixtures bind the process's database client.
 class TestPanel : public CLayoutEditGraphDialog {
 public:
+    TestPanel() : CLayoutEditGraphDialog(InstanceServices()) {}
     using CLayoutEditGraphDialog::CLayoutEditGraphDialog;
     using CLayoutEditGraphDialog::OnInitDialog;
 };

@@ -12,6 +12,7 @@
 #include "app/screen/ScreenPreview.h"
 #include "app/ui/controls/CBanner.h"
 #include "uikit/MessageBoxes.h"
+#include "app/shell/AppServices.h"
 #include "tests/app/editorpanel/PanelFixture.h"
 #include "tests/app/ui/dbclient/QuietFileManager.h"
 #include "tests/support/ui/UiTestSupport.h"
@@ -31,6 +32,21 @@ TEST_F(PanelTest, ReturnAndEscapeLeaveThePanelOpen)
         EXPECT_TRUE(panel->isVisible()) << key;
     }
     panel->hide();
+}
+
+// The panel and its editor work on the services handed to them: its change flags hear
+// the set's registry, not the process's, and its model holds the same set.
+TEST(PanelServices, ThePanelWorksOnTheServicesItWasHanded)
+{
+    qx::shell::AppServiceSet services;
+    Dlg panel(services.Get());
+    EXPECT_EQ(&panel.GetModel().GetServices()->database, &services.Database());
+    EXPECT_EQ(&panel.GetModel().GetServices()->dirtyFlags, &services.DirtyFlags());
+    panel.GetDirtyFlags().Clear(~0);
+    CDirtyFlagRegistry::Instance()->MarkAll(Dlg::kFlagHeads);
+    EXPECT_FALSE(panel.GetDirtyFlags().Test(Dlg::kFlagHeads)) << "the process's registry reached the panel";
+    services.DirtyFlags().MarkAll(Dlg::kFlagHeads);
+    EXPECT_TRUE(panel.GetDirtyFlags().Test(Dlg::kFlagHeads));
 }
 
 TEST_F(PanelTest, ToolWindowsTakeTheirPlacesFromTheProfileWithinTheScreen)
@@ -184,7 +200,7 @@ TEST_F(PanelTest, ChoosingTheProductConfiguration)
         SCOPED_TRACE(c.name);
         files.saves = 0;
         fileControl->Clear();
-        CLayoutProductListDlg dialog;
+        CLayoutProductListDlg dialog(*CDatabaseClient::GetInstance());
         ModalHost::Expect(ModalAnswer{c.button, {}, [&](QWidget& shown) {
                                           auto* box = FindControl<CUniComboBox>(&shown, CLayoutProductListDlg::IDC_PRODUCTS);
                                           ASSERT_NE(box, nullptr);

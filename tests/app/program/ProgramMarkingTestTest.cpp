@@ -149,7 +149,7 @@ TEST_F(ProgramMarkingTest, OpeningStoresTheEditedTemplateAndStopEndsARunningDire
     ASSERT_TRUE(editor.GetController()->CreateMoveCommand(100000, 0));
     ASSERT_EQ(program.ServerText("J1"), kTwoRects);
 
-    CLayoutTestDlg dialog(&editor);
+    CLayoutTestDlg dialog(editor.GetServices().database, &editor);
     EXPECT_EQ(
         OpenTest(
             dialog,
@@ -194,7 +194,7 @@ TEST_F(ProgramMarkingTest, StopGoesToTheDirectMarkingOnlyInModeOneOrWhileItRuns)
         noting.calls.clear();
         const std::size_t stops = StopsAtController();
         {
-            CLayoutTestDlg dialog(program.Editor());
+            CLayoutTestDlg dialog(program.Editor()->GetServices().database, program.Editor());
             OpenTest(dialog, [&](QWidget&) { dialog.OnStop(); });
         }
         EXPECT_EQ(noting.calls, row.calls);
@@ -228,7 +228,7 @@ TEST_F(ProgramMarkingTest, WithoutTheControllerTheToolsAreDisabledWhileItSaysSo)
     for (QWidget* window : windows)
         window->installEventFilter(&spy);
     {
-        CLayoutTestDlg dialog(program.Editor());
+        CLayoutTestDlg dialog(program.Editor()->GetServices().database, program.Editor());
         ModalHost::Expect(qx::ui::IDCANCEL);  // the dialog, which ends itself
         ModalHost::Expect(qx::ui::IDOK);      // its message
         EXPECT_EQ(dialog.DoModal(), qx::ui::IDCANCEL);
@@ -268,7 +268,7 @@ TEST_F(ProgramMarkingTest, ALostControllerEndsTheMarkingTestAndCancelsTheParamet
     };
     connect();
     {
-        CLayoutTestDlg dialog(program.Editor());
+        CLayoutTestDlg dialog(program.Editor()->GetServices().database, program.Editor());
         EXPECT_EQ(OpenTest(dialog,
                            [&](QWidget& shown) {
                                lose();

@@ -274,6 +274,27 @@ TEST(UICommands, TheEditorPreviewFollowsOnlyAnEditorSource)
     }
 }
 
+// The executor works on the services it was handed: the database, the actual job and the
+// configuration of its own set, while the process's database client stays untouched.
+TEST(UICommands, TheExecutorWorksOnTheServicesItWasHanded)
+{
+    qx::shell::AppServiceSet services;
+    CPerDatabase db;
+    services.Database().SetDatabase(&db);
+    services.Database().SetOnline(true);
+    services.Database().SetActualJobName("Job7");
+    CQuorvantixUICommands executor(services.Get());
+    EXPECT_EQ(executor.GetDatabase(), &db);
+    EXPECT_TRUE(executor.IsDatabaseOnline());
+    EXPECT_EQ(executor.GetActualJobName(), "Job7");
+    EXPECT_EQ(executor.GetConfig(), &services.Config());
+    executor.SetActualJobName("Job8");
+    EXPECT_EQ(services.Database().GetActualJobName(), "Job8");
+    EXPECT_NE(CDatabaseClient::GetInstance()->GetDatabase(), &db);
+    EXPECT_NE(CDatabaseClient::GetInstance()->GetActualJobName(), "Job8");
+    services.Database().SetDatabase(nullptr);
+}
+
 // Each topic the server reaches is the collaborator the executor owns, never the unfilled
 // default that answers every command with Error 1.
 TEST(UICommands, EveryTopicIsTheExecutorsCollaborator)

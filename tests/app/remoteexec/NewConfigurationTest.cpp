@@ -4,20 +4,24 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
+#include <memory>
 #include <string>
 
 #include "app/remote/CQuorvantixCommands.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/model/CProductConf.h"
 #include "tests/app/remoteexec/UICommandsTestSupport.h"
+#include "tests/app/shell/InstanceServices.h"
 #include "tests/app/ui/dbclient/DbClientTestKit.h"
 
 namespace qx::test {
 namespace {
 
 // The executor's server and its client as a helper of a database-client fixture.
+// The executor is handed the client the fixture binds (the process's one).
 class ExecutorServer final : public UICommandsServer {
 public:
+    ExecutorServer() : UICommandsServer(InstanceServices()) {}
     void TestBody() override {}
 };
 
@@ -29,6 +33,9 @@ protected:
         ASSERT_TRUE(CDatabaseClient::LoadDefaults(dir.file("no-defaults.txt")));
         OpenFile();
         BindFileSide();
+        // After the fixture made the client the executor is handed.
+        m_server = std::make_unique<ExecutorServer>();
+        ExecutorServer& server = *m_server;
         server.SetUp();
         RegisterParameterLayoutCommands();
         // No stand-in services: the operations reach the database client.
@@ -37,25 +44,27 @@ protected:
     }
     void TearDown() override
     {
-        server.TearDown();
+        if (m_server)
+            m_server->TearDown();
+        m_server.reset();
         ClientFixture::TearDown();
     }
     // The value of a "ProductConfigurationValue" reply; "<reply>" for any other reply.
     std::string Value(const std::string& configuration, const std::string& keyword)
     {
-        const std::string reply = server.Ask(":GetProductConfigurationValue:" + configuration + ":" + keyword + ":");
+        const std::string reply = m_server->Ask(":GetProductConfigurationValue:" + configuration + ":" + keyword + ":");
         const std::string head = ":ProductConfigurationValue:";
         if (reply.size() < 10 + head.size() + 1 || reply.compare(10, head.size(), head) != 0 || reply.back() != ':')
             return "<" + reply + ">";
         return reply.substr(10 + head.size(), reply.size() - 11 - head.size());
     }
 
-    ExecutorServer server;
+    std::unique_ptr<ExecutorServer> m_server;
 };
 
 TEST_F(NewConfiguration, AnswersEveryValueAClientReadsWhenItConnects)
 {
-    ASSERT_EQ(server.Ask(":CreateProductConfiguration:N1:"), kAck);
+    ASSERT_EQ(m_server->Ask(":CreateProductConfiguration:N1:"), kAck);
     ASSERT_NE(dynamic_cast<CProductConf*>(local.GetEntry("Product", "N1")), nullptr);
 
     // Start automatic, no follow and no stop trigger: codes every client knows.

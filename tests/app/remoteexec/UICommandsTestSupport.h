@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/remoteexec/CQuorvantixUICommands.h"
+#include "app/shell/AppServices.h"
 #include "app/shell/ControlHost.h"
 #include "core/persist/CPerDatabase.h"
 #include "core/persist/CQxConfig.h"
@@ -73,9 +74,18 @@ private:
     ThreadCheck& m_check;
 };
 
-class FakeUICommands : public CQuorvantixUICommands {
+// The executor's own set of services, made before the executor that is handed it.
+struct OwnServices {
+    qx::shell::AppServiceSet ownServices;
+};
+
+class FakeUICommands : private OwnServices, public CQuorvantixUICommands {
 public:
-    FakeUICommands() : control(check) {}
+    // On its own fresh services, or on those given (a test of the real database client).
+    explicit FakeUICommands(const qx::shell::AppServices* services = nullptr)
+        : CQuorvantixUICommands(services ? *services : ownServices.Get()), control(check)
+    {
+    }
 
     ThreadCheck check;
     FakeConnectionControl control;
@@ -194,6 +204,10 @@ private:
 // targets; requests asked from a client thread while this thread serves.
 class UICommandsServer : public ::testing::Test {
 public:
+    UICommandsServer() = default;
+    // The executor on the services given instead of its own.
+    explicit UICommandsServer(const qx::shell::AppServices& services) : executor(&services) {}
+
     void SetUp() override;
     void TearDown() override;
 

@@ -3,6 +3,7 @@
 // carries each command's result.
 #include "ProcessorTestSupport.h"
 #include "app/remoteexec/XmlCommandRunner.h"
+#include "app/shell/AppServices.h"
 #include "core/model/CParameterSet.h"
 #include "core/model/PParameter.h"
 
@@ -42,10 +43,12 @@ protected:
         Set()->GetParameter(1)->GetAttribute("vMark", value);
         return value;
     }
+    // The program's client (no database selected: the double answers for it).
+    qx::shell::AppServiceSet services;
     int RunDocument(std::string& document)
     {
         ::testing::internal::CaptureStdout();
-        const int result = XmlCommandRunner(database.get()).Run(document);
+        const int result = XmlCommandRunner(services.Database(), executor, database.get()).Run(document);
         output = ::testing::internal::GetCapturedStdout();
         return result;
     }
