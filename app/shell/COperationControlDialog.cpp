@@ -22,7 +22,6 @@
 #include "app/shell/CQuorvantixConnectionControl.h"
 #include "app/shell/IMainWindow.h"
 #include "app/shell/LaserProperty.h"
-#include "app/shell/CTriggerSocket.h"
 #include "app/shell/ShellMessages.h"
 #include "app/shell/ShellPanels.h"
 #include "app/shell/internal/ProductionBitmaps.h"
@@ -560,7 +559,7 @@ void COperationControlDialog::OnConnected()
     std::string name, ip;
     if (ConnectionInfo(name, ip)) {
         SetValueText(IDC_CONNECTION_NAME, name);
-        CTriggerSocket::Instance()->SetHost(ip);
+        m_TriggerSocket.SetHost(ip);
     }
     std::string state;
     if (ReadLaserProperty(m_LaserCtrl, "State", state))
@@ -715,7 +714,7 @@ void COperationControlDialog::OnServiceButton()
         if (dialog.DoModal() != qx::ui::IDOK)
             return;
     }
-    CTriggerSocket::Instance()->Trigger();
+    m_TriggerSocket.Trigger();
 }
 
 // --- laser state ------------------------------------------------------------------------------------

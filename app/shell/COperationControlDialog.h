@@ -10,6 +10,7 @@
 #include "app/shell/CCounterLotPanel.h"
 #include "app/shell/CActiveMarkControl.h"
 #include "app/shell/ControlHost.h"
+#include "app/shell/CTriggerSocket.h"
 #include "app/shell/HostedControls.h"
 #include "app/ui/controls/CUnicodeDialog.h"
 #include "platform/automation/DispatchDriver.h"
@@ -27,9 +28,9 @@ class ScaleLayout;
 // The production panel of the operator page: the controller's state as a large text and
 // a lamp, start and stop, the laser and pilot-laser choice, the actual job with its
 // parameter set, product configuration and preview, the marking time, the counters and
-// the lot. It never talks to the controller itself: it hosts the laser, database, mark
-// and variable controls of the automation server and calls them; their events reach it
-// on the user-interface thread. The operator page makes it (template 9601); the main
+// the lot (a child panel it makes, CCounterLotPanel). It never talks to the controller
+// itself: it hosts the laser, database, mark and variable controls of the automation
+// server and calls them; their events reach it on the user-interface thread. The operator page makes it (template 9601); the main
 // window and the configuration reach it through the page. Enter and Escape do nothing.
 class COperationControlDialog : public CUnicodeDialog {
 public:
@@ -162,6 +163,7 @@ public:
     qx::DispatchDriver& GetLaserControl() { return m_LaserCtrl; }
     qx::shell::CActiveDatabaseControl& GetDatabaseControl() { return m_DatabaseCtrl; }
     qx::shell::CActiveMarkControl& GetMarkControl() { return m_MarkCtrl; }
+    CTriggerSocket& GetTriggerSocket() { return m_TriggerSocket; }
     // Advises the panel's sinks on the hosted controls' events again (after a test swapped
     // a control).
     void AdviseEvents();
@@ -237,6 +239,8 @@ private:
     qx::DispatchDriver m_VariableCtrl;
     qx::shell::ControlSink m_LaserSink;
     qx::shell::ControlSink m_VariableSink;
+    // The service button's signal to the controller (its address set on connecting).
+    CTriggerSocket m_TriggerSocket;
     bool m_bShown = true;
     int m_nLaserState = -1;
     bool m_bDirectStarted = false;

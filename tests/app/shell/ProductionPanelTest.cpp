@@ -19,6 +19,7 @@
 #include "app/shell/COperationControlDialog.h"
 #include "app/shell/COperationMessagesDialog.h"
 #include "app/shell/CStockButton.h"
+#include "app/shell/CTriggerSocket.h"
 #include "app/shell/ShellMessages.h"
 #include "app/ui/controls/CBmpButton.h"
 #include "app/ui/controls/CNumEdit.h"
@@ -672,6 +673,23 @@ TEST(ProductionTime, TheRemoteRequestReturnsMillisecondsOrZero)
     EXPECT_EQ(world.page->OnShellMessage(qx::shell::WM_QX_GET_MARKING_TIME_LASER, 0, 0), 999);
     world.laser->properties["MarkingTime"] = "";
     EXPECT_EQ(world.page->OnShellMessage(qx::shell::WM_QX_GET_MARKING_TIME_LASER, 0, 0), 0);
+}
+
+// The service button signals the controller the panel is connected to: each panel gives
+// its own trigger the connection's address.
+TEST(ProductionService, TheTriggerTakesTheAddressOfTheConnectedController)
+{
+    ProductionWorld world;
+    world.Open();
+    EXPECT_EQ(world.panel->GetTriggerSocket().GetHost(), "") << "no controller yet";
+    for (const auto& made : world.connections.made) {
+        made->name = "Linie 3";
+        made->address = "127.0.0.42";
+    }
+    world.Connect("true");
+    EXPECT_EQ(world.panel->GetTriggerSocket().GetHost(), "127.0.0.42");
+    EXPECT_EQ(world.panel->GetTriggerSocket().m_nPort, CTriggerSocket::kPort);
+    EXPECT_EQ(world.Text(Panel::IDC_CONNECTION_NAME), "Linie 3");
 }
 
 // --- counters and lot (CountersPanelTest has the child panel's own behaviour) ---------------------
