@@ -30,7 +30,7 @@ void OnTerminate(int)
 }
 
 // Long work that cannot stop at a step (a template going into the databases) would hold the
-// end of the program past what a stop signal may wait: after 1.5 s of it the program ends
+// end of the program past what a stop signal may wait (2 s): after 1.2 s of it the program ends
 // without its exit sequence. Nothing is half-stored on disk by that: every database file is
 // written beside and renamed over the old one, and what was stored in memory only is gone
 // with the program, as after a kill.
@@ -38,7 +38,7 @@ void WatchStop()
 {
     while (sem_wait(&g_stopped) != 0) {
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(1200);
     while (std::chrono::steady_clock::now() < deadline) {
         if (!qx::ui::LongWork::Busy())
             return;

@@ -105,7 +105,8 @@ public:
     void DetachBarcodeItems();
 
     // --- copies for orders -----------------------------------------------------------------
-    // Deep, owning copies of the path records, in order; null without records.
+    // Deep, owning copies of the path records, in order (records of one glyph
+    // share its copy); null without records.
     std::unique_ptr<qx::OwnedList<PPath>> ClonePaths() const;
     // Clones of the dynamic fields, in order (a field without a clone leaves a
     // null entry, so positions stay); null without fields.

@@ -64,10 +64,12 @@ std::unique_ptr<qx::OwnedList<PPath>> CTemplate::ClonePaths() const
         return nullptr;
     auto copies = std::make_unique<qx::OwnedList<PPath>>();
     copies->reserve(m_pPathList->size());
+    // The records of a glyph share one copy of it, as they share the font's glyph.
+    PPath::Copies shared;
     for (const auto& path : *m_pPathList) {
         auto copy = std::make_unique<PPath>();
         if (path)
-            *copy = *path;
+            copy->AssignShared(*path, shared);
         copies->push_back(std::move(copy));
     }
     return copies;

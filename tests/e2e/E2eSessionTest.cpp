@@ -12,6 +12,9 @@
 #include <vector>
 
 #include "client/api/CQuorvantix.h"
+#include "core/persist/CPerDatabase.h"
+#include "core/templatetext/CTemplate.h"
+#include "ctrlsim/SimController.h"
 #include "tests/e2e/E2eJobrix.h"
 #include "tests/e2e/E2eStack.h"
 #include "tests/e2e/E2eSuite.h"
@@ -57,6 +60,31 @@ private:
     sim::CtrlSim& m_sim;
 };
 
+// What the main program says when a stop signal ends it in work that cannot stop.
+constexpr const char* kStoppedInTheMiddle = "stopped in the middle of long work";
+
+std::size_t Count(const std::string& text, const std::string& what)
+{
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
+        ++n;
+    return n;
+}
+
+// About a megabyte: rectangles, each followed by a text of 100 characters at its own place.
+std::string BigText()
+{
+    std::string text = "Layer(\"Big\",ON,ON,ON,OFF,1,1,1,\"\",\"\",0,1,0,255,1,\"u-big\")\n";
+    const std::string content(100, 'X');
+    for (int i = 0; i < 6000; ++i) {
+        const std::string n = std::to_string(i);
+        const std::string x = std::to_string(i % 100) + ".000", y = std::to_string(i / 100 % 100) + ".000";
+        text += "Rect(uid=\"r" + n + "\"," + x + "," + y + ":1.000:1.000:0,0)\n";
+        text += "BEG_TEXTCOMP(uid=\"t" + n + "\",HL,VB,-1) \"" + content + "\" END_TEXTCOMP\n";
+    }
+    return text;
+}
+
 double SecondsSince(Clock::time_point start)
 {
     return std::chrono::duration<double>(Clock::now() - start).count();
@@ -64,6 +92,17 @@ double SecondsSince(Clock::time_point start)
 
 class E2eSession : public E2eSuite {
 protected:
+    // The text of a template in the controller's database ("<none>" without one).
+    static std::string ControllerText(const std::string& name)
+    {
+        std::string text = "<none>";
+        Stack().Sim().WithController([&](sim::SimController& controller) {
+            auto* stored = dynamic_cast<CTemplate*>(controller.Database().GetEntry("Template", name.c_str()));
+            if (stored != nullptr)
+                text = stored->GetTemplateString() != nullptr ? stored->GetTemplateString() : "";
+        });
+        return text;
+    }
     // A client on the controller's database.
     static void OpenOnline(CQuorvantix& q, int commandTimeout = 30)
     {
@@ -240,6 +279,81 @@ TEST_F(E2eSession, AWaitEndsWhenTheMainProgramGoesAway)
     EXPECT_EQ(q.GetLaserStatus(), kNotConnected);
     EXPECT_EQ(lost, 1);
     Stack().StopMain();
+}
+
+// A stop signal while a client stores a template of a megabyte (the editor reading it, the
+// databases taking it): the main program ends within 2 s, and the template is the old one or
+// the whole new one, on the controller and for the main program started again; never a part.
+TEST_F(E2eSession, AStopSignalWhileALargeTemplateIsStoredLeavesTheOldOrTheWholeNew)
+{
+    ASSERT_NO_FATAL_FAILURE(NeedTemplate());
+    const std::string big = BigText();
+    std::string oldText, wholeText;
+    double storeSeconds = 0;
+    {
+        CQuorvantix q;
+        ASSERT_NO_FATAL_FAILURE(OpenOnline(q, 600));
+        std::string text;
+        if (q.GetTemplateText("BIG", text) != kOK) {
+            ASSERT_EQ(q.CreateTemplate("BIG", "P1", "C1", true), kOK);
+        }
+        ASSERT_EQ(q.SetTemplateText("BIG", kTwoLayers), kOK);
+        ASSERT_EQ(q.GetTemplateText("BIG", oldText), kOK);
+        // One whole store: how long it takes on this machine, and the text as it is stored.
+        const auto start = Clock::now();
+        ASSERT_EQ(q.SetTemplateText("BIG", big), kOK);
+        storeSeconds = SecondsSince(start);
+        ASSERT_EQ(q.GetTemplateText("BIG", wholeText), kOK);
+        ASSERT_EQ(q.SetTemplateText("BIG", kTwoLayers), kOK);
+        q.Disconnect();
+    }
+    ASSERT_EQ(ControllerText("BIG"), oldText);
+    std::fprintf(stderr, "[ figures  ] the whole store took %.1f s\n", storeSeconds);
+
+    // Early (the editor reading the text), in the middle and late (the databases taking it).
+    for (const double share : {0.05, 0.3, 0.7}) {
+        SCOPED_TRACE("stopped at " + std::to_string(share) + " of the store");
+        std::string error;
+        ASSERT_TRUE(Stack().StartMain(error)) << error;
+        std::atomic<bool> sent{false};
+        std::thread storing([&] {
+            CQuorvantix q;
+            q.put_m_iCommandTimeout(600);
+            if (q.Connect("TCP", "127.0.0.1", Stack().PortText()) != kOK || q.ConnectOnlineDB("LoopBack") != kOK)
+                return;
+            sent = true;
+            q.SetTemplateText("BIG", big);  // ends with the connection, whatever it answers
+        });
+        const auto until = Clock::now() + 60s;
+        while (!sent && Clock::now() < until)
+            std::this_thread::sleep_for(10ms);
+        ASSERT_TRUE(sent.load()) << "the client did not reach the main program";
+        std::this_thread::sleep_for(std::chrono::duration<double>(share * storeSeconds));
+        const std::size_t saidBefore = Count(ReadAll(Stack().StderrPath()), kStoppedInTheMiddle);
+        const auto stopped = Clock::now();
+        EXPECT_TRUE(Stack().StopMain()) << "not ended within 5 s of SIGTERM";
+        const double ended = SecondsSince(stopped);
+        storing.join();
+        const bool cut = Count(ReadAll(Stack().StderrPath()), kStoppedInTheMiddle) > saidBefore;
+
+        const std::string onController = ControllerText("BIG");
+        const bool whole = onController == wholeText;
+        std::fprintf(stderr, "[ figures  ] SIGTERM %.1f s into the store: ended after %.2f s%s, the %s template\n",
+                     share * storeSeconds, ended, cut ? " (in the middle of work that cannot stop)" : "",
+                     whole ? "whole new" : onController == oldText ? "old" : "PARTIAL");
+        EXPECT_LT(ended, 2.0);
+        EXPECT_TRUE(whole || onController == oldText) << onController.size() << " bytes on the controller";
+
+        // What the main program holds when it starts again.
+        ASSERT_TRUE(Stack().StartMain(error)) << error;
+        CQuorvantix q;
+        ASSERT_NO_FATAL_FAILURE(OpenOnline(q, 600));
+        std::string text;
+        ASSERT_EQ(q.GetTemplateText("BIG", text), kOK);
+        EXPECT_TRUE(text == wholeText || text == oldText) << text.size() << " bytes read back";
+        ASSERT_EQ(q.SetTemplateText("BIG", kTwoLayers), kOK);
+        q.Disconnect();
+    }
 }
 
 }  // namespace

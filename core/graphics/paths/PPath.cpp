@@ -65,7 +65,8 @@ qx::RecordBlocks& RecordStorage()
 // parameter, owned fill parameters; and the flags, since a record is drawn (or
 // made owning) only with this part.
 struct PPath::Rare : RareHead {
-    std::unique_ptr<PPolygroup> m_pOwnedItem;  // set only in an owning record
+    // Set only in an owning record; shared with the other copies of its list.
+    std::shared_ptr<PPolygroup> m_pOwnedItem;
     ParamRef m_SecondParameter;
     // The own transform with its projection, its coefficients kept equal to the
     // record's; null without a projection.
@@ -76,12 +77,38 @@ struct PPath::Rare : RareHead {
     // Fill parameters this record owns (made by assignment). Kept until the
     // record goes even when other ones are attached, since a device may still
     // point at them.
-    std::unique_ptr<CDrawOptions> m_pOwnedDrawOptions;
+    std::shared_ptr<CDrawOptions> m_pOwnedDrawOptions;
     Marks m_Marks;
     bool m_bChanged = true;
     bool m_bDrawn = false;
     bool m_bOwns = false;
+
+    // Every drawn record has this part, and so has every record of a job's copy:
+    // hundreds of thousands in a large template, in blocks of storage as the records.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* rare, std::size_t size) noexcept;
+    // Never destroyed, as the records' storage.
+    static qx::RecordBlocks& Storage()
+    {
+        static auto* const blocks = new qx::RecordBlocks(sizeof(Rare), alignof(Rare));
+        return *blocks;
+    }
 };
+
+void* PPath::Rare::operator new(std::size_t size)
+{
+    if (!kRecordsInBlocks || size != sizeof(Rare))
+        return ::operator new(size);
+    return Storage().Allocate();
+}
+
+void PPath::Rare::operator delete(void* rare, std::size_t size) noexcept
+{
+    if (!kRecordsInBlocks || size != sizeof(Rare))
+        ::operator delete(rare);
+    else
+        Storage().Free(rare);
+}
 
 // A glyph's record: item, translation, labels.
 static_assert(sizeof(void*) != 8 || sizeof(PPath) == 24);
@@ -295,7 +322,7 @@ void PPath::Init(const CTransMatrix& transform, PPolygroup* item, ParamRef param
     // Made first: the fill parameters freed below may be the ones the old labels name.
     LabelsRef shared = ShareLabels(labels);
     // The item may be one this record owns; keep it alive until it is replaced.
-    std::unique_ptr<PPolygroup> previousItem = HasRare() ? std::move(RarePart()->m_pOwnedItem) : nullptr;
+    std::shared_ptr<PPolygroup> previousItem = HasRare() ? std::move(RarePart()->m_pOwnedItem) : nullptr;
     FreeOwned();
     m_pLabels = std::move(shared);
     SetItemPointer(item);
@@ -333,14 +360,35 @@ std::unique_ptr<PPath> PPath::Clone() const
     return clone;
 }
 
+PPath::Copies::Copies() = default;
+PPath::Copies::~Copies() = default;
+
 PPath& PPath::operator=(const PPath& source)
 {
+    Copies copies;
+    AssignShared(source, copies);
+    return *this;
+}
+
+void PPath::AssignShared(const PPath& source, Copies& copies)
+{
     if (&source == this)
-        return *this;
+        return;
     // Copies first: the source may share an object this record owns (a clone).
-    std::unique_ptr<PPolygroup> item = source.GetItem() ? source.GetItem()->CopyByKind() : nullptr;
-    CDrawOptions* sourceOptions = source.GetDrawOptions();
-    std::unique_ptr<CDrawOptions> options = sourceOptions ? std::make_unique<CDrawOptions>(*sourceOptions) : nullptr;
+    std::shared_ptr<PPolygroup> item;
+    if (const PPolygroup* sourceItem = source.GetItem()) {
+        std::shared_ptr<PPolygroup>& copy = copies.m_Items[sourceItem];
+        if (!copy)
+            copy = sourceItem->CopyByKind();
+        item = copy;
+    }
+    std::shared_ptr<CDrawOptions> options;
+    if (const CDrawOptions* sourceOptions = source.GetDrawOptions()) {
+        std::shared_ptr<CDrawOptions>& copy = copies.m_Options[sourceOptions];
+        if (!copy)
+            copy = std::make_shared<CDrawOptions>(*sourceOptions);
+        options = copy;
+    }
     LabelsView wanted = source.CurrentLabels();
     wanted.drawOptions = options.get();
     LabelsRef labels = ShareLabels(wanted);
@@ -376,7 +424,6 @@ PPath& PPath::operator=(const PPath& source)
     // The recording is not copied; an old one of this record shows another item.
     if (rare.m_pRecording)
         rare.m_pRecording->Reset();
-    return *this;
 }
 
 void PPath::Draw(PDC* device, const CTransMatrix* outer, bool useDeviceOptions, bool keepFill)
@@ -616,7 +663,7 @@ float PPath::SetItem(PPolygroup* item)
     // An item set here is never the record's own. A record filled by assignment (a job's
     // copy of a template) lets its copy go: it draws what its field shows now, as the
     // template's own records do, never a value from before.
-    std::unique_ptr<PPolygroup> previous;
+    std::shared_ptr<PPolygroup> previous;
     if (Rare* rare = RarePart()) {
         rare->m_bOwns = false;
         previous = std::move(rare->m_pOwnedItem);

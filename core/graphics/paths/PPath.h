@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 class CParameterSet;
 class PDC;
@@ -27,7 +28,8 @@ struct CDrawOptions;
 //
 // A record made by Init or Clone shares its item and fill parameters with the
 // template that made them. A record filled by assignment owns deep copies of
-// both and deletes them with itself; given another item it lets its copy go.
+// both (shared with the other copies of one list, see Copies) and lets them go
+// with itself; given another item it lets its copy go.
 class PPath {
 public:
     // Line width and overlap assumed when the parameter does not resolve.
@@ -50,6 +52,27 @@ public:
     // Deep, owning copy; the recording is not copied. Whatever the target
     // owned before is freed first.
     PPath& operator=(const PPath& source);
+
+    // The copies made while a list of records is copied (a job's copy of its
+    // template): records that share an item or fill parameters (a font's glyph,
+    // a layer's fill) share one copy of it, as the originals share the source.
+    // A template of a megabyte holds hundreds of thousands of glyph records
+    // drawn from a few hundred glyphs.
+    class Copies {
+    public:
+        Copies();
+        ~Copies();
+        Copies(const Copies&) = delete;
+        Copies& operator=(const Copies&) = delete;
+
+    private:
+        friend class PPath;
+        std::unordered_map<const PPolygroup*, std::shared_ptr<PPolygroup>> m_Items;
+        std::unordered_map<const CDrawOptions*, std::shared_ptr<CDrawOptions>> m_Options;
+    };
+    // The same owning copy as assignment, its item and fill parameters taken
+    // from `copies` when an earlier record of the list had them.
+    void AssignShared(const PPath& source, Copies& copies);
 
     void Init(const CTransMatrix& transform, PPolygroup* item, ParamRef parameter, int32_t repeatCount,
               int32_t layerDelay, int32_t layerSequence, bool startScript, bool endScript,

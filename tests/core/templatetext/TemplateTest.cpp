@@ -10,6 +10,7 @@
 #include "core/persist/COStream.h"
 #include "tests/core/graphics/polygroups/StandInItem.h"
 #include "tests/support/CallLogDC.h"
+#include "tests/support/TestFonts.h"
 
 #include <gtest/gtest.h>
 
@@ -605,6 +606,44 @@ TEST(TemplateCopy, ClonedRecordsAreOwningCopiesInOrder)
     EXPECT_EQ(t.CloneDrawingPaths(), nullptr);
 }
 
+// A job's copy of a long text holds one record per glyph: the records of one glyph share one
+// copy of it, and each copy still draws as its own record and outlives the font.
+TEST(TemplateCopy, RecordsOfOneGlyphShareACopyThatOutlivesTheFont)
+{
+    CPerDatabase db;
+    ASSERT_NE(qx::test::AddTickFont(db), nullptr);
+    const std::string text = "Prompt(4,\"ABAB\")";
+    CTemplate t(&db, text.c_str(), static_cast<int>(text.size()));
+    ASSERT_TRUE(t.Build());
+    ASSERT_EQ(PathCount(t), 4u);
+    std::vector<std::vector<std::string>> originals;
+    for (auto& record : *t.GetPathList()) {
+        CCallLogDC dc;
+        record->Draw(&dc, nullptr, false, true);
+        originals.push_back(dc.Lines());
+    }
+    auto copies = t.ClonePaths();
+    ASSERT_NE(copies, nullptr);
+    ASSERT_EQ(copies->size(), 4u);
+    const auto item = [&](std::size_t i) { return (*copies)[i]->GetItem(); };
+    EXPECT_EQ(item(0), item(2));
+    EXPECT_EQ(item(1), item(3));
+    EXPECT_NE(item(0), item(1));
+    EXPECT_NE(item(0), (*t.GetPathList())[0]->GetItem()) << "a copy, not the font's glyph";
+
+    // One record given another item lets its share go; the others keep drawing the glyph.
+    (*copies)[0]->SetItem(nullptr);
+    t.Release();
+    ASSERT_EQ(db.EraseEntry("Font", "STAND-1L"), 1);
+    for (std::size_t i = 1; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE((*copies)[i]->OwnsItem());
+        CCallLogDC dc;
+        (*copies)[i]->Draw(&dc, nullptr, false, true);
+        EXPECT_EQ(dc.Lines(), originals[i]);
+    }
+}
+
 // A field that notes its updates; clones note into the same log.
 class CNotingField : public PDynamic {
 public:
@@ -726,6 +765,71 @@ TEST(TemplateCopy, CopiesAreRelinkedAmongThemselves)
     fields.reset();
     lines.reset();
     paths.reset();
+}
+
+// RECT() makes three records and one line listing them in a given order; -1 stands for a
+// record the template does not list.
+class COrderedLineReader : public CParser {
+public:
+    COrderedLineReader(CPerDatabase* database, const char* text, int length, std::uint8_t flags,
+                       const std::vector<int>& order, PPath* foreign)
+        : CParser(database, text, length, flags), m_Order(order), m_pForeign(foreign)
+    {
+    }
+    void ParseRect() override
+    {
+        if (!ReadParenthesis(0) || !ReadParenthesis(1))
+            Error(kErrParenthesis);
+        PPath* r[3];
+        for (int i = 0; i < 3; ++i)
+            r[i] = EmitItem(new CStandInItem(ItemKind::GraphObject, 10 * (i + 1), 0), CTransMatrix(), false, false);
+        auto line = std::make_unique<CLinePath>();
+        auto listed = std::make_unique<STLpIntVector>();
+        for (int i : m_Order)
+            listed->Add(i < 0 ? m_pForeign : r[i]);
+        line->SetPaths(std::move(listed));
+        m_LayerDrawingPaths[m_pContext->m_pLayerRecord->m_iMSeq].push_back(std::move(line));
+    }
+    std::vector<int> m_Order;
+    PPath* m_pForeign;
+};
+
+class COrderedLineTemplate : public CTemplate {
+public:
+    explicit COrderedLineTemplate(std::vector<int> order) : CTemplate(nullptr, "RECT()", 6), m_Order(std::move(order))
+    {
+    }
+    std::vector<int> m_Order;
+    PPath m_Foreign;
+
+protected:
+    std::unique_ptr<CParser> NewParser(const char* text, int length, std::uint8_t flags) const override
+    {
+        return std::make_unique<COrderedLineReader>(GetDatabase(), text, length, flags, m_Order,
+                                                    const_cast<PPath*>(&m_Foreign));
+    }
+};
+
+TEST(TemplateCopy, ALineListsTheCopiesAtItsRecordsPlacesInAnyOrder)
+{
+    const std::vector<std::vector<int>> orders = {
+        {0, 1, 2}, {2, 1, 0}, {1, 2, 0}, {1, 1}, {2, -1, 0}, {-1}, {},
+    };
+    for (const std::vector<int>& order : orders) {
+        SCOPED_TRACE(::testing::PrintToString(order));
+        COrderedLineTemplate t(order);
+        ASSERT_TRUE(t.Build());
+        ASSERT_EQ(PathCount(t), 3u);
+        auto paths = t.ClonePaths();
+        auto lines = t.CloneDrawingPaths();
+        ASSERT_TRUE(paths && lines);
+        t.RelinkDrawingPaths(paths.get(), lines.get());
+        std::vector<const PPath*> expected;
+        for (int i : order)
+            if (i >= 0)
+                expected.push_back((*paths)[static_cast<std::size_t>(i)].get());  // the foreign one is left out
+        EXPECT_EQ(RecordsOf((*lines)[0]->GetPaths()), expected);
+    }
 }
 
 TEST(TemplateCopy, DynamicFieldUpdatesOfBuildDrawAndReset)
