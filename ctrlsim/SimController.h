@@ -99,6 +99,8 @@ public:
     const std::string& State() const { return m_state; }
     const std::string& ActualJob() const { return m_actJob; }
     std::int64_t PrintCounter() const { return m_print; }
+    std::int64_t LotCounter() const { return m_lot; }
+    std::int64_t LotSize() const { return m_lotSize; }
     void AddLogEntry(std::string text, std::string flags);
     // Logs a refusal ("0 E<code> <text>") as the controller's error message, dated by its
     // clock, and reports it to every client ("M:").

@@ -21,7 +21,7 @@
 #include "app/shell/CLaserStatus.h"
 #include "app/shell/CQuorvantixConnectionControl.h"
 #include "app/shell/IMainWindow.h"
-#include "app/shell/CTriggerSocket.h"
+#include "app/shell/LaserProperty.h"
 #include "app/shell/ShellMessages.h"
 #include "app/shell/ShellPanels.h"
 #include "app/shell/internal/ProductionBitmaps.h"
@@ -30,14 +30,11 @@
 #include "app/ui/controls/CBmpButton.h"
 #include "app/ui/controls/CColorStatic.h"
 #include "app/ui/controls/CFontCache.h"
-#include "app/ui/controls/CNumEdit.h"
 #include "app/ui/controls/CUnicodeStatic.h"
 #include "app/ui/controls/ControlText.h"
 #include "app/ui/controls/DialogTemplate.h"
 #include "app/ui/controls/MessageBoxById.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
-#include "app/ui/dialogs/CAdjustCounterDialog.h"
-#include "app/ui/dialogs/CAdjustCounterWarning.h"
 #include "core/persist/CQxConfig.h"
 #include "core/persist/TextHelpers.h"
 #include "uikit/MessageBoxes.h"
@@ -48,6 +45,8 @@
 #include "server/variablecontrol/CActiveVariableControl.h"
 
 using qx::Variant;
+using qx::shell::ReadLaserProperty;
+using qx::shell::WriteLaserProperty;
 using qx::appui::DialogItem;
 
 bool COperationControlDialog::s_bStatePosted = true;
@@ -74,30 +73,11 @@ constexpr DialogItem kPanelItems[] = {
     {Panel::IDC_CONFIG, qx::appui::kStatic, 60, 133, 62, 9, 0},
     {9171, qx::appui::kStatic, 4, 143, 56, 9, 0},
     {Panel::IDC_MARKING_TIME, qx::appui::kStatic, 60, 143, 62, 9, 0},
-    {9177, qx::appui::kStatic, 126, 103, 52, 9, 0},
-    {Panel::IDC_GLOBAL_COUNTER, qx::appui::kStatic, 180, 103, 56, 9, 0},
-    {9179, qx::appui::kStatic, 126, 114, 42, 9, 0},
-    {Panel::IDC_PRINT_COUNTER, qx::appui::kStatic, 168, 114, 26, 9, 0},
-    {Panel::IDC_RESET_PRINT, qx::appui::kPushButton, 195, 112, 20, 11, 0},
-    {Panel::IDC_ADJUST_PRINT, qx::appui::kPushButton, 216, 112, 20, 11, 0},
-    {9181, qx::appui::kStatic, 126, 126, 42, 9, 0},
-    {Panel::IDC_PRODUCT_COUNTER, qx::appui::kStatic, 168, 126, 26, 9, 0},
-    {Panel::IDC_RESET_PRODUCT, qx::appui::kPushButton, 195, 124, 20, 11, 0},
-    {Panel::IDC_ADJUST_PRODUCT, qx::appui::kPushButton, 216, 124, 20, 11, 0},
-    {Panel::IDC_LOT_LABEL, qx::appui::kStatic, 126, 140, 30, 9, 0},
-    {Panel::IDC_LOT_COUNTER_LABEL, qx::appui::kStatic, 126, 155, 42, 9, 0},
-    {Panel::IDC_LOT_COUNTER, qx::appui::kStatic, 168, 155, 26, 9, 0},
-    {Panel::IDC_RESET_LOT, qx::appui::kPushButton, 195, 153, 20, 11, 0},
-    {Panel::IDC_ADJUST_LOT, qx::appui::kPushButton, 216, 153, 20, 11, 0},
-    {Panel::IDC_LOT_SIZE_LABEL, qx::appui::kStatic, 126, 167, 42, 9, 0},
-    {Panel::IDC_APPLY_LOT_SIZE, qx::appui::kPushButton, 126, 178, 54, 11, 0},
-    {Panel::IDC_CANCEL_LOT_SIZE, qx::appui::kPushButton, 182, 178, 54, 11, 0},
     {Panel::IDC_GROUP_PREVIEW, qx::appui::kGroupBox, 240, 47, 109, 145, 0},
 };
 constexpr qx::appui::DialogTemplate kControlTemplate{0, 353, 202, kPanelItems, "MS Shell Dlg", 8};
 
-// Where the lot size edit and the preview sit (dialog units).
-constexpr int kLotSizeEdit[] = {168, 166, 26, 11};
+// Where the preview sits (dialog units); the counters and the lot have a child panel.
 constexpr int kPreview[] = {244, 56, 101, 133};
 
 constexpr const char* kPanelFontFace = "Arial Unicode MS";
@@ -110,25 +90,14 @@ constexpr const char16_t* kLampNames[] = {u"Statuslampe: Markieren",         u"S
                                           u"Statuslampe: Schlüsselschalter offen", u"Statuslampe: Laser hochfahren",
                                           u"Statuslampe: Fehler",            u"Statuslampe: Warnung",
                                           u"Statuslampe: Verbindung getrennt"};
-constexpr int kLotRows[] = {Panel::IDC_LOT_COUNTER_LABEL, Panel::IDC_LOT_COUNTER, Panel::IDC_LOT_SIZE_LABEL,
-                            Panel::IDC_LOT_SIZE,          Panel::IDC_RESET_LOT,    Panel::IDC_ADJUST_LOT,
-                            Panel::IDC_APPLY_LOT_SIZE,    Panel::IDC_CANCEL_LOT_SIZE};
-constexpr int kLotButtons[] = {Panel::IDC_RESET_LOT, Panel::IDC_ADJUST_LOT, Panel::IDC_APPLY_LOT_SIZE,
-                               Panel::IDC_CANCEL_LOT_SIZE};
-constexpr int kCounterButtons[] = {Panel::IDC_RESET_PRINT, Panel::IDC_ADJUST_PRINT, Panel::IDC_RESET_PRODUCT,
-                                   Panel::IDC_ADJUST_PRODUCT};
 constexpr unsigned kTextIds[] = {9167, 9168, 9169, 9170, 9171, 9172, 9173, 9174, 9175, 9176, 9124, 9120, 4242,
-                                 9237, 9238, 9239, 9177, 9179, 9181, 9296, 9900, 9901, 9287, 9288, 9289, 9290,
-                                 9291, 9292, 9293, 9294};
+                                 9237, 9238, 9239};
 constexpr unsigned kDisconnectedText = 7360;
 constexpr unsigned kStartText = 7363;
 constexpr unsigned kStopText = 7364;
 constexpr unsigned kNoDirectMarking = 16163;
 constexpr unsigned kNotConnected = 13334;
-constexpr unsigned kToggleColour = 0xC0C0C0;
 constexpr unsigned kServiceColour = 0xEDF3F2;
-constexpr int kToggleClosed = 9622;
-constexpr int kToggleOpen = 9623;
 constexpr int kServiceBitmap = 9627;
 // Laser state codes the display and the main window act on.
 constexpr int kStateKeySwitch = 1;
@@ -187,19 +156,6 @@ constexpr DisplayRow kDisplay[] = {
     {22, 9903, 'd', 'd', 'e', 0, false, false, 0},
     {23, 9904, 'd', 'd', 'e', 0, false, false, 0},
     {25, 9297, 'P', 'P', 'e', Panel::IDC_LAMP_INTERLOCK, true, false, -1},
-};
-
-// The adjust buttons: title, counter, offset.
-struct AdjustRow {
-    int id;
-    unsigned title;
-    std::string_view counter;
-    std::string_view offset;
-};
-constexpr AdjustRow kAdjust[] = {
-    {Panel::IDC_ADJUST_PRINT, 9347, "PrintCounter", "PrintOffset"},
-    {Panel::IDC_ADJUST_PRODUCT, 9353, "ProductCounter", "ProductOffset"},
-    {Panel::IDC_ADJUST_LOT, 9359, "LotCounter", "LotOffset"},
 };
 
 std::u16string Wide(std::string_view utf8)
@@ -291,6 +247,7 @@ COperationControlDialog::COperationControlDialog(const qx::shell::AppServices& s
     setWindowFlags(Qt::Widget);
     setObjectName(QString::number(kTemplateId));
     SetEditorLock(false);
+    m_pCounters = new CCounterLotPanel(*this, m_LaserCtrl, [this] { return Mode(); });
 }
 
 COperationControlDialog::~COperationControlDialog()
@@ -399,22 +356,7 @@ void COperationControlDialog::Initialize()
         m_Lamp.push_back(lamp);
     }
 
-    // 8: the lot toggle beside its label; the lot rows start hidden.
-    m_LotSizeEdit = new CNumEdit(this);
-    Place(m_LotSizeEdit, IDC_LOT_SIZE, kLotSizeEdit[0], kLotSizeEdit[1], kLotSizeEdit[2], kLotSizeEdit[3]);
-    QObject::connect(m_LotSizeEdit, &QLineEdit::textEdited, this, [this] { OnLotSizeChanged(); });
-    const QRect label = GetDlgItem(IDC_LOT_LABEL)->geometry();
-    m_BtnLot = makeButton(IDC_LOT_TOGGLE, QRect(QPoint(label.right() + 4, label.top() - 4),
-                                                QSize(40, 22)));
-    m_BtnLot->SetBitmap(kToggleClosed);
-    m_BtnLot->setAccessibleName(QStringLiteral("Charge ein-/ausblenden"));
-    m_bLotCollapsed = true;
-    m_BtnLot->SetBkColor(kToggleColour);
-    m_BtnLot->show();
-    for (const int id : kLotRows)
-        SetShown(GetDlgItem(id), false);
-    SetEnabled(GetDlgItem(IDC_APPLY_LOT_SIZE), false);
-    SetEnabled(GetDlgItem(IDC_CANCEL_LOT_SIZE), false);
+    // 8: the counters and the lot are the child panel's (made with the panel).
 
     // 9: the state text.
     m_StateText = new CUnicodeStatic(this);
@@ -476,7 +418,7 @@ void COperationControlDialog::Initialize()
 
     // 13: the laser mask.
     std::string mask;
-    if (GetLaserProperty("LaserMask", mask) && DecodeMask(mask, m_nLaserCheck, m_nPilotCheck))
+    if (ReadLaserProperty(m_LaserCtrl, "LaserMask", mask) && DecodeMask(mask, m_nLaserCheck, m_nPilotCheck))
         UpdateControlsFromMembers();
     else
         UpdateControlsFromMembers();
@@ -491,7 +433,6 @@ void COperationControlDialog::Initialize()
     ShowLamp(IDC_LAMP_DISCONNECTED, true);
     SetEnabled(GetDlgItem(IDC_CHECK_PILOT), false);
     SetEnabled(GetDlgItem(IDC_CHECK_LASER), false);
-    m_LotSizeEdit->SetNumberType(0);
 }
 
 void COperationControlDialog::BindConnections()
@@ -548,30 +489,6 @@ void COperationControlDialog::OnLaserEvent(qx::DispId id, const std::vector<Vari
 }
 
 // --- helpers ----------------------------------------------------------------------------------------
-
-bool COperationControlDialog::GetLaserProperty(std::string_view name, std::string& value)
-{
-    value.clear();
-    std::u16string wide;
-    try {
-        if (!m_LaserCtrl.CallBool(IActiveLaserControl::GetPropertyW, {Variant(Wide(name)), Variant::Ref(&wide)}))
-            return false;
-    } catch (const qx::DispatchException&) {
-        return false;
-    }
-    value = CStringWToUtf8(wide);
-    return true;
-}
-
-bool COperationControlDialog::SetLaserProperty(std::string_view name, const std::string& value)
-{
-    std::u16string wide = Wide(value);
-    try {
-        return m_LaserCtrl.CallBool(IActiveLaserControl::SetPropertyW, {Variant(Wide(name)), Variant::Ref(&wide)});
-    } catch (const qx::DispatchException&) {
-        return false;
-    }
-}
 
 bool COperationControlDialog::ConnectionInfo(std::string& name, std::string& ip)
 {
@@ -642,10 +559,10 @@ void COperationControlDialog::OnConnected()
     std::string name, ip;
     if (ConnectionInfo(name, ip)) {
         SetValueText(IDC_CONNECTION_NAME, name);
-        CTriggerSocket::Instance()->SetHost(ip);
+        m_TriggerSocket.SetHost(ip);
     }
     std::string state;
-    if (GetLaserProperty("State", state))
+    if (ReadLaserProperty(m_LaserCtrl, "State", state))
         m_StateText->SetText(Wide(state));
     UpdateServiceButton();
     m_bEthernetStartAllowed = false;
@@ -670,10 +587,9 @@ void COperationControlDialog::OnDisconnected()
     for (const int id : {IDC_LAMP_MARKING, IDC_LAMP_READY, IDC_LAMP_KEYSWITCH, IDC_LAMP_STARTUP})
         ShowLamp(id, false);
     ShowLamp(IDC_LAMP_DISCONNECTED, true);
-    for (const int id : {IDC_JOB, IDC_PARAMETER_SET, IDC_CONFIG, IDC_MARKING_TIME, IDC_GLOBAL_COUNTER,
-                         IDC_PRINT_COUNTER, IDC_PRODUCT_COUNTER, IDC_LOT_COUNTER})
+    for (const int id : {IDC_JOB, IDC_PARAMETER_SET, IDC_CONFIG, IDC_MARKING_TIME})
         SetValueText(id, " ");
-    m_LotSizeEdit->setText(QStringLiteral(" "));
+    m_pCounters->ShowNoCounters();
     try {
         m_MarkCtrl.InvokeHelper(IActiveMarkControl::ClearView, {});
     } catch (const qx::DispatchException&) {
@@ -686,13 +602,13 @@ void COperationControlDialog::OnDisconnected()
 void COperationControlDialog::Refresh()
 {
     std::string state;
-    if (GetLaserProperty("State", state))
+    if (ReadLaserProperty(m_LaserCtrl, "State", state))
         UpdateServiceButton();
     else
         state = CStringWToUtf8(qx::appui::LoadTextW(kDisconnectedText));
     OnStateChanged(state);
     std::string job;
-    GetLaserProperty("ActualJob", job);
+    ReadLaserProperty(m_LaserCtrl, "ActualJob", job);
     OnJobChanged(job, true);
 }
 
@@ -721,19 +637,7 @@ void COperationControlDialog::OnShowWindow(bool show)
     UpdateLaserMaskControls();
     Refresh();
     m_bMarkingTimeKnown = false;
-    ApplyAccessLevel();
-}
-
-void COperationControlDialog::ApplyAccessLevel()
-{
-    const bool above = qx::appui::GetAccessRights().GetLevel() > 0;
-    for (const int id : kCounterButtons)
-        SetShown(GetDlgItem(id), above);
-    for (const int id : kLotButtons)
-        SetShown(GetDlgItem(id), above && !m_bLotCollapsed);
-    m_LotSizeEdit->setReadOnly(!above);
-    m_LotSizeEdit->setFrame(above);
-    m_LotSizeEdit->repaint();
+    m_pCounters->ApplyAccessLevel();
 }
 
 void COperationControlDialog::paintEvent(QPaintEvent* event)
@@ -783,25 +687,6 @@ bool COperationControlDialog::OnCommand(int id)
     case IDC_APPLY_MASK:
         OnApplyLaserMask();
         return true;
-    case IDC_LOT_TOGGLE:
-        ToggleLotRows();
-        return true;
-    case IDC_RESET_PRINT:
-    case IDC_RESET_PRODUCT:
-    case IDC_RESET_LOT:
-        OnResetCounter(id);
-        return true;
-    case IDC_ADJUST_PRINT:
-    case IDC_ADJUST_PRODUCT:
-    case IDC_ADJUST_LOT:
-        OnAdjustCounter(id);
-        return true;
-    case IDC_APPLY_LOT_SIZE:
-        OnApplyLotSize();
-        return true;
-    case IDC_CANCEL_LOT_SIZE:
-        OnCancelLotSize();
-        return true;
     case IDC_LAMP_MARKING:
     case IDC_LAMP_READY:
     case IDC_LAMP_KEYSWITCH:
@@ -811,7 +696,8 @@ bool COperationControlDialog::OnCommand(int id)
     case IDC_LAMP_INTERLOCK:
         return true;  // a lamp shows the laser's state: a click on it changes nothing
     default:
-        return CUnicodeDialog::OnCommand(id);
+        // The counters' and the lot's buttons are the child panel's.
+        return m_pCounters->OnCommand(id) || CUnicodeDialog::OnCommand(id);
     }
 }
 
@@ -828,7 +714,7 @@ void COperationControlDialog::OnServiceButton()
         if (dialog.DoModal() != qx::ui::IDOK)
             return;
     }
-    CTriggerSocket::Instance()->Trigger();
+    m_TriggerSocket.Trigger();
 }
 
 // --- laser state ------------------------------------------------------------------------------------
@@ -968,12 +854,12 @@ bool COperationControlDialog::IsPilotMarkingPossible()
         return false;
     const ModelRules rules = ModelRules::Load();
     std::string board;
-    if (!GetLaserProperty("Board", board))
+    if (!ReadLaserProperty(m_LaserCtrl, "Board", board))
         board = rules.pilotBoard;
     if (board != rules.pilotBoard)
         return false;
     std::string name;
-    if (!GetLaserProperty("Name", name))
+    if (!ReadLaserProperty(m_LaserCtrl, "Name", name))
         return true;
     return !ModelRules::In(rules.listB, name);
 }
@@ -985,11 +871,11 @@ void COperationControlDialog::UpdateLaserMaskControls()
     QWidget* pilot = GetDlgItem(IDC_CHECK_PILOT);
     bool free = false;
     std::string board;
-    if (!GetLaserProperty("Board", board))
+    if (!ReadLaserProperty(m_LaserCtrl, "Board", board))
         board = rules.pilotBoard;
     if (board == rules.pilotBoard) {
         std::string name;
-        free = !GetLaserProperty("Name", name) || !ModelRules::In(rules.listA, name);
+        free = !ReadLaserProperty(m_LaserCtrl, "Name", name) || !ModelRules::In(rules.listA, name);
     }
     if (free) {
         SetEnabled(pilot, true);
@@ -1003,7 +889,7 @@ void COperationControlDialog::UpdateLaserMaskControls()
         return;
     }
     std::string value;
-    if (!GetLaserProperty("PilotLaser", value))
+    if (!ReadLaserProperty(m_LaserCtrl, "PilotLaser", value))
         value = "no";
     if (value == "ja" || value == "yes" || value == "1") {
         if (free || keySwitch) {
@@ -1012,7 +898,7 @@ void COperationControlDialog::UpdateLaserMaskControls()
         }
         std::string mask;
         int maskLaser = 0, maskPilot = 0;
-        if (GetLaserProperty("LaserMask", mask) && DecodeMask(mask, maskLaser, maskPilot))
+        if (ReadLaserProperty(m_LaserCtrl, "LaserMask", mask) && DecodeMask(mask, maskLaser, maskPilot))
             SetShown(m_pBtnApplyMask, maskLaser != m_nLaserCheck || maskPilot != m_nPilotCheck);
     }
     if (value == "nein" || value == "no" || value == "0" || (!keySwitch && !free)) {
@@ -1025,7 +911,7 @@ void COperationControlDialog::UpdateLaserMaskControls()
 void COperationControlDialog::ReadLaserMask()
 {
     std::string mask;
-    if (GetLaserProperty("LaserMask", mask) && DecodeMask(mask, m_nLaserCheck, m_nPilotCheck))
+    if (ReadLaserProperty(m_LaserCtrl, "LaserMask", mask) && DecodeMask(mask, m_nLaserCheck, m_nPilotCheck))
         UpdateControlsFromMembers();
     SetShown(m_pBtnApplyMask, false);
 }
@@ -1073,7 +959,7 @@ void COperationControlDialog::OnPilotCheck()
 void COperationControlDialog::OnApplyLaserMask()
 {
     UpdateMembersFromControls();
-    SetLaserProperty("LaserMask", std::to_string((m_nPilotCheck ? 2 : 0) + (m_nLaserCheck ? 1 : 0)));
+    WriteLaserProperty(m_LaserCtrl, "LaserMask", std::to_string((m_nPilotCheck ? 2 : 0) + (m_nLaserCheck ? 1 : 0)));
     ReadLaserMask();
     UpdateStateDisplay();
 }
@@ -1082,11 +968,11 @@ void COperationControlDialog::SwitchOffPilotLaser()
 {
     std::string mask;
     int laser = 0, pilot = 0;
-    if (!GetLaserProperty("LaserMask", mask) || !DecodeMask(mask, laser, pilot) || !pilot)
+    if (!ReadLaserProperty(m_LaserCtrl, "LaserMask", mask) || !DecodeMask(mask, laser, pilot) || !pilot)
         return;
     m_nLaserCheck = 1;
     m_nPilotCheck = 0;
-    SetLaserProperty("LaserMask", "1");
+    WriteLaserProperty(m_LaserCtrl, "LaserMask", "1");
     ReadLaserMask();
     UpdateStateDisplay();
 }
@@ -1120,7 +1006,7 @@ void COperationControlDialog::OnStart()
     if (mode == 1)
         job = client ? client->GetActualJobName() : std::string();
     else
-        GetLaserProperty("ActualJob", job);
+        ReadLaserProperty(m_LaserCtrl, "ActualJob", job);
     if (job.empty()) {
         bool made = false;
         job = FirstJobOfList(made);
@@ -1234,9 +1120,9 @@ void COperationControlDialog::OnJobChanged(const std::string& reported, bool upd
             templ = client->GetActualJobName();
         }
     } else {
-        GetLaserProperty("ActualParameter", parameterSet);
-        GetLaserProperty("ActualProductConf", config);
-        GetLaserProperty("ActualTemplate", templ);
+        ReadLaserProperty(m_LaserCtrl, "ActualParameter", parameterSet);
+        ReadLaserProperty(m_LaserCtrl, "ActualProductConf", config);
+        ReadLaserProperty(m_LaserCtrl, "ActualTemplate", templ);
     }
     m_strJob = job;
     std::string line = AbbreviateName(job);
@@ -1364,7 +1250,7 @@ void COperationControlDialog::UpdateMarkingTime()
         return;
     }
     std::string value;
-    GetLaserProperty("MarkingTime", value);
+    ReadLaserProperty(m_LaserCtrl, "MarkingTime", value);
     const std::string text = CStringWToUtf8(FormatMarkingTime(value));
     if (text != " ")
         m_bMarkingTimeKnown = true;
@@ -1376,7 +1262,7 @@ void COperationControlDialog::UpdateMarkingTime()
 int COperationControlDialog::GetMarkingTimeMs()
 {
     std::string value;
-    GetLaserProperty("MarkingTime", value);
+    ReadLaserProperty(m_LaserCtrl, "MarkingTime", value);
     long long ms = 0;
     if (!ParseMarkingTimeMs(value, ms))
         return 0;
@@ -1391,159 +1277,5 @@ void COperationControlDialog::GetActualTemplateName(std::string& name)
             name = client->GetActualJobName();
         return;
     }
-    GetLaserProperty("ActualTemplate", name);
-}
-
-// --- counters and lot -------------------------------------------------------------------------------
-
-void COperationControlDialog::OnCounterChanged(std::int32_t global, std::int32_t print, std::int32_t product,
-                                               std::int32_t lot, std::int32_t lotSize)
-{
-    auto text = [](std::int32_t value) { return std::to_string(static_cast<std::uint32_t>(value)); };
-    SetValueText(IDC_GLOBAL_COUNTER, text(global));
-    SetValueText(IDC_PRINT_COUNTER, text(print));
-    SetValueText(IDC_PRODUCT_COUNTER, text(product));
-    SetValueText(IDC_LOT_COUNTER, text(lot));
-    if (lotSize != m_nLastLotSize) {
-        m_nLastLotSize = lotSize;
-        m_LotSizeEdit->setText(QString::fromStdString(text(lotSize)));
-    }
-    SetEnabled(GetDlgItem(IDC_RESET_LOT), lotSize > 0);
-    SetEnabled(GetDlgItem(IDC_ADJUST_LOT), lotSize > 0);
-    SetEnabled(m_BtnLot, lotSize <= 0);
-    if (lotSize > 0 && m_bLotCollapsed)
-        ToggleLotRows();
-}
-
-void COperationControlDialog::ReadCounters()
-{
-    const struct {
-        std::string_view property;
-        int id;
-    } rows[] = {{"GlobalPrintCounter", IDC_GLOBAL_COUNTER},
-                {"PrintCounter", IDC_PRINT_COUNTER},
-                {"ProductCounter", IDC_PRODUCT_COUNTER},
-                {"LotCounter", IDC_LOT_COUNTER},
-                {"LotSize", IDC_LOT_SIZE}};
-    std::string lotSize;
-    for (const auto& row : rows) {
-        std::string value;
-        if (!GetLaserProperty(row.property, value))
-            value = " ";
-        if (row.id == IDC_LOT_SIZE) {
-            m_LotSizeEdit->setText(QString::fromStdString(value));
-            lotSize = value;
-        } else {
-            SetValueText(row.id, value);
-        }
-    }
-    int size = 0;
-    std::from_chars(lotSize.data(), lotSize.data() + lotSize.size(), size);
-    m_nLastLotSize = size;
-    SetEnabled(GetDlgItem(IDC_RESET_LOT), size > 0);
-    SetEnabled(GetDlgItem(IDC_ADJUST_LOT), size > 0);
-}
-
-void COperationControlDialog::OnResetCounter(int id)
-{
-    switch (id) {
-    case IDC_RESET_PRINT:
-        if (Mode() != 1)
-            SetLaserProperty("PrintCounter", "0");
-        break;
-    case IDC_RESET_PRODUCT:
-        SetLaserProperty("ProductCounter", "0");
-        break;
-    case IDC_RESET_LOT:
-        SetLaserProperty("LotCounter", "0");
-        break;
-    default:
-        break;
-    }
-}
-
-void COperationControlDialog::OnAdjustCounter(int id)
-{
-    const AdjustRow* row = nullptr;
-    for (const AdjustRow& r : kAdjust)
-        if (r.id == id)
-            row = &r;
-    if (!row)
-        return;
-    for (;;) {
-        CAdjustCounterDialog dialog(this);
-        dialog.SetTitleId(row->title);
-        if (dialog.DoModal() != qx::ui::IDOK)
-            return;
-        std::string value;
-        if (!GetLaserProperty(row->counter, value))
-            return;
-        long long counter = 0;
-        const auto [ptr, ec] = std::from_chars(value.data(), value.data() + value.size(), counter);
-        if (ec != std::errc())
-            return;
-        // In 64 bits: a counter near the 32-bit limits must not wrap.
-        const long long adjustment = dialog.GetValue();
-        if (counter + adjustment < 0) {
-            CAdjustCounterWarning warning(this);
-            warning.DoModal();
-            continue;
-        }
-        // Signed: the controller takes the offset as a signed number.
-        SetLaserProperty(row->offset, std::to_string(adjustment));
-        return;
-    }
-}
-
-void COperationControlDialog::ToggleLotRows()
-{
-    const bool opening = m_bLotCollapsed;
-    const bool above = qx::appui::GetAccessRights().GetLevel() > 0;
-    m_BtnLot->SetBitmap(opening ? kToggleOpen : kToggleClosed);
-    for (const int id : {IDC_LOT_COUNTER_LABEL, IDC_LOT_COUNTER, IDC_LOT_SIZE_LABEL, IDC_LOT_SIZE})
-        SetShown(GetDlgItem(id), opening);
-    for (const int id : kLotButtons)
-        SetShown(GetDlgItem(id), opening && above);
-    m_bLotCollapsed = !m_bLotCollapsed;
-    m_BtnLot->SetBkColor(kToggleColour);
-    m_BtnLot->show();
-    m_LotSizeEdit->setReadOnly(!above);
-    m_LotSizeEdit->setFrame(above);
-    m_LotSizeEdit->repaint();
-}
-
-void COperationControlDialog::OnLotSizeChanged()
-{
-    int value = 0;
-    bool ok = false;
-    m_LotSizeEdit->GetIntValue(value, ok);
-    const bool differs = !ok || value != m_nLastLotSize;
-    SetEnabled(GetDlgItem(IDC_APPLY_LOT_SIZE), differs);
-    SetEnabled(GetDlgItem(IDC_CANCEL_LOT_SIZE), differs);
-}
-
-void COperationControlDialog::OnApplyLotSize()
-{
-    const std::string text = m_LotSizeEdit->text().toStdString();
-    int value = 0;
-    bool ok = false;
-    m_LotSizeEdit->GetIntValue(value, ok);
-    if (!ok || value < 0) {
-        CAdjustCounterWarning warning(this);
-        warning.DoModal();
-        OnCancelLotSize();
-        m_LotSizeEdit->selectAll();
-        return;
-    }
-    SetEnabled(GetDlgItem(IDC_RESET_LOT), value > 0);
-    SetEnabled(GetDlgItem(IDC_ADJUST_LOT), value > 0);
-    SetEnabled(m_BtnLot, value <= 0);
-    SetLaserProperty("LotSize", text);
-}
-
-void COperationControlDialog::OnCancelLotSize()
-{
-    std::string value;
-    if (GetLaserProperty("LotSize", value))
-        m_LotSizeEdit->setText(QString::fromStdString(value));
+    ReadLaserProperty(m_LaserCtrl, "ActualTemplate", name);
 }

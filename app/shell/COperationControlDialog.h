@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "app/shell/AppServices.h"
+#include "app/shell/CCounterLotPanel.h"
 #include "app/shell/CActiveMarkControl.h"
 #include "app/shell/ControlHost.h"
+#include "app/shell/CTriggerSocket.h"
 #include "app/shell/HostedControls.h"
 #include "app/ui/controls/CUnicodeDialog.h"
 #include "platform/automation/DispatchDriver.h"
@@ -16,7 +18,6 @@
 
 class CBmpButton;
 class CColorStatic;
-class CNumEdit;
 class CUnicodeStatic;
 class QCheckBox;
 class QPushButton;
@@ -27,15 +28,15 @@ class ScaleLayout;
 // The production panel of the operator page: the controller's state as a large text and
 // a lamp, start and stop, the laser and pilot-laser choice, the actual job with its
 // parameter set, product configuration and preview, the marking time, the counters and
-// the lot. It never talks to the controller itself: it hosts the laser, database, mark
-// and variable controls of the automation server and calls them; their events reach it
-// on the user-interface thread. The operator page makes it (template 9601); the main
+// the lot (a child panel it makes, CCounterLotPanel). It never talks to the controller
+// itself: it hosts the laser, database, mark and variable controls of the automation
+// server and calls them; their events reach it on the user-interface thread. The operator page makes it (template 9601); the main
 // window and the configuration reach it through the page. Enter and Escape do nothing.
 class COperationControlDialog : public CUnicodeDialog {
 public:
     static constexpr int kTemplateId = 9601;
     // Controls.
-    static constexpr int IDC_LOT_TOGGLE = 9000;
+    static constexpr int IDC_LOT_TOGGLE = CCounterLotPanel::IDC_LOT_TOGGLE;
     static constexpr int IDC_START = 9100;
     static constexpr int IDC_STOP = 9101;
     static constexpr int IDC_LAMP_MARKING = 9105;
@@ -57,26 +58,26 @@ public:
     static constexpr int IDC_CONFIG = 9174;
     static constexpr int IDC_PARAMETER_SET = 9175;
     static constexpr int IDC_MARKING_TIME = 9176;
-    static constexpr int IDC_GLOBAL_COUNTER = 9178;
-    static constexpr int IDC_PRINT_COUNTER = 9180;
-    static constexpr int IDC_PRODUCT_COUNTER = 9182;
-    static constexpr int IDC_LOT_COUNTER = 9185;
+    static constexpr int IDC_GLOBAL_COUNTER = CCounterLotPanel::IDC_GLOBAL_COUNTER;
+    static constexpr int IDC_PRINT_COUNTER = CCounterLotPanel::IDC_PRINT_COUNTER;
+    static constexpr int IDC_PRODUCT_COUNTER = CCounterLotPanel::IDC_PRODUCT_COUNTER;
+    static constexpr int IDC_LOT_COUNTER = CCounterLotPanel::IDC_LOT_COUNTER;
     static constexpr int IDC_VARIABLE_CONTROL = 9231;
     static constexpr int IDC_CHECK_LASER = 9237;
     static constexpr int IDC_CHECK_PILOT = 9238;
     static constexpr int IDC_APPLY_MASK = 9239;
-    static constexpr int IDC_RESET_PRINT = 9287;
-    static constexpr int IDC_ADJUST_PRINT = 9288;
-    static constexpr int IDC_RESET_PRODUCT = 9289;
-    static constexpr int IDC_ADJUST_PRODUCT = 9290;
-    static constexpr int IDC_RESET_LOT = 9291;
-    static constexpr int IDC_APPLY_LOT_SIZE = 9292;
-    static constexpr int IDC_ADJUST_LOT = 9293;
-    static constexpr int IDC_CANCEL_LOT_SIZE = 9294;
-    static constexpr int IDC_LOT_SIZE = 9295;
-    static constexpr int IDC_LOT_LABEL = 9296;
-    static constexpr int IDC_LOT_COUNTER_LABEL = 9900;
-    static constexpr int IDC_LOT_SIZE_LABEL = 9901;
+    static constexpr int IDC_RESET_PRINT = CCounterLotPanel::IDC_RESET_PRINT;
+    static constexpr int IDC_ADJUST_PRINT = CCounterLotPanel::IDC_ADJUST_PRINT;
+    static constexpr int IDC_RESET_PRODUCT = CCounterLotPanel::IDC_RESET_PRODUCT;
+    static constexpr int IDC_ADJUST_PRODUCT = CCounterLotPanel::IDC_ADJUST_PRODUCT;
+    static constexpr int IDC_RESET_LOT = CCounterLotPanel::IDC_RESET_LOT;
+    static constexpr int IDC_APPLY_LOT_SIZE = CCounterLotPanel::IDC_APPLY_LOT_SIZE;
+    static constexpr int IDC_ADJUST_LOT = CCounterLotPanel::IDC_ADJUST_LOT;
+    static constexpr int IDC_CANCEL_LOT_SIZE = CCounterLotPanel::IDC_CANCEL_LOT_SIZE;
+    static constexpr int IDC_LOT_SIZE = CCounterLotPanel::IDC_LOT_SIZE;
+    static constexpr int IDC_LOT_LABEL = CCounterLotPanel::IDC_LOT_LABEL;
+    static constexpr int IDC_LOT_COUNTER_LABEL = CCounterLotPanel::IDC_LOT_COUNTER_LABEL;
+    static constexpr int IDC_LOT_SIZE_LABEL = CCounterLotPanel::IDC_LOT_SIZE_LABEL;
     static constexpr int IDC_SERVICE = 9902;
     static constexpr int IDC_GROUP_STATUS = 4242;
     // Window timer that runs while the controller marks.
@@ -134,16 +135,15 @@ public:
     int GetMarkingTimeMs();
     void GetActualTemplateName(std::string& name);
 
-    // --- counters and lot -------------------------------------------------------------------
+    // --- counters and lot (the child panel holds them) ---------------------------------------
+    CCounterLotPanel& Counters() { return *m_pCounters; }
     void OnCounterChanged(std::int32_t global, std::int32_t print, std::int32_t product, std::int32_t lot,
-                          std::int32_t lotSize);
-    void ReadCounters();
-    void ToggleLotRows();
-    void OnResetCounter(int id);
-    void OnAdjustCounter(int id);
-    void OnApplyLotSize();
-    void OnCancelLotSize();
-    void OnLotSizeChanged();
+                          std::int32_t lotSize)
+    {
+        m_pCounters->OnCounterChanged(global, print, product, lot, lotSize);
+    }
+    void ReadCounters() { m_pCounters->ReadCounters(); }
+    void ToggleLotRows() { m_pCounters->ToggleLotRows(); }
 
     // The service button: a trigger connection to the controller (in state 1 after the
     // service code).
@@ -156,7 +156,6 @@ public:
     void SetDirectStarted(bool started) { m_bDirectStarted = started; }
     bool IsEthernetStartAllowed() const { return m_bEthernetStartAllowed; }
     bool IsShown() const { return m_bShown; }
-    bool IsLotCollapsed() const { return m_bLotCollapsed; }
     int GetLaserCheck() const { return m_nLaserCheck; }
     int GetPilotCheck() const { return m_nPilotCheck; }
     const std::string& GetJob() const { return m_strJob; }
@@ -164,6 +163,7 @@ public:
     qx::DispatchDriver& GetLaserControl() { return m_LaserCtrl; }
     qx::shell::CActiveDatabaseControl& GetDatabaseControl() { return m_DatabaseCtrl; }
     qx::shell::CActiveMarkControl& GetMarkControl() { return m_MarkCtrl; }
+    CTriggerSocket& GetTriggerSocket() { return m_TriggerSocket; }
     // Advises the panel's sinks on the hosted controls' events again (after a test swapped
     // a control).
     void AdviseEvents();
@@ -202,14 +202,11 @@ protected:
 private:
     const qx::shell::AppServices m_Services;
     void OnShowWindow(bool show);
-    void ApplyAccessLevel();
     void UpdateControlsFromMembers();
     void UpdateMembersFromControls();
     void ShowLamp(int id, bool show);
     void UpdateServiceButton();
     void SetValueText(int id, const std::string& utf8);
-    bool GetLaserProperty(std::string_view name, std::string& value);
-    bool SetLaserProperty(std::string_view name, const std::string& value);
     void OnLaserEvent(qx::DispId id, const std::vector<qx::Variant>& args);
     bool ConnectionInfo(std::string& name, std::string& ip);
     // Hands the connection objects to the hosted controls (the laser control the main one).
@@ -223,13 +220,10 @@ private:
     CColorStatic* m_StatusBar = nullptr;
     CBmpButton* m_BtnStart = nullptr;
     CBmpButton* m_BtnStop = nullptr;
-    CBmpButton* m_BtnLot = nullptr;
     QWidget* m_pBtnApplyMask = nullptr;
-    bool m_bLotCollapsed = true;
     std::vector<CBmpButton*> m_Lamp;
     CBmpButton* m_BtnService = nullptr;
     CUnicodeStatic* m_StateText = nullptr;
-    CNumEdit* m_LotSizeEdit = nullptr;
     std::unique_ptr<qx::ui::Brush> m_pBkBrush;
     bool m_bMarkingLamp = true;
     bool m_bEthernetStartAllowed = false;
@@ -237,7 +231,6 @@ private:
     bool m_bMarkingTimeKnown = false;
     int m_nLaserCheck = 1;
     int m_nPilotCheck = 0;
-    int m_nLastLotSize = -1;
     qx::DispatchPtr m_pConnection;
     qx::DispatchPtr m_pConnection2;
     qx::DispatchDriver m_LaserCtrl;
@@ -246,6 +239,8 @@ private:
     qx::DispatchDriver m_VariableCtrl;
     qx::shell::ControlSink m_LaserSink;
     qx::shell::ControlSink m_VariableSink;
+    // The service button's signal to the controller (its address set on connecting).
+    CTriggerSocket m_TriggerSocket;
     bool m_bShown = true;
     int m_nLaserState = -1;
     bool m_bDirectStarted = false;
@@ -256,4 +251,6 @@ private:
     std::string m_strMarkingTimeText;
     bool m_bInitialized = false;
     std::unique_ptr<qx::ui::ScaleLayout> m_pLayout;
+    // The counters and the lot; a child window, made with the panel.
+    CCounterLotPanel* m_pCounters = nullptr;
 };

@@ -101,8 +101,9 @@ COperationMessagesDialog::COperationMessagesDialog(const qx::shell::AppServices&
 
 COperationMessagesDialog::~COperationMessagesDialog()
 {
-    if (CDatabaseClient* client = &m_Services.database; client && client->GetMessagesDialog() == this)
-        client->SetLaserControl(nullptr);
+    // The database client forgets the panel with its window.
+    if (m_Services.database.GetMessagesDialog() == this)
+        m_Services.database.SetMessagesDialog(nullptr);
     m_LaserSink.Unadvise();
     m_pConnection.Reset();
     m_pListDispatch.Reset();
@@ -173,8 +174,8 @@ bool COperationMessagesDialog::OnInitDialog()
         m_pListDispatch = m_List.FetchDispatch();
     } catch (const qx::DispatchException&) {
     }
-    if (CDatabaseClient* client = &m_Services.database)
-        client->SetLaserControl(this);
+    // Open now: the database client saves the message list through this page.
+    m_Services.database.SetMessagesDialog(this);
     return true;
 }
 

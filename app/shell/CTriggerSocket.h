@@ -3,8 +3,8 @@
 #include <string_view>
 
 // The production panel's service signal to the controller: a TCP connection to its port
-// 2012, closed again after 40 ms, no data either way. One object for the program, on the
-// user-interface thread. A connection attempt is bounded by the setting "Connection" /
+// 2012, closed again after 40 ms, no data either way. The production panel owns its one
+// (it learns the controller's address on connecting); user-interface thread. A connection attempt is bounded by the setting "Connection" /
 // "TriggerTimeout" (milliseconds, default 2000, at most 10000), so the window never hangs
 // on a controller that does not answer; a failure is not reported.
 class CTriggerSocket {
@@ -14,9 +14,10 @@ public:
     static constexpr int kDefaultConnectMilliseconds = 2000;
     static constexpr int kMaxConnectMilliseconds = 10000;
 
-    // The program's one trigger socket, made on first use.
+    CTriggerSocket() = default;
+    // A process-wide one, made on first use, for code that has no panel.
     static CTriggerSocket* Instance();
-    // The panel deletes the instance when it goes; the next Instance makes a new one.
+    // Deleting the process-wide one lets the next Instance make a new one.
     ~CTriggerSocket();
     CTriggerSocket(const CTriggerSocket&) = delete;
     CTriggerSocket& operator=(const CTriggerSocket&) = delete;
@@ -35,7 +36,4 @@ public:
 
     int m_nPort = kPort;
     std::string m_strHost;
-
-private:
-    CTriggerSocket() = default;
 };

@@ -69,8 +69,10 @@ protected:
     ~IGraphModel() = default;
 };
 
-// The production messages panel, which registers itself with the database client
-// (CDatabaseClient::SetMessagesDialog) when it opens.
+// The production messages panel (app/shell, above this layer) as the database client
+// reaches it: the panel registers itself with the client (CDatabaseClient::
+// SetMessagesDialog) when its window is made and leaves when it goes; the client's
+// SaveMessageList without it writes nothing and reports the missing panel.
 class IMessagesPanel {
 public:
     // Writes the panel's message list to a text file (a line "new messages" or

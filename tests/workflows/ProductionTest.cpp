@@ -1,7 +1,7 @@
 // From design to marks as the operator does it: a job of the PC database copied to the
-// controller with ">>", chosen and marked twice; a START on a controller without a job; the
-// PC mode's direct marking of the PC's job through the marking-data port. What counts is the
-// controller's: its database, its counters, its record.
+// controller with ">>", chosen and marked twice; the counters and a lot; a START on a
+// controller without a job; the PC mode's direct marking of the PC's job through the
+// marking-data port. What counts is the controller's: its database, its counters, its record.
 #include <gtest/gtest.h>
 
 #include "controls/markview/CMarkViewWidget.h"
@@ -468,6 +468,70 @@ TEST(Production, AnImportedDrawingCopiedToTheControllerShowsInThePreview)
     rig.Settle();
     rig.Grab("preview-marking");
     EXPECT_GT(PreviewInk(rig), 20) << "the preview of the job is empty";
+}
+
+// The counters and the lot as the operator works with them on the production page: a
+// marking raises the counter, its reset sets it back on the controller, a lot size typed in
+// opens the lot and locks its toggle, the lot counter reaches the size, and a reset starts
+// the next lot.
+TEST(Production, TheCountersRiseAndResetAndALotRunsToItsSize)
+{
+    Rig::Options options;
+    options.fillController = FillMarkingLine;
+    Rig rig("production-counters-and-lot", options);
+    ASSERT_TRUE(rig.Start());
+    auto controller = [&](auto value) {
+        std::int64_t count = -1;
+        rig.WithController([&](sim::SimController& c) { count = value(c); });
+        return count;
+    };
+    auto lotCounter = [&] { return controller([](sim::SimController& c) { return c.LotCounter(); }); };
+    ChooseJob(rig, kJob);
+    rig.WaitUntil([&] { return ShownText(rig, Production::IDC_PRINT_COUNTER) == "0"; }, "the page shows the count");
+    rig.Grab("counters-at-start");
+
+    StartAndWait(rig, 1);
+    rig.WaitUntil([&] { return ShownText(rig, Production::IDC_PRINT_COUNTER) == "1"; }, "the page shows the marking");
+    rig.Click(Control::Id(Production::IDC_RESET_PRINT), "reset-marking-counter");
+    rig.WaitUntil([&] { return PrintCounter(rig) == 0; }, "the controller's marking counter is 0");
+    rig.WaitUntil([&] { return ShownText(rig, Production::IDC_PRINT_COUNTER) == "0"; }, "the page shows 0");
+    EXPECT_EQ(ShownText(rig, Production::IDC_PRODUCT_COUNTER), "1") << "the product counter keeps its count";
+
+    // The lot: its rows open, a size of 2 typed over the shown 0 and applied.
+    rig.Click(Control::Id(Production::IDC_LOT_TOGGLE), "open-lot");
+    // Typed over what the field shows, as a user selects it.
+    auto selectLotSize = [&](const std::string& step) {
+        rig.Click(Control::Id(Production::IDC_LOT_SIZE), step);
+        rig.Key(Qt::Key_End);
+        rig.Key(Qt::Key_Home, Qt::ShiftModifier);
+    };
+    selectLotSize("lot-size");
+    rig.Type("2", "type-lot-size-2");
+    rig.Click(Control::Id(Production::IDC_APPLY_LOT_SIZE), "apply-lot-size");
+    rig.WaitUntil([&] { return controller([](sim::SimController& c) { return c.LotSize(); }) == 2; },
+                  "the controller's lot size is 2");
+    rig.WaitUntil([&] { return rig.Query(Control::Id(Production::IDC_LOT_TOGGLE)) == nullptr; },
+                  "the lot's rows stay open while the lot runs");
+    rig.Click(Control::Id(Production::IDC_RESET_LOT), "reset-lot-counter");
+    rig.WaitUntil([&] { return lotCounter() == 0; }, "the controller's lot counter is 0");
+
+    StartAndWait(rig, 1);
+    StartAndWait(rig, 2);
+    rig.WaitUntil([&] { return ShownText(rig, Production::IDC_LOT_COUNTER) == "2"; }, "the page shows the lot full");
+    EXPECT_EQ(lotCounter(), 2);
+    rig.Grab("lot-reached");
+
+    // The next lot starts from 0; a size of 0 ends lots and gives the toggle back.
+    rig.Click(Control::Id(Production::IDC_RESET_LOT), "reset-for-the-next-lot");
+    rig.WaitUntil([&] { return ShownText(rig, Production::IDC_LOT_COUNTER) == "0"; }, "the page shows the new lot");
+    EXPECT_EQ(lotCounter(), 0);
+    selectLotSize("lot-size-again");
+    rig.Type("0", "type-lot-size-0");
+    rig.Click(Control::Id(Production::IDC_APPLY_LOT_SIZE), "end-lots");
+    rig.WaitUntil([&] { return rig.Query(Control::Id(Production::IDC_LOT_TOGGLE)) != nullptr; },
+                  "the toggle is back without a lot");
+    EXPECT_EQ(rig.Query(Control::Id(Production::IDC_RESET_LOT)), nullptr) << "no lot counter to reset without a lot";
+    EXPECT_TRUE(rig.Faults().empty());
 }
 
 TEST(Production, AStartWithoutAJobIsRefusedWithTheControllersMessage)

@@ -184,4 +184,6 @@ void CDatabaseClient::SaveMessageList(const std::string& fileName)
 {
     if (m_pMessagesPanel)
         m_pMessagesPanel->SaveMessages(fileName);
+    else
+        qx::platform::ReportUnfilledSeam("qx::IMessagesPanel (CDatabaseClient::SetMessagesDialog)");
 }

@@ -85,7 +85,8 @@ public:
     // Not owned.
     void SetFileManager(qx::IFileManager* fileManager) { m_pFileManager = fileManager; }
     qx::IFileManager* GetFileManager() const { return m_pFileManager; }
-    // The production messages panel; not owned.
+    // The production messages panel while it is open (it registers itself and goes again
+    // with its window); not owned.
     void SetMessagesDialog(qx::IMessagesPanel* panel) { m_pMessagesPanel = panel; }
     void SetLaserControl(qx::IMessagesPanel* panel) { SetMessagesDialog(panel); }
     qx::IMessagesPanel* GetMessagesDialog() const { return m_pMessagesPanel; }
@@ -170,7 +171,8 @@ public:
     // The laser preview of the side (0 file, 1 controller) draws anew; nothing when no
     // preview is registered.
     void RedrawPreview(int side);
-    // The messages panel writes its list to the file; nothing without a panel.
+    // The messages panel writes its list to the file; without an open panel nothing is
+    // written and the missing panel is reported as a fault.
     void SaveMessageList(const std::string& fileName);
     // Called by the editors after they stored an object; nothing to do.
     bool OnObjectStored(const std::string& name, PPersistent* object) { return true; }

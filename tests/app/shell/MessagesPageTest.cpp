@@ -13,6 +13,7 @@
 #include "app/ui/controls/CBmpButton.h"
 #include "app/ui/controls/CColorStatic.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
+#include "platform/sys/Faults.h"
 #include "uikit/MessageBoxes.h"
 #include "uikit/ModalHost.h"
 #include "server/dbobject/CActiveDbObject.h"
@@ -281,6 +282,31 @@ TEST(MessagesPage, SavedFileGroupsNewAndConfirmedRows)
         page.SaveMessages(path);
         EXPECT_EQ(ReadAll(path), c.file);
     }
+}
+
+// The database client saves the message list through the page while the page is open,
+// and forgets the page when it goes.
+TEST(MessagesPage, TheOpenPageSavesTheDatabaseClientsMessageListUntilItGoes)
+{
+    TempDir dir;
+    MessagesWorld world;
+    CDatabaseClient& client = world.shell.services.database;
+    EXPECT_EQ(client.GetMessagesDialog(), nullptr) << "no page yet";
+    world.controllerLog = {kWarning, kConfirmed};
+    auto& page = world.Open();
+    EXPECT_EQ(client.GetMessagesDialog(), &page);
+    const std::string path = dir.file("through-the-client.txt");
+    client.SaveMessageList(path);
+    EXPECT_EQ(ReadAll(path), "new messages\r\nb:cd \r\n\r\nconfirmed messages\r\nxyz ABCDEFGHIJKLMNOPQRST\r\n");
+
+    world.page.reset();
+    EXPECT_EQ(client.GetMessagesDialog(), nullptr) << "the client keeps no page that went";
+    std::vector<std::string> faults;
+    const auto previous = qx::platform::SetFaultWatcher([&](const std::string& line) { faults.push_back(line); });
+    client.SaveMessageList(dir.file("after.txt"));
+    qx::platform::SetFaultWatcher(previous);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("after.txt")));
+    EXPECT_EQ(faults, std::vector<std::string>{"unfilled seam qx::IMessagesPanel (CDatabaseClient::SetMessagesDialog)"});
 }
 
 TEST(MessagesPage, SaveAsksForTheFileAndReportsAnUnwritablePath)

@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 #include <chrono>
@@ -18,13 +19,13 @@
 #include "app/shell/COperationControlDialog.h"
 #include "app/shell/COperationMessagesDialog.h"
 #include "app/shell/CStockButton.h"
+#include "app/shell/CTriggerSocket.h"
 #include "app/shell/ShellMessages.h"
 #include "app/ui/controls/CBmpButton.h"
 #include "app/ui/controls/CNumEdit.h"
 #include "app/ui/controls/CUnicodeStatic.h"
 #include "app/ui/controls/ControlText.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
-#include "app/ui/dialogs/CAdjustCounterDialog.h"
 #include "controls/markview/CMarkViewWidget.h"
 #include "core/orders/COrder.h"
 #include "core/orders/COrderMap.h"
@@ -674,110 +675,51 @@ TEST(ProductionTime, TheRemoteRequestReturnsMillisecondsOrZero)
     EXPECT_EQ(world.page->OnShellMessage(qx::shell::WM_QX_GET_MARKING_TIME_LASER, 0, 0), 0);
 }
 
-// --- counters and lot ------------------------------------------------------------------------------
-
-TEST(ProductionCounters, CounterReportsShowUnsignedValuesAndOpenTheLot)
+// The service button signals the controller the panel is connected to: each panel gives
+// its own trigger the connection's address.
+TEST(ProductionService, TheTriggerTakesTheAddressOfTheConnectedController)
 {
     ProductionWorld world;
     world.Open();
-    world.panel->OnCounterChanged(1, 2, 3, 4, 5);
-    EXPECT_EQ(world.Text(Panel::IDC_GLOBAL_COUNTER), "1");
-    EXPECT_EQ(world.Text(Panel::IDC_PRINT_COUNTER), "2");
-    EXPECT_EQ(world.Text(Panel::IDC_PRODUCT_COUNTER), "3");
-    EXPECT_EQ(world.Text(Panel::IDC_LOT_COUNTER), "4");
-    EXPECT_EQ(world.panel->findChild<CNumEdit*>("9295")->text().toStdString(), "5");
-    EXPECT_FALSE(world.panel->IsLotCollapsed());
-    EXPECT_TRUE(world.Shown(Panel::IDC_LOT_COUNTER));
-    EXPECT_FALSE(world.Enabled(Panel::IDC_LOT_TOGGLE));
-    world.panel->OnCounterChanged(-1, 0, 0, 0, 0);
-    EXPECT_EQ(world.Text(Panel::IDC_GLOBAL_COUNTER), "4294967295");
-    EXPECT_TRUE(world.Enabled(Panel::IDC_LOT_TOGGLE));
-    EXPECT_FALSE(world.panel->IsLotCollapsed()) << "a lot size of 0 does not close the rows";
+    EXPECT_EQ(world.panel->GetTriggerSocket().GetHost(), "") << "no controller yet";
+    for (const auto& made : world.connections.made) {
+        made->name = "Linie 3";
+        made->address = "127.0.0.42";
+    }
+    world.Connect("true");
+    EXPECT_EQ(world.panel->GetTriggerSocket().GetHost(), "127.0.0.42");
+    EXPECT_EQ(world.panel->GetTriggerSocket().m_nPort, CTriggerSocket::kPort);
+    EXPECT_EQ(world.Text(Panel::IDC_CONNECTION_NAME), "Linie 3");
 }
 
-// Types the offset into the adjust dialog and presses OK.
-static ModalAnswer Offset(const std::string& text)
-{
-    return ModalAnswer{qx::ui::IDOK, {}, [text](QWidget& dialog) {
-                           auto* edit = dialog.findChild<QLineEdit*>(QString::number(CAdjustCounterDialog::IDC_OFFSET));
-                           ASSERT_NE(edit, nullptr);
-                           edit->setText(QString::fromStdString(text));
-                       }};
-}
+// --- counters and lot (CountersPanelTest has the child panel's own behaviour) ---------------------
 
-TEST(ProductionCounters, AnAdjustmentIsWrittenSignedAndOneBelowZeroIsRefused)
-{
-    ProductionWorld world;
-    world.Open();
-    world.laser->properties["PrintCounter"] = "10";
-    ModalHost::Expect(Offset("-5"));
-    world.panel->OnAdjustCounter(Panel::IDC_ADJUST_PRINT);
-    EXPECT_EQ(world.laser->Writes(), std::vector<std::string>{"PrintOffset=-5"});
-
-    world.laser->log.clear();
-    world.laser->properties["PrintCounter"] = "5";
-    ModalHost::Reset();
-    ModalHost::Expect(Offset("-10"));
-    ModalHost::Expect(qx::ui::IDOK);      // the warning
-    ModalHost::Expect(qx::ui::IDCANCEL);  // the dialog again
-    world.panel->OnAdjustCounter(Panel::IDC_ADJUST_PRINT);
-    EXPECT_TRUE(world.laser->Writes().empty());
-    ASSERT_EQ(ModalHost::Log().size(), 3u);
-    EXPECT_NE(ModalHost::Log()[1].text.find("CAdjustCounterWarning"), std::string::npos) << ModalHost::Log()[1].text;
-
-    // Near the 32-bit limit the sum does not wrap.
-    world.laser->properties["ProductCounter"] = "2147483647";
-    ModalHost::Expect(Offset("2147483647"));
-    world.panel->OnAdjustCounter(Panel::IDC_ADJUST_PRODUCT);
-    EXPECT_EQ(world.laser->Writes(), std::vector<std::string>{"ProductOffset=2147483647"});
-}
-
-TEST(ProductionCounters, ResetsWriteZeroButTheMarkingCounterNotInDirectMode)
-{
-    ProductionWorld world;
-    Panel::SetModeOverride(1);
-    world.Open();
-    world.laser->log.clear();
-    world.panel->OnResetCounter(Panel::IDC_RESET_PRINT);
-    world.panel->OnResetCounter(Panel::IDC_RESET_PRODUCT);
-    world.panel->OnResetCounter(Panel::IDC_RESET_LOT);
-    EXPECT_EQ(world.laser->Writes(), (std::vector<std::string>{"ProductCounter=0", "LotCounter=0"}));
-}
-
-TEST(ProductionCounters, TheLotSizeIsAppliedUnlessNegativeAndTypingItBackDisablesApply)
-{
-    ProductionWorld world;
-    world.Open();
-    world.panel->OnCounterChanged(0, 0, 0, 0, 7);
-    world.laser->properties["LotSize"] = "7";
-    auto* edit = world.panel->findChild<CNumEdit*>("9295");
-    edit->setText("-3");
-    world.panel->OnLotSizeChanged();
-    EXPECT_TRUE(world.Enabled(Panel::IDC_APPLY_LOT_SIZE));
-    ModalHost::Expect(qx::ui::IDOK);
-    world.panel->OnApplyLotSize();
-    EXPECT_TRUE(world.laser->Writes().empty());
-    EXPECT_EQ(edit->text().toStdString(), "7") << "restored from the controller";
-
-    edit->setText("7");
-    world.panel->OnLotSizeChanged();
-    EXPECT_FALSE(world.Enabled(Panel::IDC_APPLY_LOT_SIZE));
-    EXPECT_FALSE(world.Enabled(Panel::IDC_CANCEL_LOT_SIZE));
-
-    edit->setText("12");
-    world.panel->OnApplyLotSize();
-    EXPECT_EQ(world.laser->Writes(), std::vector<std::string>{"LotSize=12"});
-}
-
-TEST(ProductionCounters, TheOperatorLevelHidesResetsAndMakesTheLotSizeReadOnly)
+// The panel's buttons reach its counters and lot: a click goes through the panel's command
+// handling to the child panel, a report through the panel's own handler, and access rights
+// apply when the panel is shown.
+TEST(ProductionCounters, ButtonsReportsAndShowingReachTheCountersPanel)
 {
     for (int level : {0, 1}) {
+        SCOPED_TRACE("level " + std::to_string(level));
         ProductionWorld world(level);
         world.Open();
-        world.panel->OnCounterChanged(0, 0, 0, 0, 3);
-        for (int id = Panel::IDC_RESET_PRINT; id <= Panel::IDC_CANCEL_LOT_SIZE; ++id)
-            EXPECT_EQ(world.Shown(id), level > 0) << id << " level " << level;
+        EXPECT_EQ(world.Shown(Panel::IDC_RESET_PRODUCT), level > 0);
         EXPECT_EQ(world.panel->findChild<CNumEdit*>("9295")->isReadOnly(), level == 0);
+        world.panel->OnCounterChanged(1, 2, 3, 4, 0);
+        EXPECT_EQ(world.Text(Panel::IDC_PRODUCT_COUNTER), "3");
+        EXPECT_TRUE(world.panel->Counters().IsLotCollapsed());
+        auto* toggle = FindControl<QPushButton>(world.panel.get(), Panel::IDC_LOT_TOGGLE);
+        ASSERT_NE(toggle, nullptr);
+        toggle->click();
+        EXPECT_FALSE(world.panel->Counters().IsLotCollapsed());
+        EXPECT_TRUE(world.Shown(Panel::IDC_LOT_COUNTER));
+        if (level > 0) {
+            world.panel->OnCounterChanged(1, 2, 3, 4, 5);  // a lot runs: its reset is enabled
+            world.laser->log.clear();
+            FindControl<QPushButton>(world.panel.get(), Panel::IDC_RESET_PRODUCT)->click();
+            FindControl<QPushButton>(world.panel.get(), Panel::IDC_RESET_LOT)->click();
+            EXPECT_EQ(world.laser->Writes(), (std::vector<std::string>{"ProductCounter=0", "LotCounter=0"}));
+        }
     }
 }
 

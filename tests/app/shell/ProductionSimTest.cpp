@@ -288,7 +288,7 @@ TEST_F(ProductionSimTest, StartStopAndACounterAdjustmentReachTheController)
                                              dialog.findChild<QLineEdit*>(QString::number(CAdjustCounterDialog::IDC_OFFSET))
                                                  ->setText("-5");
                                          }});
-    Panel().OnAdjustCounter(Panel::IDC_ADJUST_PRINT);
+    Panel().Counters().OnAdjustCounter(Panel::IDC_ADJUST_PRINT);
     EXPECT_TRUE(PumpUntil([&] { return SimReceived("SetPrintOffset:-5:"); }));
 }
 

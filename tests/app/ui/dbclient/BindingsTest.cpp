@@ -125,13 +125,22 @@ TEST_F(BindingsTest, ChangesReachTheFileManager)
     EXPECT_TRUE(Client().OnObjectStored("P", nullptr));
 }
 
-TEST_F(BindingsTest, TheMessageListIsSavedByThePanel)
+// The open messages panel writes the list; without one nothing is written and the client
+// names the missing panel instead of passing in silence.
+TEST_F(BindingsTest, TheMessageListIsSavedByThePanelOrTheMissingPanelIsNamed)
 {
     FakeMessagesPanel panel;
-    Client().SaveMessageList("m.txt");  // no panel: nothing
+    std::vector<std::string> faults;
+    const auto previous = qx::platform::SetFaultWatcher([&](const std::string& line) { faults.push_back(line); });
+    Client().SaveMessageList("none.txt");
     Client().SetMessagesDialog(&panel);
     Client().SaveMessageList("m.txt");
+    Client().SetMessagesDialog(nullptr);
+    Client().SaveMessageList("gone.txt");
+    qx::platform::SetFaultWatcher(previous);
     EXPECT_EQ(panel.files, (Names{"m.txt"}));
+    const std::string named = "unfilled seam qx::IMessagesPanel (CDatabaseClient::SetMessagesDialog)";
+    EXPECT_EQ(faults, (Names{named, named}));
 }
 
 // A side's replaced copy redraws the preview through the hook; without one the client
