@@ -574,6 +574,9 @@ void COperationControlDialog::OnConnected()
     }
     m_BtnStart->setEnabled(m_bEthernetStartAllowed);
     ReadLaserMask();
+    // The counters the controller reported before this panel was made (or bound) come no
+    // more as events: read them now, as the page shows them from the start.
+    ReadCounters();
     UpdateControlsFromMembers();
 }
 
