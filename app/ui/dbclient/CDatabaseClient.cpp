@@ -52,20 +52,18 @@ CDatabaseClient::~CDatabaseClient() = default;
 
 void CDatabaseClient::SetDatabaseControl(qx::DispatchPtr control)
 {
-    if (control.Get() != m_databaseControl.GetDispatch().Get())
-        ReleaseFetchedEntries();
+    // Another control (or none): fresh objects for the entry drivers first. An entry is a copy
+    // made in the old control's database: a job observes that database's template, parameter
+    // set and configuration and detaches from them as it goes.
+    if (control.Get() != m_databaseControl.GetDispatch().Get()) {
+        using qx::dbclient::DbObjectDriver;
+        for (DbObjectDriver* driver : {&m_jobDriver, &m_parameterSetDriver, &m_productDriver, &m_renameDriver})
+            if (driver->IsValid())
+                driver->CreateDispatch(DbObjectDriver::kProgId);
+        ReleaseDrivers();
+    }
     m_databaseControl.AttachDispatch(std::move(control));
     m_names[kJobs].clear();
-}
-
-void CDatabaseClient::ReleaseFetchedEntries()
-{
-    // An entry is a copy made in the control's database: a job observes that database's
-    // template, parameter set and configuration and detaches from them as it goes.
-    for (qx::dbclient::DbObjectDriver* driver : {&m_jobDriver, &m_parameterSetDriver, &m_productDriver, &m_renameDriver})
-        if (driver->IsValid())
-            driver->CreateDispatch(qx::dbclient::DbObjectDriver::kProgId);
-    ReleaseDrivers();
 }
 
 void CDatabaseClient::SetConnectionControl(qx::DispatchPtr control)

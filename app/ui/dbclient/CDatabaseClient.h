@@ -400,9 +400,6 @@ public:
     static std::string GetDefaultFontName();
 
 private:
-    // Fresh objects for the entry drivers; the entries they held go now.
-    void ReleaseFetchedEntries();
-
     enum NameList { kJobs, kFonts, kLogos, kProducts, kParameterSets, kNameLists };
 
     static CDatabaseClient* s_pInstance;
