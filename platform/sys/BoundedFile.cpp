@@ -32,6 +32,16 @@ OutsideFileError FromErrno(int error)
 // file that grows after opening is read in steps, never past the bound.
 constexpr std::size_t kReadStep = std::size_t{1} << 20;
 
+// read(2), again when a signal interrupted it.
+ssize_t ReadRetrying(int fd, void* to, std::size_t count)
+{
+    ssize_t got = 0;
+    do
+        got = ::read(fd, to, count);
+    while (got < 0 && errno == EINTR);
+    return got;
+}
+
 }  // namespace
 
 const char* OutsideFileErrorText(OutsideFileError error)
@@ -147,48 +157,37 @@ OutsideFileError BoundedFile::ReadInto(Bytes& bytes)
     // The size known at opening, plus one byte to find the end without a second read.
     const std::uint64_t first = std::min<std::uint64_t>(m_size, m_maxBytes) + 1;
     std::size_t room = static_cast<std::size_t>(std::min<std::uint64_t>(first, SIZE_MAX / 2));
+    auto fail = [&bytes](OutsideFileError error) {
+        bytes.clear();
+        bytes.shrink_to_fit();
+        return error;
+    };
     for (;;) {
         const std::size_t old = bytes.size();
         const std::uint64_t left = m_maxBytes - std::min<std::uint64_t>(m_maxBytes, old);
         // One byte past the bound tells a file that has grown past it (no bound: no such byte).
         const std::size_t want = left >= room ? room : static_cast<std::size_t>(left + 1);
         bytes.resize(old + want);
-        ssize_t got = 0;
-        do
-            got = ::read(m_fd, bytes.data() + old, want);
-        while (got < 0 && errno == EINTR);
-        if (got < 0) {
-            bytes.clear();
-            return OutsideFileError::Unreadable;
-        }
+        const ssize_t got = ReadRetrying(m_fd, bytes.data() + old, want);
+        if (got < 0)
+            return fail(OutsideFileError::Unreadable);
         bytes.resize(old + static_cast<std::size_t>(got));
-        if (bytes.size() > m_maxBytes) {
-            bytes.clear();
-            bytes.shrink_to_fit();
-            return OutsideFileError::TooLarge;
-        }
+        if (bytes.size() > m_maxBytes)
+            return fail(OutsideFileError::TooLarge);
         if (got == 0)
             return OutsideFileError::None;
         if (static_cast<std::size_t>(got) < want) {
             // Most likely the end: asked for with a small buffer, finding it costs no step
             // of room (a megabyte cleared for every small file read).
             char probe[512];
-            ssize_t more = 0;
-            do
-                more = ::read(m_fd, probe, sizeof probe);
-            while (more < 0 && errno == EINTR);
-            if (more < 0) {
-                bytes.clear();
-                return OutsideFileError::Unreadable;
-            }
+            const ssize_t more = ReadRetrying(m_fd, probe, sizeof probe);
+            if (more < 0)
+                return fail(OutsideFileError::Unreadable);
             if (more == 0)
                 return OutsideFileError::None;
             bytes.insert(bytes.end(), probe, probe + more);
-            if (bytes.size() > m_maxBytes) {
-                bytes.clear();
-                bytes.shrink_to_fit();
-                return OutsideFileError::TooLarge;
-            }
+            if (bytes.size() > m_maxBytes)
+                return fail(OutsideFileError::TooLarge);
         }
         room = kReadStep;
     }
