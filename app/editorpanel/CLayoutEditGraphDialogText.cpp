@@ -215,7 +215,7 @@ int Dlg::WriteTemplateText(COrder* order, std::string text, bool normalise, bool
     }
     // The editor writes a text longer than it was given (every setting of every component):
     // one past the readers' limit would be stored and then refused by every reader.
-    const int limit = m_iTextLimit > 0 ? m_iTextLimit : m_Services.config.GetMaxTemplateTextSize();
+    const int limit = m_iTextLimit > 0 ? m_iTextLimit : m_Services.config.GetMaxStoredTemplateTextSize();
     if (text.size() > static_cast<std::size_t>(std::max(limit, 1)))
         return kTooLong;
     // From here on the text goes into both databases whole, or not at all.

@@ -458,7 +458,12 @@ bool CommandV1::SetOrAddTemplateText(InterfaceProtocolV1& connection, int append
     std::string name;
     if (!NextName(*this, name))
         return SendRefusal(connection, kMissingArgument);
-    return SendResult(connection, Database(connection).SetTemplateText(name, RawTail(), append, 1));
+    // A peer's text is bounded as a text file is; what the program stores of it may be
+    // longer (the readers take that).
+    const std::string_view text = RawTail();
+    if (text.size() > static_cast<std::size_t>(std::max<std::int64_t>(1, connection.GetSettings().maxTemplateTextSize)))
+        return SendRefusal(connection, Executor::qxcObjectSizeError);
+    return SendResult(connection, Database(connection).SetTemplateText(name, text, append, 1));
 }
 
 bool CommandV1::DeleteDbObject(InterfaceProtocolV1& connection, const char* category)

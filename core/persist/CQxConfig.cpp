@@ -1,9 +1,11 @@
 #include "core/persist/CQxConfig.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <optional>
 #include <string_view>
 #include <system_error>
@@ -253,6 +255,12 @@ bool CQxConfig::IsParameterPropertySupported(int kind, const std::string& laserM
     if (kind < kGreyValue || kind > kFPSCorrection)
         return true;
     return m_unsupported[kind - kGreyValue].count(laserModel) == 0;
+}
+
+int CQxConfig::GetMaxStoredTemplateTextSize() const
+{
+    const long long bound = static_cast<long long>(m_iMaxTemplateTextSize) * kStoredTextGrowth;
+    return static_cast<int>(std::min<long long>(bound, std::numeric_limits<int>::max()));
 }
 
 bool CQxConfig::HasIOEB(const std::string& laser) const { return m_ioeb.count(laser) != 0; }

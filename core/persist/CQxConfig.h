@@ -53,9 +53,16 @@ public:
     int GetMinLineWidth() const { return m_iMinLineWidth; }
     int GetMaxPulsesPerRotation() const { return m_iMaxPulsesPerRotation; }
     int GetMaxStandbyDelay() const { return m_iMaxStandbyDelay; }
-    // Largest template text (bytes) a reader takes; a longer one is refused before it is read.
+    // Largest template text (bytes) taken from outside: a remote command's text, a text
+    // file. A longer one is refused before it is read.
     static constexpr int kDefaultMaxTemplateTextSize = 16 * 1024 * 1024;
     int GetMaxTemplateTextSize() const { return m_iMaxTemplateTextSize; }
+    // Largest template text a reader takes (stored texts included); a longer one is refused
+    // before it is read. The program stores a text as it writes it, every component with
+    // each of its settings: about four times the text it was given (1 MB of text fields
+    // becomes 4 MB), so the readers' bound is that many times the outside one.
+    static constexpr int kStoredTextGrowth = 4;
+    int GetMaxStoredTemplateTextSize() const;
 
     // False when the laser model is listed for that kind under
     // "NonsupportedProperties/ParameterSet"; true otherwise (also for unknown kinds).

@@ -60,7 +60,7 @@ void WriteErrorLine(const char* label, const char* from, const char* end)
 
 CParser::CParser(CPerDatabase* database, const char* text, int length, std::uint8_t flags)
     : m_pText(text), m_iLength(text != nullptr ? std::max(length, 0) : 0), m_bFlags(flags),
-      m_iSizeLimit(CQxConfig::Instance()->GetMaxTemplateTextSize()),
+      m_iSizeLimit(CQxConfig::Instance()->GetMaxStoredTemplateTextSize()),
       m_pContext(std::make_unique<CParseContext>(database))
 {
     (void)GetKeywordTable();  // built here at the latest, once for all readers

@@ -110,7 +110,8 @@ public:
     void LoadContext(CParseContext& context);
     void ToggleIgnoreUids() { m_bIgnoreUids = !m_bIgnoreUids; }
     // Longest text (bytes) Parse reads; a longer one gives kErrTooLarge before
-    // anything is read. Starts as the configuration's MaxTemplateTextSize.
+    // anything is read. Starts as the configuration's bound of stored texts
+    // (GetMaxStoredTemplateTextSize).
     void SetSizeLimit(int bytes) { m_iSizeLimit = bytes; }
     int GetSizeLimit() const { return m_iSizeLimit; }
 

@@ -273,6 +273,24 @@ TEST_F(SmallTemplateLimit, ImportTemplateTextKeepsToTheLimitTheServerWasGiven)
     EXPECT_EQ(executor.Last(), "");
 }
 
+TEST_F(SmallTemplateLimit, APeersTemplateTextPastTheLimitIsRefusedBeforeTheExecutorSeesIt)
+{
+    // The bound is on the text the peer sends (an added text alone): the stored text the
+    // program writes of it may be longer, and an added text joins one already stored.
+    const Case cases[] = {
+        {":SetTemplateText:Job:123456:", "ACK", "SetTemplateText(Job|123456|0|1)"},
+        {":SetTemplateText:Job:1234567:", "36", ""},
+        {":SetTemplateText:Job:12:4:6:", "ACK", "SetTemplateText(Job|12:4:6|0|1)"},
+        {":AddTemplateText:Job:abcdef:", "ACK", "SetTemplateText(Job|abcdef|1|1)"},
+        {":AddTemplateText:Job:abcdefg:", "36", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.request);
+        EXPECT_EQ(Ask(c.request), c.reply == "ACK" ? kAck : Error(std::stoi(c.reply)));
+        EXPECT_EQ(executor.Last(), c.call);
+    }
+}
+
 TEST_F(DatabaseCommands, RequestsReachTheExecutorOrAreRefused)
 {
     const Case cases[] = {

@@ -156,6 +156,20 @@ TEST(CQxConfig, ATemplateTextLimitBelowOneKeepsTheDefault)
     }
 }
 
+TEST(CQxConfig, TheReadersTakeFourTimesTheOutsideTemplateTextLimitWithoutOverflow)
+{
+    // What the program stores of an outside text at its limit must stay readable.
+    const struct {
+        const char* value;
+        int stored;
+    } rows[] = {{"4096", 16384}, {"16777216", 67108864}, {"536870912", 2147483647}, {"2147483647", 2147483647}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.value);
+        Loaded l = Load(Wrap(std::string("<MinMax><MaxTemplateTextSize>") + row.value + "</MaxTemplateTextSize></MinMax>"));
+        EXPECT_EQ(l.config->GetMaxStoredTemplateTextSize(), row.stored);
+    }
+}
+
 TEST(CQxConfig, BooleanSpellings)
 {
     const struct {

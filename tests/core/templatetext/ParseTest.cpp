@@ -160,7 +160,9 @@ TEST(ParseTest, AFailedParseLeavesNoResults)
 
 TEST(ParseTest, ATextAboveTheSizeLimitIsRefusedUnread)
 {
-    EXPECT_EQ(TestReader("").GetSizeLimit(), CQxConfig::Instance()->GetMaxTemplateTextSize());
+    // Every reader takes what the program stores of an outside text at its bound.
+    EXPECT_EQ(TestReader("").GetSizeLimit(),
+              CQxConfig::kStoredTextGrowth * CQxConfig::Instance()->GetMaxTemplateTextSize());
     const std::string text = "ABS(1,2) LINE()";  // 15 bytes
     const struct {
         int limit;
