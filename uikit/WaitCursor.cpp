@@ -86,11 +86,21 @@ void Tell(const std::string& text)
         Centre(*work.window);
 }
 
+// The window the user works in: the active one, or for a tool window (a floating toolbar
+// whose button started the work) the window it floats over.
+QWidget* WorkWindow()
+{
+    QWidget* window = QApplication::activeWindow();
+    while (window && window->windowType() == Qt::Tool && window->parentWidget())
+        window = window->parentWidget()->window();
+    return window;
+}
+
 void ShowWindow(State& work, bool busy)
 {
     // Not modal: a modal window's setValue would serve every event, the stop request's
     // too, in the middle of the work. User input waits anyway (see Step).
-    auto* window = new QProgressDialog(QApplication::activeWindow());
+    auto* window = new QProgressDialog(WorkWindow());
     window->setObjectName("LongWorkProgress");
     window->setWindowTitle(QGuiApplication::applicationDisplayName());
     window->setCancelButton(nullptr);

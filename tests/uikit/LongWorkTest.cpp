@@ -59,21 +59,31 @@ TEST(LongWork, TheProgressWindowShowsCentredOverTheWindowTheUserWorksIn)
     struct Row {
         QRect main;
         LongWork::Show show;
+        bool fromToolbar;  // started from a floating toolbar over the window, active itself
     };
     const Row rows[] = {
-        {QRect(0, 0, 800, 600), LongWork::kAtOnce},
-        {QRect(150, 90, 520, 400), LongWork::kAtOnce},
-        {QRect(0, 0, 800, 600), LongWork::kAfterAMoment},
-        {QRect(40, 160, 600, 300), LongWork::kAfterAMoment},
+        {QRect(0, 0, 800, 600), LongWork::kAtOnce, false},
+        {QRect(150, 90, 520, 400), LongWork::kAtOnce, false},
+        {QRect(0, 0, 800, 600), LongWork::kAtOnce, true},
+        {QRect(0, 0, 800, 600), LongWork::kAfterAMoment, false},
+        {QRect(40, 160, 600, 300), LongWork::kAfterAMoment, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << row.main.x() << ',' << row.main.y() << ' ' << row.main.width() << 'x'
-                                        << row.main.height() << (row.show == LongWork::kAtOnce ? " at once" : ""));
+                                        << row.main.height() << (row.show == LongWork::kAtOnce ? " at once" : "")
+                                        << (row.fromToolbar ? " from a toolbar" : ""));
         QWidget main;
         main.setGeometry(row.main);
         main.show();
         main.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+        QWidget toolbar(&main, Qt::Tool | Qt::FramelessWindowHint);
+        if (row.fromToolbar) {
+            toolbar.setGeometry(row.main.x() + 100, row.main.y() + 40, 300, 40);
+            toolbar.show();
+            toolbar.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&toolbar));
+        }
         ProgressPlaces places;
         const int before = LongWork::ShownWindows();
         {
