@@ -17,6 +17,13 @@ struct Script {
     std::deque<ModalAnswer> answers;
     std::vector<ModalRequest> log;
     ModalHost::Responder responder;
+    // The scripts a script began within, innermost last: each comes back when the one
+    // begun inside it ends.
+    struct Outer {
+        ModalHost::FailureHandler onFailure;
+        ModalHost::Responder responder;
+    };
+    std::vector<Outer> outer;
 };
 
 Script& State()
@@ -122,8 +129,11 @@ bool ModalHost::AnswerUnattended(const ModalRequest& request, int* result)
 void ModalHost::BeginScript(FailureHandler onFailure)
 {
     Script& s = State();
+    if (s.active)
+        s.outer.push_back({std::move(s.onFailure), std::move(s.responder)});
     s.active = true;
     s.onFailure = std::move(onFailure);
+    s.responder = nullptr;
     s.answers.clear();
     s.log.clear();
 }
@@ -136,9 +146,15 @@ void ModalHost::SetResponder(Responder responder)
 void ModalHost::EndScript()
 {
     Script& s = State();
-    s.active = false;
-    s.onFailure = nullptr;
-    s.responder = nullptr;
+    if (s.outer.empty()) {
+        s.active = false;
+        s.onFailure = nullptr;
+        s.responder = nullptr;
+    } else {
+        s.onFailure = std::move(s.outer.back().onFailure);
+        s.responder = std::move(s.outer.back().responder);
+        s.outer.pop_back();
+    }
     s.answers.clear();
     s.log.clear();
 }

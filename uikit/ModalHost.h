@@ -51,7 +51,9 @@ class ModalHost {
 public:
     using FailureHandler = std::function<void(const std::string& what)>;
 
-    // Scripted mode on (tests): unscripted modals go to onFailure.
+    // Scripted mode on (tests): unscripted modals go to onFailure. Scripts nest: one begun
+    // under another (a fixture's under the test program's) gives the outer one back, its
+    // failure handler and responder, when it ends. Both drop the queued answers and the log.
     static void BeginScript(FailureHandler onFailure);
     static void EndScript();
     static bool IsScripted();

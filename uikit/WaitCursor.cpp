@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QProgressDialog>
+#include <QScreen>
 #include <QThread>
 #include <algorithm>
 #include <atomic>
@@ -53,18 +54,53 @@ State& Work()
 
 bool OnMainThread() { return qApp && QThread::currentThread() == qApp->thread(); }
 
+// Centred over the window the user works in, placed before it shows: work that serves no
+// events shows it once, where it stands then (and Qt would centre it only while showing).
+void Centre(QProgressDialog& window)
+{
+    window.adjustSize();
+    QWidget* over = window.parentWidget();
+    QScreen* screen = over ? over->screen() : QGuiApplication::primaryScreen();
+    const QRect area = over ? over->frameGeometry() : (screen ? screen->availableGeometry() : QRect());
+    if (area.isEmpty())
+        return;
+    QRect frame = window.frameGeometry();
+    frame.moveCenter(area.center());
+    if (screen) {
+        const QRect room = screen->availableGeometry();
+        frame.moveLeft(std::max(room.left(), std::min(frame.left(), room.right() + 1 - frame.width())));
+        frame.moveTop(std::max(room.top(), std::min(frame.top(), room.bottom() + 1 - frame.height())));
+    }
+    window.move(frame.topLeft());
+}
+
 void Tell(const std::string& text)
 {
     State& work = Work();
-    if (work.window)
-        work.window->setLabelText(QString::fromStdString(text));
+    if (!work.window)
+        return;
+    const QSize before = work.window->size();
+    work.window->setLabelText(QString::fromStdString(text));
+    // A longer phase's text widens the window from its left edge.
+    if (work.window->size() != before)
+        Centre(*work.window);
+}
+
+// The window the user works in: the active one, or for a tool window (a floating toolbar
+// whose button started the work) the window it floats over.
+QWidget* WorkWindow()
+{
+    QWidget* window = QApplication::activeWindow();
+    while (window && window->windowType() == Qt::Tool && window->parentWidget())
+        window = window->parentWidget()->window();
+    return window;
 }
 
 void ShowWindow(State& work, bool busy)
 {
     // Not modal: a modal window's setValue would serve every event, the stop request's
     // too, in the middle of the work. User input waits anyway (see Step).
-    auto* window = new QProgressDialog(QApplication::activeWindow());
+    auto* window = new QProgressDialog(WorkWindow());
     window->setObjectName("LongWorkProgress");
     window->setWindowTitle(QGuiApplication::applicationDisplayName());
     window->setCancelButton(nullptr);
@@ -74,6 +110,7 @@ void ShowWindow(State& work, bool busy)
     window->setAutoClose(false);
     window->setAutoReset(false);
     window->setLabelText(QString::fromStdString(work.text));
+    Centre(*window);
     window->show();
     work.window = window;
     ++work.shown;

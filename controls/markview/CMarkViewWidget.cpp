@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-CMarkViewWidget::CMarkViewWidget(CMarkView& view, QWidget* parent) : QAbstractScrollArea(parent), m_View(view)
+CMarkViewWidget::CMarkViewWidget(CMarkView& view, QWidget* parent) : QAbstractScrollArea(parent), m_pView(&view)
 {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -20,14 +20,14 @@ CMarkViewWidget::CMarkViewWidget(CMarkView& view, QWidget* parent) : QAbstractSc
             [this](int value) { OnBarMoved(MarkViewBar::kHorizontal, value); });
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this,
             [this](int value) { OnBarMoved(MarkViewBar::kVertical, value); });
-    m_View.SetWindow(this);
-    m_View.OnCreate();
+    m_pView->SetWindow(this);
+    m_pView->OnCreate();
 }
 
 CMarkViewWidget::~CMarkViewWidget()
 {
-    if (m_View.GetWindow() == this)
-        m_View.SetWindow(nullptr);
+    if (m_pView && m_pView->GetWindow() == this)
+        m_pView->SetWindow(nullptr);
 }
 
 void CMarkViewWidget::SetUserMode(bool userMode)
@@ -88,11 +88,19 @@ void CMarkViewWidget::Show(bool visible)
         viewport()->update();
 }
 
+void CMarkViewWidget::ViewGone()
+{
+    m_pView = nullptr;
+    m_bSizePending = false;
+    viewport()->update();
+}
+
 void CMarkViewWidget::DeliverSize()
 {
     m_bSizePending = false;
     m_LastSize = viewport()->size();
-    m_View.OnSize(m_LastSize.width(), m_LastSize.height());
+    if (m_pView)
+        m_pView->OnSize(m_LastSize.width(), m_LastSize.height());
 }
 
 void CMarkViewWidget::QueueSize()
@@ -127,15 +135,17 @@ bool CMarkViewWidget::viewportEvent(QEvent* event)
 
 void CMarkViewWidget::paintEvent(QPaintEvent*)
 {
+    if (!m_pView)
+        return;
     qx::ui::DeviceContext dc(*viewport());
     QtMarkViewPainter painter(dc);
-    m_View.Paint(painter, m_bUserMode);
+    m_pView->Paint(painter, m_bUserMode);
 }
 
 void CMarkViewWidget::scrollContentsBy(int, int) {}
 
 void CMarkViewWidget::OnBarMoved(MarkViewBar bar, int value)
 {
-    if (!m_bUpdatingBar)
-        m_View.OnScroll(bar, MarkViewScroll::kThumbTrack, value);
+    if (m_pView && !m_bUpdatingBar)
+        m_pView->OnScroll(bar, MarkViewScroll::kThumbTrack, value);
 }

@@ -5,8 +5,9 @@
 #include <QAbstractScrollArea>
 
 // The mark control's window: shows a CMarkView with Qt scroll bars. The view is
-// borrowed and must outlive the widget; the widget registers itself as the view's
-// window and unregisters when destroyed.
+// borrowed; the widget registers itself as the view's window and unregisters when
+// destroyed. A view that goes first (with its control) tells the widget, which then shows
+// nothing and calls it no more.
 class CMarkViewWidget : public QAbstractScrollArea, public IMarkViewWindow {
 public:
     explicit CMarkViewWidget(CMarkView& view, QWidget* parent = nullptr);
@@ -21,6 +22,9 @@ public:
     void ScrollContents(int dx, int dy) override;
     void Repaint() override;
     void Show(bool visible) override;
+    void ViewGone() override;
+    // False once the view went.
+    bool HasView() const { return m_pView != nullptr; }
 
 protected:
     bool viewportEvent(QEvent* event) override;
@@ -35,7 +39,7 @@ private:
     // Delivers the size once the current change is done.
     void QueueSize();
 
-    CMarkView& m_View;
+    CMarkView* m_pView;
     bool m_bUserMode = true;
     // Set while the view changes a bar: Qt may resize the viewport meanwhile, and that
     // size reaches the view once its change is done.

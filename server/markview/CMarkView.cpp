@@ -8,13 +8,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 CMarkView::CMarkView(IMarkViewOwner* owner) : m_pOwner(owner)
 {
     m_iContentWidth = m_iContentHeight = static_cast<int>(double(kFieldSize) * m_dZoom / kUnitsPerPixel);
 }
 
-CMarkView::~CMarkView() = default;
+CMarkView::~CMarkView()
+{
+    if (IMarkViewWindow* window = std::exchange(m_pWindow, nullptr))
+        window->ViewGone();
+}
 
 float CMarkView::GetMaxZoom() const
 {

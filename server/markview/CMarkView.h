@@ -46,7 +46,8 @@ struct CMarkViewJob {
 // (5,000,000 units of 1/10000 mm each way) with the field's origin at its centre,
 // one pixel a millimetre at zoom 1.
 //
-// All calls run on the window's thread. The window and the owner are borrowed.
+// All calls run on the window's thread. The window and the owner are borrowed; a window
+// still attached when the view goes is told so.
 class CMarkView {
 public:
     // Internal units per pixel at zoom 1 (the pixel scale 1/10000 as an exact divisor).

@@ -35,4 +35,7 @@ public:
     // Repaints the whole client area.
     virtual void Repaint() = 0;
     virtual void Show(bool visible) = 0;
+    // The view goes (with its control) while the window stays: the window calls it no more,
+    // queued calls included, and shows nothing.
+    virtual void ViewGone() = 0;
 };

@@ -173,6 +173,30 @@ TEST(IdDialog, AnUnscriptedDialogFailsAndIsNeverShown)
     EXPECT_EQ(0, dialog.initCount);
 }
 
+// A fixture's script begun under the test program's: when it ends, the outer script
+// answers again (its failure handler, its responder), so the next modal neither runs a
+// loop nobody ends nor reaches the inner handler.
+TEST(IdDialog, AScriptBegunWithinAnotherGivesTheOuterOneBackWhenItEnds)
+{
+    std::vector<std::string> outer, inner;
+    ModalHost::BeginScript([&](const std::string& what) { outer.push_back(what); });
+    ModalHost::SetResponder([](const ModalRequest&) { return ModalAnswer{IDOK, {}, {}}; });
+    ModalHost::BeginScript([&](const std::string& what) { inner.push_back(what); });
+    EXPECT_EQ(IDCANCEL, NumberDialog().DoModal()) << "the inner script has no responder";
+    ModalHost::EndScript();
+    ASSERT_TRUE(ModalHost::IsScripted());
+    EXPECT_EQ(IDOK, NumberDialog().DoModal()) << "the outer responder answers again";
+    ModalHost::SetResponder(nullptr);
+    EXPECT_EQ(IDCANCEL, NumberDialog().DoModal());
+    ModalHost::EndScript();
+    ASSERT_TRUE(ModalHost::IsScripted()) << "the test program's script";
+    EXPECT_EQ(inner.size(), 1u);
+    EXPECT_EQ(outer.size(), 1u);
+    NumberDialog last;
+    EXPECT_NONFATAL_FAILURE(last.DoModal(), "unscripted dialog");
+    EXPECT_EQ(0, last.initCount);
+}
+
 TEST(IdDialog, ADialogTheScriptLeavesOpenFails)
 {
     StayingDialog dialog;

@@ -23,6 +23,7 @@
 #include "tests/support/ui/UiTestSupport.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -224,6 +225,36 @@ TEST_F(HostedMarkControlTest, TheHostedControlDrawsIntoItsWindow)
     EXPECT_EQ(control->GetView().GetWindow(), nullptr);
     control->GetView().RedrawView();
     control->GetView().Fit();
+}
+
+// The control goes while its window stays (let go, or another attached in its place): the
+// window lives on without it, resized and shown like any child, and goes with the wrapper.
+TEST_F(HostedMarkControlTest, AControlLetGoUnderItsWindowLeavesTheWindowWithoutAView)
+{
+    for (const bool replaced : {false, true}) {
+        SCOPED_TRACE(replaced ? "another control attached" : "let go");
+        QWidget parent;
+        parent.resize(300, 300);
+        Wrapper wrapper;
+        ASSERT_TRUE(wrapper.Create(&parent));
+        parent.show();
+        qx::test::ProcessEvents();
+        QPointer<CMarkViewWidget> window = wrapper.GetWindow();
+        ASSERT_TRUE(window);
+        if (replaced)
+            wrapper.AttachDispatch(qx::DispatchDriver(Wrapper::kProgId).GetDispatch());
+        else
+            wrapper.ReleaseDispatch();
+        EXPECT_FALSE(window->HasView());
+        window->resize(250, 180);
+        parent.resize(500, 400);
+        window->Show(false);
+        window->Show(true);
+        qx::test::ProcessEvents();
+        (void)window->grab();
+        wrapper.Destroy();
+        EXPECT_FALSE(window) << "the window went with the wrapper";
+    }
 }
 
 TEST_F(HostedMarkControlTest, AParentThatGoesFirstTakesTheWindowWithIt)

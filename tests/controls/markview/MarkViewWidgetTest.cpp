@@ -4,6 +4,8 @@
 #include <QScrollBar>
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 using qx::test::PixelAt;
@@ -99,6 +101,31 @@ TEST_F(MarkViewWidgetTest, TheViewForgetsAWidgetThatGoes)
     }
     EXPECT_EQ(other.GetWindow(), nullptr);
     other.RedrawView();
+}
+
+// The view goes with its control while the window stays (a control let go under its
+// window): resizes, shows, moved bars and paints of the window read nothing of it, also
+// those queued before it went, and the window shows only its background.
+TEST_F(MarkViewWidgetTest, AWindowWhoseViewWentCallsItNoMoreAndShowsNothing)
+{
+    auto going = std::make_unique<CMarkView>(&owner);
+    CMarkViewWidget window(*going);
+    window.resize(300, 300);
+    window.show();
+    qx::test::ProcessEvents();
+    window.resize(200, 200);  // a size queued while a bar changes
+    going.reset();
+    EXPECT_FALSE(window.HasView());
+    window.resize(600, 500);
+    window.Show(false);
+    window.Show(true);
+    window.horizontalScrollBar()->setValue(40);
+    qx::test::ProcessEvents();
+    const QImage image = window.viewport()->grab().toImage();
+    const qx::test::Rgb background = PixelAt(image, 1, 1);
+    EXPECT_NE(background, (Rgb{0, 0, 255})) << "no centre cross";
+    EXPECT_EQ(PixelAt(image, 300, 250), background);
+    EXPECT_EQ(PixelAt(image, 150, 120), background);
 }
 
 }  // namespace

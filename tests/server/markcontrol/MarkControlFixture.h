@@ -27,7 +27,9 @@ public:
     void ScrollContents(int, int) override {}
     void Repaint() override {}
     void Show(bool visible) override { shown = visible; }
+    void ViewGone() override { viewGone = true; }
     bool shown = false;
+    bool viewGone = false;
 };
 
 // Sleeps that only move the clock's own time on.

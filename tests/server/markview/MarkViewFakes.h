@@ -37,6 +37,8 @@ public:
     void ScrollContents(int dx, int dy) override { scrolls.emplace_back(dx, dy); }
     void Repaint() override { ++repaints; }
     void Show(bool visible) override { shown = visible ? 1 : 0; }
+    void ViewGone() override { viewGone = true; }
+    bool viewGone = false;
     const BarState& Bar(MarkViewBar bar) const { return bars[bar == MarkViewBar::kHorizontal ? 0 : 1]; }
 };
 

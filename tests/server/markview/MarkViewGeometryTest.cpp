@@ -146,8 +146,8 @@ TEST_F(MarkViewGeometryTest, ZoomIsLimitedByTheMaximumZoom)
     view.Zoom(-1, 1, 1, -1);
     EXPECT_DOUBLE_EQ(view.GetZoomFactor(), 1.9);
     // Without an owner the limit is 100.
-    CMarkView lone;
     FakeViewWindow other;
+    CMarkView lone;
     lone.SetWindow(&other);
     lone.Zoom(-0.1, 0.1, 0.1, -0.1);
     EXPECT_DOUBLE_EQ(lone.GetZoomFactor(), 95.0);
@@ -307,6 +307,25 @@ TEST_F(MarkViewGeometryTest, WithoutAWindowTheGeometryStillWorks)
     EXPECT_EQ(lone.GetZoomFactor(), 4.75);
     lone.RedrawView();
     lone.ScrollToPosition(0, 0);
+}
+
+// A window still attached when the view goes is told, so that it calls the view no more;
+// one the view was detached from, or another view's, is not.
+TEST_F(MarkViewGeometryTest, AViewThatGoesTellsOnlyItsAttachedWindow)
+{
+    FakeViewWindow attached, detached, foreign;
+    {
+        CMarkView going(&owner);
+        going.SetWindow(&detached);
+        going.SetWindow(nullptr);
+        going.SetWindow(&attached);
+        CMarkView other(&owner);
+        other.SetWindow(&foreign);
+        other.SetWindow(nullptr);
+    }
+    EXPECT_TRUE(attached.viewGone);
+    EXPECT_FALSE(detached.viewGone);
+    EXPECT_FALSE(foreign.viewGone);
 }
 
 }  // namespace
