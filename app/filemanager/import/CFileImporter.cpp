@@ -43,6 +43,7 @@
 #include "core/persist/ImportConverter.h"
 #include "core/persist/PathHelpers.h"
 #include "core/persist/TextHelpers.h"
+#include "platform/sys/Faults.h"
 #include "platform/sys/BoundedFile.h"
 #include "platform/sys/ProfileStore.h"
 #include "uikit/CommandMenu.h"
@@ -205,6 +206,12 @@ void CFileImporter::OnImport(const std::string& presetCategory)
         auto& profile = GetAppProfile();
         const int fileType = profile.GetProfileInt("File", "Filetype", 0);
         const bool maintenance = qx::editor::IsMaintenanceMode();
+        CCorrectionMatrixSet* corrections = m_panel.Transfer().GetCorrectionMatrices();
+        if (maintenance && corrections == nullptr) {
+            // A panel made on its own has nowhere to put the correction files.
+            qx::platform::ReportUnfilledSeam("CEntryTransfer::SetCorrectionMatrices");
+            return;
+        }
         int forced = 0;
         std::string filter;
         auto entry = [](int label, int filterText) { return LoadText(label) + " " + LoadText(filterText); };
@@ -248,7 +255,7 @@ void CFileImporter::OnImport(const std::string& presetCategory)
             for (const std::string& path : paths) {
                 m_panel.Transfer().m_strHandledEntries.clear();
                 if (maintenance)
-                    CCorrectionMatrixSet::Instance().LoadFile(path);
+                    corrections->LoadFile(path);
                 else
                     ImportFile(path, refreshed);
                 m_panel.Transfer().m_strHandledEntries.clear();
@@ -257,7 +264,7 @@ void CFileImporter::OnImport(const std::string& presetCategory)
             if (!refreshed)
                 m_panel.RefreshDatabaseTree(m_panel.m_bFilePaneActive != 0);
             if (maintenance)
-                CCorrectionMatrixSet::Instance().Apply();
+                corrections->Apply();
         }
     }
     m_panel.AutoSave(false);
