@@ -8,17 +8,19 @@ UiHooks& UiHooks::Instance()
     return hooks;
 }
 
-IGraphModel* GetGraphModel()
+IGraphModel* GetGraphModel(const UiHooks& hooks)
 {
-    const UiHooks& hooks = UiHooks::Instance();
     return hooks.graphModel ? hooks.graphModel() : nullptr;
 }
 
-void MarkAllDirtyFlags(std::uint32_t bits)
+IGraphModel* GetGraphModel() { return GetGraphModel(UiHooks::Instance()); }
+
+void MarkAllDirtyFlags(const UiHooks& hooks, std::uint32_t bits)
 {
-    const UiHooks& hooks = UiHooks::Instance();
     if (hooks.markAllDirty)
         hooks.markAllDirty(bits);
 }
+
+void MarkAllDirtyFlags(std::uint32_t bits) { MarkAllDirtyFlags(UiHooks::Instance(), bits); }
 
 }  // namespace qx

@@ -110,9 +110,11 @@ struct UiHooks {
     static UiHooks& Instance();
 };
 
-// The editor model through its hook; null without one.
+// The editor model through the hook; null without one.
+IGraphModel* GetGraphModel(const UiHooks& hooks);
 IGraphModel* GetGraphModel();
-// Marks the bits in every change-flag word through its hook; nothing without one.
+// Marks the bits in every change-flag word through the hook; nothing without one.
+void MarkAllDirtyFlags(const UiHooks& hooks, std::uint32_t bits);
 void MarkAllDirtyFlags(std::uint32_t bits);
 
 }  // namespace qx
