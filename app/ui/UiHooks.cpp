@@ -13,14 +13,10 @@ IGraphModel* GetGraphModel(const UiHooks& hooks)
     return hooks.graphModel ? hooks.graphModel() : nullptr;
 }
 
-IGraphModel* GetGraphModel() { return GetGraphModel(UiHooks::Instance()); }
-
 void MarkAllDirtyFlags(const UiHooks& hooks, std::uint32_t bits)
 {
     if (hooks.markAllDirty)
         hooks.markAllDirty(bits);
 }
-
-void MarkAllDirtyFlags(std::uint32_t bits) { MarkAllDirtyFlags(UiHooks::Instance(), bits); }
 
 }  // namespace qx

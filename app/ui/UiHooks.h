@@ -112,9 +112,7 @@ struct UiHooks {
 
 // The editor model through the hook; null without one.
 IGraphModel* GetGraphModel(const UiHooks& hooks);
-IGraphModel* GetGraphModel();
 // Marks the bits in every change-flag word through the hook; nothing without one.
 void MarkAllDirtyFlags(const UiHooks& hooks, std::uint32_t bits);
-void MarkAllDirtyFlags(std::uint32_t bits);
 
 }  // namespace qx

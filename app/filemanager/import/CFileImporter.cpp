@@ -366,7 +366,7 @@ bool CFileImporter::ImportFileByType(const std::string& path, bool& refreshed)
         if (UniMessageBoxId(kReplaceDatabase, qx::ui::MB_OKCANCEL | qx::ui::MB_ICONWARNING) != qx::ui::IDOK)
             return false;
         ImportDatabaseFile(path);
-        qx::MarkAllDirtyFlags(2);
+        qx::MarkAllDirtyFlags(m_panel.GetServices().uiHooks, 2);
         if (m_panel.m_bFilePaneActive)
             m_panel.Sources().OnFileSelectionChanged();
         return true;
@@ -496,7 +496,7 @@ bool CFileImporter::ReadByServer(const std::string& path, const std::string& ext
             return false;
         }
         TakeOverImportedObject(category, name);
-        qx::MarkAllDirtyFlags(2);
+        qx::MarkAllDirtyFlags(m_panel.GetServices().uiHooks, 2);
         return true;
     }
     return StoreServerObject(path, category, qx::filemanager::ObjectNameOfFile(path));
@@ -526,7 +526,7 @@ bool CFileImporter::StoreServerObject(const std::string&, const std::string& cat
     }
     m_panel.RememberExpandedGroup(category);
     TakeOverImportedObject(category, name);
-    qx::MarkAllDirtyFlags(2);
+    qx::MarkAllDirtyFlags(m_panel.GetServices().uiHooks, 2);
     return true;
 }
 
@@ -672,7 +672,7 @@ void CFileImporter::ImportDatabaseFile(const std::string& path)
         UniMessageBoxId(filling || idMatrix ? kExtendedContents : kDatabaseUnreadable, qx::ui::MB_OK | qx::ui::MB_ICONERROR);
         m_panel.ReloadPane(left, false);
     }
-    qx::MarkAllDirtyFlags(2);
+    qx::MarkAllDirtyFlags(m_panel.GetServices().uiHooks, 2);
 }
 
 bool CFileImporter::ImportTemplateFile(const std::string& path)
@@ -720,7 +720,7 @@ bool CFileImporter::ImportTemplateFile(const std::string& path)
             m_panel.Transfer().FetchEntryIntoLocalDatabase("Job", stored, stored, false, {}, control);
             m_panel.Transfer().FetchEntryIntoLocalDatabase("Template", stored, stored, false, {}, control);
             m_panel.RefreshDatabaseTree(m_panel.m_bFilePaneActive != 0);
-            qx::MarkAllDirtyFlags(2);
+            qx::MarkAllDirtyFlags(m_panel.GetServices().uiHooks, 2);
         }
     } catch (const qx::DispatchException&) {
     }
@@ -793,6 +793,6 @@ int CFileImporter::ImportSvgAsTemplate(const std::string& path, const std::strin
     m_panel.RememberExpandedGroup("Job");
     m_panel.Transfer().FetchEntryIntoLocalDatabase("Job", name, name, false, {}, control);
     m_panel.Transfer().FetchEntryIntoLocalDatabase("Template", name, name, false, {}, control);
-    qx::MarkAllDirtyFlags(2);
+    qx::MarkAllDirtyFlags(m_panel.GetServices().uiHooks, 2);
     return 0;
 }
