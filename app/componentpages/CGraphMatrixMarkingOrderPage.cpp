@@ -8,6 +8,7 @@
 #include "app/editcmds/PageControls.h"
 #include "app/editor/CGraphController.h"
 #include "app/editor/EditCommands.h"
+#include "app/editor/IEditorWindows.h"
 #include "app/matrix/CGraphMatrixComponent.h"
 #include "app/matrix/CGraphMatrixProperties.h"
 #include "uikit/FieldExchange.h"
@@ -154,12 +155,9 @@ void CGraphMatrixMarkingOrderPage::DoDataExchange(qx::ui::FieldExchange& dx)
         return;
     m_pController->Commands().CreateMatrixCommand({m_pComponent}, static_cast<float>(value), kMarkingOrderKind);
     // The matrix page of the property bar shows the new order.
-    if (CGraphPropertyContainer::HasInstance()) {
-        CGraphPropertyContainer* host = CGraphPropertyContainer::GetInstance();
-        if (host->GetActiveIndex() == CGraphPropertyContainer::kMatrix)
-            if (auto* page = dynamic_cast<IPropertyPage*>(host->GetActivePage()))
-                page->RefreshPage();
-    }
+    if (IEditorWindows* windows = m_pController->GetPanel())
+        if (windows->GetActivePage() == CGraphPropertyContainer::kMatrix)
+            windows->RefreshActivePage();
 }
 
 void CGraphMatrixMarkingOrderPage::OnStartCell(int corner)

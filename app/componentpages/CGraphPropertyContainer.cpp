@@ -32,8 +32,6 @@ using qx::diagram::Node;
 
 namespace {
 
-CGraphPropertyContainer* g_pInstance = nullptr;
-
 std::array<CGraphPropertyContainer::PageFactory, CGraphPropertyContainer::kPageCount>& Factories()
 {
     static std::array<CGraphPropertyContainer::PageFactory, CGraphPropertyContainer::kPageCount> factories;
@@ -107,20 +105,6 @@ void CGraphPropertyContainer::SetPageFactory(int slot, PageFactory factory)
 
 void CGraphPropertyContainer::SetTextEditFactory(TextEditFactory factory) { TextEditMaker() = std::move(factory); }
 
-CGraphPropertyContainer* CGraphPropertyContainer::GetInstance()
-{
-    if (g_pInstance == nullptr) {
-        try {
-            g_pInstance = new CGraphPropertyContainer;
-        } catch (const std::bad_alloc&) {
-            g_pInstance = nullptr;
-        }
-    }
-    return g_pInstance;
-}
-
-bool CGraphPropertyContainer::HasInstance() { return g_pInstance != nullptr; }
-
 CGraphPropertyContainer::CGraphPropertyContainer() : CUnicodeDialog(nullptr, true)
 {
     setObjectName(QString::number(kTemplateId));
@@ -148,8 +132,6 @@ CGraphPropertyContainer::~CGraphPropertyContainer()
     m_pActivePage = nullptr;
     m_pages.clear();
     m_pTextEditOwner.reset();
-    if (g_pInstance == this)
-        g_pInstance = nullptr;
 }
 
 void CGraphPropertyContainer::Create(QWidget* owner)

@@ -17,8 +17,8 @@ struct Xform;
 // component property page, shows one of them at a time and tells it which component it
 // edits. Pages reach the component, the model, the viewport and the controller through
 // it (IPropertyHost); the editor controller picks the page by the selected component's
-// kind. It exists once per program: GetInstance makes it on first use, DestroyWindow
-// ends it (the next GetInstance makes a new one).
+// kind. The layout editor's tool windows make one for their panel (with new) and end it
+// with DestroyWindow, which deletes it; the pages and dialogs that need it are handed it.
 //
 // The page table (12 slots, in this order): 0 text, 1 general (outline text), 2 selection
 // (active first), 3 zoom, 4 line, 5 rectangle, 6 ellipse, 7 spline, 8 barcode, 9 2-D code,
@@ -45,10 +45,8 @@ public:
     using TextEditFactory = std::function<std::unique_ptr<QWidget>(QWidget* container)>;
     static void SetTextEditFactory(TextEditFactory factory);
 
-    // The container, made on first use (no window yet); null when it could not be made.
-    static CGraphPropertyContainer* GetInstance();
-    // Whether one exists now (without making it).
-    static bool HasInstance();
+    // A container without a window and without pages; ended with DestroyWindow.
+    CGraphPropertyContainer();
 
     // Its window, owned by the panel, hidden until the controller shows it.
     void Create(QWidget* owner);
@@ -105,7 +103,6 @@ protected:
     void OnCancel() override {}
 
 private:
-    CGraphPropertyContainer();
     ~CGraphPropertyContainer() override;
     std::unique_ptr<QWidget> MakePage(int slot);
     IPropertyPage* PageOf(QWidget* page) const;

@@ -377,7 +377,7 @@ bool CEditCommands::InsertComponents(std::vector<std::unique_ptr<Node>> componen
             }
             if (!Cells().FitIntoConfinement(node, false, true)) {
                 m_controller.MessageBoxWhileDisabled(
-                    qx::platform::Utf8ToUtf16(qx::platform::TextCatalog::Instance().GetText(CGraphController::kMsgCellTooSmall)));
+                    qx::platform::Utf8ToUtf16(m_model.GetServices()->texts.GetText(CGraphController::kMsgCellTooSmall)));
                 it = components.erase(it);
                 continue;
             }

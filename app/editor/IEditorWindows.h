@@ -57,6 +57,8 @@ public:
     virtual qx::diagram::Node* GetComponent() const = 0;
     // The active page's number; -1 for none.
     virtual int GetActivePage() const = 0;
+    // The active page shows its component's values again.
+    virtual void RefreshActivePage() = 0;
     // A control of the active page shows the text (the selection page's position and
     // measurement fields).
     virtual void SetPageText(int controlId, const std::u16string& text) = 0;

@@ -30,8 +30,7 @@ CEditorToolWindows::CEditorToolWindows(CLayoutEditGraphDialog& panel) : m_panel(
 
 CEditorToolWindows::~CEditorToolWindows()
 {
-    // Only the container this made: another may have replaced it meanwhile.
-    if (m_pHost != nullptr && CGraphPropertyContainer::HasInstance() && CGraphPropertyContainer::GetInstance() == m_pHost)
+    if (m_pHost != nullptr)
         m_pHost->DestroyWindow();
 }
 
@@ -44,9 +43,7 @@ void CEditorToolWindows::Create()
     m_pPalette = std::make_unique<CGraphBitmapButtonToolbarDialog>(&m_panel);
     m_pToolbar = std::make_unique<CGraphSecondToolbar>(&m_panel);
     m_pMatrixDialog->SetController(m_panel.GetController());
-    m_pHost = CGraphPropertyContainer::GetInstance();
-    if (m_pHost == nullptr)
-        return;
+    m_pHost = new CGraphPropertyContainer;
     m_pHost->Create(&m_panel);
     m_pHost->SetPanel(&m_panel, [this] { return m_panel.GetZoomFactor(); });
     m_pHost->CreatePages();

@@ -1,12 +1,13 @@
 #pragma once
+#include <QPointer>
 #include <memory>
 #include <string>
 
+#include "app/componentpages/CGraphPropertyContainer.h"
 #include "app/editor/IEditorWindows.h"
 
 class CGraphBitmapButtonToolbarDialog;
 class CGraphMatrixPropDlg;
-class CGraphPropertyContainer;
 class CGraphSecondToolbar;
 class CGraphSelectionPP;
 class CGraphTemplatePropsDlg;
@@ -14,8 +15,8 @@ class CGraphZoomPP;
 class CLayoutEditGraphDialog;
 class IPropertyPage;
 
-// The layout editor panel's floating tool windows: the property bar with its pages (the
-// process's one CGraphPropertyContainer), the matrix dialog, the tool palette, the second
+// The layout editor panel's floating tool windows: the property bar with its pages (a
+// CGraphPropertyContainer of the panel's own), the matrix dialog, the tool palette, the second
 // toolbar and the template property sheet. The panel owns one from its construction and
 // has it make the windows at its first initialisation; until then every window is missing
 // and each call answers as a panel without windows would. It is also what the editor's
@@ -49,7 +50,7 @@ public:
     void ReadSecondToolbar();
     // The property container's pages show their data again; the active one only.
     void RefreshPages();
-    void RefreshActivePage();
+    void RefreshActivePage() override;
     bool IsZoomPageActive() const;
     void ShowPage(int page);
     void EnablePages(bool on);
@@ -112,7 +113,9 @@ private:
 
     CLayoutEditGraphDialog& m_panel;
     bool m_bCreated = false;
-    CGraphPropertyContainer* m_pHost = nullptr;
+    // Made by Create, ended here with DestroyWindow; a window, so watched: a test or the
+    // panel's own end may take it first.
+    QPointer<CGraphPropertyContainer> m_pHost;
     std::unique_ptr<CGraphMatrixPropDlg> m_pMatrixDialog;
     std::unique_ptr<CGraphBitmapButtonToolbarDialog> m_pPalette;
     std::unique_ptr<CGraphTemplatePropsDlg> m_pTemplateSheet;

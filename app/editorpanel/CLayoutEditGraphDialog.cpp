@@ -130,8 +130,12 @@ private:
     Lock m_lock;
 };
 
-Dlg::CLayoutEditGraphDialog(const qx::shell::AppServices& services, QWidget* parent)
-    : CUnicodeDialog(parent), m_Services(services), m_pModel(std::make_unique<CGraphModel>(services)), m_pEditorSide(std::make_unique<EditorSide>(*this)),
+Dlg::CLayoutEditGraphDialog(const qx::shell::AppServices& services, QWidget* parent,
+                             CCorrectionMatrixSet* correctionMatrices)
+    : CUnicodeDialog(parent),
+      m_Services(services),
+      m_pCorrectionMatrices(correctionMatrices),
+      m_pModel(std::make_unique<CGraphModel>(services)), m_pEditorSide(std::make_unique<EditorSide>(*this)),
       m_pToolWindows(std::make_unique<CEditorToolWindows>(*this)),
       m_pRequests(std::make_unique<CEditorRequests>(*this))
 {
@@ -462,11 +466,15 @@ bool Dlg::OnMaintenanceKey(int key, Qt::KeyboardModifiers modifiers)
         UniMessageBox(IsHiResDisplay() ? u"HiRes is active" : u"HiRes is deactive", qx::ui::MB_OK);
         return true;
     case Qt::Key_F7:
-        CCorrectionMatrixSet::Instance().LoadFirstMatrix();
-        UniMessageBox(kLoaded, qx::ui::MB_OK);
-        return true;
     case Qt::Key_F8:
-        CCorrectionMatrixSet::Instance().LoadSecondMatrix();
+        if (m_pCorrectionMatrices == nullptr) {
+            qx::platform::ReportUnfilledSeam("CLayoutEditGraphDialog's correction matrices");
+            return true;
+        }
+        if (key == Qt::Key_F7)
+            m_pCorrectionMatrices->LoadFirstMatrix();
+        else
+            m_pCorrectionMatrices->LoadSecondMatrix();
         UniMessageBox(kLoaded, qx::ui::MB_OK);
         return true;
     default:

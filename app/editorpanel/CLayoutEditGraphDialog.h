@@ -14,6 +14,7 @@
 #include "platform/diagram/Region.h"
 
 class CBanner;
+class CCorrectionMatrixSet;
 class CEditorRequests;
 class CEditorToolWindows;
 class CGraphComponentParser;
@@ -82,8 +83,11 @@ public:
     // commands layer); none: no command counts as one.
     static void SetTextCommandTest(std::function<bool(const qx::diagram::Command&)> test);
 
-    // The panel and its editor work on the services the main window hands it.
-    explicit CLayoutEditGraphDialog(const qx::shell::AppServices& services, QWidget* parent = nullptr);
+    // The panel and its editor work on the services the main window hands it; the check
+    // keys of maintenance mode load the matrices of the given correction files (the main
+    // window's; without them the keys name what is missing).
+    explicit CLayoutEditGraphDialog(const qx::shell::AppServices& services, QWidget* parent = nullptr,
+                                    CCorrectionMatrixSet* correctionMatrices = nullptr);
     ~CLayoutEditGraphDialog() override;
 
     const qx::shell::AppServices& GetServices() const { return m_Services; }
@@ -217,6 +221,7 @@ private:
     qx::ui::ScaleLayout* m_pLayout = nullptr;
     CBanner* m_pBanner = nullptr;
     qx::shell::AppServices m_Services;
+    CCorrectionMatrixSet* m_pCorrectionMatrices = nullptr;
     std::unique_ptr<CGraphModel> m_pModel;
     // The commands layer's commands for the controller (scale, ungroup, text, matrix, ...).
     std::unique_ptr<CGraphEditorCommandFactory> m_pCommandFactory;

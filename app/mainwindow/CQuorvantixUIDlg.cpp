@@ -1,5 +1,7 @@
 #include "app/mainwindow/CQuorvantixUIDlg.h"
 
+#include "core/devices/CLensCompensation.h"
+
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <charconv>
@@ -80,7 +82,10 @@ void CQuorvantixUIDlg::SetCommandLine(std::string commandLine)
 }
 
 CQuorvantixUIDlg::CQuorvantixUIDlg(const AppServices& services, PanelMakers panels, QWidget* parent)
-    : CUnicodeDialog(parent), m_Services(services), m_Makers(std::move(panels))
+    : CUnicodeDialog(parent),
+      m_Services(services),
+      m_CorrectionMatrices(CLensCompensation::Instance()),
+      m_Makers(std::move(panels))
 {
     if (!m_Makers.file || !m_Makers.operatorPanel || !m_Makers.editor || !m_Makers.config || !m_Makers.laserPreview) {
         PanelMakers program = ProgramPanels();

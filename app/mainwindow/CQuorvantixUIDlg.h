@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "app/configbase/correction/CCorrectionMatrixSet.h"
 #include "app/shell/AppServices.h"
 #include "app/shell/ControlHost.h"
 #include "app/shell/IMainWindow.h"
@@ -183,6 +184,10 @@ private:
     void SetGate() { m_DirectMarkingGate.Set(); }
 
     const qx::shell::AppServices m_Services;
+    // The correction files of the maintenance import, which the file panel picks and the
+    // layout editor's check keys load: one set shared by the two panels, over the table
+    // the devices draw with.
+    CCorrectionMatrixSet m_CorrectionMatrices;
     PanelMakers m_Makers;
     QIcon m_hIconMain;
     QWidget* m_PanelArea = nullptr;

@@ -15,13 +15,14 @@ CQuorvantixUIDlg::PanelMakers CQuorvantixUIDlg::ProgramPanels()
 {
     PanelMakers panels;
     panels.file = [](CQuorvantixUIDlg& window, int templateId) {
-        return MakeFileManagerPanel(window.GetServices(), &window, templateId, qx::shell::MakeMainWindowHost(window));
+        return MakeFileManagerPanel(window.GetServices(), &window, templateId, qx::shell::MakeMainWindowHost(window),
+                                    window.m_CorrectionMatrices);
     };
     panels.operatorPanel = [](CQuorvantixUIDlg& window) -> std::unique_ptr<qx::shell::IOperatorPanel> {
         return std::make_unique<COperationBaseDialog>(window.GetServices(), &window);
     };
     panels.editor = [](CQuorvantixUIDlg& window) -> std::unique_ptr<qx::shell::IEditorPanel> {
-        return std::make_unique<CLayoutEditGraphDialog>(window.GetServices(), &window);
+        return std::make_unique<CLayoutEditGraphDialog>(window.GetServices(), &window, &window.m_CorrectionMatrices);
     };
     panels.config = [](CQuorvantixUIDlg& window) -> std::unique_ptr<qx::shell::IConfigPanel> {
         auto panel = std::make_unique<CConfigurationBaseDialog>(window.GetServices(), &window);

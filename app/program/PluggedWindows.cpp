@@ -151,9 +151,10 @@ void InstallMarkingOrderTab()
 void InstallLogoFillDialog()
 {
     CGraphLogoPP::SetFillDialogRunner(
-        [](CGraphLogoComponent& logo, CGraphModel& model, CGraphController* controller, bool fillAllowed) {
+        [](CGraphLogoComponent& logo, CGraphModel& model, CGraphController* controller, IPropertyHost* host,
+           bool fillAllowed) {
             std::unique_ptr<CGraphFillParameterBaseDlg> dialog = qx::editcmds::MakeFillDialog();
-            dialog->m_pHost = CGraphPropertyContainer::HasInstance() ? CGraphPropertyContainer::GetInstance() : nullptr;
+            dialog->m_pHost = host;
             dialog->m_bFillAllowed = fillAllowed;
             dialog->SetTarget(&logo, &model, controller);
             return dialog->DoModal() == qx::ui::IDOK;

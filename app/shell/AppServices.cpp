@@ -11,12 +11,12 @@
 namespace qx::shell {
 
 AppServiceSet::AppServiceSet()
-    : m_pDirtyFlags(std::make_unique<CDirtyFlagRegistry>()),
-      m_pDatabase(std::make_unique<CDatabaseClient>()),
+    : m_pUiHooks(std::make_unique<qx::UiHooks>()),
+      m_pDirtyFlags(std::make_unique<CDirtyFlagRegistry>()),
+      m_pDatabase(std::make_unique<CDatabaseClient>(*m_pUiHooks)),
       m_pLaserStatus(std::make_unique<CLaserStatus>(*m_pDirtyFlags)),
       m_pConfig(std::make_unique<CQxConfig>()),
-      m_pTexts(std::make_unique<qx::platform::TextCatalog>()),
-      m_pUiHooks(std::make_unique<qx::UiHooks>())
+      m_pTexts(std::make_unique<qx::platform::TextCatalog>())
 {
     m_pServices.reset(new AppServices{*m_pDatabase, *m_pDirtyFlags, *m_pLaserStatus, *m_pConfig,
                                       qx::ui::MessageHub::Instance(), *m_pTexts, *m_pUiHooks});

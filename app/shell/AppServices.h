@@ -45,7 +45,8 @@ struct AppServices {
 // A complete set of services owned in one place: fresh, empty ones (a database client
 // without a database, no registered change flags, the default configuration, the built-in
 // texts, no hooks) for a test or a tool that runs panels on their own. The message hub is
-// the process's one. The laser status registers its change flags with this set's registry.
+// the process's one. The laser status registers its change flags with this set's registry;
+// the database client calls this set's hooks.
 class AppServiceSet {
 public:
     AppServiceSet();
@@ -62,13 +63,14 @@ public:
     qx::UiHooks& Hooks() { return *m_pUiHooks; }
 
 private:
-    // In order of construction; the laser status goes before the registry it is listed in.
+    // In order of construction; the laser status goes before the registry it is listed in,
+    // the hooks come before the database client that calls them.
+    std::unique_ptr<qx::UiHooks> m_pUiHooks;
     std::unique_ptr<CDirtyFlagRegistry> m_pDirtyFlags;
     std::unique_ptr<CDatabaseClient> m_pDatabase;
     std::unique_ptr<CLaserStatus> m_pLaserStatus;
     std::unique_ptr<CQxConfig> m_pConfig;
     std::unique_ptr<qx::platform::TextCatalog> m_pTexts;
-    std::unique_ptr<qx::UiHooks> m_pUiHooks;
     std::unique_ptr<AppServices> m_pServices;
 };
 

@@ -8,15 +8,13 @@ UiHooks& UiHooks::Instance()
     return hooks;
 }
 
-IGraphModel* GetGraphModel()
+IGraphModel* GetGraphModel(const UiHooks& hooks)
 {
-    const UiHooks& hooks = UiHooks::Instance();
     return hooks.graphModel ? hooks.graphModel() : nullptr;
 }
 
-void MarkAllDirtyFlags(std::uint32_t bits)
+void MarkAllDirtyFlags(const UiHooks& hooks, std::uint32_t bits)
 {
-    const UiHooks& hooks = UiHooks::Instance();
     if (hooks.markAllDirty)
         hooks.markAllDirty(bits);
 }

@@ -110,9 +110,9 @@ struct UiHooks {
     static UiHooks& Instance();
 };
 
-// The editor model through its hook; null without one.
-IGraphModel* GetGraphModel();
-// Marks the bits in every change-flag word through its hook; nothing without one.
-void MarkAllDirtyFlags(std::uint32_t bits);
+// The editor model through the hook; null without one.
+IGraphModel* GetGraphModel(const UiHooks& hooks);
+// Marks the bits in every change-flag word through the hook; nothing without one.
+void MarkAllDirtyFlags(const UiHooks& hooks, std::uint32_t bits);
 
 }  // namespace qx

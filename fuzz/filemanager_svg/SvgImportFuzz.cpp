@@ -3,6 +3,7 @@
 // through the importer with both converters (their Finish stores nothing). Reading must
 // end, stay within the input and keep the transform stack balanced.
 #include "app/filemanager/svg/CSVG2QXLang.h"
+#include "app/ui/UiHooks.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "app/filemanager/svg/CSVG2QXLogo.h"
 #include "app/filemanager/svg/CSVGImporter.h"
@@ -28,7 +29,8 @@ public:
 // A client without a database: the converter never stores (Finish is replaced).
 CDatabaseClient& NoDatabase()
 {
-    static CDatabaseClient client;
+    static qx::UiHooks hooks;
+    static CDatabaseClient client(hooks);
     return client;
 }
 

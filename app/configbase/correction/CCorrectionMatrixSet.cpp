@@ -76,12 +76,6 @@ void Report(std::string_view format, const std::string& path)
 
 }  // namespace
 
-CCorrectionMatrixSet& CCorrectionMatrixSet::Instance()
-{
-    static CCorrectionMatrixSet* instance = new CCorrectionMatrixSet;
-    return *instance;
-}
-
 void CCorrectionMatrixSet::ClearPaths()
 {
     m_strFirstMatrix.clear();
@@ -150,7 +144,7 @@ bool CCorrectionMatrixSet::LoadFirstMatrix()
 {
     if (m_strFirstMatrix.empty())
         return false;
-    CLensCompensation::Instance().Load(m_strFirstMatrix);
+    m_lens.Load(m_strFirstMatrix);
     return true;
 }
 
@@ -158,7 +152,7 @@ bool CCorrectionMatrixSet::LoadSecondMatrix()
 {
     if (m_strSecondMatrix.empty())
         m_strSecondMatrix = "Matrix2.xml";
-    CLensCompensation::Instance().Load(m_strSecondMatrix);
+    m_lens.Load(m_strSecondMatrix);
     return true;
 }
 
@@ -177,14 +171,20 @@ bool CCorrectionMatrixSet::Apply()
     const long long top = (m_nRows - 1) * dy / 2;
     const long long bottom = -top;
 
-    CLensCompensation& lens = CLensCompensation::Instance();
+    CLensCompensation& lens = m_lens;
     CCacheDC dc;
+    // The device draws with the set's table, not the one it would look up itself.
+    auto takeTable = [&] {
+        bool identity = true;
+        CLensCompensation::TablePtr table = lens.GetTable(identity);
+        dc.SetLensTable(std::move(table), identity);
+    };
     dc.m_ToTable.Rotate(m_fHeadRotation);
     dc.m_FromTable.Rotate(m_fHeadRotation);
     dc.m_FromTable.Invert();
     if (!lens.Load(m_strFirstMatrix))
         return false;
-    dc.LoadLensTable();
+    takeTable();
 
     std::vector<std::vector<int>> gridX(m_nColumns, std::vector<int>(m_nRows, 0));
     std::vector<std::vector<int>> gridY = gridX;
@@ -204,7 +204,7 @@ bool CCorrectionMatrixSet::Apply()
             return;
         second = true;
         loaded = lens.Load(m_strSecondMatrix);
-        dc.LoadLensTable();
+        takeTable();
     };
     if (m_strSplitMode == "row") {
         int row = 0;

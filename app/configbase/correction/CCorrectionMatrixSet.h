@@ -2,17 +2,20 @@
 #include <string>
 #include <vector>
 
+class CLensCompensation;
+
 // The scan-field correction files a service user picks: two correction matrices (the
 // lens-compensation format) and the sampling grid. Apply turns the grid into the
 // pre-corrected coordinates the controller is to be sent ("Coord_X.txt", "Coord_Y.txt"
 // beside the loaded files); the editor's check keys load either matrix into the
-// process-wide lens-compensation table. Lengths of the grid in mm, angles in radians.
+// lens-compensation table the set was made over (in the program the one the devices draw
+// with). The main window owns the program's set and hands it to the file panel, which
+// picks the files, and to the layout editor, whose keys load them. Lengths of the grid in
+// mm, angles in radians.
 class CCorrectionMatrixSet {
 public:
-    // The process-wide set, made empty on first use and never destroyed.
-    static CCorrectionMatrixSet& Instance();
-
-    CCorrectionMatrixSet() = default;
+    // An empty set that loads matrices into the given table, which outlives it.
+    explicit CCorrectionMatrixSet(CLensCompensation& lens) : m_lens(lens) {}
     CCorrectionMatrixSet(const CCorrectionMatrixSet&) = delete;
     CCorrectionMatrixSet& operator=(const CCorrectionMatrixSet&) = delete;
 
@@ -24,7 +27,7 @@ public:
     // columns (split "column") and the second for the rest, and writes both files. False,
     // with nothing written, for fewer than 2 rows or columns, a matrix path missing, a
     // matrix that does not load, or a file that cannot be written. Afterwards the
-    // process-wide table holds the second matrix.
+    // set's table holds the second matrix.
     bool Apply();
     // Loads the first matrix into the lens-compensation table; false without one.
     bool LoadFirstMatrix();
@@ -47,6 +50,7 @@ private:
     void ReadSamplingPoints(const std::string& path);
     bool WriteGrid(const std::string& name, const std::vector<std::vector<int>>& grid) const;
 
+    CLensCompensation& m_lens;
     float m_fXMax = 0.0f;
     float m_fYMax = 0.0f;
     float m_fHeadRotation = 0.0f;

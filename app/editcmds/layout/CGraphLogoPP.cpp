@@ -422,7 +422,7 @@ void CGraphLogoPP::OnFill()
     case qx::editcmds::LogoFillKind::Vector:
         if (!FillRunner())
             qx::platform::ReportUnfilledSeam("CGraphLogoPP::SetFillDialogRunner");
-        else if (FillRunner()(*m_pLogo, *m_pModel, m_pController, qx::editcmds::IsLogoFillAllowed(logo)))
+        else if (FillRunner()(*m_pLogo, *m_pModel, m_pController, m_pHost, qx::editcmds::IsLogoFillAllowed(logo)))
             Load();
         break;
     case qx::editcmds::LogoFillKind::None:

@@ -37,9 +37,11 @@ public:
     static constexpr int IDC_FILL = 14641;
     static constexpr int IDC_CLOSE = 14869;
 
-    // Runs the fill dialog for a vector logo (fill allowed or not); true after OK.
+    // Runs the fill dialog for a vector logo (fill allowed or not) over the page's host
+    // (null for a page without one); true after OK.
     using FillDialogRunner = std::function<bool(CGraphLogoComponent& logo, CGraphModel& model,
-                                                CGraphController* controller, bool fillAllowed)>;
+                                                CGraphController* controller, IPropertyHost* host,
+                                                bool fillAllowed)>;
     static void SetFillDialogRunner(FillDialogRunner runner);
 
     explicit CGraphLogoPP(QWidget* parent = nullptr);

@@ -80,7 +80,11 @@ COrder* ActualJob()
     return editor != nullptr ? dynamic_cast<COrder*>(editor->database.GetActualOrder()) : nullptr;
 }
 
-CGraphModel* LayoutModel() { return dynamic_cast<CGraphModel*>(qx::GetGraphModel()); }
+CGraphModel* LayoutModel()
+{
+    const qx::shell::AppServices* editor = qx::editor::GetEditorServices();
+    return editor != nullptr ? dynamic_cast<CGraphModel*>(qx::GetGraphModel(editor->uiHooks)) : nullptr;
+}
 
 int ActualIndexLevels()
 {

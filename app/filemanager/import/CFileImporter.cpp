@@ -43,6 +43,7 @@
 #include "core/persist/ImportConverter.h"
 #include "core/persist/PathHelpers.h"
 #include "core/persist/TextHelpers.h"
+#include "platform/sys/Faults.h"
 #include "platform/sys/BoundedFile.h"
 #include "platform/sys/ProfileStore.h"
 #include "uikit/CommandMenu.h"
@@ -205,6 +206,12 @@ void CFileImporter::OnImport(const std::string& presetCategory)
         auto& profile = GetAppProfile();
         const int fileType = profile.GetProfileInt("File", "Filetype", 0);
         const bool maintenance = qx::editor::IsMaintenanceMode();
+        CCorrectionMatrixSet* corrections = m_panel.Transfer().GetCorrectionMatrices();
+        if (maintenance && corrections == nullptr) {
+            // A panel made on its own has nowhere to put the correction files.
+            qx::platform::ReportUnfilledSeam("CEntryTransfer::SetCorrectionMatrices");
+            return;
+        }
         int forced = 0;
         std::string filter;
         auto entry = [](int label, int filterText) { return LoadText(label) + " " + LoadText(filterText); };
@@ -248,7 +255,7 @@ void CFileImporter::OnImport(const std::string& presetCategory)
             for (const std::string& path : paths) {
                 m_panel.Transfer().m_strHandledEntries.clear();
                 if (maintenance)
-                    CCorrectionMatrixSet::Instance().LoadFile(path);
+                    corrections->LoadFile(path);
                 else
                     ImportFile(path, refreshed);
                 m_panel.Transfer().m_strHandledEntries.clear();
@@ -257,7 +264,7 @@ void CFileImporter::OnImport(const std::string& presetCategory)
             if (!refreshed)
                 m_panel.RefreshDatabaseTree(m_panel.m_bFilePaneActive != 0);
             if (maintenance)
-                CCorrectionMatrixSet::Instance().Apply();
+                corrections->Apply();
         }
     }
     m_panel.AutoSave(false);
@@ -359,7 +366,7 @@ bool CFileImporter::ImportFileByType(const std::string& path, bool& refreshed)
         if (UniMessageBoxId(kReplaceDatabase, qx::ui::MB_OKCANCEL | qx::ui::MB_ICONWARNING) != qx::ui::IDOK)
             return false;
         ImportDatabaseFile(path);
-        qx::MarkAllDirtyFlags(2);
+        qx::MarkAllDirtyFlags(m_panel.GetServices().uiHooks, 2);
         if (m_panel.m_bFilePaneActive)
             m_panel.Sources().OnFileSelectionChanged();
         return true;
@@ -489,7 +496,7 @@ bool CFileImporter::ReadByServer(const std::string& path, const std::string& ext
             return false;
         }
         TakeOverImportedObject(category, name);
-        qx::MarkAllDirtyFlags(2);
+        qx::MarkAllDirtyFlags(m_panel.GetServices().uiHooks, 2);
         return true;
     }
     return StoreServerObject(path, category, qx::filemanager::ObjectNameOfFile(path));
@@ -519,7 +526,7 @@ bool CFileImporter::StoreServerObject(const std::string&, const std::string& cat
     }
     m_panel.RememberExpandedGroup(category);
     TakeOverImportedObject(category, name);
-    qx::MarkAllDirtyFlags(2);
+    qx::MarkAllDirtyFlags(m_panel.GetServices().uiHooks, 2);
     return true;
 }
 
@@ -665,7 +672,7 @@ void CFileImporter::ImportDatabaseFile(const std::string& path)
         UniMessageBoxId(filling || idMatrix ? kExtendedContents : kDatabaseUnreadable, qx::ui::MB_OK | qx::ui::MB_ICONERROR);
         m_panel.ReloadPane(left, false);
     }
-    qx::MarkAllDirtyFlags(2);
+    qx::MarkAllDirtyFlags(m_panel.GetServices().uiHooks, 2);
 }
 
 bool CFileImporter::ImportTemplateFile(const std::string& path)
@@ -713,7 +720,7 @@ bool CFileImporter::ImportTemplateFile(const std::string& path)
             m_panel.Transfer().FetchEntryIntoLocalDatabase("Job", stored, stored, false, {}, control);
             m_panel.Transfer().FetchEntryIntoLocalDatabase("Template", stored, stored, false, {}, control);
             m_panel.RefreshDatabaseTree(m_panel.m_bFilePaneActive != 0);
-            qx::MarkAllDirtyFlags(2);
+            qx::MarkAllDirtyFlags(m_panel.GetServices().uiHooks, 2);
         }
     } catch (const qx::DispatchException&) {
     }
@@ -786,6 +793,6 @@ int CFileImporter::ImportSvgAsTemplate(const std::string& path, const std::strin
     m_panel.RememberExpandedGroup("Job");
     m_panel.Transfer().FetchEntryIntoLocalDatabase("Job", name, name, false, {}, control);
     m_panel.Transfer().FetchEntryIntoLocalDatabase("Template", name, name, false, {}, control);
-    qx::MarkAllDirtyFlags(2);
+    qx::MarkAllDirtyFlags(m_panel.GetServices().uiHooks, 2);
     return 0;
 }

@@ -162,7 +162,7 @@ bool CFileImporter::StoreBitmapLogo(const std::string& file, const std::string& 
         return true;
     m_panel.RememberExpandedGroup("Logo");
     if (StoreScaledBitmap(name, file, std::to_string(intensity), {})) {
-        qx::MarkAllDirtyFlags(2);
+        qx::MarkAllDirtyFlags(m_panel.GetServices().uiHooks, 2);
         return true;
     }
     UniMessageBoxId(kLogoUnknownError, qx::ui::MB_OK | qx::ui::MB_ICONERROR);
@@ -257,7 +257,7 @@ bool CFileImporter::ImportBmp(const std::string& file, bool& refreshed)
     m_panel.RefreshDatabaseTree(left);
     refreshed = true;
     m_panel.ReloadPane(left, false);
-    qx::MarkAllDirtyFlags(2);
+    qx::MarkAllDirtyFlags(m_panel.GetServices().uiHooks, 2);
     return true;
 }
 
@@ -303,7 +303,7 @@ bool CFileImporter::ImportGif(const std::string& file)
                                         qx::FormatFixed(dialog.GetSizeY(), 2);
             const std::string outName = Folder().empty() ? std::string(kTracedBitmap) : m_pFolder->Name() + "/" + kTracedBitmap;
             if (RunImportConverterScript(output, outName, options) == 0 && StoreLogo(frameName, output))
-                qx::MarkAllDirtyFlags(2);
+                qx::MarkAllDirtyFlags(m_panel.GetServices().uiHooks, 2);
         } else {
             StoreBitmapLogo(frameFile, frameName, frames[i].nThreshold);
         }
@@ -363,7 +363,7 @@ int CFileImporter::ImportSvgAsLogo(const std::string& file, const std::string& n
         return error != 0 ? error : CSVGImporter::kUnknown;
     m_panel.RememberExpandedGroup("Logo");
     TakeOverImportedObject("Logo", name);
-    qx::MarkAllDirtyFlags(2);
+    qx::MarkAllDirtyFlags(m_panel.GetServices().uiHooks, 2);
     return 0;
 }
 

@@ -100,7 +100,7 @@ void CFileImporter::ImportTrueTypeFont()
     m_panel.RememberExpandedGroup("Font");
     if (StoreTrueTypeFont(name, face, style, range)) {
         m_panel.RefreshDatabaseTree(m_panel.m_bFilePaneActive != 0);
-        qx::MarkAllDirtyFlags(2);
+        qx::MarkAllDirtyFlags(m_panel.GetServices().uiHooks, 2);
         m_panel.AutoSave(false);
     } else {
         UniMessageBoxId(kFontUnknownError, qx::ui::MB_OK | qx::ui::MB_ICONERROR);
@@ -193,6 +193,6 @@ void CFileImporter::ConvertLogoToGlyph(const std::string& logoName)
         return;
     TakeOverImportedObject("Font", fontName);
     m_panel.RefreshDatabaseTree(m_panel.m_bFilePaneActive != 0);
-    qx::MarkAllDirtyFlags(2);
+    qx::MarkAllDirtyFlags(m_panel.GetServices().uiHooks, 2);
     m_panel.AutoSave(true);
 }

@@ -671,7 +671,10 @@ bool Dlg::GetActualJob(std::string& job)
 
 std::unique_ptr<qx::shell::IFilePanel> MakeFileManagerPanel(const qx::shell::AppServices& services, QWidget* parent,
                                                            int templateId,
-                                                           std::unique_ptr<qx::shell::IFileManagerHost> host)
+                                                           std::unique_ptr<qx::shell::IFileManagerHost> host,
+                                                           CCorrectionMatrixSet& correctionMatrices)
 {
-    return std::make_unique<CQuorvantixFileDialog>(services, parent, templateId, std::move(host));
+    auto panel = std::make_unique<CQuorvantixFileDialog>(services, parent, templateId, std::move(host));
+    panel->Transfer().SetCorrectionMatrices(&correctionMatrices);
+    return panel;
 }

@@ -16,6 +16,7 @@
 #include "app/ui/dbclient/IFileManager.h"
 
 class CBanner;
+class CCorrectionMatrixSet;
 class CBmpButton;
 class CPerDatabase;
 class PPersistent;
@@ -337,7 +338,9 @@ private:
     std::unique_ptr<CPaneSaving> m_pSaving;
 };
 
-// The factory the program hands the main window: the panel over the main window's host.
+// The factory the program hands the main window: the panel over the main window's host,
+// its maintenance import filling the main window's correction files.
 std::unique_ptr<qx::shell::IFilePanel> MakeFileManagerPanel(const qx::shell::AppServices& services, QWidget* parent,
                                                            int templateId,
-                                                           std::unique_ptr<qx::shell::IFileManagerHost> host);
+                                                           std::unique_ptr<qx::shell::IFileManagerHost> host,
+                                                           CCorrectionMatrixSet& correctionMatrices);

@@ -235,7 +235,7 @@ void CControllerPane::ReloadDatabaseChanges()
         }
     }
     m_panel.RefreshDatabaseTree(false);
-    qx::MarkAllDirtyFlags(2);
+    qx::MarkAllDirtyFlags(m_panel.GetServices().uiHooks, 2);
     m_panel.GetHost().RefreshActivePanel();
 }
 

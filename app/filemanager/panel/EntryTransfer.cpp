@@ -190,7 +190,7 @@ void CEntryTransfer::TransferSelectedEntries(std::string selection)
         CopyEntry(category, name, source, target, true, true);
         m_panel.RememberExpandedGroup(category);
         if (sourceLeft && category == "Job")
-            qx::MarkAllDirtyFlags(4);
+            qx::MarkAllDirtyFlags(m_panel.GetServices().uiHooks, 4);
     }
     m_bOverwriteAll = m_bSkipAll = m_bTransferCancelled = 0;
     m_panel.RefreshDatabaseTree(!sourceLeft);

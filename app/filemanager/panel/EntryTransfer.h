@@ -7,6 +7,7 @@
 
 #include "app/shell/CQuorvantixOleDataSource.h"
 
+class CCorrectionMatrixSet;
 class CQuorvantixFileDialog;
 class CQuorvantixFileTransferDialog;
 class PPersistent;
@@ -64,6 +65,10 @@ public:
     void ResetTransferFlags();
     // Closes the question of a run the controller's loss ends.
     void CloseQuestion();
+    // Where an import in maintenance mode puts the correction files it reads (the main
+    // window's set, which the layout editor loads from); none until the panel is given one.
+    void SetCorrectionMatrices(CCorrectionMatrixSet* set) { m_pCorrectionMatrices = set; }
+    CCorrectionMatrixSet* GetCorrectionMatrices() const { return m_pCorrectionMatrices; }
 
     // The run's state (the remote requests preset the answers; tests read it).
     std::uint8_t m_bCopyToOtherPane = 0;
@@ -94,4 +99,5 @@ private:
     std::unique_ptr<CQuorvantixFileTransferDialog> m_pTransferDialog;
     // The entries of the drag running now (its data source reads them).
     CQuorvantixOleDataSource::Items m_dragItems;
+    CCorrectionMatrixSet* m_pCorrectionMatrices = nullptr;
 };

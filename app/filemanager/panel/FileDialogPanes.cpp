@@ -103,7 +103,7 @@ void Dlg::OpenSelectedEntry(bool leftTree)
             return;
         m_pHost->ResetEditorState();
         client->SetActualJobName(name);
-        qx::MarkAllDirtyFlags(8);
+        qx::MarkAllDirtyFlags(GetServices().uiHooks, 8);
         m_pHost->ActivateLayoutEditor();
         return;
     }

@@ -138,7 +138,7 @@ void CPaneSaving::OpenFileDatabase(const std::string& path)
         m_panel.GetTree(true).EnableTree(true);
         m_panel.RefreshDatabaseTree(m_panel.m_bFilePaneActive != 0);
     }
-    qx::MarkAllDirtyFlags(1);
+    qx::MarkAllDirtyFlags(m_panel.GetServices().uiHooks, 1);
     m_panel.m_strToolTip = path;
     if (QWidget* reload = m_panel.GetDlgItem(CQuorvantixFileDialog::IDC_RELOAD))
         reload->setToolTip(QString::fromStdString(path));

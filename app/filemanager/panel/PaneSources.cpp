@@ -395,7 +395,7 @@ void CPaneSources::FailOpen(bool flagged)
 
 void CPaneSources::CommonEnding(const std::string& startText)
 {
-    qx::MarkAllDirtyFlags(1);
+    qx::MarkAllDirtyFlags(m_panel.GetServices().uiHooks, 1);
     if (g_newFileCreated) {
         g_newFileCreated = false;
         m_panel.GetServices().database.StoreDefaults();
@@ -426,7 +426,7 @@ bool CPaneSources::CreateFileDatabase()
     m_panel.RefreshDatabaseTree(m_panel.m_bFilePaneActive != 0);
     m_panel.m_bFilePaneActive = 0;
     m_panel.SetActivePane(true);
-    qx::MarkAllDirtyFlags(1);
+    qx::MarkAllDirtyFlags(m_panel.GetServices().uiHooks, 1);
     return true;
 }
 
@@ -501,7 +501,7 @@ void CPaneSources::OnConnectionSelectionChanged()
                               qx::ui::LongWork::kAfterAMoment);
         ConnectToMarkingSystem(text);
         m_panel.ReloadPane(false, true);
-        qx::MarkAllDirtyFlags(1);
+        qx::MarkAllDirtyFlags(m_panel.GetServices().uiHooks, 1);
         if (text == disconnect) {
             m_panel.SetActivePane(true);
             if (CBanner* header = m_panel.Header(false)) {
@@ -616,7 +616,7 @@ void Dlg::ReloadPane(bool left, bool exportCopy)
         m_LaserControl.GetPropertyW("ActualJob", job);
         if (client)
             client->SetActualJobName(job);
-        qx::MarkAllDirtyFlags(32);
+        qx::MarkAllDirtyFlags(m_Services.uiHooks, 32);
     }
     if (exportCopy) {
         std::error_code error;
@@ -634,7 +634,7 @@ void Dlg::ReloadPane(bool left, bool exportCopy)
         else
             DeleteGzFolder(m_strTempFile);
     }
-    qx::MarkAllDirtyFlags(2);
+    qx::MarkAllDirtyFlags(m_Services.uiHooks, 2);
 }
 
 void Dlg::LoadPaneCopy(bool left)

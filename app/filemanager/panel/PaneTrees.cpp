@@ -5,6 +5,7 @@
 #include "app/filemanager/panel/PaneTrees.h"
 #include "app/filemanager/panel/JobColumns.h"
 #include "app/filemanager/panel/TreeTexts.h"
+#include "app/ui/UiHooks.h"
 #include "app/ui/controls/CBanner.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/graphics/fonts/CCFont.h"
@@ -280,7 +281,7 @@ void CPaneTrees::UpdateTemplateEntry(const std::string& name)
     m_panel.m_pActiveTree->InsertItemW(caption, name, 0, 0, time, columns.vectors, columns.time, true, true, 1);
     m_panel.UpdateStatusText();
     UpdatePaneHeader(m_panel.m_bFilePaneActive != 0);
-    qx::MarkAllDirtyFlags(2);
+    qx::MarkAllDirtyFlags(m_panel.GetServices().uiHooks, 2);
 }
 
 namespace {
@@ -304,7 +305,7 @@ void CPaneTrees::UpdateParameterSetEntry(const std::string& name)
     m_panel.m_pActiveTree->InsertItemW(caption, name, 3, 5, GetItemModificationTime(*m_panel.m_pActiveDatabaseControl, "PSet", name),
                                {}, {}, true, true, 4);
     m_panel.UpdateStatusText();
-    qx::MarkAllDirtyFlags(2);
+    qx::MarkAllDirtyFlags(m_panel.GetServices().uiHooks, 2);
 }
 
 void CPaneTrees::UpdateProductEntry(const std::string& name)
@@ -318,7 +319,7 @@ void CPaneTrees::UpdateProductEntry(const std::string& name)
                                GetItemModificationTime(*m_panel.m_pActiveDatabaseControl, "Product", name), {}, {}, true, true,
                                5);
     m_panel.UpdateStatusText();
-    qx::MarkAllDirtyFlags(2);
+    qx::MarkAllDirtyFlags(m_panel.GetServices().uiHooks, 2);
     UpdatePaneHeader(m_panel.m_bFilePaneActive != 0);
 }
 

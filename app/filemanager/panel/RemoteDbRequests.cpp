@@ -60,7 +60,7 @@ int CRemoteDbRequests::OnRefreshFileLists()
 {
     m_panel.ReloadPane(m_panel.m_bFilePaneActive != 0, true);
     m_panel.RefreshDatabaseTree(m_panel.m_bFilePaneActive != 0);
-    qx::MarkAllDirtyFlags(2);
+    qx::MarkAllDirtyFlags(m_panel.GetServices().uiHooks, 2);
     return 0;
 }
 
@@ -223,7 +223,7 @@ int CRemoteDbRequests::OnCreateDatabase()
     // work on it.
     m_panel.ReloadPane(true, true);
     m_panel.RefreshDatabaseTree(true);
-    qx::MarkAllDirtyFlags(1);
+    qx::MarkAllDirtyFlags(m_panel.GetServices().uiHooks, 1);
     return 0;
 }
 
@@ -273,7 +273,7 @@ int CRemoteDbRequests::OnImportDbObject()
     }
     m_panel.ReloadPane(m_panel.m_bFilePaneActive != 0, true);
     m_panel.RefreshDatabaseTree(m_panel.m_bFilePaneActive != 0);
-    qx::MarkAllDirtyFlags(2);
+    qx::MarkAllDirtyFlags(m_panel.GetServices().uiHooks, 2);
     return 0;
 }
 
@@ -333,7 +333,7 @@ int CRemoteDbRequests::OnImportTemplate()
         return 1;
     }
     m_panel.RefreshDatabaseTree(m_panel.m_bFilePaneActive != 0);
-    qx::MarkAllDirtyFlags(2);
+    qx::MarkAllDirtyFlags(m_panel.GetServices().uiHooks, 2);
     m_panel.AutoSave(true);
     return 0;
 }
@@ -445,7 +445,7 @@ int CRemoteDbRequests::OnCopyObject()
         m_panel.SetActivePane(wasLeft);
     if (!copied)
         return CQuorvantixCommands::qxcUndefinedError;
-    qx::MarkAllDirtyFlags(sourceLeft && category == "Job" ? 6 : 2);
+    qx::MarkAllDirtyFlags(m_panel.GetServices().uiHooks, sourceLeft && category == "Job" ? 6 : 2);
     m_panel.AutoSave(true);
     return 0;
 }

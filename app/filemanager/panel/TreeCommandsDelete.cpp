@@ -170,7 +170,7 @@ void CTreeCommands::DeleteSelectedEntries()
                     DeleteJobOffering(n, remove, unused);
                 }
                 (m_panel.m_bFilePaneActive ? m_panel.m_strFileTemplate : m_panel.m_strLaserTemplate).clear();
-                qx::MarkAllDirtyFlags(2);
+                qx::MarkAllDirtyFlags(m_panel.GetServices().uiHooks, 2);
             }
             m_panel.RefreshDatabaseTree(m_panel.m_bFilePaneActive != 0);
             m_panel.UpdateStatusText();

@@ -120,7 +120,7 @@ int CTreeCommands::RenameEntryNamed(const std::string& treeCategory, const std::
 
     if (client->GetActualJobName() == name) {
         client->SetActualJobName(newName);
-        qx::MarkAllDirtyFlags(128);
+        qx::MarkAllDirtyFlags(m_panel.GetServices().uiHooks, 128);
     }
     if (m_panel.m_bFilePaneActive && (category == "Font" || category == "Logo") && local) {
         if (PPersistent* renamed = local->GetEntry(category.c_str(), newName.c_str())) {
@@ -194,7 +194,7 @@ void CTreeCommands::DuplicateSelectedEntries()
         DuplicateEntry(category, name, *control);
         m_panel.RememberExpandedGroup(category);
         if (m_panel.m_bFilePaneActive && category == "Job")
-            qx::MarkAllDirtyFlags(4);
+            qx::MarkAllDirtyFlags(m_panel.GetServices().uiHooks, 4);
     }
     m_panel.RefreshDatabaseTree(m_panel.m_bFilePaneActive != 0);
     m_panel.AutoSave(true);

@@ -23,7 +23,7 @@ CDatabaseClient* CDatabaseClient::GetInstance()
 {
     if (!s_pInstance) {
         try {
-            s_pInstance = new CDatabaseClient;
+            s_pInstance = new CDatabaseClient(qx::UiHooks::Instance());
         } catch (const std::bad_alloc&) {
             s_pInstance = nullptr;
         }
@@ -37,8 +37,9 @@ void CDatabaseClient::DestroyInstance()
     s_pInstance = nullptr;
 }
 
-CDatabaseClient::CDatabaseClient()
-    : m_jobDriver(qx::dbclient::DbObjectDriver::kProgId),
+CDatabaseClient::CDatabaseClient(qx::UiHooks& hooks)
+    : m_hooks(hooks),
+      m_jobDriver(qx::dbclient::DbObjectDriver::kProgId),
       m_parameterSetDriver(qx::dbclient::DbObjectDriver::kProgId),
       m_productDriver(qx::dbclient::DbObjectDriver::kProgId),
       m_renameDriver(qx::dbclient::DbObjectDriver::kProgId)
@@ -75,9 +76,9 @@ void CDatabaseClient::SetDatabase(CPerDatabase* database)
 {
     m_pDatabase = database;
     if (database)
-        if (qx::IGraphModel* model = qx::GetGraphModel())
+        if (qx::IGraphModel* model = qx::GetGraphModel(m_hooks))
             model->SetDatabase(database);
-    qx::MarkAllDirtyFlags(1);
+    qx::MarkAllDirtyFlags(m_hooks, 1);
 }
 
 // --- local lookups -----------------------------------------------------------------------------------
@@ -172,7 +173,7 @@ void CDatabaseClient::RefreshFileDialog()
 
 void CDatabaseClient::RedrawPreview(int side)
 {
-    if (const auto& redraw = qx::UiHooks::Instance().redrawPreview)
+    if (const auto& redraw = m_hooks.redrawPreview)
         redraw(side);
     else
         qx::platform::ReportUnfilledSeam("qx::UiHooks::redrawPreview");

@@ -21,6 +21,7 @@ class PPersistent;
 namespace qx {
 class IFileManager;
 class IMessagesPanel;
+struct UiHooks;
 }  // namespace qx
 
 // The one way of the windowed program's parts into the selected database. The database
@@ -55,8 +56,10 @@ public:
     // Destroys the instance (the program's exit step); the next GetInstance makes a new one.
     static void DestroyInstance();
 
-    // A client of its own, bound to nothing (a test's, or the services of a panel run alone).
-    CDatabaseClient();
+    // A client of its own, bound to nothing (a test's, or the services of a panel run alone),
+    // reaching the editor's model, the change flags and the laser preview through the given
+    // hooks (its services' own), which outlive it. The instance uses the process's hooks.
+    explicit CDatabaseClient(qx::UiHooks& hooks);
     ~CDatabaseClient();
 
     CDatabaseClient(const CDatabaseClient&) = delete;
@@ -404,6 +407,9 @@ private:
 
     static CDatabaseClient* s_pInstance;
 
+    // The editor's model, the change flags and the laser preview as the client's owner
+    // filled them.
+    qx::UiHooks& m_hooks;
     bool m_bIterationBusy = false;
     qx::dbclient::ListDriver m_iterationList;
     qx::dbclient::DatabaseControlDriver m_databaseControl;

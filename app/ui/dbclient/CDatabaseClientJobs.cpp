@@ -70,7 +70,7 @@ bool CDatabaseClient::CreateJob(const std::string& job, const std::string& param
         return false;
     // Offline the job is drawn with the editor's fonts; the controller has its own.
     if (!m_bOnline)
-        if (qx::IGraphModel* model = qx::GetGraphModel())
+        if (qx::IGraphModel* model = qx::GetGraphModel(m_hooks))
             order->SetFontPool(model->GetFontPool());
     order->SetConfigName(config.c_str());
     order->SetParameterName(parameterSet.c_str());

@@ -40,7 +40,7 @@ bool CDatabaseClient::CopyParameterSet(const std::string& newName, const std::st
     if (!m_pDatabase->InsertEntry(copy.get(), kPSetCategory, newName.c_str()))
         return false;
     copy.release();
-    qx::MarkAllDirtyFlags(kParameterSetFlag);
+    qx::MarkAllDirtyFlags(m_hooks, kParameterSetFlag);
     return true;
 }
 

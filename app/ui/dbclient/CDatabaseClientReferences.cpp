@@ -74,7 +74,7 @@ void CDatabaseClient::ResetParameterReferences(const std::string& job, const POr
     if (!order)
         return;
     if (!job.empty() && job == m_strActualJobName)
-        if (qx::IGraphModel* model = qx::GetGraphModel())
+        if (qx::IGraphModel* model = qx::GetGraphModel(m_hooks))
             model->ShiftParameterReferences(kResetReferences, 0, 0);
     const std::string text = GetJobTemplateText(job);
     const std::string reset = qx::dbclient::ResetParameterReferenceText(text);
@@ -107,7 +107,7 @@ void CDatabaseClient::ShiftParameterReferences(const std::string& parameterSet, 
             if (const auto* before = LocalEntryAs<CParameterSet>(m_pDatabase, "PSet", (*sets)[i]))
                 offset += before->GetCount();
         if (job == m_strActualJobName)
-            if (qx::IGraphModel* model = qx::GetGraphModel())
+            if (qx::IGraphModel* model = qx::GetGraphModel(m_hooks))
                 model->ShiftParameterReferences(kShiftReferences, offset, shift);
         const std::string text = GetJobTemplateText(job);
         const std::string shifted = qx::dbclient::ShiftParameterReferenceText(text, offset, shift);

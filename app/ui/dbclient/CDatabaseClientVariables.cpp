@@ -89,7 +89,7 @@ bool CDatabaseClient::SyncVarList(int index)
     if (!list)
         return false;
     list->Restore();
-    qx::IGraphModel* model = qx::GetGraphModel();
+    qx::IGraphModel* model = qx::GetGraphModel(m_hooks);
     return list->Store(model ? model->GetFontPool() : nullptr);
 }
 

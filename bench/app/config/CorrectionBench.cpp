@@ -58,7 +58,8 @@ BENCHMARK(BM_LoadFullTable)->Unit(benchmark::kMillisecond);
 
 void BM_ApplyGrid101(benchmark::State& state)
 {
-    CCorrectionMatrixSet set;
+    CLensCompensation lens;
+    CCorrectionMatrixSet set(lens);
     set.LoadFile((Folder() / "Matrix.xml").string());
     set.LoadFile((Folder() / "samplingpoints.xml").string());
     QuietOutput quiet;

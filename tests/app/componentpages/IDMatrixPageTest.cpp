@@ -120,7 +120,7 @@ TEST_F(IDMatrixPage, LimitedTypesEndAtQrAndOpenTheClassicDialog)
     CGraphIDMatrixPP::SetLimitedCodeTypesChoice([] { return true; });
     // The pages are made with the container: a new one takes the choice.
     host->DestroyWindow();
-    host = CGraphPropertyContainer::GetInstance();
+    host = new CGraphPropertyContainer;
     host->Create(nullptr);
     host->CreatePages();
     host->SetModel(model.get());

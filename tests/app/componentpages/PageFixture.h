@@ -47,8 +47,7 @@ protected:
         controller = std::make_unique<CGraphController>(*viewport);
         factory = std::make_unique<CGraphEditorCommandFactory>(*model);
         controller->Commands().SetCommandFactory(factory.get());
-        host = CGraphPropertyContainer::GetInstance();
-        ASSERT_NE(host, nullptr);
+        host = new CGraphPropertyContainer;
         host->Create(nullptr);
         host->CreatePages();
         host->SetViewport(viewport.get());
@@ -57,8 +56,8 @@ protected:
     }
     void TearDown() override
     {
-        if (CGraphPropertyContainer::HasInstance())
-            CGraphPropertyContainer::GetInstance()->DestroyWindow();
+        if (host != nullptr)
+            host->DestroyWindow();
         qx::editcmds::SetFillDialogChoice(nullptr);
         controller.reset();
         factory.reset();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QPointer>
+
 #include <QGuiApplication>
 #include <QScreen>
 #include <stdexcept>
@@ -41,7 +43,7 @@ protected:
             made = page.get();
             return page;
         });
-        host = CGraphPropertyContainer::GetInstance();
+        host = new CGraphPropertyContainer;
         host->Create(nullptr);
         host->CreatePages();
         CGraphPropertyContainer::SetPageFactory(slot, nullptr);
@@ -49,14 +51,15 @@ protected:
     }
 };
 
-TEST_F(PropertyContainer, IsOneObjectUntilDestroyed)
+TEST_F(PropertyContainer, DestroyWindowEndsItAndANewOneStartsEmpty)
 {
-    EXPECT_EQ(CGraphPropertyContainer::GetInstance(), host);
-    EXPECT_EQ(CGraphPropertyContainer::GetInstance(), host);
+    QPointer<CGraphPropertyContainer> watched(host);
+    QPointer<QWidget> page(host->GetPage(CGraphPropertyContainer::kSelection));
+    ASSERT_FALSE(page.isNull());
     host->DestroyWindow();
-    EXPECT_FALSE(CGraphPropertyContainer::HasInstance());
-    host = CGraphPropertyContainer::GetInstance();
-    ASSERT_NE(host, nullptr);
+    EXPECT_TRUE(watched.isNull());
+    EXPECT_TRUE(page.isNull()) << "its pages go with it";
+    host = new CGraphPropertyContainer;
     // A fresh container: no pages yet, no active page.
     EXPECT_EQ(host->GetPageCount(), 0);
     EXPECT_EQ(host->GetActivePage(), nullptr);
@@ -127,7 +130,7 @@ TEST_F(PropertyContainer, AnswersTheResizeQuestionsByItsPageTable)
     EXPECT_FALSE(host->IsFreeResize());
     // Without an active page: FALSE and TRUE.
     host->DestroyWindow();
-    host = CGraphPropertyContainer::GetInstance();
+    host = new CGraphPropertyContainer;
     EXPECT_FALSE(host->IsKeepRatio());
     EXPECT_TRUE(host->IsFreeResize());
 }
@@ -211,7 +214,7 @@ TEST_F(PropertyContainer, OnlyTheMatrixBarWaitsForAFactoryAndItsAbsenceIsNamed)
             named.push_back(line);
     });
     host->DestroyWindow();
-    host = CGraphPropertyContainer::GetInstance();
+    host = new CGraphPropertyContainer;
     host->Create(nullptr);
     host->CreatePages();
     qx::platform::SetFaultWatcher(previous);

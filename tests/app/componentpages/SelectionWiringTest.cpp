@@ -44,7 +44,7 @@ TEST_F(SelectionWiring, ControllerPageAndToolbarReachEachOther)
     qx::program::InstallEditorToolWindows();
     WiredPanel panel;
     panel.OnInitDialog();
-    CGraphPropertyContainer* host = CGraphPropertyContainer::GetInstance();
+    CGraphPropertyContainer* host = panel.GetToolWindows().GetContainer();
     auto* page = dynamic_cast<CGraphSelectionPP*>(host->GetPage(CGraphPropertyContainer::kSelection));
     ASSERT_NE(page, nullptr);
     auto* toolbar = dynamic_cast<CGraphSecondToolbar*>(panel.GetToolWindows().GetSecondToolbar());

@@ -42,7 +42,7 @@ TEST_F(TextPageWiring, ATextSelectedShowsTheTextPageAndEditingOpensTheWindow)
     });
     OpenPanel panel;
     panel.OnInitDialog();
-    CGraphPropertyContainer* host = CGraphPropertyContainer::GetInstance();
+    CGraphPropertyContainer* host = panel.GetToolWindows().GetContainer();
     ASSERT_NE(dynamic_cast<CGraphTextPP*>(host->GetPage(CGraphPropertyContainer::kText)), nullptr);
     auto made = qx::test::TextWith(qx::test::ConstantField("AB"), 4.0f);
     made->SetLayerId(0, false);

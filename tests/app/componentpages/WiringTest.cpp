@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QPointer>
 
 #include "app/components/CGraphBarcodeComponent.h"
 #include "app/components/CGraphBarcodeProperties.h"
@@ -55,12 +56,14 @@ protected:
 TEST_F(Wiring, ThePanelDrivesTheProgramsContainer)
 {
     qx::program::InstallEditorToolWindows();
+    QPointer<CGraphPropertyContainer> watched;
     {
         OpenPanel panel;
         panel.OnInitDialog();
-        ASSERT_TRUE(CGraphPropertyContainer::HasInstance());
-        CGraphPropertyContainer* host = CGraphPropertyContainer::GetInstance();
+        CGraphPropertyContainer* host = panel.GetToolWindows().GetContainer();
+        ASSERT_NE(host, nullptr);
         EXPECT_EQ(panel.GetToolWindows().GetPropertyContainer(), host);
+        watched = host;
         EXPECT_EQ(host->GetPageCount(), 12);
         EXPECT_FALSE(host->isVisible());
         EXPECT_EQ(host->GetController(), panel.GetController());
@@ -81,7 +84,7 @@ TEST_F(Wiring, ThePanelDrivesTheProgramsContainer)
         EXPECT_EQ(host->GetComponent(), nullptr);
     }
     // The panel's end ends the container.
-    EXPECT_FALSE(CGraphPropertyContainer::HasInstance());
+    EXPECT_TRUE(watched.isNull());
 }
 
 TEST_F(Wiring, ClicksZoomThroughTheZoomPageAndTheSheetRunsFromTheController)
@@ -89,7 +92,7 @@ TEST_F(Wiring, ClicksZoomThroughTheZoomPageAndTheSheetRunsFromTheController)
     qx::program::InstallEditorToolWindows();
     OpenPanel panel;
     panel.OnInitDialog();
-    CGraphPropertyContainer* host = CGraphPropertyContainer::GetInstance();
+    CGraphPropertyContainer* host = panel.GetToolWindows().GetContainer();
     auto* zoom = dynamic_cast<CGraphZoomPP*>(host->GetPage(CGraphPropertyContainer::kZoom));
     ASSERT_NE(zoom, nullptr);
     CGraphViewport& viewport = *panel.GetViewport();
@@ -151,7 +154,7 @@ TEST_F(Wiring, DoubleClickOnABarcodeOpensItsContent)
     });
     OpenPanel panel;
     panel.OnInitDialog();
-    CGraphPropertyContainer* host = CGraphPropertyContainer::GetInstance();
+    CGraphPropertyContainer* host = panel.GetToolWindows().GetContainer();
     ASSERT_NE(dynamic_cast<CGraphBarcodePP*>(host->GetPage(CGraphPropertyContainer::kBarcode)), nullptr);
 
     auto code = std::make_unique<CGraphBarcodeComponent>();

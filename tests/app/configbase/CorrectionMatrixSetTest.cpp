@@ -41,10 +41,10 @@ protected:
         return dir.file(name);
     }
     bool Exists(const std::string& name) const { return fs::exists(dir.file(name)); }
-    void TearDown() override { CLensCompensation::Instance().CreateIdentity(); }
-
     qx::test::TempDir dir;
-    CCorrectionMatrixSet set;
+    // The set's own table: the process's one, which the devices draw with, stays untouched.
+    CLensCompensation lens;
+    CCorrectionMatrixSet set{lens};
 };
 
 TEST_F(CorrectionMatrixSetTest, IdentityGridIsWrittenBesideTheFiles)
@@ -81,7 +81,7 @@ TEST_F(CorrectionMatrixSetTest, SplitModeChoosesWhichPointsTheFirstMatrixCorrect
     Put("Matrix2.xml", kShifted);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.split);
-        CCorrectionMatrixSet local;
+        CCorrectionMatrixSet local{lens};
         ASSERT_TRUE(local.LoadFile(dir.file("Matrix1.xml")));
         ASSERT_TRUE(local.LoadFile(dir.file("Matrix2.xml")));
         ASSERT_TRUE(local.LoadFile(Put("samplingpoints.xml", Sampling(std::string(R"(rows="3" columns="3" )") +
@@ -90,8 +90,8 @@ TEST_F(CorrectionMatrixSetTest, SplitModeChoosesWhichPointsTheFirstMatrixCorrect
         ASSERT_TRUE(local.Apply());
         EXPECT_EQ(ReadAll(dir.file("Coord_X.txt")), c.coordX);
         EXPECT_EQ(ReadAll(dir.file("Coord_Y.txt")), c.coordY);
-        EXPECT_FALSE(CLensCompensation::Instance().IsIdentity()) << "the second matrix stays loaded";
-        EXPECT_EQ(CLensCompensation::Instance().GetTable()->front(), 32768 + 8);
+        EXPECT_FALSE(lens.IsIdentity()) << "the second matrix stays loaded";
+        EXPECT_EQ(lens.GetTable()->front(), 32768 + 8);
     }
 }
 
@@ -145,7 +145,7 @@ TEST_F(CorrectionMatrixSetTest, CheckKeysLoadTheMatricesIntoTheTable)
     EXPECT_FALSE(set.LoadFirstMatrix());
     set.LoadFile(Put("Matrix1.xml", kShifted));
     EXPECT_TRUE(set.LoadFirstMatrix());
-    EXPECT_FALSE(CLensCompensation::Instance().IsIdentity());
+    EXPECT_FALSE(lens.IsIdentity());
 
     // No second matrix: "Matrix2.xml" of the current folder.
     Put("Matrix2.xml", kIdentity);
@@ -155,7 +155,7 @@ TEST_F(CorrectionMatrixSetTest, CheckKeysLoadTheMatricesIntoTheTable)
     fs::current_path(before);
     EXPECT_TRUE(loaded);
     EXPECT_EQ(set.GetSecondMatrixPath(), "Matrix2.xml");
-    EXPECT_TRUE(CLensCompensation::Instance().IsIdentity());
+    EXPECT_TRUE(lens.IsIdentity());
 }
 
 TEST_F(CorrectionMatrixSetTest, ApplyRefusesGridsItCannotDivideAndMissingMatrices)
@@ -174,7 +174,7 @@ TEST_F(CorrectionMatrixSetTest, ApplyRefusesGridsItCannotDivideAndMissingMatrice
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CCorrectionMatrixSet local;
+        CCorrectionMatrixSet local{lens};
         if (c.withMatrix) {
             ASSERT_TRUE(local.LoadFile(Put("Matrix.xml", kIdentity)));
         }

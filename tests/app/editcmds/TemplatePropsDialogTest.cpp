@@ -9,7 +9,7 @@
 #include <QTest>
 #include <memory>
 
-#include "tests/app/shell/InstanceServices.h"
+#include "app/shell/AppServices.h"
 #include "app/editcmds/CGraphTabCtrl.h"
 #include "app/editcmds/CGraphTemplatePropsDlg.h"
 #include "app/editcmds/CGraphTemplatePropsPages.h"
@@ -48,7 +48,7 @@ protected:
     void SetUp() override
     {
         ModalHost::Reset();
-        model = std::make_unique<CGraphModel>(qx::test::InstanceServices());
+        model = std::make_unique<CGraphModel>(services.Get());
         viewport = std::make_unique<CGraphViewport>(*model);
         viewport->SetClientSize({600, 400});
         controller = std::make_unique<CGraphController>(*viewport);
@@ -97,6 +97,8 @@ protected:
     }
 
     RecordingPanel panel;
+    // The editor works on services of its own: nothing of the process is shared.
+    qx::shell::AppServiceSet services;
     std::unique_ptr<CGraphModel> model;
     std::unique_ptr<CGraphViewport> viewport;
     std::unique_ptr<CGraphController> controller;

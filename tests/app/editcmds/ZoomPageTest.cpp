@@ -9,7 +9,7 @@
 #include <cmath>
 #include <memory>
 
-#include "tests/app/shell/InstanceServices.h"
+#include "app/shell/AppServices.h"
 #include "app/editcmds/CGraphZoomPP.h"
 #include "app/editcmds/IPropertyHost.h"
 #include "app/editor/CGraphController.h"
@@ -45,7 +45,7 @@ protected:
     void SetUp() override
     {
         qx::ui::ModalHost::Reset();
-        model = std::make_unique<CGraphModel>(qx::test::InstanceServices());
+        model = std::make_unique<CGraphModel>(services.Get());
         viewport = std::make_unique<CGraphViewport>(*model);
         viewport->SetClientSize({600, 400});
         viewport->SetZoomLimits(CGraphViewport::kMinZoom, CGraphViewport::kMaxZoom);
@@ -81,6 +81,8 @@ protected:
         return {c.x, c.y};
     }
 
+    // The editor works on services of its own: nothing of the process is shared.
+    qx::shell::AppServiceSet services;
     std::unique_ptr<CGraphModel> model;
     std::unique_ptr<CGraphViewport> viewport;
     std::unique_ptr<CGraphController> controller;

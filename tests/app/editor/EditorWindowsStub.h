@@ -20,6 +20,7 @@ public:
     void SetComponent(qx::diagram::Node*) override {}
     qx::diagram::Node* GetComponent() const override { return nullptr; }
     int GetActivePage() const override { return -1; }
+    void RefreshActivePage() override {}
     void SetPageText(int, const std::u16string&) override {}
     bool CanChangeAspect() const override { return true; }
     bool IsKeepProportions() const override { return false; }

@@ -61,18 +61,18 @@ TEST_F(Model, RegistersItselfAsSessionAndGraphModelWhileItLives)
 {
     EXPECT_EQ(qx::editor::GetEditorSession(), model.get());
     ASSERT_TRUE(qx::UiHooks::Instance().graphModel);
-    EXPECT_EQ(qx::GetGraphModel(), model.get());
+    EXPECT_EQ(qx::GetGraphModel(qx::UiHooks::Instance()), model.get());
     EXPECT_TRUE(qx::UiHooks::Instance().recheckComponents);
     model.reset();
     EXPECT_EQ(qx::editor::GetEditorSession(), nullptr);
-    EXPECT_EQ(qx::GetGraphModel(), nullptr);
+    EXPECT_EQ(qx::GetGraphModel(qx::UiHooks::Instance()), nullptr);
     EXPECT_FALSE(qx::UiHooks::Instance().recheckComponents);
 }
 
 // The program page switches the unit through the hook the database client knows.
 TEST_F(Model, UnitSwitchReachesTheUnitSettingsAtOnce)
 {
-    qx::IGraphModel* hooked = qx::GetGraphModel();
+    qx::IGraphModel* hooked = qx::GetGraphModel(qx::UiHooks::Instance());
     ASSERT_NE(hooked, nullptr);
     hooked->SetUnit(1);
     EXPECT_EQ(model->GetUnitSettings().m_iUnit, 1);

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QTest>
 
+#include "app/configbase/correction/CCorrectionMatrixSet.h"
 #include "app/editor/CGraphViewport.h"
 #include "app/editorbase/EditorBase.h"
 #include "app/editorpanel/CEditorToolWindows.h"
@@ -13,8 +14,11 @@
 #include "app/ui/controls/CBanner.h"
 #include "uikit/MessageBoxes.h"
 #include "app/shell/AppServices.h"
+#include "core/devices/CLensCompensation.h"
+#include "platform/sys/Faults.h"
 #include "tests/app/editorpanel/PanelFixture.h"
 #include "tests/app/ui/dbclient/QuietFileManager.h"
+#include "tests/support/TestSupport.h"
 #include "tests/support/ui/UiTestSupport.h"
 
 namespace qx::test {
@@ -124,10 +128,32 @@ TEST_F(PanelTest, MaintenanceKeys)
     const std::string second = ModalHost::Log().back().text;
     EXPECT_EQ(hiRes ? second : first, "HiRes is active");
     EXPECT_EQ(hiRes ? first : second, "HiRes is deactive");
+
+    // The check keys load the chosen correction file into the table of the set the panel
+    // was handed; a panel handed none names what is missing and shows no message.
+    TempDir dir;
+    std::string matrix = "<Morph><CLines>";
+    for (int row = 0; row < 512; ++row)
+        matrix += "<C>0 " + std::to_string(row * 16384) + " 32776 32776</C>";
+    WriteAll(dir.file("Matrix1.xml"), matrix + "</CLines></Morph>");
+    CLensCompensation lens;
+    CCorrectionMatrixSet corrections(lens);
+    ASSERT_TRUE(corrections.LoadFile(dir.file("Matrix1.xml")));
+    TestPanel handed(InstanceServices(), nullptr, &corrections);
     ModalHost::Expect(qx::ui::IDOK);
-    EXPECT_TRUE(panel->OnMaintenanceKey(Qt::Key_F7, Qt::ShiftModifier));
+    EXPECT_TRUE(handed.OnMaintenanceKey(Qt::Key_F7, Qt::ShiftModifier));
     EXPECT_EQ(ModalHost::Log().back().text, "File loaded, please redraw template (for example zoom out or zoomm in)");
-    EXPECT_FALSE(panel->OnMaintenanceKey(Qt::Key_F7, Qt::NoModifier));
+    EXPECT_FALSE(lens.IsIdentity());
+    EXPECT_FALSE(handed.OnMaintenanceKey(Qt::Key_F7, Qt::NoModifier));
+
+    std::vector<std::string> faults;
+    const auto previous = qx::platform::SetFaultWatcher([&](const std::string& line) { faults.push_back(line); });
+    const std::size_t boxes = ModalHost::Log().size();
+    EXPECT_TRUE(panel->OnMaintenanceKey(Qt::Key_F8, Qt::ShiftModifier));
+    qx::platform::SetFaultWatcher(previous);
+    EXPECT_EQ(ModalHost::Log().size(), boxes);
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_NE(faults[0].find("correction matrices"), std::string::npos) << faults[0];
     qx::editor::SetMaintenanceMode(false);
     EXPECT_EQ(IsHiResDisplay(), hiRes);
 }

@@ -71,8 +71,8 @@ protected:
     {
         ASSERT_EQ(program.Remote({":ShowTemplateDlg:"}), std::vector<std::string>{kPlugAck});
         ASSERT_TRUE(program.Editor()->IsEditorShown());
-        ASSERT_TRUE(CGraphPropertyContainer::HasInstance());
-        container = CGraphPropertyContainer::GetInstance();
+        container = program.Editor()->GetToolWindows().GetContainer();
+        ASSERT_NE(container, nullptr);
     }
     CGraphController& Controller() const { return *program.Editor()->GetController(); }
     // Puts the component into the editor and selects it alone, as a click does.

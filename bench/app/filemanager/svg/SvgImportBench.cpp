@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/filemanager/svg/CSVG2QXLang.h"
+#include "app/ui/UiHooks.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "app/filemanager/svg/CSVG2QXLogo.h"
 #include "app/filemanager/svg/CSVGImporter.h"
@@ -29,7 +30,8 @@ public:
 // A client without a database: the converter never stores (Finish is replaced).
 CDatabaseClient& NoDatabase()
 {
-    static CDatabaseClient client;
+    static qx::UiHooks hooks;
+    static CDatabaseClient client(hooks);
     return client;
 }
 

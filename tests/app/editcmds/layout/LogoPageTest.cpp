@@ -192,7 +192,7 @@ TEST_F(LogoPage, FillOpensTheDisplayDialogForBitmapsAndTheFillDialogForVectors)
 {
     bool runnerCalled = false;
     bool allowed = true;
-    CGraphLogoPP::SetFillDialogRunner([&](CGraphLogoComponent&, CGraphModel&, CGraphController*, bool fillAllowed) {
+    CGraphLogoPP::SetFillDialogRunner([&](CGraphLogoComponent&, CGraphModel&, CGraphController*, IPropertyHost*, bool fillAllowed) {
         runnerCalled = true;
         allowed = fillAllowed;
         return false;

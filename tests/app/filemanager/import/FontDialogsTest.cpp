@@ -19,6 +19,7 @@
 #include "app/filemanager/import/FontDialogParts.h"
 #include "app/shell/CStaticFont.h"
 #include "app/ui/controls/CUniComboBox.h"
+#include "app/ui/UiHooks.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/graphics/fonts/CCFont.h"
 #include "core/graphics/fonts/CodeTable.h"
@@ -92,7 +93,8 @@ protected:
         qx::SetDataRoot({});
     }
     // A client without a database: fonts are built in the process-wide default one.
-    CDatabaseClient client;
+    qx::UiHooks hooks;
+    CDatabaseClient client{hooks};
     // The sheet run once: fonts from this test's library, driven, then ended with OK.
     void RunSheet(const std::function<void(CTTFImportSheet&, CTTFImportDlg&)>& drive, int button = qx::ui::IDOK)
     {

@@ -7,9 +7,13 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/configbase/correction/CCorrectionMatrixSet.h"
 #include "app/editorbase/EditorBase.h"
+#include "app/filemanager/panel/EntryTransfer.h"
+#include "core/devices/CLensCompensation.h"
 #include "core/persist/CDBFile.h"
 #include "core/persist/CPerDatabase.h"
+#include "platform/sys/Faults.h"
 #include "uikit/MessageBoxes.h"
 #include "tests/app/filemanager/import/ImporterFixture.h"
 #include "tests/support/TestSupport.h"
@@ -104,12 +108,27 @@ TEST_F(ImportRunTest, MaintenanceModeReadsCorrectionFiles)
     MakeLeft();
     qx::editor::SetMaintenanceMode(true);
     const std::string file = File("Matrix1.xml", "<Morph/>");
+
+    // A panel handed no correction set names it and opens no dialog.
+    std::vector<std::string> faults;
+    auto previous = qx::platform::SetFaultWatcher([&](const std::string& line) { faults.push_back(line); });
+    Dlg::RunMenuAction(*panel, Dlg::kCmdImportFile, "Logo", {});
+    qx::platform::SetFaultWatcher(previous);
+    EXPECT_TRUE(requests.empty());
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_NE(faults[0].find("CEntryTransfer::SetCorrectionMatrices"), std::string::npos) << faults[0];
+
+    CLensCompensation lens;
+    CCorrectionMatrixSet corrections(lens);
+    panel->Transfer().SetCorrectionMatrices(&corrections);
     answers.push_back({{file}, 1});
     Dlg::RunMenuAction(*panel, Dlg::kCmdImportFile, "Logo", {});
+    panel->Transfer().SetCorrectionMatrices(nullptr);
     qx::editor::SetMaintenanceMode(false);
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].filter, "Stützstellen/Matrix Dateien (*.xml)|*.xml|");
     EXPECT_EQ(requests[0].initialIndex, 0);
+    EXPECT_EQ(corrections.GetFirstMatrixPath(), file) << "the file goes into the panel's set";
     EXPECT_FALSE(ServerHolds(true, "Logo", "Matrix1")) << "not imported into the database";
 }
 

@@ -7,6 +7,7 @@
 #include "app/filemanager/svg/CSVG2QXLang.h"
 #include "app/filemanager/svg/CSVG2QXLogo.h"
 #include "app/filemanager/svg/SvgErrorSink.h"
+#include "app/ui/UiHooks.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "tests/support/TestSupport.h"
 
@@ -48,7 +49,8 @@ public:
     int finished = 0;
 
 private:
-    CDatabaseClient m_noDatabase;  // never used: Finish stores nothing
+    qx::UiHooks m_hooks;
+    CDatabaseClient m_noDatabase{m_hooks};  // never used: Finish stores nothing
 };
 
 struct ImportOutcome {
