@@ -27,8 +27,8 @@ set(QX_TEST_ENVIRONMENT
   LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp
   TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1)
 
-# qx_unity_build(target [BATCH size]): compile the target's files in batches of
-# QX_UNITY_BATCH_SIZE (or size), apart from the files named in QX_UNITY_EXCLUDED and those with
+# qx_unity_build(target sources...): compile the target's files in batches of
+# QX_UNITY_BATCH_SIZE, apart from the files named in QX_UNITY_EXCLUDED and those with
 # SKIP_UNITY_BUILD_INCLUSION or compile properties of their own.
 # The batch files are written here rather than by CMake's UNITY_BUILD, which names each file
 # by its absolute path: such a batch differs in every checkout, so the shared compiler cache
@@ -40,23 +40,19 @@ function(qx_unity_build target)
   if(NOT QX_UNITY_BUILD)
     return()
   endif()
-  cmake_parse_arguments(U "" "BATCH" "" ${ARGN})
-  if(NOT U_BATCH)
-    set(U_BATCH ${QX_UNITY_BATCH_SIZE})
-  endif()
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     # gcc takes every file a batch includes for a header and then warns about classes
     # deriving from ones in an anonymous namespace, which is right in a .cpp file.
     target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   endif()
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
-  cmake_language(EVAL CODE "cmake_language(DEFER CALL qx_unity_write [[${target}]] ${U_BATCH})")
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL qx_unity_write [[${target}]])")
 endfunction()
 
 # Writes the batches of a target and puts them in place of the files they hold (deferred
-# from qx_unity_build). Files keep their order; every `size` of them that may share a batch
-# make one, as CMake's UNITY_BUILD cuts them.
-function(qx_unity_write target size)
+# from qx_unity_build). Files keep their order; every QX_UNITY_BATCH_SIZE of them that may
+# share a batch make one, as CMake's UNITY_BUILD cuts them.
+function(qx_unity_write target)
   get_target_property(sources ${target} SOURCES)
   get_target_property(binary_dir ${target} BINARY_DIR)
   set(folder ${binary_dir}/${target}.unity)
@@ -97,7 +93,7 @@ function(qx_unity_write target size)
     endif()
     string(APPEND batch "#include \"${path}\"\n")
     math(EXPR count "${count} + 1")
-    if(count EQUAL size)
+    if(count EQUAL QX_UNITY_BATCH_SIZE)
       list(LENGTH batches n)
       file(CONFIGURE OUTPUT ${folder}/unity_${n}.cxx CONTENT "${batch}" @ONLY)
       list(APPEND batches ${folder}/unity_${n}.cxx)
@@ -125,7 +121,7 @@ function(qx_add_library name)
   else()
     add_library(${name} STATIC ${A_SOURCES})
   endif()
-  qx_unity_build(${name})
+  qx_unity_build(${name} ${A_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${QX_WARNINGS})
   target_link_libraries(${name} PUBLIC ${A_PUBLIC_DEPS} PRIVATE ${A_DEPS})
@@ -145,7 +141,7 @@ function(qx_add_test name)
     return()
   endif()
   add_executable(${name} ${A_SOURCES})
-  qx_unity_build(${name} BATCH ${QX_TEST_UNITY_BATCH_SIZE})
+  qx_unity_build(${name} ${A_SOURCES})
   target_compile_options(${name} PRIVATE ${QX_WARNINGS} ${QX_TEST_COMPILE_OPTIONS})
   target_link_libraries(${name} PRIVATE ${A_DEPS} qx_testsupport GTest::gtest_main GTest::gmock Threads::Threads)
   set(labels)
@@ -186,7 +182,7 @@ function(qx_add_fuzzer name)
       target_compile_options(qx_fuzz_replay_main PRIVATE ${QX_WARNINGS} ${QX_TEST_COMPILE_OPTIONS})
     endif()
     add_executable(${name} ${A_SOURCES} $<TARGET_OBJECTS:qx_fuzz_replay_main>)
-    qx_unity_build(${name})
+    qx_unity_build(${name} ${A_SOURCES})
     target_compile_options(${name} PRIVATE ${QX_WARNINGS} ${QX_TEST_COMPILE_OPTIONS})
     target_link_libraries(${name} PRIVATE ${A_DEPS})
     if(NOT EXISTS ${seeds})
@@ -198,7 +194,7 @@ function(qx_add_fuzzer name)
     return()
   endif()
   add_executable(${name} ${A_SOURCES})
-  qx_unity_build(${name})
+  qx_unity_build(${name} ${A_SOURCES})
   target_compile_options(${name} PRIVATE ${QX_WARNINGS} -fsanitize=fuzzer)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${name} PRIVATE ${A_DEPS})
@@ -223,7 +219,7 @@ function(qx_add_bench name)
   endif()
   cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} EXCLUDE_FROM_ALL ${A_SOURCES})
-  qx_unity_build(${name})
+  qx_unity_build(${name} ${A_SOURCES})
   target_compile_options(${name} PRIVATE ${QX_WARNINGS})
   target_link_libraries(${name} PRIVATE ${A_DEPS} benchmark::benchmark)
   add_dependencies(qx_benchmarks ${name})
