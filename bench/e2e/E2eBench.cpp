@@ -9,7 +9,7 @@
 //     GetTemplateText, with the main program's peak resident size, beside the goals;
 //   - ReadDatabaseObjects(0) with 100 and 1000 templates on the controller's database: time
 //     and the requests it takes.
-// --quick (the CTest test, so CI) takes 1,000 round trips, 5 job lines, 100 templates and the
+// --quick (the CTest test, so CI) takes 1,000 round trips, 3 job lines, 100 templates and the
 // 1 MB text. The results go to bench_e2e.json (Google Benchmark's JSON) and bench_e2e.txt
 // (the table) in the build folder.
 #include <benchmark/benchmark.h>
@@ -271,7 +271,7 @@ double DirectLines(int lines, bool marking, std::string& error)
 void BM_JobrixJob(benchmark::State& state)
 {
     const bool marking = state.range(0) != 0;
-    const int lines = g_quick ? 5 : 50;
+    const int lines = g_quick ? 3 : 50;
     qx::test::JobFile job;
     job.runs = 1;
     job.logFileName = g_stack->Work() + "/bench_LOG.XML";

@@ -120,7 +120,7 @@ void WalkAt(QSize size)
         file << std::setw(3) << std::setfill('0') << shots.size() + 1 << "-" << Sanitised(seen) << ".png";
         Shot shot{seen, reachedBy, file.str(), {}};
         // Grabbed first: the drawing names the controls that draw their own captions.
-        window.grab().save(QString::fromStdString(folder + "/" + shot.file), "PNG");
+        window.grab().save(QString::fromStdString(folder + "/" + shot.file), "PNG", kGrabPngQuality);
         for (const std::string& fault : qx::test::WindowFaults(window))
             if (faultsSeen.insert(fault).second)
                 shot.faults.push_back(fault);
@@ -175,7 +175,7 @@ void FileManagerInPcModeAt(QSize size)
     rig.Grab("pc-pane-opened");
     const std::string folder = BuildFolder() + "/grabs/gallery/" + resolution;
     fs::create_directories(folder);
-    rig.Main().grab().save(QString::fromStdString(folder + "/pc-mode-file-manager.png"), "PNG");
+    rig.Main().grab().save(QString::fromStdString(folder + "/pc-mode-file-manager.png"), "PNG", kGrabPngQuality);
 
     bool named = false;
     for (QTreeWidgetItemIterator it(tree); *it; ++it) {

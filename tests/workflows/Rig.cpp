@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractEventDispatcher>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
@@ -441,7 +442,7 @@ int Rig::BeginStep(const std::string& name, std::chrono::milliseconds limit)
 
 void Rig::EndStep(const std::string& name, int number)
 {
-    Settle();
+    SettleStep();
     {
         std::lock_guard lock(m_p->watchLock);
         if (m_p->depth > 0 && --m_p->depth == 0)
@@ -478,7 +479,8 @@ void Rig::GrabAs(int number, const std::string& step)
     }
     char digits[8];
     std::snprintf(digits, sizeof digits, "%03d", number);
-    image.save(QString::fromStdString(m_p->grabFolder + "/" + digits + "-" + Sanitised(step) + ".png"), "PNG");
+    image.save(QString::fromStdString(m_p->grabFolder + "/" + digits + "-" + Sanitised(step) + ".png"), "PNG",
+               kGrabPngQuality);
 }
 
 void Rig::Settle(std::chrono::milliseconds time)
@@ -489,6 +491,26 @@ void Rig::Settle(std::chrono::milliseconds time)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         qx::ui::MessageHub::Instance().ServeSends();
     } while (timer.elapsed() < time.count());
+}
+
+void Rig::SettleStep()
+{
+    // What a step sets off (posted messages, sends of the program's workers, replies on its
+    // sockets) comes as events; a quiet spell means it is done. A step whose work goes on
+    // longer is grabbed after the longest settle, as before, and checked with WaitUntil.
+    constexpr qint64 kQuietMs = 15;
+    constexpr qint64 kMostMs = 50;
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    QElapsedTimer timer;
+    timer.start();
+    qint64 lastEvent = 0;
+    while (timer.elapsed() < kMostMs && timer.elapsed() - lastEvent < kQuietMs) {
+        qx::ui::MessageHub::Instance().ServeSends();
+        if (dispatcher && dispatcher->processEvents(QEventLoop::AllEvents))
+            lastEvent = timer.elapsed();
+        else
+            std::this_thread::sleep_for(1ms);
+    }
 }
 
 bool Rig::WaitUntil(const std::function<bool()>& condition, const std::string& what, std::chrono::milliseconds limit)

@@ -40,6 +40,10 @@ namespace qx::workflow {
 
 using namespace std::chrono_literals;
 
+// Grabs are written with zlib's fastest level (QImage::save's quality 80): a quarter to a
+// third less time than the default, for a fifth to a third more bytes.
+inline constexpr int kGrabPngQuality = 80;
+
 // A control to find: by its command id (its object name), by a catalogue text or by the text
 // it shows (a button's, a label's, a check box's; "&" marks ignored), optionally only inside
 // windows of a class (the demangled class name of the window or of an IdDialog around it).
@@ -224,6 +228,9 @@ private:
     // one's time limit.
     int BeginStep(const std::string& name, std::chrono::milliseconds limit = {});
     void EndStep(const std::string& name, int number);
+    // After a step: lets the events run until none has come for a short spell, at most as
+    // long as Settle() does.
+    void SettleStep();
     void GrabAs(int number, const std::string& step);
     void CheckFaults();
     void CheckModalTexts();

@@ -29,7 +29,7 @@ QString Number(int value)
 // Offscreen: the order X gives, with Qt's events. The press reaches the window first; the
 // window becomes the active one (as it asked for on the press) while the button is held;
 // then the release.
-void Activate(QWindow& window)
+void ActivateOnPress(QWindow& window)
 {
     window.requestActivate();
     QElapsedTimer timer;
@@ -47,7 +47,7 @@ void OffscreenClick(QWidget* widget, QPoint at, bool twice)
     const QPoint point = widget->mapTo(top, at);
     QTest::mouseMove(window, point);
     QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, point);
-    Activate(*window);
+    ActivateOnPress(*window);
     QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, point);
     if (twice)
         QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, point);
