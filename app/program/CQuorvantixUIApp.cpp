@@ -419,8 +419,10 @@ bool CQuorvantixUIApp::InitInstance()
     RemoteServerOptions server;
     server.settings = qx::remote::RemoteSettings::Load(*m_pProfile);
     server.settings.maxTemplateTextSize = CQxConfig::Instance()->GetMaxTemplateTextSize();
+    m_pServices->shell = &ShellServices::Instance();
     InstallExecutor(*m_pServices, server.settings);
     server.executor = CQuorvantixCommands::GetInstance();
+    m_pServices->commands = server.executor;
     m_ServerThread.Start(server);
 
     std::vector<std::string> arguments = m_Options.arguments;
