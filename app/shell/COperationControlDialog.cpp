@@ -49,9 +49,6 @@ using qx::shell::ReadLaserProperty;
 using qx::shell::WriteLaserProperty;
 using qx::appui::DialogItem;
 
-bool COperationControlDialog::s_bStatePosted = true;
-bool COperationControlDialog::s_bCountersPending = true;
-
 namespace {
 
 using Panel = COperationControlDialog;
@@ -760,9 +757,9 @@ void COperationControlDialog::OnStateChanged(const std::string& state)
             UpdateStateDisplay();
         }
     }
-    if (s_bCountersPending) {
+    if (m_bCountersPending) {
         ReadCounters();
-        s_bCountersPending = false;
+        m_bCountersPending = false;
     }
 }
 
@@ -772,10 +769,10 @@ void COperationControlDialog::MapStateText(const std::string& state)
     qx::shell::CDirectMarkingController* direct = qx::shell::CDirectMarkingController::Instance();
     if (direct && direct->IsMarking()) {
         direct->OnLaserState(state, old);
-        s_bStatePosted = false;
+        RearmStateReached();
     }
     m_nLaserState = StateCode(state, old);
-    if (!s_bStatePosted) {
+    if (!m_bStatePosted) {
         switch (m_nLaserState) {
         case 3:
         case 17:
@@ -788,7 +785,7 @@ void COperationControlDialog::MapStateText(const std::string& state)
                     target = main->GetTargetId();
             if (target)
                 m_Services.messages.Post(target, qx::shell::WM_QX_LASER_STATE_REACHED, 0, 0);
-            s_bStatePosted = true;
+            m_bStatePosted = true;
             break;
         }
         default:

@@ -183,9 +183,9 @@ public:
     static void SetStateReachedTarget(qx::ui::TargetId target);
     static void SetModeOverride(int mode);
 
-    // Process-wide flags: 1329 posted since the last re-arming; counters not yet read.
-    static bool s_bStatePosted;
-    static bool s_bCountersPending;
+    // The next state that ends a run posts 1329 to the main window once more (a direct
+    // marking run re-arms it at each state it reports).
+    void RearmStateReached() { m_bStatePosted = false; }
 
     qx::ui::Brush OnCtlColor(qx::ui::DeviceContext* dc, QWidget* control, unsigned kind) override;
 
@@ -243,6 +243,9 @@ private:
     CTriggerSocket m_TriggerSocket;
     bool m_bShown = true;
     int m_nLaserState = -1;
+    // 1329 posted since the last re-arming; the counters not read since the panel was made.
+    bool m_bStatePosted = true;
+    bool m_bCountersPending = true;
     bool m_bDirectStarted = false;
     // A START went to the controller at that time and no busy state has come since.
     bool m_bStartPending = false;

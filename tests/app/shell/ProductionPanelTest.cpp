@@ -207,8 +207,6 @@ public:
         });
         Panel::SetStateReachedTarget(target);
         Panel::SetModeOverride(0);
-        Panel::s_bStatePosted = true;
-        Panel::s_bCountersPending = false;
         main = shell.Open();
     }
     ~ProductionWorld()
@@ -219,8 +217,6 @@ public:
         MessageHub::Instance().Unregister(target);
         Panel::SetStateReachedTarget(0);
         Panel::SetModeOverride(-1);
-        Panel::s_bStatePosted = true;
-        Panel::s_bCountersPending = true;
         COperationBaseDialog::SetJobPanelFactory(nullptr);
         ModalHost::EndScript();
         RegisterLaserControl();
@@ -380,7 +376,7 @@ TEST(ProductionState, ReportsSetTheLaserStatusAndTheRemoteEventAndPostReachedSta
     world.panel->OnStateChanged("Laser ready");
     ProcessEvents();
     EXPECT_EQ(world.reached, 0);
-    Panel::s_bStatePosted = false;
+    world.panel->RearmStateReached();
     world.panel->OnStateChanged("Laser ready");
     world.panel->OnStateChanged("Error");
     ProcessEvents();
@@ -400,11 +396,11 @@ TEST(ProductionState, AnErrorAfterAnErrorRedrawsWithoutReadingTheMarkingTimeAgai
 
 TEST(ProductionState, TheFirstReportReadsTheCountersOnce)
 {
+    // The panel's first report may come while it is made: the counters are there before.
     ProductionWorld world;
-    world.Open();
     world.laser->properties = {{"GlobalPrintCounter", "11"}, {"PrintCounter", "12"}, {"ProductCounter", "13"},
                                {"LotCounter", "14"}};
-    Panel::s_bCountersPending = true;
+    world.Open();
     world.panel->OnStateChanged("Laser ready");
     world.panel->OnStateChanged("Marking");
     EXPECT_EQ(std::count(world.laser->log.begin(), world.laser->log.end(), "get GlobalPrintCounter"), 1);

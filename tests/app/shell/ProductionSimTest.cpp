@@ -66,7 +66,6 @@ protected:
         shell.makers.operatorPanel = [this](QWidget& parent) -> std::unique_ptr<qx::shell::IOperatorPanel> {
             return std::make_unique<COperationBaseDialog>(shell.services, &parent);
         };
-        Panel::s_bCountersPending = false;
         main = shell.Open();
         page = dynamic_cast<COperationBaseDialog*>(main->GetOperatorPanel());
         ASSERT_NE(page, nullptr);
@@ -86,7 +85,6 @@ protected:
         if (main)
             main->GetConnectionControl2()->Disconnect();
         main.reset();
-        Panel::s_bCountersPending = true;
         ModalHost::EndScript();
         SimFixture::TearDown();
     }
@@ -221,7 +219,6 @@ protected:
         Panel::SetStateReachedTarget(0);
         if (target)
             MessageHub::Instance().Unregister(target);
-        Panel::s_bStatePosted = true;
         ProductionSimTest::TearDown();
     }
     // The simulator reports the state; the panel has taken it (its code).
