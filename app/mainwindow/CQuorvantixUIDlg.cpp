@@ -109,7 +109,7 @@ CQuorvantixUIDlg::~CQuorvantixUIDlg()
     // What goes from here on asks for no layout editor to be made.
     m_bClosing = true;
     // Direct marking lets its worker end while the connection controls still exist.
-    if (IDirectMarking* direct = ShellServices::Instance().directMarking)
+    if (IDirectMarking* direct = m_Services.shell ? m_Services.shell->directMarking : nullptr)
         direct->AttachMainWindow(nullptr);
     m_pLaserPreview.reset();
     // The laser status outlives the window; its connection control does not.
@@ -206,7 +206,7 @@ bool CQuorvantixUIDlg::OnInitDialog()
     m_ConnectionControl1.SetPropertyW("CommandLine", g_strCommandLine);
     m_ConnectionControl2.SetPropertyW("CommandLine", g_strCommandLine);
     m_Services.laserStatus.SetConnectionControl(&m_ConnectionControl2);
-    if (IDirectMarking* direct = ShellServices::Instance().directMarking)
+    if (IDirectMarking* direct = m_Services.Shell().directMarking)
         direct->AttachMainWindow(this);
 
     // The file manager (it tells whether a database is open); the other panels are made
@@ -221,7 +221,7 @@ bool CQuorvantixUIDlg::OnInitDialog()
 
     ApplyAccessRights();
 
-    auto& services = ShellServices::Instance();
+    auto& services = m_Services.Shell();
     if (services.mainWindowReady)
         services.mainWindowReady(this);
 
@@ -418,7 +418,7 @@ void CQuorvantixUIDlg::OnOperatorTab()
 {
     if (m_bSwitchingLocked)
         return;
-    auto& services = ShellServices::Instance();
+    auto& services = m_Services.Shell();
     if (services.databaseBusy && services.databaseBusy()) {
         OnFileTab();
         return;
@@ -452,7 +452,7 @@ void CQuorvantixUIDlg::OnConfigTab()
 
 bool CQuorvantixUIDlg::HasDatabase() const
 {
-    auto& services = ShellServices::Instance();
+    auto& services = m_Services.Shell();
     const bool fileOpen = m_FilePanel && m_FilePanel->GetLayoutFlag();
     const bool online = services.databaseOnline && services.databaseOnline();
     switch (m_nMode) {
@@ -654,7 +654,7 @@ void CQuorvantixUIDlg::showEvent(QShowEvent* event)
     m_bFirstShown = true;
     ApplyStoredGeometry();
     ApplyAccessRights();
-    auto& services = ShellServices::Instance();
+    auto& services = m_Services.Shell();
     if (!(m_FilePanel && m_FilePanel->GetLayoutFlag()) && !(services.databaseOnline && services.databaseOnline()))
         SetNoDatabase(true);
 }

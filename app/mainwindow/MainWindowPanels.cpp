@@ -15,7 +15,7 @@ CQuorvantixUIDlg::PanelMakers CQuorvantixUIDlg::ProgramPanels()
 {
     PanelMakers panels;
     panels.file = [](CQuorvantixUIDlg& window, int templateId) {
-        return MakeFileManagerPanel(window.GetServices(), &window, templateId, qx::shell::MakeMainWindowHost(window));
+        return MakeFileManagerPanel(window.GetServices(), &window, templateId, qx::shell::MakeMainWindowHost(window, window.GetServices()));
     };
     panels.operatorPanel = [](CQuorvantixUIDlg& window) -> std::unique_ptr<qx::shell::IOperatorPanel> {
         return std::make_unique<COperationBaseDialog>(window.GetServices(), &window);

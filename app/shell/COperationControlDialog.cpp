@@ -792,7 +792,7 @@ void COperationControlDialog::MapStateText(const std::string& state)
             break;
         }
     }
-    CQuorvantixCommands::GetInstance()->SignalLaserState();
+    m_Services.Commands().SignalLaserState();
 }
 
 void COperationControlDialog::UpdateStateDisplay()
