@@ -766,7 +766,7 @@ void COperationControlDialog::OnStateChanged(const std::string& state)
 void COperationControlDialog::MapStateText(const std::string& state)
 {
     const int old = m_nLaserState;
-    qx::shell::CDirectMarkingController* direct = qx::shell::CDirectMarkingController::Instance();
+    qx::shell::IDirectMarking* direct = m_Services.Shell().directMarking;
     if (direct && direct->IsMarking()) {
         direct->OnLaserState(state, old);
         RearmStateReached();
@@ -1016,8 +1016,8 @@ void COperationControlDialog::OnStart()
     m_bMarkingTimeKnown = false;
     if (mode == 1) {
         if (client && client->GetOrderKind(job) == 1) {
-            qx::shell::IDirectMarking* direct = qx::shell::ShellServices::Instance().directMarking;
-            const int started = direct ? direct->Start() : qx::shell::CDirectMarking::Instance()->Start();
+            qx::shell::IDirectMarking* direct = m_Services.Shell().directMarking;
+            const int started = direct ? direct->Start() : 1;
             // A direct marking that cannot start says why instead of doing nothing.
             if (started == qx::shell::CDirectMarking::kNoConnection)
                 UniMessageBoxId(kNotConnected, qx::ui::MB_OK | qx::ui::MB_ICONEXCLAMATION);
@@ -1060,12 +1060,10 @@ void COperationControlDialog::OnControllerMessage(const std::string& message)
 
 void COperationControlDialog::OnStop()
 {
-    qx::shell::CDirectMarkingController* direct = qx::shell::CDirectMarkingController::Instance();
+    qx::shell::IDirectMarking* direct = m_Services.Shell().directMarking;
     if (Mode() == 1 || (direct && direct->IsMarking())) {
-        if (qx::shell::IDirectMarking* service = qx::shell::ShellServices::Instance().directMarking)
-            service->Stop();
-        else
-            qx::shell::CDirectMarking::Instance()->Stop();
+        if (direct)
+            direct->Stop();
         return;
     }
     try {

@@ -209,12 +209,13 @@ protected:
         ASSERT_TRUE(side.database.CreateDispatch("Zentrivo.ActiveDatabaseControl.1"));
         ASSERT_TRUE(side.database.CallBool(IActiveDatabaseControl::SetConnection,
                                            {qx::Variant(main->GetConnectionControl2()->FetchDispatch())}));
-        qx::shell::CDirectMarkingController::SetSelectedSide(&side);
+        service.Controller().SetSelectedSide(&side);
     }
     void TearDown() override
     {
-        qx::shell::CDirectMarking::ReleaseInstance();
-        qx::shell::CDirectMarkingController::SetSelectedSide(nullptr);
+        service.Stop();
+        service.Worker().JoinWorker();
+        service.Controller().SetSelectedSide(nullptr);
         side.database.ReleaseDispatch();
         Panel::SetStateReachedTarget(0);
         if (target)
@@ -230,7 +231,7 @@ protected:
     }
     bool LaserStopped() { return !sim->Recorder().Texts("2211", qx::sim::SimRecord::Dir::Note).empty(); }
 
-    qx::shell::CDirectMarkingService service;
+    qx::shell::CDirectMarkingService service{MessageHub::Instance()};
     RepeatingSide side;
     qx::ui::TargetId target = 0;
     int reached = 0;
@@ -354,8 +355,8 @@ TEST_F(ProductionSimDirectTest, StatesDuringARunReachTheControllerWithThePreviou
     } cases[] = {{"Stand-by", 10, false}, {"Marking", 7, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.previous);
-        qx::shell::CDirectMarking& direct = *qx::shell::CDirectMarking::Instance();
-        auto* controller = qx::shell::CDirectMarkingController::Instance();
+        qx::shell::CDirectMarking& direct = service.Worker();
+        qx::shell::CDirectMarkingController* controller = &service.Controller();
         // The first marking starts the simulator's job, which reports "Marking"; the run
         // goes on, waiting for the next trigger.
         Report("Laser ready", 3);

@@ -139,6 +139,9 @@ public:
     void Stop() override { m_log.push_back("direct: Stop"); }
     void FinishRun(bool stopLaser) override { m_log.push_back(stopLaser ? "direct: Finish stop" : "direct: Finish"); }
     void AttachMainWindow(qx::shell::IMainWindow*) override {}
+    bool IsRunning() override { return false; }
+    bool IsMarking() override { return false; }
+    void OnLaserState(std::string_view, int) override {}
 
 private:
     Log& m_log;
