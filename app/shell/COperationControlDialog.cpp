@@ -19,7 +19,6 @@
 #include "app/shell/CDirectMarkingController.h"
 #include "app/shell/CDirtyFlags.h"
 #include "app/shell/CLaserStatus.h"
-#include "app/shell/CQuorvantixConnectionControl.h"
 #include "app/shell/IMainWindow.h"
 #include "app/shell/LaserProperty.h"
 #include "app/shell/ShellMessages.h"
@@ -231,9 +230,6 @@ bool DecodeMask(const std::string& value, int& laser, int& pilot)
     return true;
 }
 
-qx::ui::TargetId g_nStateReachedTarget = 0;
-int g_nModeOverride = -1;
-
 }  // namespace
 
 // --- construction ---------------------------------------------------------------------------------
@@ -259,20 +255,10 @@ COperationControlDialog::~COperationControlDialog()
     m_LaserCtrl.ReleaseDispatch();
 }
 
-void COperationControlDialog::SetStateReachedTarget(qx::ui::TargetId target)
-{
-    g_nStateReachedTarget = target;
-}
-
-void COperationControlDialog::SetModeOverride(int mode)
-{
-    g_nModeOverride = mode;
-}
-
 int COperationControlDialog::Mode() const
 {
-    if (g_nModeOverride >= 0)
-        return g_nModeOverride;
+    if (m_nModeOverride >= 0)
+        return m_nModeOverride;
     qx::shell::IMainWindow* main = qx::shell::IMainWindow::Current();
     return main ? main->GetMode() : 0;
 }
@@ -309,8 +295,7 @@ void COperationControlDialog::Initialize()
     if (CQxConfig* config = &m_Services.config)
         m_StatusBar->SetTextW(config->GetBanner());
 
-    // 3.
-    CQuorvantixConnectionControl::Instance();
+    // 3. The connection control is the main window's, made in its initialisation.
 
     // 4, 5: start and stop.
     const std::u16string start = qx::appui::LoadTextW(kStartText);
@@ -779,7 +764,7 @@ void COperationControlDialog::MapStateText(const std::string& state)
         case 15:
         case 12:
         case 1: {
-            qx::ui::TargetId target = g_nStateReachedTarget;
+            qx::ui::TargetId target = m_nStateReachedTarget;
             if (!target)
                 if (qx::shell::IMainWindow* main = qx::shell::IMainWindow::Current())
                     target = main->GetTargetId();

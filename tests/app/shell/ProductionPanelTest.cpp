@@ -205,8 +205,6 @@ public:
                 ++reached;
             return std::intptr_t{0};
         });
-        Panel::SetStateReachedTarget(target);
-        Panel::SetModeOverride(0);
         main = shell.Open();
     }
     ~ProductionWorld()
@@ -215,8 +213,6 @@ public:
         panel.reset();
         main.reset();
         MessageHub::Instance().Unregister(target);
-        Panel::SetStateReachedTarget(0);
-        Panel::SetModeOverride(-1);
         COperationBaseDialog::SetJobPanelFactory(nullptr);
         ModalHost::EndScript();
         RegisterLaserControl();
@@ -226,6 +222,8 @@ public:
     Panel& Open()
     {
         panel = std::make_unique<Panel>(shell.services);
+        panel->SetStateReachedTarget(target);
+        panel->SetModeOverride(mode);
         panel->Initialize();
         panel->GetMarkControl().AttachDispatch(DispatchPtr(mark));
         panel->show();
@@ -282,6 +280,8 @@ public:
     std::vector<std::map<std::string, std::string>> jobs{{{"name", "J1"}}};
     bool listAvailable = true;
     qx::ui::TargetId target = 0;
+    // The operating mode the panel is made with (1: direct).
+    int mode = 0;
     int reached = 0;
     std::unique_ptr<CQuorvantixUIDlg> main;
     std::unique_ptr<Panel> panel;
@@ -540,7 +540,7 @@ TEST(ProductionStart, InDirectModeOnlyASingleJobStartsDirectMarking)
     ASSERT_TRUE(db.InsertEntry(new COrderMap(&db), "Order", "L1"));
     CDatabaseClient* client = CDatabaseClient::GetInstance();
     client->SetDatabase(&db);
-    Panel::SetModeOverride(1);
+    world.mode = 1;
     world.Open();
 
     client->SetActualJobName("L1");
@@ -629,7 +629,7 @@ TEST(ProductionJob, InDirectModeWithoutAnActualJobTheFirstJobBecomesActual)
     CDirtyFlags word;
     word.Clear(0xFF);
     CDirtyFlagRegistry::Instance()->Register(&word);
-    Panel::SetModeOverride(1);
+    world.mode = 1;
     world.Open();
     SetZentrivoFactory("ActiveDatabaseControl", [] {
         auto database = qx::MakeRef<ScriptedObject>();

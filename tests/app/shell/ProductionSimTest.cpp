@@ -205,7 +205,7 @@ protected:
                 ++reached;
             return std::intptr_t{0};
         });
-        Panel::SetStateReachedTarget(target);
+        Panel().SetStateReachedTarget(target);
         ASSERT_TRUE(side.database.CreateDispatch("Zentrivo.ActiveDatabaseControl.1"));
         ASSERT_TRUE(side.database.CallBool(IActiveDatabaseControl::SetConnection,
                                            {qx::Variant(main->GetConnectionControl2()->FetchDispatch())}));
@@ -217,7 +217,6 @@ protected:
         service.Worker().JoinWorker();
         service.Controller().SetSelectedSide(nullptr);
         side.database.ReleaseDispatch();
-        Panel::SetStateReachedTarget(0);
         if (target)
             MessageHub::Instance().Unregister(target);
         ProductionSimTest::TearDown();
