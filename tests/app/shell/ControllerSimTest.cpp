@@ -77,7 +77,7 @@ protected:
         StartSim();
         const std::string configFile = root + "/Connections.txt";
         std::ofstream(configFile) << "1\nSim:Ethernet:" << sim->Address() << ":" << sim->Port() << ":\n";
-        ShellServices::Instance().directMarking = &service;
+        shell.shellServices.directMarking = &service;
         main = shell.Open();
         auto* control = main->GetConnectionControl2();
         ASSERT_TRUE(control->IsValid());

@@ -128,7 +128,7 @@ public:
         side.database = DispatchPtr(sideDatabase);
         service.Controller().SetSelectedSide(&side);
         service.Controller().SetClock(&clock);
-        ShellServices::Instance().directMarking = &service;
+        shell.shellServices.directMarking = &service;
         main = std::make_unique<RecordingMainWindow>(log, shell.services, shell.makers);
         main->show();
         ProcessEvents();

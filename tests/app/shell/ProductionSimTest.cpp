@@ -196,7 +196,7 @@ class ProductionSimDirectTest : public ProductionSimTest {
 protected:
     void SetUp() override
     {
-        qx::shell::ShellServices::Instance().directMarking = &service;
+        shell.shellServices.directMarking = &service;
         ProductionSimTest::SetUp();
         if (HasFatalFailure())
             return;

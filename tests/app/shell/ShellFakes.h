@@ -166,6 +166,9 @@ public:
     explicit ShellWorld(int level = 1);
     ~ShellWorld();
 
+    // The shell services of this world (the fakes below); the main window and the panels
+    // reach them through the set.
+    qx::shell::ShellServices shellServices;
     // What the main window hands to its panels.
     qx::shell::AppServices services = InstanceServices();
 
