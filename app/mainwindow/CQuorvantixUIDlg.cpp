@@ -266,22 +266,21 @@ QWidget* CQuorvantixUIDlg::PanelWindow(Panel panel) const
     return p ? p->GetWindow() : nullptr;
 }
 
-qx::shell::IShellPanel* CQuorvantixUIDlg::PanelWhenAsked(Panel panel) const
+qx::shell::IShellPanel* CQuorvantixUIDlg::PanelWhenAsked(Panel panel)
 {
-    // Asking for a panel is no change of the window as its users see it: it is there
-    // whenever they ask, only built late.
+    // A panel is there whenever its users ask, only built late.
     if (!PanelOf(panel) && m_PanelArea != nullptr && !m_bClosing)
-        const_cast<CQuorvantixUIDlg*>(this)->CreatePanel(panel, false);
+        CreatePanel(panel, false);
     return PanelOf(panel);
 }
 
-qx::shell::IEditorPanel* CQuorvantixUIDlg::GetLayoutPanel() const
+qx::shell::IEditorPanel* CQuorvantixUIDlg::GetLayoutPanel()
 {
     PanelWhenAsked(Panel::Layout);
     return m_LayoutPanel.get();
 }
 
-qx::shell::IOperatorPanel* CQuorvantixUIDlg::GetOperatorPanel() const
+qx::shell::IOperatorPanel* CQuorvantixUIDlg::GetOperatorPanel()
 {
     // Before the window's initialisation the connection controls it reads are not there.
     if (m_bPanelsCreated)
@@ -289,7 +288,7 @@ qx::shell::IOperatorPanel* CQuorvantixUIDlg::GetOperatorPanel() const
     return m_OperatorPanel.get();
 }
 
-qx::shell::IConfigPanel* CQuorvantixUIDlg::GetConfigPanel() const
+qx::shell::IConfigPanel* CQuorvantixUIDlg::GetConfigPanel()
 {
     if (m_bPanelsCreated)
         PanelWhenAsked(Panel::Config);

@@ -92,13 +92,17 @@ protected:
     }
     void TearDown() override
     {
-        if (auto* direct = dynamic_cast<qx::shell::CDirectMarkingService*>(real))
-            direct->Worker().JoinWorker();
-        if (program.Main())
+        // A program a test stopped took its direct marking with it.
+        if (program.Main()) {
+            if (auto* direct = dynamic_cast<qx::shell::CDirectMarkingService*>(real))
+                direct->Worker().JoinWorker();
             DisconnectController();
+            // The program's own service back in its place before the program's end clears it.
+            if (real)
+                services.directMarking = real;
+        }
+        real = nullptr;
         program.Stop();
-        if (real)
-            services.directMarking = real;
         SimFixture::TearDown();
     }
     void Connect() { ASSERT_TRUE(program.Main()->GetConnectionControl2()->ConnectW("Ethernet", "LoopBack")); }
