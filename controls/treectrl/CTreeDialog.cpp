@@ -15,8 +15,6 @@ using arbolix::ArbolixTree;
 
 CTreeDialog::CTreeDialog(QWidget* parent) : QWidget(parent)
 {
-    for (int i = 0; i < arbolix::kImageCount; ++i)
-        m_images[static_cast<std::size_t>(i)] = arbolix::TreeImage(i);
     m_pTree = new ArbolixTree(*this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -47,7 +45,7 @@ const QTreeWidget& CTreeDialog::GetTree() const
 
 QIcon CTreeDialog::GetImage(int index) const
 {
-    return index >= 0 && index < static_cast<int>(m_images.size()) ? m_images[static_cast<std::size_t>(index)] : QIcon();
+    return arbolix::SharedTreeImage(index);
 }
 
 void CTreeDialog::SetColumnCaptions(const QString& modified, const QString& vectors, const QString& time)

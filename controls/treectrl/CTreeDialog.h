@@ -142,7 +142,6 @@ private:
     void FitColumnsIfShort();
 
     arbolix::ArbolixTree* m_pTree = nullptr;
-    std::array<QIcon, 6> m_images;
     CGraphToolTipCtrl m_toolTip;
     EventSink m_sink;
     std::array<QString, 3> m_captions;

@@ -1,5 +1,6 @@
 #include "controls/treectrl/TreeImages.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -125,6 +126,40 @@ QIcon TreeImage(int index)
     drawers[static_cast<std::size_t>(index)](painter);
     painter.end();
     return QIcon(pixmap);
+}
+
+namespace {
+
+std::array<QIcon, kImageCount>& SharedImages()
+{
+    static std::array<QIcon, kImageCount> images;
+    return images;
+}
+
+bool g_bReleaseRegistered = false;
+
+// Pixmaps go before the application object that made them.
+void ReleaseSharedImages()
+{
+    SharedImages() = {};
+    g_bReleaseRegistered = false;
+}
+
+}  // namespace
+
+QIcon SharedTreeImage(int index)
+{
+    if (index < 0 || index >= kImageCount)
+        return QIcon();
+    QIcon& image = SharedImages()[static_cast<std::size_t>(index)];
+    if (image.isNull()) {
+        image = TreeImage(index);
+        if (!g_bReleaseRegistered) {
+            qAddPostRoutine(&ReleaseSharedImages);
+            g_bReleaseRegistered = true;
+        }
+    }
+    return image;
 }
 
 int ImageOfItemType(uint16_t type)

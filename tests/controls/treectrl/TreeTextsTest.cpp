@@ -108,6 +108,23 @@ TEST(TreeTexts, QuotingAndTheHostsForm)
     EXPECT_EQ(u"Проба", ToHostText(QStringLiteral("Проба")));
 }
 
+// The trees show the images of the list as drawn, one set for every tree, and a null
+// image outside the list.
+TEST(TreeImages, SharedImagesAreTheDrawnOnes)
+{
+    for (int index = -1; index <= kImageCount; ++index) {
+        const QIcon shared = SharedTreeImage(index);
+        if (index < 0 || index >= kImageCount) {
+            EXPECT_TRUE(shared.isNull()) << index;
+            continue;
+        }
+        ASSERT_FALSE(shared.isNull()) << index;
+        EXPECT_EQ(TreeImage(index).pixmap(kImageSize).toImage(), shared.pixmap(kImageSize).toImage()) << index;
+        EXPECT_EQ(shared.cacheKey(), SharedTreeImage(index).cacheKey()) << "drawn once: " << index;
+    }
+    EXPECT_NE(SharedTreeImage(0).pixmap(kImageSize).toImage(), SharedTreeImage(1).pixmap(kImageSize).toImage());
+}
+
 TEST(TreeImages, TypesToImages)
 {
     const uint16_t types[] = {2, 3, 4, 5, 6, 7, 8, 9, 0, 65535};
