@@ -242,9 +242,9 @@ void CLayoutTestDlg::OnStop()
     if (!m_pConnectionControl)
         return;
     qx::shell::IMainWindow* mainWindow = qx::shell::IMainWindow::Current();
-    qx::shell::CDirectMarkingController* controller = qx::shell::CDirectMarkingController::Instance();
-    if ((mainWindow && mainWindow->GetMode() == 1) || (controller && controller->IsMarking())) {
-        if (qx::shell::IDirectMarking* direct = qx::shell::ShellServices::Instance().directMarking)
+    qx::shell::IDirectMarking* direct = qx::shell::ShellServices::Instance().directMarking;
+    if ((mainWindow && mainWindow->GetMode() == 1) || (direct && direct->IsMarking())) {
+        if (direct)
             direct->Stop();
         return;
     }

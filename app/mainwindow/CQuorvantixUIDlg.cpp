@@ -114,7 +114,7 @@ CQuorvantixUIDlg::~CQuorvantixUIDlg()
     // What goes from here on asks for no layout editor to be made.
     m_bClosing = true;
     // Direct marking lets its worker end while the connection controls still exist.
-    if (IDirectMarking* direct = ShellServices::Instance().directMarking)
+    if (IDirectMarking* direct = m_Services.shell ? m_Services.shell->directMarking : nullptr)
         direct->AttachMainWindow(nullptr);
     m_pLaserPreview.reset();
     // The laser status outlives the window; its connection control does not.
@@ -211,7 +211,7 @@ bool CQuorvantixUIDlg::OnInitDialog()
     m_ConnectionControl1.SetPropertyW("CommandLine", g_strCommandLine);
     m_ConnectionControl2.SetPropertyW("CommandLine", g_strCommandLine);
     m_Services.laserStatus.SetConnectionControl(&m_ConnectionControl2);
-    if (IDirectMarking* direct = ShellServices::Instance().directMarking)
+    if (IDirectMarking* direct = m_Services.Shell().directMarking)
         direct->AttachMainWindow(this);
 
     // The file manager (it tells whether a database is open); the other panels are made
@@ -226,7 +226,7 @@ bool CQuorvantixUIDlg::OnInitDialog()
 
     ApplyAccessRights();
 
-    auto& services = ShellServices::Instance();
+    auto& services = m_Services.Shell();
     if (services.mainWindowReady)
         services.mainWindowReady(this);
 
@@ -271,22 +271,21 @@ QWidget* CQuorvantixUIDlg::PanelWindow(Panel panel) const
     return p ? p->GetWindow() : nullptr;
 }
 
-qx::shell::IShellPanel* CQuorvantixUIDlg::PanelWhenAsked(Panel panel) const
+qx::shell::IShellPanel* CQuorvantixUIDlg::PanelWhenAsked(Panel panel)
 {
-    // Asking for a panel is no change of the window as its users see it: it is there
-    // whenever they ask, only built late.
+    // A panel is there whenever its users ask, only built late.
     if (!PanelOf(panel) && m_PanelArea != nullptr && !m_bClosing)
-        const_cast<CQuorvantixUIDlg*>(this)->CreatePanel(panel, false);
+        CreatePanel(panel, false);
     return PanelOf(panel);
 }
 
-qx::shell::IEditorPanel* CQuorvantixUIDlg::GetLayoutPanel() const
+qx::shell::IEditorPanel* CQuorvantixUIDlg::GetLayoutPanel()
 {
     PanelWhenAsked(Panel::Layout);
     return m_LayoutPanel.get();
 }
 
-qx::shell::IOperatorPanel* CQuorvantixUIDlg::GetOperatorPanel() const
+qx::shell::IOperatorPanel* CQuorvantixUIDlg::GetOperatorPanel()
 {
     // Before the window's initialisation the connection controls it reads are not there.
     if (m_bPanelsCreated)
@@ -294,7 +293,7 @@ qx::shell::IOperatorPanel* CQuorvantixUIDlg::GetOperatorPanel() const
     return m_OperatorPanel.get();
 }
 
-qx::shell::IConfigPanel* CQuorvantixUIDlg::GetConfigPanel() const
+qx::shell::IConfigPanel* CQuorvantixUIDlg::GetConfigPanel()
 {
     if (m_bPanelsCreated)
         PanelWhenAsked(Panel::Config);
@@ -423,7 +422,7 @@ void CQuorvantixUIDlg::OnOperatorTab()
 {
     if (m_bSwitchingLocked)
         return;
-    auto& services = ShellServices::Instance();
+    auto& services = m_Services.Shell();
     if (services.databaseBusy && services.databaseBusy()) {
         OnFileTab();
         return;
@@ -457,7 +456,7 @@ void CQuorvantixUIDlg::OnConfigTab()
 
 bool CQuorvantixUIDlg::HasDatabase() const
 {
-    auto& services = ShellServices::Instance();
+    auto& services = m_Services.Shell();
     const bool fileOpen = m_FilePanel && m_FilePanel->GetLayoutFlag();
     const bool online = services.databaseOnline && services.databaseOnline();
     switch (m_nMode) {
@@ -659,7 +658,7 @@ void CQuorvantixUIDlg::showEvent(QShowEvent* event)
     m_bFirstShown = true;
     ApplyStoredGeometry();
     ApplyAccessRights();
-    auto& services = ShellServices::Instance();
+    auto& services = m_Services.Shell();
     if (!(m_FilePanel && m_FilePanel->GetLayoutFlag()) && !(services.databaseOnline && services.databaseOnline()))
         SetNoDatabase(true);
 }

@@ -80,9 +80,9 @@ public:
     // the configuration (the remote commands, a product opened in the file manager) are
     // what they were when every panel was built at start-up. Null before the window's
     // initialisation and while it closes.
-    qx::shell::IOperatorPanel* GetOperatorPanel() const override;
-    qx::shell::IEditorPanel* GetLayoutPanel() const override;
-    qx::shell::IConfigPanel* GetConfigPanel() const override;
+    qx::shell::IOperatorPanel* GetOperatorPanel() override;
+    qx::shell::IEditorPanel* GetLayoutPanel() override;
+    qx::shell::IConfigPanel* GetConfigPanel() override;
     qx::ui::COLORREF GetTabColour(int tabId) const;
     QWidget* GetPanelArea() const { return m_PanelArea; }
 
@@ -175,7 +175,7 @@ private:
     // front: the panel is made to be shown (its tab), else it is made hidden.
     void CreatePanel(Panel panel, bool front);
     // The panel, made when it is not yet (see GetOperatorPanel).
-    qx::shell::IShellPanel* PanelWhenAsked(Panel panel) const;
+    qx::shell::IShellPanel* PanelWhenAsked(Panel panel);
     void SetTabColours(int activeTab);
     void OnConnectionEvent(int controlId, qx::DispId id);
     void StoreTemplate(bool saveAll);

@@ -67,7 +67,7 @@ std::intptr_t CQuorvantixUIDlg::OnMessage(unsigned msg, std::uintptr_t wParam, s
                 panel->SetLaserState(kLaserStatePrepare);
             panel->SetDirectStarted(true);
         }
-        if (IDirectMarking* direct = ShellServices::Instance().directMarking; !direct || direct->Start() != 0) {
+        if (IDirectMarking* direct = m_Services.Shell().directMarking; !direct || direct->Start() != 0) {
             // Nothing started: no marking will release the request that waits for one.
             if (m_OperatorPanel)
                 m_OperatorPanel->SetDirectStarted(false);
@@ -75,7 +75,7 @@ std::intptr_t CQuorvantixUIDlg::OnMessage(unsigned msg, std::uintptr_t wParam, s
         }
         return 0;
     case WM_QX_DIRECT_MARKING_STARTED:
-        if (IDirectMarking* direct = ShellServices::Instance().directMarking)
+        if (IDirectMarking* direct = m_Services.Shell().directMarking)
             direct->FinishRun(false);
         if (m_OperatorPanel)
             m_OperatorPanel->SetDirectStarted(false);
@@ -84,7 +84,7 @@ std::intptr_t CQuorvantixUIDlg::OnMessage(unsigned msg, std::uintptr_t wParam, s
     case WM_QX_DIRECT_MARKING_STOPPED:
         if (m_OperatorPanel)
             m_OperatorPanel->SetDirectStarted(false);
-        if (IDirectMarking* direct = ShellServices::Instance().directMarking)
+        if (IDirectMarking* direct = m_Services.Shell().directMarking)
             direct->FinishRun(true);
         SetGate();
         return 0;
@@ -94,7 +94,7 @@ std::intptr_t CQuorvantixUIDlg::OnMessage(unsigned msg, std::uintptr_t wParam, s
         return 0;
     case WM_QX_XML_COMMAND_DONE: {
         // The document in the executor's request record is run and replaced by the reply.
-        auto& run = ShellServices::Instance().runXmlCommands;
+        auto& run = m_Services.Shell().runXmlCommands;
         if (!run) {
             qx::platform::ReportUnfilledSeam("qx::shell::ShellServices::runXmlCommands");
             return CQuorvantixCommands::qxcUndefinedError;
@@ -116,14 +116,14 @@ std::intptr_t CQuorvantixUIDlg::OnStopLaser()
     std::string answer;
     m_ConnectionControl2.SendAndWaitForAnswer("GetActJob:", answer);
     if (answer == kDirectTemplateAnswer) {
-        if (IDirectMarking* direct = ShellServices::Instance().directMarking)
+        if (IDirectMarking* direct = m_Services.Shell().directMarking)
             direct->Stop();
         if (m_OperatorPanel)
             m_OperatorPanel->SetDirectStarted(false);
         SetGate();
         return 0;
     }
-    auto& services = ShellServices::Instance();
+    auto& services = m_Services.Shell();
     const bool hasDatabase = services.databaseOpen && services.databaseOpen();
     const bool online = services.databaseOnline && services.databaseOnline();
     if (!hasDatabase || !online)

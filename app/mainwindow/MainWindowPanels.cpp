@@ -15,7 +15,8 @@ CQuorvantixUIDlg::PanelMakers CQuorvantixUIDlg::ProgramPanels()
 {
     PanelMakers panels;
     panels.file = [](CQuorvantixUIDlg& window, int templateId) {
-        return MakeFileManagerPanel(window.GetServices(), &window, templateId, qx::shell::MakeMainWindowHost(window),
+        return MakeFileManagerPanel(window.GetServices(), &window, templateId,
+                                    qx::shell::MakeMainWindowHost(window, window.GetServices()),
                                     window.m_CorrectionMatrices);
     };
     panels.operatorPanel = [](CQuorvantixUIDlg& window) -> std::unique_ptr<qx::shell::IOperatorPanel> {

@@ -323,8 +323,9 @@ void CQuorvantixUIApp::FillHooks()
 
 void CQuorvantixUIApp::FillShellServices(ShellServices& services)
 {
-    static qx::shell::CDirectMarkingService directMarking;
-    services.directMarking = &directMarking;
+    if (!m_pDirectMarking)
+        m_pDirectMarking = std::make_unique<qx::shell::CDirectMarkingService>(qx::ui::MessageHub::Instance());
+    services.directMarking = m_pDirectMarking.get();
     // The layout editor's marking test runs modally from its palette; a lost controller ends it.
     services.stopMarkingTest = [] {
         for (QWidget* window : QApplication::topLevelWidgets())
@@ -419,8 +420,10 @@ bool CQuorvantixUIApp::InitInstance()
     RemoteServerOptions server;
     server.settings = qx::remote::RemoteSettings::Load(*m_pProfile);
     server.settings.maxTemplateTextSize = CQxConfig::Instance()->GetMaxTemplateTextSize();
+    m_pServices->shell = &ShellServices::Instance();
     InstallExecutor(*m_pServices, server.settings);
     server.executor = CQuorvantixCommands::GetInstance();
+    m_pServices->commands = server.executor;
     m_ServerThread.Start(server);
 
     std::vector<std::string> arguments = m_Options.arguments;
@@ -439,7 +442,8 @@ bool CQuorvantixUIApp::InitInstance()
     CFileNewDBDlg::SetProgramDirectory(folder);
     CQuorvantixUIDlg::SetCommandLine(commandLine);
     m_pMarkingSide = std::make_unique<qx::shell::CDatabaseClientSide>(m_pServices->database);
-    qx::shell::CDirectMarkingController::SetSelectedSide(m_pMarkingSide.get());
+    if (m_pDirectMarking)
+        m_pDirectMarking->Controller().SetSelectedSide(m_pMarkingSide.get());
     m_pMainDlg = std::make_unique<CQuorvantixUIDlg>(*m_pServices);
     m_pAccelerators->Attach(m_pMainDlg.get());
     m_Seams.Fill("qx::keypad::SetMainWindow", [this] { qx::keypad::SetMainWindow(m_pMainDlg.get()); });
@@ -503,10 +507,9 @@ int CQuorvantixUIApp::ExitInstance()
 
     // The program-wide singletons, in the old order.
     CDirtyFlagRegistry::ReleaseInstance();
-    qx::shell::CDirectMarking::ReleaseInstance();
-    qx::shell::CDirectMarkingController::SetSelectedSide(nullptr);
-    m_pMarkingSide.reset();
     ShellServices::Instance().directMarking = nullptr;
+    m_pDirectMarking.reset();
+    m_pMarkingSide.reset();
     CQuorvantixCommands::ReleaseInstance();
     CQuorvantixConnectionControl::ReleaseInstance();
     CXmlDomTreeHolder::ReleaseInstance();

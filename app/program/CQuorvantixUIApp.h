@@ -20,6 +20,7 @@ namespace qx::ui {
 class CommandKeys;
 }
 namespace qx::shell {
+class CDirectMarkingService;
 struct AppServices;
 class CDatabaseClientSide;
 struct ShellServices;
@@ -124,6 +125,9 @@ private:
     std::unique_ptr<qx::shell::AppServices> m_pServices;
     // Direct marking's view of the database, over the services' client.
     std::unique_ptr<qx::shell::CDatabaseClientSide> m_pMarkingSide;
+    // Direct marking (its run controller and worker), handed down in the shell's services;
+    // it reads through the side above, so it goes first.
+    std::unique_ptr<qx::shell::CDirectMarkingService> m_pDirectMarking;
     std::unique_ptr<CQuorvantixUIDlg> m_pMainDlg;
     bool m_bExited = false;
 };

@@ -119,7 +119,7 @@ void CQuorvantixUICommands::Attach(qx::shell::IMainWindow* mainWindow)
     m_pConfigPanel = RegisterPanel(m_Services.messages, [mainWindow] { return mainWindow->GetConfigPanel(); }, false);
     m_MainWindowGone = QObject::connect(mainWindow->GetWindow(), &QObject::destroyed, [this] { Detach(); });
     // The main window runs the XML command documents (message 1328) through the processor.
-    ShellServices::Instance().runXmlCommands = [this](std::string& document) {
+    m_Services.Shell().runXmlCommands = [this](std::string& document) {
         return XmlCommandRunner(m_Services.database, *this).Run(document);
     };
 }
@@ -136,7 +136,7 @@ void CQuorvantixUICommands::Detach()
     }
     m_pMainDlg = 0;
     m_pMainWindow = nullptr;
-    ShellServices::Instance().runXmlCommands = nullptr;
+    m_Services.Shell().runXmlCommands = nullptr;
 }
 
 // --- thread model -----------------------------------------------------------------------------------
@@ -308,7 +308,7 @@ void CQuorvantixUICommands::SetOperatorActualJob(const std::string& name) { m_Se
 
 bool CQuorvantixUICommands::StoreJobMap(const std::string& name, const std::vector<std::pair<int, std::string>>& entries)
 {
-    return COperationJoblistDlg::StoreJobMap(name, entries);
+    return COperationJoblistDlg::StoreJobMap(m_Services.database, m_Services.dirtyFlags, name, entries);
 }
 
 int CQuorvantixUICommands::RunTraceConverter(std::string& path, const std::string& outName,

@@ -3,6 +3,7 @@
 
 class CDatabaseClient;
 class CDirtyFlagRegistry;
+class CQuorvantixCommands;
 class CLaserStatus;
 class CQxConfig;
 namespace qx {
@@ -16,6 +17,8 @@ class MessageHub;
 }
 
 namespace qx::shell {
+
+struct ShellServices;
 
 // The services the panels share: the program makes one set (app/program) and hands it to
 // the main window, which hands it to each panel it makes; a panel hands it, or the one
@@ -40,12 +43,25 @@ struct AppServices {
     qx::platform::TextCatalog& texts;
     // What the dialog layer reaches above it (the editor's model and viewport, access rights).
     qx::UiHooks& uiHooks;
+
+    // Set once the program has made them (the executor needs the set first); read through
+    // the accessors, which name a service not set rather than let a panel do nothing.
+    // What the shell's layer needs of the layers above it (ShellPanels.h): direct marking,
+    // the database client's state, the text buffer, the XML command runner.
+    ShellServices* shell = nullptr;
+    // The remote command executor: its request record, the laser-state event.
+    CQuorvantixCommands* commands = nullptr;
+
+    // Throw std::logic_error when not set.
+    ShellServices& Shell() const;
+    CQuorvantixCommands& Commands() const;
 };
 
 // A complete set of services owned in one place: fresh, empty ones (a database client
 // without a database, no registered change flags, the default configuration, the built-in
-// texts, no hooks) for a test or a tool that runs panels on their own. The message hub is
-// the process's one. The laser status registers its change flags with this set's registry;
+// texts, no hooks, empty shell services, an executor that answers every command with its
+// error) for a test or a tool that runs panels on their own. The message hub is the
+// process's one. The laser status registers its change flags with this set's registry;
 // the database client calls this set's hooks.
 class AppServiceSet {
 public:
@@ -61,6 +77,8 @@ public:
     CQxConfig& Config() { return *m_pConfig; }
     qx::platform::TextCatalog& Texts() { return *m_pTexts; }
     qx::UiHooks& Hooks() { return *m_pUiHooks; }
+    ShellServices& Shell() { return *m_pShell; }
+    CQuorvantixCommands& Commands() { return *m_pCommands; }
 
 private:
     // In order of construction; the laser status goes before the registry it is listed in,
@@ -71,6 +89,8 @@ private:
     std::unique_ptr<CLaserStatus> m_pLaserStatus;
     std::unique_ptr<CQxConfig> m_pConfig;
     std::unique_ptr<qx::platform::TextCatalog> m_pTexts;
+    std::unique_ptr<ShellServices> m_pShell;
+    std::unique_ptr<CQuorvantixCommands> m_pCommands;
     std::unique_ptr<AppServices> m_pServices;
 };
 

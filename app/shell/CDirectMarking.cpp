@@ -10,7 +10,6 @@
 #include "server/lasercontrol/CActiveLaserControl.h"
 
 using namespace std::chrono_literals;
-using qx::ui::MessageHub;
 
 namespace qx::shell {
 
@@ -21,40 +20,15 @@ constexpr unsigned kWorkerReturned = 0x8001;
 
 }  // namespace
 
-CDirectMarking::ThreadParam CDirectMarking::s_ThreadParam;
-std::atomic<CDirectMarking::ThreadParam*> CDirectMarking::s_pThreadParam{nullptr};
-CDirectMarking* CDirectMarking::s_pInstance = nullptr;
-
-CDirectMarking* CDirectMarking::Instance()
+CDirectMarking::CDirectMarking(CDirectMarkingController& controller, qx::ui::MessageHub& messages)
+    : m_Controller(controller), m_Messages(messages), m_pLock(std::make_unique<CDeadLockFreeMutex>())
 {
-    if (!s_pInstance)
-        s_pInstance = new CDirectMarking();
-    return s_pInstance;
 }
-
-void CDirectMarking::ReleaseInstance()
-{
-    if (s_pInstance) {
-        s_pInstance->Stop();
-        s_pInstance->JoinWorker();
-        delete s_pInstance;
-        s_pInstance = nullptr;
-    }
-    CDirectMarkingController::ReleaseInstance();
-}
-
-void CDirectMarking::JoinAnyWorker()
-{
-    if (s_pInstance) {
-        s_pInstance->JoinWorker();
-        s_pInstance->m_pController = nullptr;
-    }
-}
-
-CDirectMarking::CDirectMarking() : m_pLock(std::make_unique<CDeadLockFreeMutex>()) {}
 
 CDirectMarking::~CDirectMarking()
 {
+    Stop();
+    JoinWorker();
     m_LaserCtrl.ReleaseDispatch();
     m_pConnection.Reset();
 }
@@ -68,7 +42,7 @@ void CDirectMarking::JoinWorker()
         m_pController->GetStopEvent().Set();
     }
     // The worker may be sending to the main window: serve it while waiting.
-    MessageHub::Instance().WaitServing(m_ThreadEnded, std::chrono::milliseconds::max());
+    m_Messages.WaitServing(m_ThreadEnded, std::chrono::milliseconds::max());
     m_pThread->join();
     m_pThread.reset();
 }
@@ -93,14 +67,14 @@ int CDirectMarking::Start()
     } catch (const qx::DispatchException&) {
         return 1;
     }
-    m_pController = CDirectMarkingController::Instance();
+    m_pController = &m_Controller;
     // A failed preparation shows as a failed first marking.
     m_pController->Prepare(std::string());
 
-    s_ThreadParam = ThreadParam{m_pController, m_pMainWnd ? m_pMainWnd->GetTargetId() : 0};
+    m_ThreadParam = ThreadParam{m_pController, m_pMainWnd ? m_pMainWnd->GetTargetId() : 0};
     m_ThreadEnded.Reset();
     m_nExitCode.store(-1);
-    m_pThread = std::make_unique<std::thread>([this, param = &s_ThreadParam] {
+    m_pThread = std::make_unique<std::thread>([this, param = &m_ThreadParam] {
         m_nExitCode.store(WorkerProc(param));
         m_ThreadEnded.Set();
     });
@@ -110,7 +84,7 @@ int CDirectMarking::Start()
 
 int CDirectMarking::WorkerProc(ThreadParam* param)
 {
-    s_pThreadParam.store(param);
+    m_pThreadParam.store(param);
     if (!param->controller)
         return kExitNormal;
     param->controller->SetStopRequested(false);
@@ -120,11 +94,11 @@ int CDirectMarking::WorkerProc(ThreadParam* param)
         // The run is over, also in repeat mode, whose end step keeps the flag.
         param->controller->ClearMarking();
         if (param->mainWindow != 0)
-            MessageHub::Instance().Post(param->mainWindow, WM_QX_DIRECT_MARKING_STOPPED, 0, 0);
+            m_Messages.Post(param->mainWindow, WM_QX_DIRECT_MARKING_STOPPED, 0, 0);
         return kExitException;
     }
     if (param->mainWindow != 0)
-        MessageHub::Instance().Post(param->mainWindow, kWorkerReturned, 0, 0);
+        m_Messages.Post(param->mainWindow, kWorkerReturned, 0, 0);
     return kExitNormal;
 }
 
@@ -134,13 +108,13 @@ int CDirectMarking::Stop()
         return 0;
     std::lock_guard lock(*m_pLock);
     m_bRunning.store(false);
-    IMarkingClock& clock = CDirectMarkingController::Clock();
-    if (s_pThreadParam.load() && m_pController) {
+    IMarkingClock& clock = m_Controller.Clock();
+    if (m_pThreadParam.load() && m_pController) {
         m_pController->SetStopRequested(true);
         m_pController->ClearMarking();
         m_pController->GetStopEvent().Set();
         clock.Sleep(1ms);
-        MessageHub::Instance().WaitServing(m_pController->GetFinishedEvent(), 500ms);
+        m_Messages.WaitServing(m_pController->GetFinishedEvent(), 500ms);
         clock.Sleep(1ms);
     }
     try {
@@ -149,7 +123,7 @@ int CDirectMarking::Stop()
     }
     if (m_pThread) {
         clock.Sleep(1ms);
-        const bool ended = MessageHub::Instance().WaitServing(m_ThreadEnded, 500ms);
+        const bool ended = m_Messages.WaitServing(m_ThreadEnded, 500ms);
         clock.Sleep(1ms);
         // A worker still blocked keeps its thread object until it ends.
         if (ended) {
@@ -162,34 +136,53 @@ int CDirectMarking::Stop()
 
 // --- the shell's service ------------------------------------------------------------------------------------
 
+CDirectMarkingService::CDirectMarkingService(qx::ui::MessageHub& messages)
+    : m_Controller(messages), m_Worker(m_Controller, messages)
+{
+    m_Controller.SetWorker(&m_Worker);
+}
+
+CDirectMarkingService::~CDirectMarkingService()
+{
+    m_Worker.Stop();
+    m_Worker.JoinWorker();
+    m_Controller.SetWorker(nullptr);
+}
+
 int CDirectMarkingService::Start()
 {
-    return CDirectMarking::Instance()->Start();
+    return m_Worker.Start();
 }
 
 void CDirectMarkingService::Stop()
 {
-    CDirectMarking::Instance()->Stop();
+    m_Worker.Stop();
 }
 
 void CDirectMarkingService::FinishRun(bool stopLaser)
 {
-    CDirectMarkingController* controller = CDirectMarkingController::Instance();
     if (stopLaser)
-        controller->EndMarkingStopLaser();
+        m_Controller.EndMarkingStopLaser();
     else
-        controller->EndMarkingKeepLaser();
+        m_Controller.EndMarkingKeepLaser();
 }
 
 void CDirectMarkingService::AttachMainWindow(qx::shell::IMainWindow* mainWindow)
 {
-    CDirectMarking::Instance()->SetMainWindow(mainWindow);
-    CDirectMarkingController::SetMainWindow(mainWindow);
-    // The main window goes: the controller goes with it (its worker joined first).
+    m_Worker.SetMainWindow(mainWindow);
+    m_Controller.SetMainWindow(mainWindow);
+    // The main window goes: the run and the controls it made go with it (the worker
+    // joined first).
     if (!mainWindow) {
-        CDirectMarking::Instance()->Stop();
-        CDirectMarkingController::ReleaseInstance();
+        m_Worker.Stop();
+        m_Worker.JoinWorker();
+        m_Controller.Release();
     }
+}
+
+void CDirectMarkingService::OnLaserState(std::string_view state, int previousState)
+{
+    m_Controller.OnLaserState(state, previousState);
 }
 
 }  // namespace qx::shell

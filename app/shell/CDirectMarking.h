@@ -3,6 +3,7 @@
 #include <memory>
 #include <thread>
 
+#include "app/shell/CDirectMarkingController.h"
 #include "app/shell/ShellPanels.h"
 #include "platform/automation/DispatchDriver.h"
 #include "platform/sys/SyncEvent.h"
@@ -16,12 +17,11 @@ class IMainWindow;
 namespace qx::shell {
 
 class CActiveConnectionControl;
-class CDirectMarkingController;
 
 // The worker of direct marking: checks the controller connection, prepares the controller
 // and runs its marking loop on a thread of its own, and stops it. User-interface thread
 // only. A worker that does not end within Stop's waits is left to finish its blocked call;
-// its thread is joined at the next Start or at the release, never abandoned.
+// its thread is joined at the next Start or when the worker goes, never abandoned.
 class CDirectMarking {
 public:
     // What the worker is handed.
@@ -36,12 +36,13 @@ public:
     // controller is connected.
     static constexpr int kNoConnection = 3;
 
-    static CDirectMarking* Instance();
-    // The program's exit: stops and joins a worker, then releases the controller too.
-    static void ReleaseInstance();
-    // Joins the worker of the instance, if any, after asking its loop to end; the
-    // controller is forgotten (it is about to go).
-    static void JoinAnyWorker();
+    // The controller it runs and the hub it serves while it waits; both outlive it.
+    CDirectMarking(CDirectMarkingController& controller, qx::ui::MessageHub& messages);
+    // Stops and joins a worker.
+    ~CDirectMarking();
+
+    // Joins the worker, if any, after asking its loop to end.
+    void JoinWorker();
 
     void SetMainWindow(qx::shell::IMainWindow* mainWindow) { m_pMainWnd = mainWindow; }
     // 0 when the worker was started; 1 without a laser control, a controller connection or
@@ -53,7 +54,7 @@ public:
     bool IsRunning() const { return m_bRunning.load(); }
 
     // The worker procedure: RunMarking, then 32769 (returned) or 1304 (an exception).
-    static int WorkerProc(ThreadParam* param);
+    int WorkerProc(ThreadParam* param);
     // The last worker's result (-1 while it runs or before the first).
     int GetExitCode() const { return m_nExitCode.load(); }
     bool HasWorkerThread() const { return m_pThread != nullptr; }
@@ -62,11 +63,8 @@ public:
     CDirectMarking& operator=(const CDirectMarking&) = delete;
 
 private:
-    CDirectMarking();
-    ~CDirectMarking();
-    // Asks the loop to end and waits for the thread, however long its blocked call takes.
-    void JoinWorker();
-
+    CDirectMarkingController& m_Controller;
+    qx::ui::MessageHub& m_Messages;
     qx::DispatchDriver m_LaserCtrl;
     CActiveConnectionControl* m_pConnectionControl = nullptr;
     qx::DispatchPtr m_pConnection;
@@ -79,19 +77,34 @@ private:
     qx::platform::SyncEvent m_ThreadEnded{qx::platform::SyncEvent::Mode::ManualReset, true};
     std::atomic<int> m_nExitCode{-1};
 
-    static ThreadParam s_ThreadParam;
+    ThreadParam m_ThreadParam;
     // Set by a worker once it ran.
-    static std::atomic<ThreadParam*> s_pThreadParam;
-    static CDirectMarking* s_pInstance;
+    std::atomic<ThreadParam*> m_pThreadParam{nullptr};
 };
 
-// Direct marking as the main window reaches it through the shell's services.
+// Direct marking as the program makes it and hands it down through the shell's services
+// (ShellServices::directMarking): the run controller and its worker, made together and
+// gone together. One per program (or per test).
 class CDirectMarkingService : public IDirectMarking {
 public:
+    explicit CDirectMarkingService(qx::ui::MessageHub& messages);
+    // Stops and joins the worker before the controller goes.
+    ~CDirectMarkingService() override;
+
+    CDirectMarking& Worker() { return m_Worker; }
+    CDirectMarkingController& Controller() { return m_Controller; }
+
     int Start() override;
     void Stop() override;
     void FinishRun(bool stopLaser) override;
     void AttachMainWindow(qx::shell::IMainWindow* mainWindow) override;
+    bool IsRunning() override { return m_Worker.IsRunning(); }
+    bool IsMarking() override { return m_Controller.IsMarking(); }
+    void OnLaserState(std::string_view state, int previousState) override;
+
+private:
+    CDirectMarkingController m_Controller;
+    CDirectMarking m_Worker;
 };
 
 }  // namespace qx::shell

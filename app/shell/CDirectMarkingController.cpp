@@ -27,38 +27,8 @@ namespace {
 
 constexpr std::string_view kDatabaseControlProgId = "Zentrivo.ActiveDatabaseControl.1";
 
-IDirectMarkingSide* g_pSide = nullptr;
+// Stateless: one serves every controller.
 IMarkingClock g_RealClock;
-IMarkingClock* g_pClock = nullptr;
-
-// The program selects its side when it makes its services; a marking run without one is a
-// composition fault, not an empty database.
-IDirectMarkingSide& Side()
-{
-    if (g_pSide == nullptr)
-        throw std::logic_error("direct marking: no database side selected (CDirectMarkingController::SetSelectedSide)");
-    return *g_pSide;
-}
-
-// The selected side is the user-interface thread's: a worker asks through it.
-template <class Fn>
-auto OnUiThread(Fn fn)
-{
-    if (qx::ui::MessageHub::IsUiThread())
-        return fn();
-    decltype(fn()) result{};
-    qx::ui::MessageHub::Instance().RunOnUiThread([&]() -> std::intptr_t {
-        result = fn();
-        return 0;
-    });
-    return result;
-}
-
-void PostToMain(qx::ui::TargetId target, unsigned msg)
-{
-    if (target != 0)
-        qx::ui::MessageHub::Instance().Post(target, msg, 0, 0);
-}
 
 bool ParseInt(std::string_view text, int& value)
 {
@@ -96,50 +66,11 @@ bool GetLaserProperty(qx::DispatchDriver& laserControl, std::string_view name, s
     return ok;
 }
 
-// --- the singleton ----------------------------------------------------------------------------------------
+// --- the controller -------------------------------------------------------------------------------------
 
-CActiveMarkControl CDirectMarkingController::s_MarkCtrl;
-DbObjectDriver CDirectMarkingController::s_JobObject;
-qx::shell::IMainWindow* CDirectMarkingController::s_pMainWnd = nullptr;
-std::atomic<qx::ui::TargetId> CDirectMarkingController::s_nMainTarget{0};
-CDirectMarkingController* CDirectMarkingController::s_pInstance = nullptr;
-
-CDirectMarkingController* CDirectMarkingController::Instance()
+CDirectMarkingController::CDirectMarkingController(qx::ui::MessageHub& messages)
+    : m_Messages(messages), m_pMarkCtrl(std::make_unique<CActiveMarkControl>())
 {
-    if (!s_pInstance)
-        s_pInstance = new CDirectMarkingController();
-    return s_pInstance;
-}
-
-void CDirectMarkingController::ReleaseInstance()
-{
-    if (!s_pInstance)
-        return;
-    // The worker uses the controller until its thread ends.
-    CDirectMarking::JoinAnyWorker();
-    delete s_pInstance;
-    s_pInstance = nullptr;
-}
-
-void CDirectMarkingController::SetMainWindow(qx::shell::IMainWindow* mainWindow)
-{
-    s_pMainWnd = mainWindow;
-    s_nMainTarget.store(mainWindow ? mainWindow->GetTargetId() : 0);
-}
-
-void CDirectMarkingController::SetSelectedSide(IDirectMarkingSide* side)
-{
-    g_pSide = side;
-}
-
-void CDirectMarkingController::SetClock(IMarkingClock* clock)
-{
-    g_pClock = clock;
-}
-
-IMarkingClock& CDirectMarkingController::Clock()
-{
-    return g_pClock ? *g_pClock : g_RealClock;
 }
 
 CDirectMarkingController::~CDirectMarkingController()
@@ -149,13 +80,71 @@ CDirectMarkingController::~CDirectMarkingController()
     m_pConnection.Reset();
 }
 
+void CDirectMarkingController::SetMainWindow(qx::shell::IMainWindow* mainWindow)
+{
+    m_pMainWnd = mainWindow;
+    m_nMainTarget.store(mainWindow ? mainWindow->GetTargetId() : 0);
+}
+
+IMarkingClock& CDirectMarkingController::Clock()
+{
+    return m_pClock ? *m_pClock : g_RealClock;
+}
+
+void CDirectMarkingController::Release()
+{
+    ReleaseObjects();
+    m_pDbClientDatabase.ReleaseDispatch();
+    m_pConnection.Reset();
+    m_pConnectionControl = nullptr;
+    m_bMarking.store(false);
+    m_bStopRequested.store(false);
+    m_bRepeat = false;
+    m_nLockDelayMs = 0;
+    m_nMarkingTimeMs = 0;
+    m_strJobName.clear();
+    m_strActualJob.clear();
+    m_hStopEvent.Reset();
+    m_hFinishedEvent.Reset();
+    m_hStateEvent.Reset();
+}
+
+// The program selects its side when it makes its services; a marking run without one is a
+// composition fault, not an empty database.
+IDirectMarkingSide& CDirectMarkingController::Side()
+{
+    if (m_pSide == nullptr)
+        throw std::logic_error("direct marking: no database side selected (CDirectMarkingController::SetSelectedSide)");
+    return *m_pSide;
+}
+
+// The selected side is the user-interface thread's: a worker asks through it.
+template <class Fn>
+auto CDirectMarkingController::OnUiThread(Fn fn)
+{
+    if (qx::ui::MessageHub::IsUiThread())
+        return fn();
+    decltype(fn()) result{};
+    m_Messages.RunOnUiThread([&]() -> std::intptr_t {
+        result = fn();
+        return 0;
+    });
+    return result;
+}
+
+void CDirectMarkingController::PostToMain(qx::ui::TargetId target, unsigned msg)
+{
+    if (target != 0)
+        m_Messages.Post(target, msg, 0, 0);
+}
+
 void CDirectMarkingController::ReleaseObjects()
 {
     std::lock_guard lock(m_CallLock);
     m_DatabaseCtrl.ReleaseDispatch();
-    s_MarkCtrl.ReleaseDispatch();
+    m_pMarkCtrl->ReleaseDispatch();
     m_LaserCtrl.ReleaseDispatch();
-    s_JobObject.ReleaseDispatch();
+    m_JobObject.ReleaseDispatch();
 }
 
 void CDirectMarkingController::StopLaser()
@@ -166,7 +155,7 @@ void CDirectMarkingController::StopLaser()
 
 std::string CDirectMarkingController::ActualJobOfSide()
 {
-    return OnUiThread([] { return Side().GetActualJobName(); });
+    return OnUiThread([this] { return Side().GetActualJobName(); });
 }
 
 // --- preparation (user-interface thread) --------------------------------------------------------------
@@ -204,8 +193,8 @@ int CDirectMarkingController::Setup(const std::string& name)
     try {
         ReleaseObjects();
         std::lock_guard lock(m_CallLock);
-        if (!CreateControl(m_DatabaseCtrl, kDatabaseControlProgId) || !CreateControl(s_MarkCtrl, CActiveMarkControl::kProgId) ||
-            !CreateControl(m_LaserCtrl, kLaserControlProgId) || !CreateControl(s_JobObject, DbObjectDriver::kProgId))
+        if (!CreateControl(m_DatabaseCtrl, kDatabaseControlProgId) || !CreateControl(*m_pMarkCtrl, CActiveMarkControl::kProgId) ||
+            !CreateControl(m_LaserCtrl, kLaserControlProgId) || !CreateControl(m_JobObject, DbObjectDriver::kProgId))
             return 1;
     } catch (const qx::DispatchException&) {
         return 1;
@@ -215,7 +204,7 @@ int CDirectMarkingController::Setup(const std::string& name)
     if (actualJob.empty())
         return 1;
 
-    m_pConnectionControl = s_pMainWnd ? s_pMainWnd->GetConnectionControl2() : nullptr;
+    m_pConnectionControl = m_pMainWnd ? m_pMainWnd->GetConnectionControl2() : nullptr;
     try {
         if (!m_pConnectionControl || !m_pConnectionControl->IsConnectedToLaser())
             return 3;
@@ -224,7 +213,7 @@ int CDirectMarkingController::Setup(const std::string& name)
         if (!m_pConnection)
             return 1;
         std::lock_guard lock(m_CallLock);
-        s_MarkCtrl.SetConnection(m_pConnection);
+        m_pMarkCtrl->SetConnection(m_pConnection);
         m_LaserCtrl.CallBool(IActiveLaserControl::SetConnection, {Variant(m_pConnection)});
         m_DatabaseCtrl.CallBool(IActiveDatabaseControl::SetConnection, {Variant(m_pConnection)});
     } catch (const qx::DispatchException&) {
@@ -241,7 +230,7 @@ int CDirectMarkingController::Setup(const std::string& name)
         if (!PrepareJob(actualJob))
             return 1;
         std::lock_guard lock(m_CallLock);
-        return s_MarkCtrl.SetOutput(false, true) ? 0 : 1;
+        return m_pMarkCtrl->SetOutput(false, true) ? 0 : 1;
     } catch (const qx::DispatchException&) {
         return 1;
     }
@@ -255,7 +244,7 @@ bool CDirectMarkingController::CopyEntry(DbObjectDriver& carrier, std::string_vi
     if (!m_DatabaseCtrl.InsertDbObjectW(carrier, category, std::string(directName)))
         return false;
     std::lock_guard lock(m_CallLock);
-    return s_MarkCtrl.SetPropertyW(markProperty, std::string(directName));
+    return m_pMarkCtrl->SetPropertyW(markProperty, std::string(directName));
 }
 
 bool CDirectMarkingController::PrepareJob(const std::string& job)
@@ -274,11 +263,11 @@ bool CDirectMarkingController::PrepareJob(const std::string& job)
         if (!CopyEntry(carrier, "Product", config, kDirectConfig, "Config"))
             return false;
         std::lock_guard lock(m_CallLock);
-        s_JobObject.SetPropertyW("DbPointer", "true");
-        if (!m_pDbClientDatabase.GetEntryW("Job", job, s_JobObject))
+        m_JobObject.SetPropertyW("DbPointer", "true");
+        if (!m_pDbClientDatabase.GetEntryW("Job", job, m_JobObject))
             return false;
-        s_JobObject.SetPropertyW("HasChanged", "false");
-        s_JobObject.SetPropertyW("StopMarking", "false");
+        m_JobObject.SetPropertyW("HasChanged", "false");
+        m_JobObject.SetPropertyW("StopMarking", "false");
         return true;
     } catch (const qx::DispatchException&) {
         return false;
@@ -323,7 +312,7 @@ void CDirectMarkingController::RunMarking(qx::ui::TargetId mainWindow)
 
 long CDirectMarkingController::MarkFirst(qx::ui::TargetId mainWindow)
 {
-    return ExecuteMark(s_MarkCtrl, s_JobObject, mainWindow);
+    return ExecuteMark(*m_pMarkCtrl, m_JobObject, mainWindow);
 }
 
 long CDirectMarkingController::MarkNext(qx::ui::TargetId mainWindow)
@@ -334,7 +323,7 @@ long CDirectMarkingController::MarkNext(qx::ui::TargetId mainWindow)
         StopLaser();
         return 0;
     }
-    const long sequence = ExecuteMark(s_MarkCtrl, s_JobObject, mainWindow);
+    const long sequence = ExecuteMark(*m_pMarkCtrl, m_JobObject, mainWindow);
     if (sequence == -1) {
         EndMarking(true);
         return 0;
@@ -388,7 +377,7 @@ bool CDirectMarkingController::JobPropertyIs(std::string_view property, std::str
     std::string text;
     {
         std::lock_guard lock(m_CallLock);
-        if (!s_JobObject.GetPropertyW(property, text))
+        if (!m_JobObject.GetPropertyW(property, text))
             return false;
     }
     if (!ignoreCase)
@@ -410,12 +399,12 @@ void CDirectMarkingController::EndMarking(bool stopLaser)
         std::lock_guard lock(m_CallLock);
         if (stopLaser)
             StopLaserControl(m_LaserCtrl);
-        s_MarkCtrl.End();
+        m_pMarkCtrl->End();
     }
     // Sent without the lock: the main window may be waiting for it.
-    const qx::ui::TargetId mainWindow = s_nMainTarget.load();
+    const qx::ui::TargetId mainWindow = m_nMainTarget.load();
     if (JobPropertyIs("HasChanged", "true", true) && mainWindow != 0)
-        qx::ui::MessageHub::Instance().Send(mainWindow, WM_QX_UPDATE_LASER_PREVIEW, 0, 0);
+        m_Messages.Send(mainWindow, WM_QX_UPDATE_LASER_PREVIEW, 0, 0);
     if (!m_bRepeat)
         m_bMarking.store(false);
 }
@@ -439,7 +428,8 @@ void CDirectMarkingController::OnLaserState(std::string_view state, int previous
         StopLaser();
     } catch (const qx::DispatchException&) {
     }
-    CDirectMarking::Instance()->Stop();
+    if (m_pWorker)
+        m_pWorker->Stop();
 }
 
 // --- the database client's side ---------------------------------------------------------------------

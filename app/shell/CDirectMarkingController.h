@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -18,6 +19,7 @@ namespace qx::shell {
 
 class CActiveConnectionControl;
 class CActiveMarkControl;
+class CDirectMarking;
 
 inline constexpr std::string_view kLaserControlProgId = "Zentrivo.ActiveLaserControl.1";
 
@@ -57,6 +59,10 @@ public:
 // on the worker of CDirectMarking. The calls on the mark control, the job object and the
 // laser control are serialised by one lock, which is never held while a message goes to
 // the main window or the selected side is asked.
+//
+// One per program, made with its worker by CDirectMarkingService (the program's, or a
+// test's); what it is handed (the main window, the selected side, the clock) it keeps for
+// its life.
 class CDirectMarkingController {
 public:
     static constexpr std::string_view kDirectParameterSet = "DirectPSet";
@@ -65,18 +71,25 @@ public:
     static constexpr int kStateWaitForTrigger = 5;
     static constexpr int kStateMarking = 7;
 
-    static CDirectMarkingController* Instance();
-    // Ends a worker still running first; a second release finds none.
-    static void ReleaseInstance();
-    static void SetMainWindow(qx::shell::IMainWindow* mainWindow);
-    static qx::shell::IMainWindow* GetMainWindow() { return s_pMainWnd; }
-    static qx::ui::TargetId GetMainTarget() { return s_nMainTarget.load(); }
+    // messages: the main window's messages go through it, the worker's questions to the
+    // selected side run on its user-interface thread.
+    explicit CDirectMarkingController(qx::ui::MessageHub& messages);
+    ~CDirectMarkingController();
+
+    // The worker a laser state that ends the run stops (set by the owner).
+    void SetWorker(CDirectMarking* worker) { m_pWorker = worker; }
+    void SetMainWindow(qx::shell::IMainWindow* mainWindow);
+    qx::shell::IMainWindow* GetMainWindow() const { return m_pMainWnd; }
+    qx::ui::TargetId GetMainTarget() const { return m_nMainTarget.load(); }
 
     // The side a run reads the database through (null: none, a run throws); SetClock null:
     // the real clock.
-    static void SetSelectedSide(IDirectMarkingSide* side);
-    static void SetClock(IMarkingClock* clock);
-    static IMarkingClock& Clock();
+    void SetSelectedSide(IDirectMarkingSide* side) { m_pSide = side; }
+    void SetClock(IMarkingClock* clock) { m_pClock = clock; }
+    IMarkingClock& Clock();
+    // Releases the controls a run made and forgets the run (the main window went; its
+    // worker has ended). The main window, side and clock stay.
+    void Release();
 
     bool IsMarking() const { return m_bMarking.load(); }
     // Every laser state the production panel reports while IsMarking is true.
@@ -114,16 +127,19 @@ public:
     const std::string& GetActualJob() const { return m_strActualJob; }
 
     // The own controls (tests look at them).
-    static CActiveMarkControl& GetMarkControl() { return s_MarkCtrl; }
-    static qx::dbclient::DbObjectDriver& GetJobObject() { return s_JobObject; }
+    CActiveMarkControl& GetMarkControl() { return *m_pMarkCtrl; }
+    qx::dbclient::DbObjectDriver& GetJobObject() { return m_JobObject; }
 
     CDirectMarkingController(const CDirectMarkingController&) = delete;
     CDirectMarkingController& operator=(const CDirectMarkingController&) = delete;
 
 private:
-    CDirectMarkingController() = default;
-    ~CDirectMarkingController();
     void ReleaseObjects();
+    IDirectMarkingSide& Side();
+    // Runs fn on the user-interface thread (the selected side is that thread's).
+    template <class Fn>
+    auto OnUiThread(Fn fn);
+    void PostToMain(qx::ui::TargetId target, unsigned msg);
     void StopLaser();
     // Copies one entry of the selected database into the controller's under the fixed name
     // and names it in the mark control.
@@ -147,15 +163,18 @@ private:
     std::atomic<bool> m_bMarking{false};
     qx::platform::SyncEvent m_hStopEvent{qx::platform::SyncEvent::Mode::ManualReset, false};
     qx::platform::SyncEvent m_hFinishedEvent{qx::platform::SyncEvent::Mode::ManualReset, false};
-    // Around every call on s_MarkCtrl, s_JobObject and m_LaserCtrl.
+    // Around every call on the mark control, the job object and m_LaserCtrl.
     std::recursive_mutex m_CallLock;
 
-    static CActiveMarkControl s_MarkCtrl;
-    static qx::dbclient::DbObjectDriver s_JobObject;
-    static qx::shell::IMainWindow* s_pMainWnd;
+    qx::ui::MessageHub& m_Messages;
+    std::unique_ptr<CActiveMarkControl> m_pMarkCtrl;
+    qx::dbclient::DbObjectDriver m_JobObject;
+    qx::shell::IMainWindow* m_pMainWnd = nullptr;
     // Its message target, read by the worker.
-    static std::atomic<qx::ui::TargetId> s_nMainTarget;
-    static CDirectMarkingController* s_pInstance;
+    std::atomic<qx::ui::TargetId> m_nMainTarget{0};
+    IDirectMarkingSide* m_pSide = nullptr;
+    IMarkingClock* m_pClock = nullptr;
+    CDirectMarking* m_pWorker = nullptr;
 };
 
 // Stops the laser through a laser-control driver (its member Stop); false without one.

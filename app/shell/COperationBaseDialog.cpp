@@ -314,7 +314,7 @@ std::intptr_t COperationBaseDialog::OnMessage(unsigned msg, std::uintptr_t wPara
 
 std::intptr_t COperationBaseDialog::OnShellMessage(unsigned msg, std::uintptr_t, std::intptr_t)
 {
-    CQuorvantixCommands& request = *CQuorvantixCommands::GetInstance();
+    CQuorvantixCommands& request = m_Services.Commands();
     // Without a job panel the job requests fail as the automation server would.
     constexpr int kNoJobPanel = CQuorvantixCommands::qxcUndefinedError;
     qx::shell::IOperationJobPanel* job = m_JobPanel.get();

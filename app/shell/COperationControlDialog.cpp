@@ -19,7 +19,6 @@
 #include "app/shell/CDirectMarkingController.h"
 #include "app/shell/CDirtyFlags.h"
 #include "app/shell/CLaserStatus.h"
-#include "app/shell/CQuorvantixConnectionControl.h"
 #include "app/shell/IMainWindow.h"
 #include "app/shell/LaserProperty.h"
 #include "app/shell/ShellMessages.h"
@@ -48,9 +47,6 @@ using qx::Variant;
 using qx::shell::ReadLaserProperty;
 using qx::shell::WriteLaserProperty;
 using qx::appui::DialogItem;
-
-bool COperationControlDialog::s_bStatePosted = true;
-bool COperationControlDialog::s_bCountersPending = true;
 
 namespace {
 
@@ -234,9 +230,6 @@ bool DecodeMask(const std::string& value, int& laser, int& pilot)
     return true;
 }
 
-qx::ui::TargetId g_nStateReachedTarget = 0;
-int g_nModeOverride = -1;
-
 }  // namespace
 
 // --- construction ---------------------------------------------------------------------------------
@@ -262,20 +255,10 @@ COperationControlDialog::~COperationControlDialog()
     m_LaserCtrl.ReleaseDispatch();
 }
 
-void COperationControlDialog::SetStateReachedTarget(qx::ui::TargetId target)
-{
-    g_nStateReachedTarget = target;
-}
-
-void COperationControlDialog::SetModeOverride(int mode)
-{
-    g_nModeOverride = mode;
-}
-
 int COperationControlDialog::Mode() const
 {
-    if (g_nModeOverride >= 0)
-        return g_nModeOverride;
+    if (m_nModeOverride >= 0)
+        return m_nModeOverride;
     qx::shell::IMainWindow* main = qx::shell::IMainWindow::Current();
     return main ? main->GetMode() : 0;
 }
@@ -312,8 +295,7 @@ void COperationControlDialog::Initialize()
     if (CQxConfig* config = &m_Services.config)
         m_StatusBar->SetTextW(config->GetBanner());
 
-    // 3.
-    CQuorvantixConnectionControl::Instance();
+    // 3. The connection control is the main window's, made in its initialisation.
 
     // 4, 5: start and stop.
     const std::u16string start = qx::appui::LoadTextW(kStartText);
@@ -760,42 +742,42 @@ void COperationControlDialog::OnStateChanged(const std::string& state)
             UpdateStateDisplay();
         }
     }
-    if (s_bCountersPending) {
+    if (m_bCountersPending) {
         ReadCounters();
-        s_bCountersPending = false;
+        m_bCountersPending = false;
     }
 }
 
 void COperationControlDialog::MapStateText(const std::string& state)
 {
     const int old = m_nLaserState;
-    qx::shell::CDirectMarkingController* direct = qx::shell::CDirectMarkingController::Instance();
+    qx::shell::IDirectMarking* direct = m_Services.Shell().directMarking;
     if (direct && direct->IsMarking()) {
         direct->OnLaserState(state, old);
-        s_bStatePosted = false;
+        RearmStateReached();
     }
     m_nLaserState = StateCode(state, old);
-    if (!s_bStatePosted) {
+    if (!m_bStatePosted) {
         switch (m_nLaserState) {
         case 3:
         case 17:
         case 15:
         case 12:
         case 1: {
-            qx::ui::TargetId target = g_nStateReachedTarget;
+            qx::ui::TargetId target = m_nStateReachedTarget;
             if (!target)
                 if (qx::shell::IMainWindow* main = qx::shell::IMainWindow::Current())
                     target = main->GetTargetId();
             if (target)
                 m_Services.messages.Post(target, qx::shell::WM_QX_LASER_STATE_REACHED, 0, 0);
-            s_bStatePosted = true;
+            m_bStatePosted = true;
             break;
         }
         default:
             break;
         }
     }
-    CQuorvantixCommands::GetInstance()->SignalLaserState();
+    m_Services.Commands().SignalLaserState();
 }
 
 void COperationControlDialog::UpdateStateDisplay()
@@ -1019,8 +1001,8 @@ void COperationControlDialog::OnStart()
     m_bMarkingTimeKnown = false;
     if (mode == 1) {
         if (client && client->GetOrderKind(job) == 1) {
-            qx::shell::IDirectMarking* direct = qx::shell::ShellServices::Instance().directMarking;
-            const int started = direct ? direct->Start() : qx::shell::CDirectMarking::Instance()->Start();
+            qx::shell::IDirectMarking* direct = m_Services.Shell().directMarking;
+            const int started = direct ? direct->Start() : 1;
             // A direct marking that cannot start says why instead of doing nothing.
             if (started == qx::shell::CDirectMarking::kNoConnection)
                 UniMessageBoxId(kNotConnected, qx::ui::MB_OK | qx::ui::MB_ICONEXCLAMATION);
@@ -1063,12 +1045,10 @@ void COperationControlDialog::OnControllerMessage(const std::string& message)
 
 void COperationControlDialog::OnStop()
 {
-    qx::shell::CDirectMarkingController* direct = qx::shell::CDirectMarkingController::Instance();
+    qx::shell::IDirectMarking* direct = m_Services.Shell().directMarking;
     if (Mode() == 1 || (direct && direct->IsMarking())) {
-        if (qx::shell::IDirectMarking* service = qx::shell::ShellServices::Instance().directMarking)
-            service->Stop();
-        else
-            qx::shell::CDirectMarking::Instance()->Stop();
+        if (direct)
+            direct->Stop();
         return;
     }
     try {

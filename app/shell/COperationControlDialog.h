@@ -180,12 +180,12 @@ public:
 
     // Where 1329 goes (0: the main window) and an operating mode in place of the main
     // window's (-1: the main window's); for tests.
-    static void SetStateReachedTarget(qx::ui::TargetId target);
-    static void SetModeOverride(int mode);
+    void SetStateReachedTarget(qx::ui::TargetId target) { m_nStateReachedTarget = target; }
+    void SetModeOverride(int mode) { m_nModeOverride = mode; }
 
-    // Process-wide flags: 1329 posted since the last re-arming; counters not yet read.
-    static bool s_bStatePosted;
-    static bool s_bCountersPending;
+    // The next state that ends a run posts 1329 to the main window once more (a direct
+    // marking run re-arms it at each state it reports).
+    void RearmStateReached() { m_bStatePosted = false; }
 
     qx::ui::Brush OnCtlColor(qx::ui::DeviceContext* dc, QWidget* control, unsigned kind) override;
 
@@ -243,6 +243,11 @@ private:
     CTriggerSocket m_TriggerSocket;
     bool m_bShown = true;
     int m_nLaserState = -1;
+    // 1329 posted since the last re-arming; the counters not read since the panel was made.
+    bool m_bStatePosted = true;
+    bool m_bCountersPending = true;
+    qx::ui::TargetId m_nStateReachedTarget = 0;
+    int m_nModeOverride = -1;
     bool m_bDirectStarted = false;
     // A START went to the controller at that time and no busy state has come since.
     bool m_bStartPending = false;

@@ -864,13 +864,13 @@ bool COperationJobDialog::OnCommand(int id)
         m_pPosition->OnRotateCcw();
         return true;
     case qx::shell::ID_EDIT_COPY:
-        JpFocusText(qx::shell::ShellServices::Instance().copyFocusText, this);
+        JpFocusText(m_Services.Shell().copyFocusText, this);
         return true;
     case qx::shell::ID_EDIT_CUT:
-        JpFocusText(qx::shell::ShellServices::Instance().cutFocusText, this);
+        JpFocusText(m_Services.Shell().cutFocusText, this);
         return true;
     case qx::shell::ID_EDIT_PASTE:
-        JpFocusText(qx::shell::ShellServices::Instance().pasteFocusText, this);
+        JpFocusText(m_Services.Shell().pasteFocusText, this);
         return true;
     default:
         return CUnicodeDialog::OnCommand(id);

@@ -50,8 +50,8 @@ void COperationJobDialog::ShowJob(std::string name)
     if (!m_bVisible) {
         // A hidden panel only hands changed variables on, and never while direct marking
         // runs.
-        qx::shell::CDirectMarking* direct = qx::shell::CDirectMarking::Instance();
-        if (m_pVariables->m_bVariablesChanged && direct && !direct->IsRunning() && client) {
+        qx::shell::IDirectMarking* direct = m_Services.Shell().directMarking;
+        if (m_pVariables->m_bVariablesChanged && !(direct && direct->IsRunning()) && client) {
             client->SyncJobVariables(m_strShownJob, m_pVariableControl ? m_pVariableControl->GetDispatch() : qx::DispatchPtr(),
                                      client->IsOnline());
             m_pVariables->m_bVariablesChanged = false;

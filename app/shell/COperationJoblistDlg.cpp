@@ -622,13 +622,6 @@ bool COperationJoblistDlg::SaveLists()
     return allStored;
 }
 
-bool COperationJoblistDlg::StoreJobMap(const std::string& name,
-                                       const std::vector<std::pair<int, std::string>>& entries)
-{
-    CDatabaseClient* client = CDatabaseClient::GetInstance();
-    return client && StoreJobMap(*client, *CDirtyFlagRegistry::Instance(), name, entries);
-}
-
 bool COperationJoblistDlg::StoreJobMap(CDatabaseClient& databaseClient, CDirtyFlagRegistry& dirtyFlags,
                                        const std::string& name, const std::vector<std::pair<int, std::string>>& entries)
 {

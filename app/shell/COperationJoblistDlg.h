@@ -75,8 +75,6 @@ public:
     // write leaves as it was. False when the database did not take it.
     static bool StoreJobMap(CDatabaseClient& database, CDirtyFlagRegistry& dirtyFlags, const std::string& name,
                             const std::vector<std::pair<int, std::string>>& entries);
-    // The same for callers not yet handed the services (the remote executor).
-    static bool StoreJobMap(const std::string& name, const std::vector<std::pair<int, std::string>>& entries);
 
     void LoadLists();
     void FillListCombo();

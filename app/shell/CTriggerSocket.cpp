@@ -10,25 +10,6 @@
 #include "platform/net/CBlockedSocket.h"
 #include "platform/sys/ProfileStore.h"
 
-namespace {
-
-CTriggerSocket* g_pInstance = nullptr;
-
-}  // namespace
-
-CTriggerSocket* CTriggerSocket::Instance()
-{
-    if (g_pInstance == nullptr)
-        g_pInstance = new CTriggerSocket;
-    return g_pInstance;
-}
-
-CTriggerSocket::~CTriggerSocket()
-{
-    if (g_pInstance == this)
-        g_pInstance = nullptr;
-}
-
 int CTriggerSocket::ConnectMilliseconds()
 {
     const int ms = GetAppProfile().GetProfileInt("Connection", "TriggerTimeout", kDefaultConnectMilliseconds);

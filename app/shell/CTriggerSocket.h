@@ -15,10 +15,6 @@ public:
     static constexpr int kMaxConnectMilliseconds = 10000;
 
     CTriggerSocket() = default;
-    // A process-wide one, made on first use, for code that has no panel.
-    static CTriggerSocket* Instance();
-    // Deleting the process-wide one lets the next Instance make a new one.
-    ~CTriggerSocket();
     CTriggerSocket(const CTriggerSocket&) = delete;
     CTriggerSocket& operator=(const CTriggerSocket&) = delete;
 

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "app/screen/DeviceColours.h"
+#include "app/shell/AppServices.h"
 #include "app/shell/IMainWindow.h"
 #include "app/shell/ShellMessages.h"
 #include "uikit/IdDialog.h"
@@ -17,7 +18,9 @@ namespace {
 
 class MainWindowHost : public IFileManagerHost {
 public:
-    explicit MainWindowHost(qx::shell::IMainWindow& window) : m_window(window) {}
+    MainWindowHost(qx::shell::IMainWindow& window, const AppServices& services) : m_window(window), m_Services(services)
+    {
+    }
 
     CActiveConnectionControl* GetConnectionControl(int index) override
     {
@@ -40,11 +43,11 @@ public:
     bool IsMainWindowVisible() override { return m_window.GetWindow()->isVisible(); }
     void RefreshActivePanel() override
     {
-        qx::ui::MessageHub::Instance().Send(m_window.GetTargetId(), WM_QX_REFRESH_ACTIVE_PANEL);
+        m_Services.messages.Send(m_window.GetTargetId(), WM_QX_REFRESH_ACTIVE_PANEL);
     }
     void StopMarkingTest() override
     {
-        auto& services = ShellServices::Instance();
+        ShellServices& services = m_Services.Shell();
         if (!services.stopMarkingTest)
             throw std::logic_error("the program has not filled ShellServices::stopMarkingTest");
         services.stopMarkingTest();
@@ -63,13 +66,14 @@ public:
 
 private:
     qx::shell::IMainWindow& m_window;
+    const AppServices m_Services;
 };
 
 }  // namespace
 
-std::unique_ptr<IFileManagerHost> MakeMainWindowHost(qx::shell::IMainWindow& mainWindow)
+std::unique_ptr<IFileManagerHost> MakeMainWindowHost(qx::shell::IMainWindow& mainWindow, const AppServices& services)
 {
-    return std::make_unique<MainWindowHost>(mainWindow);
+    return std::make_unique<MainWindowHost>(mainWindow, services);
 }
 
 }  // namespace qx::shell

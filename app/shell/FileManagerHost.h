@@ -6,6 +6,7 @@
 
 namespace qx::shell {
 class IMainWindow;
+struct AppServices;
 }
 
 namespace qx::shell {
@@ -59,7 +60,7 @@ public:
     virtual void RefreshJobList() {}
 };
 
-// The host over the program's main window.
-std::unique_ptr<IFileManagerHost> MakeMainWindowHost(qx::shell::IMainWindow& mainWindow);
+// The host over the program's main window and the services it handed down.
+std::unique_ptr<IFileManagerHost> MakeMainWindowHost(qx::shell::IMainWindow& mainWindow, const AppServices& services);
 
 }  // namespace qx::shell

@@ -28,10 +28,12 @@ public:
     virtual qx::ui::TargetId GetTargetId() const = 0;
 
     // --- the panels (null before they are made) ------------------------------------------
+    // The operator, layout and configuration panels are made when first asked for, once
+    // the window is initialised.
     virtual IFilePanel* GetFilePanel() const = 0;
-    virtual IOperatorPanel* GetOperatorPanel() const = 0;
-    virtual IEditorPanel* GetLayoutPanel() const = 0;
-    virtual IConfigPanel* GetConfigPanel() const = 0;
+    virtual IOperatorPanel* GetOperatorPanel() = 0;
+    virtual IEditorPanel* GetLayoutPanel() = 0;
+    virtual IConfigPanel* GetConfigPanel() = 0;
     virtual void OnFileTab() = 0;
     virtual void OnLayoutTab() = 0;
     virtual void OnConfigTab() = 0;

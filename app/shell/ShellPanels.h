@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 class QWidget;
 namespace qx::shell {
@@ -117,6 +118,12 @@ public:
     virtual void FinishRun(bool stopLaser) = 0;
     // The main window after its initialisation; null when it goes.
     virtual void AttachMainWindow(qx::shell::IMainWindow* mainWindow) = 0;
+    // Whether the worker runs (a hidden job panel hands no variables on meanwhile).
+    virtual bool IsRunning() = 0;
+    // Whether a run is marking; the production panel then hands it each laser state it
+    // reports, with the state before.
+    virtual bool IsMarking() = 0;
+    virtual void OnLaserState(std::string_view state, int previousState) = 0;
 };
 
 // The laser preview window.
@@ -140,7 +147,7 @@ protected:
 };
 
 struct ShellServices {
-    // Null: no direct marking.
+    // Null: no direct marking (a start answers that it cannot mark).
     IDirectMarking* directMarking = nullptr;
     // Whether the database client's database control is busy (IsBusy).
     std::function<bool()> databaseBusy;

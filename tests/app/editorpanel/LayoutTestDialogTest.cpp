@@ -48,6 +48,9 @@ public:
     void Stop() override { calls.push_back("Stop"); }
     void FinishRun(bool) override {}
     void AttachMainWindow(qx::shell::IMainWindow*) override {}
+    bool IsRunning() override { return false; }
+    bool IsMarking() override { return false; }
+    void OnLaserState(std::string_view, int) override {}
     std::vector<std::string> calls;
 };
 

@@ -246,7 +246,7 @@ TEST(MainWindow, TheFileManagersHostRefreshesTheJobList)
         if (operatorMade) {
             ASSERT_NE(dlg->GetOperatorPanel(), nullptr);
         }
-        std::unique_ptr<qx::shell::IFileManagerHost> host = qx::shell::MakeMainWindowHost(*dlg);
+        std::unique_ptr<qx::shell::IFileManagerHost> host = qx::shell::MakeMainWindowHost(*dlg, dlg->GetServices());
         world.log.clear();
         host->RefreshJobList();
         EXPECT_EQ(world.Calls("operator:"), std::vector<std::string>{"operator: RefreshJobList"}) << operatorMade;

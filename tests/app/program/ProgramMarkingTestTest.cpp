@@ -49,6 +49,9 @@ public:
     }
     void FinishRun(bool stopLaser) override { m_real->FinishRun(stopLaser); }
     void AttachMainWindow(qx::shell::IMainWindow* mainWindow) override { m_real->AttachMainWindow(mainWindow); }
+    bool IsRunning() override { return m_real->IsRunning(); }
+    bool IsMarking() override { return m_real->IsMarking(); }
+    void OnLaserState(std::string_view state, int previousState) override { m_real->OnLaserState(state, previousState); }
     std::vector<std::string> calls;
 
 private:
@@ -89,12 +92,17 @@ protected:
     }
     void TearDown() override
     {
-        qx::shell::CDirectMarking::JoinAnyWorker();
-        if (program.Main())
+        // A program a test stopped took its direct marking with it.
+        if (program.Main()) {
+            if (auto* direct = dynamic_cast<qx::shell::CDirectMarkingService*>(real))
+                direct->Worker().JoinWorker();
             DisconnectController();
+            // The program's own service back in its place before the program's end clears it.
+            if (real)
+                services.directMarking = real;
+        }
+        real = nullptr;
         program.Stop();
-        if (real)
-            services.directMarking = real;
         SimFixture::TearDown();
     }
     void Connect() { ASSERT_TRUE(program.Main()->GetConnectionControl2()->ConnectW("Ethernet", "LoopBack")); }
@@ -164,16 +172,15 @@ TEST_F(ProgramMarkingTest, OpeningStoresTheEditedTemplateAndStopEndsARunningDire
                 SaveGrab(shown, "program-marking-test");
 
                 dialog.OnStart();
-                ASSERT_TRUE(PumpUntil([] {
-                    auto* controller = qx::shell::CDirectMarkingController::Instance();
-                    return controller && controller->IsMarking();
-                })) << "the direct marking runs (the simulator's clock stands); exit code "
-                    << qx::shell::CDirectMarking::Instance()->GetExitCode() << ", running "
-                    << qx::shell::CDirectMarking::Instance()->IsRunning();
+                auto* direct = dynamic_cast<qx::shell::CDirectMarkingService*>(real);
+                ASSERT_NE(direct, nullptr);
+                ASSERT_TRUE(PumpUntil([&] { return direct->IsMarking(); }))
+                    << "the direct marking runs (the simulator's clock stands); exit code "
+                    << direct->Worker().GetExitCode() << ", running " << direct->IsRunning();
                 dialog.OnStop();
                 EXPECT_EQ(noting.calls, (std::vector<std::string>{"Start", "Stop"}));
-                EXPECT_TRUE(PumpUntil([] { return !qx::shell::CDirectMarking::Instance()->IsRunning(); }));
-                EXPECT_FALSE(qx::shell::CDirectMarkingController::Instance()->IsMarking());
+                EXPECT_TRUE(PumpUntil([&] { return !direct->IsRunning(); }));
+                EXPECT_FALSE(direct->IsMarking());
             }),
         qx::ui::IDCANCEL);
 }

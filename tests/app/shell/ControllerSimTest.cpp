@@ -77,7 +77,7 @@ protected:
         StartSim();
         const std::string configFile = root + "/Connections.txt";
         std::ofstream(configFile) << "1\nSim:Ethernet:" << sim->Address() << ":" << sim->Port() << ":\n";
-        ShellServices::Instance().directMarking = &service;
+        shell.shellServices.directMarking = &service;
         main = shell.Open();
         auto* control = main->GetConnectionControl2();
         ASSERT_TRUE(control->IsValid());
@@ -88,8 +88,9 @@ protected:
     void TearDown() override
     {
         page.reset();
-        CDirectMarking::ReleaseInstance();
-        CDirectMarkingController::SetSelectedSide(nullptr);
+        service.Stop();
+        service.Worker().JoinWorker();
+        service.Controller().SetSelectedSide(nullptr);
         side.database.ReleaseDispatch();
         if (main)
             main->GetConnectionControl2()->Disconnect();
@@ -138,7 +139,7 @@ protected:
     }
 
     ShellWorld shell{1};
-    CDirectMarkingService service;
+    CDirectMarkingService service{MessageHub::Instance()};
     ControllerSide side;
     std::unique_ptr<CQuorvantixUIDlg> main;
     std::unique_ptr<COperationMessagesDialog> page;
@@ -151,13 +152,13 @@ TEST_F(ControllerSimTest, DirectMarkingCopiesTheJobsSetAndConfigurationAndMarksO
     ASSERT_TRUE(side.database.CreateDispatch("Zentrivo.ActiveDatabaseControl.1"));
     ASSERT_TRUE(side.database.CallBool(IActiveDatabaseControl::SetConnection,
                                        {Variant(main->GetConnectionControl2()->FetchDispatch())}));
-    CDirectMarkingController::SetSelectedSide(&side);
+    service.Controller().SetSelectedSide(&side);
 
-    CDirectMarking& direct = *CDirectMarking::Instance();
+    CDirectMarking& direct = service.Worker();
     ASSERT_EQ(direct.Start(), 0);
     ASSERT_TRUE(PumpUntil([&] { return direct.GetExitCode() != -1; }, 30s));
     EXPECT_EQ(direct.GetExitCode(), CDirectMarking::kExitNormal);
-    EXPECT_FALSE(CDirectMarkingController::Instance()->IsMarking());
+    EXPECT_FALSE(service.Controller().IsMarking());
 
     EXPECT_TRUE(SimHas("PSet", "DirectPSet"));
     EXPECT_TRUE(SimHas("Product", "DirectConfig"));

@@ -126,9 +126,9 @@ public:
         });
         sideDatabase = MakeSideDatabase();
         side.database = DispatchPtr(sideDatabase);
-        CDirectMarkingController::SetSelectedSide(&side);
-        CDirectMarkingController::SetClock(&clock);
-        ShellServices::Instance().directMarking = &service;
+        service.Controller().SetSelectedSide(&side);
+        service.Controller().SetClock(&clock);
+        shell.shellServices.directMarking = &service;
         main = std::make_unique<RecordingMainWindow>(log, shell.services, shell.makers);
         main->show();
         ProcessEvents();
@@ -136,10 +136,8 @@ public:
     ~DirectMarkingWorld()
     {
         release.Set();
-        CDirectMarking::ReleaseInstance();
+        ReleaseWorker();
         main.reset();
-        CDirectMarkingController::SetSelectedSide(nullptr);
-        CDirectMarkingController::SetClock(nullptr);
         RegisterMarkControl();
         RegisterLaserControl();
         RegisterDatabaseControl();
@@ -147,9 +145,15 @@ public:
         RegisterConnectionControl();
     }
 
-    static CDirectMarking& Direct() { return *CDirectMarking::Instance(); }
-    static CDirectMarkingController& Controller() { return *CDirectMarkingController::Instance(); }
-    bool WorkerEnded() const { return Direct().GetExitCode() != -1; }
+    CDirectMarking& Direct() { return service.Worker(); }
+    CDirectMarkingController& Controller() { return service.Controller(); }
+    // What the service's end does first: the worker stopped and its thread joined.
+    void ReleaseWorker()
+    {
+        Direct().Stop();
+        Direct().JoinWorker();
+    }
+    bool WorkerEnded() { return Direct().GetExitCode() != -1; }
 
     // Serves the window's messages until the condition holds.
     template <class Pred>
@@ -192,7 +196,7 @@ public:
     ShellWorld shell{1};
     FakeSide side{log};
     RecordingClock clock{log};
-    CDirectMarkingService service;
+    CDirectMarkingService service{MessageHub::Instance()};
     std::unique_ptr<RecordingMainWindow> main;
     qx::RefPtr<ScriptedObject> sideDatabase;
     qx::RefPtr<FakeDbObject> jobObject;
@@ -552,7 +556,7 @@ TEST(DirectMarking, ReleasingWithAWorkerStillBlockedWaitsForItsThread)
         std::this_thread::sleep_for(300ms);
         world->release.Set();
     });
-    CDirectMarking::ReleaseInstance();
+    world->ReleaseWorker();
     releaser.join();
     world.reset();
     SUCCEED();

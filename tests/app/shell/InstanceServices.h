@@ -1,5 +1,7 @@
 #pragma once
+#include "app/remote/CQuorvantixCommands.h"
 #include "app/shell/AppServices.h"
+#include "app/shell/ShellPanels.h"
 #include "app/shell/CDirtyFlags.h"
 #include "app/shell/CLaserStatus.h"
 #include "app/ui/UiHooks.h"
@@ -15,9 +17,13 @@ namespace qx::test {
 // editor): the panel and that code then see the same objects.
 inline qx::shell::AppServices InstanceServices()
 {
-    return {*CDatabaseClient::GetInstance(), *CDirtyFlagRegistry::Instance(), *CLaserStatus::Instance(),
-            *CQxConfig::Instance(),          qx::ui::MessageHub::Instance(),  qx::platform::TextCatalog::Instance(),
-            qx::UiHooks::Instance()};
+    qx::shell::AppServices services{*CDatabaseClient::GetInstance(), *CDirtyFlagRegistry::Instance(),
+                                    *CLaserStatus::Instance(),          *CQxConfig::Instance(),
+                                    qx::ui::MessageHub::Instance(),     qx::platform::TextCatalog::Instance(),
+                                    qx::UiHooks::Instance()};
+    services.shell = &qx::shell::ShellServices::Instance();
+    services.commands = CQuorvantixCommands::GetInstance();
+    return services;
 }
 
 }  // namespace qx::test

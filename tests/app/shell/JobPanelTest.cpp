@@ -760,7 +760,7 @@ TEST(JobPanel, CopyCutAndPasteFromTheOperatorPageUseTheProgramsTextBuffer)
 
         using Call = std::pair<std::string, QWidget*>;
         std::vector<Call> calls;
-        auto& services = qx::shell::ShellServices::Instance();
+        qx::shell::ShellServices& services = world.shell.shellServices;
         services.copyFocusText = [&](QWidget* owner) { calls.emplace_back("copy", owner); };
         services.cutFocusText = [&](QWidget* owner) { calls.emplace_back("cut", owner); };
         services.pasteFocusText = [&](QWidget* owner) { calls.emplace_back("paste", owner); };

@@ -205,10 +205,6 @@ public:
                 ++reached;
             return std::intptr_t{0};
         });
-        Panel::SetStateReachedTarget(target);
-        Panel::SetModeOverride(0);
-        Panel::s_bStatePosted = true;
-        Panel::s_bCountersPending = false;
         main = shell.Open();
     }
     ~ProductionWorld()
@@ -217,10 +213,6 @@ public:
         panel.reset();
         main.reset();
         MessageHub::Instance().Unregister(target);
-        Panel::SetStateReachedTarget(0);
-        Panel::SetModeOverride(-1);
-        Panel::s_bStatePosted = true;
-        Panel::s_bCountersPending = true;
         COperationBaseDialog::SetJobPanelFactory(nullptr);
         ModalHost::EndScript();
         RegisterLaserControl();
@@ -230,6 +222,8 @@ public:
     Panel& Open()
     {
         panel = std::make_unique<Panel>(shell.services);
+        panel->SetStateReachedTarget(target);
+        panel->SetModeOverride(mode);
         panel->Initialize();
         panel->GetMarkControl().AttachDispatch(DispatchPtr(mark));
         panel->show();
@@ -286,6 +280,8 @@ public:
     std::vector<std::map<std::string, std::string>> jobs{{{"name", "J1"}}};
     bool listAvailable = true;
     qx::ui::TargetId target = 0;
+    // The operating mode the panel is made with (1: direct).
+    int mode = 0;
     int reached = 0;
     std::unique_ptr<CQuorvantixUIDlg> main;
     std::unique_ptr<Panel> panel;
@@ -380,7 +376,7 @@ TEST(ProductionState, ReportsSetTheLaserStatusAndTheRemoteEventAndPostReachedSta
     world.panel->OnStateChanged("Laser ready");
     ProcessEvents();
     EXPECT_EQ(world.reached, 0);
-    Panel::s_bStatePosted = false;
+    world.panel->RearmStateReached();
     world.panel->OnStateChanged("Laser ready");
     world.panel->OnStateChanged("Error");
     ProcessEvents();
@@ -400,11 +396,11 @@ TEST(ProductionState, AnErrorAfterAnErrorRedrawsWithoutReadingTheMarkingTimeAgai
 
 TEST(ProductionState, TheFirstReportReadsTheCountersOnce)
 {
+    // The panel's first report may come while it is made: the counters are there before.
     ProductionWorld world;
-    world.Open();
     world.laser->properties = {{"GlobalPrintCounter", "11"}, {"PrintCounter", "12"}, {"ProductCounter", "13"},
                                {"LotCounter", "14"}};
-    Panel::s_bCountersPending = true;
+    world.Open();
     world.panel->OnStateChanged("Laser ready");
     world.panel->OnStateChanged("Marking");
     EXPECT_EQ(std::count(world.laser->log.begin(), world.laser->log.end(), "get GlobalPrintCounter"), 1);
@@ -544,7 +540,7 @@ TEST(ProductionStart, InDirectModeOnlyASingleJobStartsDirectMarking)
     ASSERT_TRUE(db.InsertEntry(new COrderMap(&db), "Order", "L1"));
     CDatabaseClient* client = CDatabaseClient::GetInstance();
     client->SetDatabase(&db);
-    Panel::SetModeOverride(1);
+    world.mode = 1;
     world.Open();
 
     client->SetActualJobName("L1");
@@ -633,7 +629,7 @@ TEST(ProductionJob, InDirectModeWithoutAnActualJobTheFirstJobBecomesActual)
     CDirtyFlags word;
     word.Clear(0xFF);
     CDirtyFlagRegistry::Instance()->Register(&word);
-    Panel::SetModeOverride(1);
+    world.mode = 1;
     world.Open();
     SetZentrivoFactory("ActiveDatabaseControl", [] {
         auto database = qx::MakeRef<ScriptedObject>();

@@ -66,7 +66,6 @@ protected:
         shell.makers.operatorPanel = [this](QWidget& parent) -> std::unique_ptr<qx::shell::IOperatorPanel> {
             return std::make_unique<COperationBaseDialog>(shell.services, &parent);
         };
-        Panel::s_bCountersPending = false;
         main = shell.Open();
         page = dynamic_cast<COperationBaseDialog*>(main->GetOperatorPanel());
         ASSERT_NE(page, nullptr);
@@ -86,7 +85,6 @@ protected:
         if (main)
             main->GetConnectionControl2()->Disconnect();
         main.reset();
-        Panel::s_bCountersPending = true;
         ModalHost::EndScript();
         SimFixture::TearDown();
     }
@@ -198,7 +196,7 @@ class ProductionSimDirectTest : public ProductionSimTest {
 protected:
     void SetUp() override
     {
-        qx::shell::ShellServices::Instance().directMarking = &service;
+        shell.shellServices.directMarking = &service;
         ProductionSimTest::SetUp();
         if (HasFatalFailure())
             return;
@@ -207,21 +205,20 @@ protected:
                 ++reached;
             return std::intptr_t{0};
         });
-        Panel::SetStateReachedTarget(target);
+        Panel().SetStateReachedTarget(target);
         ASSERT_TRUE(side.database.CreateDispatch("Zentrivo.ActiveDatabaseControl.1"));
         ASSERT_TRUE(side.database.CallBool(IActiveDatabaseControl::SetConnection,
                                            {qx::Variant(main->GetConnectionControl2()->FetchDispatch())}));
-        qx::shell::CDirectMarkingController::SetSelectedSide(&side);
+        service.Controller().SetSelectedSide(&side);
     }
     void TearDown() override
     {
-        qx::shell::CDirectMarking::ReleaseInstance();
-        qx::shell::CDirectMarkingController::SetSelectedSide(nullptr);
+        service.Stop();
+        service.Worker().JoinWorker();
+        service.Controller().SetSelectedSide(nullptr);
         side.database.ReleaseDispatch();
-        Panel::SetStateReachedTarget(0);
         if (target)
             MessageHub::Instance().Unregister(target);
-        Panel::s_bStatePosted = true;
         ProductionSimTest::TearDown();
     }
     // The simulator reports the state; the panel has taken it (its code).
@@ -233,7 +230,7 @@ protected:
     }
     bool LaserStopped() { return !sim->Recorder().Texts("2211", qx::sim::SimRecord::Dir::Note).empty(); }
 
-    qx::shell::CDirectMarkingService service;
+    qx::shell::CDirectMarkingService service{MessageHub::Instance()};
     RepeatingSide side;
     qx::ui::TargetId target = 0;
     int reached = 0;
@@ -357,8 +354,8 @@ TEST_F(ProductionSimDirectTest, StatesDuringARunReachTheControllerWithThePreviou
     } cases[] = {{"Stand-by", 10, false}, {"Marking", 7, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.previous);
-        qx::shell::CDirectMarking& direct = *qx::shell::CDirectMarking::Instance();
-        auto* controller = qx::shell::CDirectMarkingController::Instance();
+        qx::shell::CDirectMarking& direct = service.Worker();
+        qx::shell::CDirectMarkingController* controller = &service.Controller();
         // The first marking starts the simulator's job, which reports "Marking"; the run
         // goes on, waiting for the next trigger.
         Report("Laser ready", 3);

@@ -55,11 +55,11 @@ ShellWorld::ShellWorld(int level)
         ++previews;
         return std::make_unique<FakePreview>(log);
     };
-    auto& services = qx::shell::ShellServices::Instance();
-    services.directMarking = &direct;
-    services.databaseBusy = [this] { return busy; };
-    services.databaseOnline = [this] { return online; };
-    services.databaseOpen = [this] { return database; };
+    services.shell = &shellServices;
+    shellServices.directMarking = &direct;
+    shellServices.databaseBusy = [this] { return busy; };
+    shellServices.databaseOnline = [this] { return online; };
+    shellServices.databaseOpen = [this] { return database; };
 }
 
 ShellWorld::~ShellWorld()
@@ -69,7 +69,6 @@ ShellWorld::~ShellWorld()
         CLaserStatus::ReleaseInstance();
         CDirtyFlagRegistry::ReleaseInstance();
     }
-    qx::shell::ShellServices::Instance() = qx::shell::ShellServices{};
     qx::UiHooks::Instance().accessRights = nullptr;
     SetAppProfile(nullptr);
 }

@@ -139,6 +139,9 @@ public:
     void Stop() override { m_log.push_back("direct: Stop"); }
     void FinishRun(bool stopLaser) override { m_log.push_back(stopLaser ? "direct: Finish stop" : "direct: Finish"); }
     void AttachMainWindow(qx::shell::IMainWindow*) override {}
+    bool IsRunning() override { return false; }
+    bool IsMarking() override { return false; }
+    void OnLaserState(std::string_view, int) override {}
 
 private:
     Log& m_log;
@@ -163,6 +166,9 @@ public:
     explicit ShellWorld(int level = 1);
     ~ShellWorld();
 
+    // The shell services of this world (the fakes below); the main window and the panels
+    // reach them through the set.
+    qx::shell::ShellServices shellServices;
     // What the main window hands to its panels.
     qx::shell::AppServices services = InstanceServices();
 

@@ -53,11 +53,7 @@ struct Listener {
 class TriggerSocketTest : public ::testing::Test {
 protected:
     void SetUp() override { SetAppProfile(&profile); }
-    void TearDown() override
-    {
-        SetAppProfile(nullptr);
-        delete CTriggerSocket::Instance();
-    }
+    void TearDown() override { SetAppProfile(nullptr); }
     qx::platform::MemoryProfile profile;
 };
 
@@ -78,8 +74,8 @@ TEST_F(TriggerSocketTest, OneConnectionWithoutDataClosedAfterFortyMilliseconds)
         const int got = client.Receive(buffer, sizeof buffer, 2);
         return std::make_pair(got, MillisecondsSince(accepted));
     });
-    CTriggerSocket* trigger = CTriggerSocket::Instance();
-    EXPECT_EQ(trigger, CTriggerSocket::Instance());
+    CTriggerSocket socket;
+    CTriggerSocket* trigger = &socket;
     EXPECT_EQ(2012, trigger->m_nPort);
     trigger->SetHost(listener.host);
     // The hold is timed on the trigger's side: the listener's thread may take the connection
@@ -105,7 +101,8 @@ TEST_F(TriggerSocketTest, WithoutHostOrListenerSilentAndAtOnce)
     ASSERT_FALSE(bound.host.empty());
     for (const std::string& host : {std::string(), std::string("kein.host"), bound.host}) {
         SCOPED_TRACE(host);
-        CTriggerSocket* trigger = CTriggerSocket::Instance();
+        CTriggerSocket socket;
+        CTriggerSocket* trigger = &socket;
         trigger->SetHost(host);
         const auto start = Clock::now();
         EXPECT_FALSE(trigger->Trigger());
@@ -131,7 +128,8 @@ TEST_F(TriggerSocketTest, AConnectionThatHangsEndsAtTheSetting)
     ::usleep(50000);
     profile.WriteProfileInt("Connection", "TriggerTimeout", 300);
     EXPECT_EQ(300, CTriggerSocket::ConnectMilliseconds());
-    CTriggerSocket* trigger = CTriggerSocket::Instance();
+    CTriggerSocket socket;
+    CTriggerSocket* trigger = &socket;
     trigger->SetHost(listener.host);
     const auto start = Clock::now();
     EXPECT_FALSE(trigger->Trigger());
@@ -155,13 +153,4 @@ TEST_F(TriggerSocketTest, TheSettingAndItsLimits)
             profile.WriteProfileString("Connection", "TriggerTimeout", row.text);
         EXPECT_EQ(row.ms, CTriggerSocket::ConnectMilliseconds());
     }
-}
-
-TEST_F(TriggerSocketTest, TheInstanceGoesWithThePanel)
-{
-    CTriggerSocket* first = CTriggerSocket::Instance();
-    first->SetHost("127.0.0.9");
-    delete first;
-    CTriggerSocket* second = CTriggerSocket::Instance();
-    EXPECT_TRUE(second->GetHost().empty());
 }
