@@ -192,11 +192,11 @@ void COrderReal::CopyFrom(const COrderReal& source)
     if (source.m_pPathList) {
         m_pPathList = std::make_unique<qx::OwnedList<PPath>>();
         m_pPathList->reserve(source.m_pPathList->size());
-        PPath::Copies shared;  // the records of a glyph share its copy
+        m_pPathItems = std::make_unique<PPath::Copies>();  // the records of a glyph share its copy
         for (const auto& record : *source.m_pPathList) {
             auto copy = std::make_unique<PPath>();
             if (record)
-                copy->AssignShared(*record, shared);
+                copy->AssignKept(*record, *m_pPathItems);
             m_pPathList->push_back(std::move(copy));
         }
     }

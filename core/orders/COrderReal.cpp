@@ -67,6 +67,7 @@ void COrderReal::DeletePreparedLists()
         m_pDrawingPathList.reset();
     }
     m_pPathList.reset();
+    m_pPathItems.reset();
 }
 
 void COrderReal::DropParameterSets()

@@ -205,6 +205,8 @@ protected:
     std::optional<std::string> m_pParameterName;
     std::unique_ptr<qx::OwnedList<PDynamic>> m_pDynamicList;
     std::unique_ptr<qx::OwnedList<PDrawingPath>> m_pDrawingPathList;
+    // The copies of items and fill parameters the records below borrow; goes after them.
+    std::unique_ptr<PPath::Copies> m_pPathItems;
     std::unique_ptr<qx::OwnedList<PPath>> m_pPathList;
     CParameterSet* m_pParameterSet = nullptr;  // the database's, or m_pCombinedSet
     std::int32_t m_iY = 0;

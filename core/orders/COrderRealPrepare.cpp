@@ -313,7 +313,8 @@ int COrderReal::AssignLocked(bool force, bool keepValues, int buildMode, bool re
         SetCellMap(use->CopyComponentMap());
         ReapplyMarkableCells();
         DeletePreparedLists();
-        m_pPathList = use->ClonePaths();
+        m_pPathItems = std::make_unique<PPath::Copies>();
+        m_pPathList = use->ClonePaths(*m_pPathItems);
         m_iTemplateAngle = use->GetTemplateParamExtra1();
         m_iConveyorOff = use->GetTemplateParamExtra2();
         if (m_pPathList && !m_pPathList->empty()) {

@@ -108,6 +108,10 @@ public:
     // Deep, owning copies of the path records, in order (records of one glyph
     // share its copy); null without records.
     std::unique_ptr<qx::OwnedList<PPath>> ClonePaths() const;
+    // The same copies borrowing their items and fill parameters from `items`, which the
+    // taker keeps until the records are gone (a job beside its list): no record of a
+    // glyph needs a part of its own to hold its share.
+    std::unique_ptr<qx::OwnedList<PPath>> ClonePaths(PPath::Copies& items) const;
     // Clones of the dynamic fields, in order (a field without a clone leaves a
     // null entry, so positions stay); null without fields.
     std::unique_ptr<qx::OwnedList<PDynamic>> CloneDynamics() const;
@@ -169,6 +173,7 @@ private:
     // (code, "CTemplate", line * 65536 + column) when the text does not parse.
     void Parse(std::uint8_t readerFlags);
     void TakeResults(CParser& reader);
+    std::unique_ptr<qx::OwnedList<PPath>> CopyPaths(PPath::Copies& items, bool own) const;
     // Fields of the record after the version; false (fail set) on a bad field.
     bool ReadBody(CIStream& is, const std::string& version);
     static std::string ReadText(CIStream& is, std::size_t maxDigits);

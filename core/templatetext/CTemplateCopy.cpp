@@ -60,16 +60,30 @@ std::unique_ptr<STLpIntVector> MapRecords(const STLpIntVector* old, const Positi
 
 std::unique_ptr<qx::OwnedList<PPath>> CTemplate::ClonePaths() const
 {
+    // The records of a glyph share one copy of it, as they share the font's glyph.
+    PPath::Copies shared;
+    return CopyPaths(shared, true);
+}
+
+std::unique_ptr<qx::OwnedList<PPath>> CTemplate::ClonePaths(PPath::Copies& items) const
+{
+    return CopyPaths(items, false);
+}
+
+std::unique_ptr<qx::OwnedList<PPath>> CTemplate::CopyPaths(PPath::Copies& items, bool own) const
+{
     if (!m_pPathList || m_pPathList->empty())
         return nullptr;
     auto copies = std::make_unique<qx::OwnedList<PPath>>();
     copies->reserve(m_pPathList->size());
-    // The records of a glyph share one copy of it, as they share the font's glyph.
-    PPath::Copies shared;
     for (const auto& path : *m_pPathList) {
         auto copy = std::make_unique<PPath>();
-        if (path)
-            copy->AssignShared(*path, shared);
+        if (path) {
+            if (own)
+                copy->AssignShared(*path, items);
+            else
+                copy->AssignKept(*path, items);
+        }
         copies->push_back(std::move(copy));
     }
     return copies;

@@ -370,7 +370,11 @@ PPath& PPath::operator=(const PPath& source)
     return *this;
 }
 
-void PPath::AssignShared(const PPath& source, Copies& copies)
+void PPath::AssignShared(const PPath& source, Copies& copies) { CopyFrom(source, copies, true); }
+
+void PPath::AssignKept(const PPath& source, Copies& copies) { CopyFrom(source, copies, false); }
+
+void PPath::CopyFrom(const PPath& source, Copies& copies, bool own)
 {
     if (&source == this)
         return;
@@ -393,6 +397,14 @@ void PPath::AssignShared(const PPath& source, Copies& copies)
     wanted.drawOptions = options.get();
     LabelsRef labels = ShareLabels(wanted);
     const Rare* from = source.RarePart();
+    if (!own && from == nullptr && !HasRare()) {
+        // A record without the rare part has the defaults it holds (changed, not drawn,
+        // no projection, no marks): item, translation and labels make the whole copy.
+        SetItemPointer(item.get());
+        m_pLabels = std::move(labels);
+        Place(*source.GetMatrix(), true);
+        return;
+    }
     std::unique_ptr<PParameter> cached = CopyCachedParameter(source.GetCachedParameter());
     std::unique_ptr<Rendering> rendering;
     if (from && from->m_pRendering) {
@@ -408,11 +420,13 @@ void PPath::AssignShared(const PPath& source, Copies& copies)
 
     FreeOwned();
     Rare& rare = Rarely();
-    rare.m_pOwnedItem = std::move(item);
-    SetItemPointer(rare.m_pOwnedItem.get());
-    rare.m_pOwnedDrawOptions = std::move(options);
+    SetItemPointer(item.get());
+    if (own) {
+        rare.m_pOwnedItem = std::move(item);
+        rare.m_pOwnedDrawOptions = std::move(options);
+    }
     rare.m_pCachedParameter = std::move(cached);
-    rare.m_bOwns = true;
+    rare.m_bOwns = own;
 
     rare.m_SecondParameter = source.GetSecondParameter();
     m_pLabels = std::move(labels);

@@ -29,7 +29,8 @@ struct CDrawOptions;
 // A record made by Init or Clone shares its item and fill parameters with the
 // template that made them. A record filled by assignment owns deep copies of
 // both (shared with the other copies of one list, see Copies) and lets them go
-// with itself; given another item it lets its copy go.
+// with itself; given another item it lets its copy go. A record filled by
+// AssignKept borrows the copies a Copies kept beside its list holds.
 class PPath {
 public:
     // Line width and overlap assumed when the parameter does not resolve.
@@ -73,6 +74,11 @@ public:
     // The same owning copy as assignment, its item and fill parameters taken
     // from `copies` when an earlier record of the list had them.
     void AssignShared(const PPath& source, Copies& copies);
+    // The same copy, its item and fill parameters held by `copies` alone, which the
+    // taker keeps beside the list and lets go after it (a job's copy of its template).
+    // The record owns nothing, so one that has no rare part gets none: a glyph's record
+    // stays as small as the template's own.
+    void AssignKept(const PPath& source, Copies& copies);
 
     void Init(const CTransMatrix& transform, PPolygroup* item, ParamRef parameter, int32_t repeatCount,
               int32_t layerDelay, int32_t layerSequence, bool startScript, bool endScript,
@@ -245,6 +251,8 @@ private:
     const CTransMatrix* Projected() const;
     // Moves the record to the labels with this linear part (when it has another).
     void StepLinear(const Linear& linear);
+    // AssignShared (`own`) or AssignKept.
+    void CopyFrom(const PPath& source, Copies& copies, bool own);
     // Takes the source's coefficients and, when `whole` or the source has one,
     // its projection (a clone); `whole` drops a projection the source lacks.
     void Place(const CTransMatrix& source, bool whole);

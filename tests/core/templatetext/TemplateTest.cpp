@@ -644,6 +644,55 @@ TEST(TemplateCopy, RecordsOfOneGlyphShareACopyThatOutlivesTheFont)
     }
 }
 
+// A job keeps the copies of its records' items beside its list: the records borrow them and
+// own nothing, and still draw as the owning copies do once the template and its font are
+// gone, whether the template's records were drawn before (each has a part of its own then)
+// or not (the copy of a glyph's record stays as small as the record).
+TEST(TemplateCopy, KeptCopiesDrawAsOwningCopiesAfterTheTemplateAndFontAreGone)
+{
+    for (const bool drawnFirst : {false, true}) {
+        SCOPED_TRACE(drawnFirst ? "records drawn before" : "records never drawn");
+        CPerDatabase db;
+        ASSERT_NE(qx::test::AddTickFont(db), nullptr);
+        const std::string text = "Prompt(4,\"ABAB\") LINE(10,0)";
+        CTemplate t(&db, text.c_str(), static_cast<int>(text.size()));
+        ASSERT_TRUE(t.Build());
+        ASSERT_EQ(PathCount(t), 5u);
+        if (drawnFirst)
+            for (auto& record : *t.GetPathList()) {
+                CCallLogDC dc;
+                record->Draw(&dc, nullptr, false, true);
+            }
+        auto owning = t.ClonePaths();
+        auto items = std::make_unique<PPath::Copies>();
+        auto kept = t.ClonePaths(*items);
+        ASSERT_NE(owning, nullptr);
+        ASSERT_NE(kept, nullptr);
+        ASSERT_EQ(kept->size(), 5u);
+        const auto item = [&](std::size_t i) { return (*kept)[i]->GetItem(); };
+        EXPECT_EQ(item(0), item(2));
+        EXPECT_NE(item(0), item(1));
+        EXPECT_NE(item(0), (*t.GetPathList())[0]->GetItem()) << "a copy, not the font's glyph";
+        for (std::size_t i = 0; i < kept->size(); ++i) {
+            EXPECT_FALSE((*kept)[i]->OwnsItem());
+            EXPECT_EQ((*kept)[i]->IsDrawn(), drawnFirst);
+        }
+
+        t.Release();
+        ASSERT_EQ(db.EraseEntry("Font", "STAND-1L"), 1);
+        for (std::size_t i = 0; i < kept->size(); ++i) {
+            SCOPED_TRACE(i);
+            CCallLogDC expected, got;
+            (*owning)[i]->Draw(&expected, nullptr, false, true);
+            (*kept)[i]->Draw(&got, nullptr, false, true);
+            EXPECT_FALSE(expected.Lines().empty());
+            EXPECT_EQ(got.Lines(), expected.Lines());
+        }
+        kept.reset();
+        items.reset();
+    }
+}
+
 // A field that notes its updates; clones note into the same log.
 class CNotingField : public PDynamic {
 public:
