@@ -44,6 +44,9 @@ public:
     int ReadBlock(char* buffer, int length, int value) override;
     bool Failed() const { return m_bFailed; }
     std::uint64_t BytesRead() const { return m_read; }
+    // How many bytes the open file will likely give (the size noted in a gzip
+    // trailer is only a hint), within maxBytes.
+    std::size_t SizeHint() const { return m_sizeHint; }
 
 private:
     struct Inflater;
@@ -61,6 +64,7 @@ private:
     std::unique_ptr<Inflater> m_pInflater;  // for gzip data only
     std::size_t m_maxBytes = 0;
     std::uint64_t m_read = 0;
+    std::size_t m_sizeHint = 0;
     bool m_bFailed = false;
     bool m_bEnded = false;
 };

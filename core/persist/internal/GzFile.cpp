@@ -242,65 +242,27 @@ struct BlockSink {
     void Truncate(std::size_t n) { bytes.size = n; }
 };
 
-// Opens path for the gz reader. Opened without blocking and only when a regular
-// file: a named pipe given as a database must not hold the reader for good. Stored
-// gzip data is never much larger than what it holds, so a file far above the bound
-// is refused before it is read. hint (when asked) gets how many bytes to expect.
-FileReadResult OpenGz(const std::string& path, std::size_t maxBytes, gzFile& gz, std::size_t* hint)
-{
-    const std::uint64_t fileBound = maxBytes >= UINT64_MAX / 2 ? UINT64_MAX : maxBytes + maxBytes / 8 + (1u << 16);
-    BoundedFile file(path, fileBound);
-    if (!file.IsOpen())
-        return file.Error() == OutsideFileError::Missing ? FileReadResult::Missing : FileReadResult::Failed;
-    const int fd = file.Release();
-    if (hint)
-        *hint = SizeHint(fd, maxBytes);
-    gz = gzdopen(fd, "rb");
-    if (!gz) {
-        ::close(fd);
-        return FileReadResult::Failed;
-    }
-    gzbuffer(gz, kGzBuffer);
-    return FileReadResult::Ok;
-}
-
 template <class Sink>
 FileReadResult ReadWholeFileInto(const std::string& path, Sink& data, std::size_t maxBytes)
 {
-    gzFile gz = nullptr;
-    std::size_t hint = 0;
-    if (const FileReadResult opened = OpenGz(path, maxBytes, gz, &hint); opened != FileReadResult::Ok)
+    FileInput input;
+    if (const FileReadResult opened = input.Open(path, maxBytes); opened != FileReadResult::Ok)
         return opened;
-    data.Reserve(hint + 1);  // + 1: the read that finds the end
-    bool ok = true;
+    data.Reserve(input.SizeHint() + 1);  // + 1: the read that finds the end
     for (;;) {
         const std::size_t want = data.Capacity() > data.Size() ? data.Capacity() - data.Size()
                                                                : std::max<std::size_t>(data.Size(), 1u << 16);
         const std::size_t room = std::min({want, maxBytes + 1 - data.Size(), std::size_t{1} << 30});
         const std::size_t old = data.Size();
         char* to = data.Grow(room);
-        const int n = gzread(gz, to, static_cast<unsigned>(room));
-        if (n < 0) {
-            ok = false;
-            break;
-        }
-        data.Truncate(old + static_cast<std::size_t>(n));
-        if (data.Size() > maxBytes) {
-            ok = false;
-            break;
-        }
+        const int n = input.ReadBlock(to, static_cast<int>(room), 0);
+        data.Truncate(old + static_cast<std::size_t>(std::max(n, 0)));
+        if (n < 0)
+            return FileReadResult::Failed;
         if (n == 0)
             break;
     }
-    int err = Z_OK;
-    gzerror(gz, &err);
-    if (err != Z_OK)
-        ok = false;  // also a cut-off gzip stream (Z_BUF_ERROR)
-    if (gzclose_r(gz) != Z_OK)
-        ok = false;
-    if (!ok || data.Size() == 0)
-        return FileReadResult::Failed;
-    return FileReadResult::Ok;
+    return data.Size() == 0 ? FileReadResult::Failed : FileReadResult::Ok;
 }
 
 }  // namespace
@@ -368,6 +330,7 @@ FileReadResult FileInput::Open(const std::string& path, std::size_t maxBytes)
     if (!file.IsOpen())
         return file.Error() == OutsideFileError::Missing ? FileReadResult::Missing : FileReadResult::Failed;
     m_fd = file.Release();
+    m_sizeHint = qx::SizeHint(m_fd, maxBytes);
     unsigned char magic[2] = {};
     if (::pread(m_fd, magic, 2, 0) == 2 && magic[0] == 0x1f && magic[1] == 0x8b) {
         auto inflater = std::make_unique<Inflater>();
