@@ -77,6 +77,19 @@ public:
         return ExpectSlow(c);
     }
 
+    // The unread bytes the stream holds at hand, without reading from the device:
+    // all that is left over a memory buffer, the rest of the window over a device.
+    std::string_view Buffered() const
+    {
+        return bad() ? std::string_view() : std::string_view(m_pCur, static_cast<std::size_t>(m_pEnd - m_pCur));
+    }
+    // Takes n bytes of those Buffered() showed, as a read of them would.
+    void Skip(std::size_t n)
+    {
+        ClearForRead();
+        m_pCur += n;
+    }
+
     // Bytes taken since the start.
     std::uint64_t GetOffset() const;
     // True when no byte is left (reads from the device if needed).
