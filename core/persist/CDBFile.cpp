@@ -17,6 +17,9 @@
 
 namespace {
 
+// Bytes read from a database file at a time.
+constexpr std::size_t kReadWindow = std::size_t{1} << 20;
+
 bool ToArray(const std::string& bytes, std::unique_ptr<char[]>& buffer, std::size_t& length)
 {
     buffer = std::make_unique<char[]>(bytes.size() + 1);
@@ -116,16 +119,17 @@ bool CDBFile::WriteDatabase(CPerDatabase& database, const std::string& path, boo
 
 bool CDBFile::ReadDatabase(CPerDatabase& database, const std::string& path, std::string* error)
 {
-    // A block that is not zeroed before the file fills it.
-    qx::FileBytes bytes;
-    if (path.empty() || qx::ReadWholeFile(path, bytes, kMaxFileBytes) != qx::FileReadResult::Ok) {
+    // Parsed as the file is read, through a window that stays in the cache: a block
+    // of the whole file would be written once and read once more from memory.
+    qx::FileInput input;
+    if (path.empty() || input.Open(path, kMaxFileBytes) != qx::FileReadResult::Ok) {
         if (error)
             *error = "cannot read " + path;
         return false;
     }
     const std::string oldFolder = database.GetFolder();
     database.SetFolder(FileFolder(path));
-    CIStream is(bytes.View());
+    CIStream is(input, kReadWindow);
     int ok = 0;
     try {
         ok = database.Restore(is, true, true);
@@ -135,6 +139,9 @@ bool CDBFile::ReadDatabase(CPerDatabase& database, const std::string& path, std:
         if (error)
             *error = std::string(e.text ? e.text : "PPersistent") + ": error " + std::to_string(e.code);
     }
+    // A failing read ends the stream as bad, which no restore takes for a whole one.
+    if (!ok && (input.Failed() || input.BytesRead() == 0) && error)
+        *error = "cannot read " + path;
     if (!ok)
         database.SetFolder(oldFolder);
     return ok != 0;

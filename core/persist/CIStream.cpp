@@ -26,9 +26,9 @@ CIStream::CIStream(const char* data, std::size_t len)
 {
 }
 
-CIStream::CIStream(PInputInterface& device) : m_pDevice(&device)
+CIStream::CIStream(PInputInterface& device, std::size_t window) : m_pDevice(&device)
 {
-    m_chunk.resize(kChunk);
+    m_chunk.resize(std::max<std::size_t>(window, 1));
     m_pBase = m_pCur = m_pEnd = m_chunk.data();
 }
 

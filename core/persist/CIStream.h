@@ -10,7 +10,8 @@
 class PInputInterface;
 
 // Input stream of the records: over a memory buffer (not copied; it must
-// outlive the stream) or over an input device (read in blocks).
+// outlive the stream) or over an input device (read in blocks into a window
+// of its own, which a large read may grow).
 //
 // Every read first clears fail and eof (bad stays) and on failure leaves its
 // target unchanged. Numbers: leading ASCII white space is skipped, then the
@@ -21,7 +22,8 @@ public:
     CIStream(const char* data, std::size_t len);
     explicit CIStream(std::string_view data) : CIStream(data.data(), data.size()) {}
     explicit CIStream(std::string&&) = delete;  // would dangle
-    explicit CIStream(PInputInterface& device);
+    static constexpr std::size_t kDefaultWindow = 64 * 1024;
+    explicit CIStream(PInputInterface& device, std::size_t window = kDefaultWindow);
     CIStream(const CIStream&) = delete;
     CIStream& operator=(const CIStream&) = delete;
     virtual ~CIStream();
@@ -73,6 +75,19 @@ public:
             return *this;
         }
         return ExpectSlow(c);
+    }
+
+    // The unread bytes the stream holds at hand, without reading from the device:
+    // all that is left over a memory buffer, the rest of the window over a device.
+    std::string_view Buffered() const
+    {
+        return bad() ? std::string_view() : std::string_view(m_pCur, static_cast<std::size_t>(m_pEnd - m_pCur));
+    }
+    // Takes n bytes of those Buffered() showed, as a read of them would.
+    void Skip(std::size_t n)
+    {
+        ClearForRead();
+        m_pCur += n;
     }
 
     // Bytes taken since the start.

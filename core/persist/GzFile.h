@@ -6,7 +6,9 @@
 #include <string_view>
 #include <vector>
 
-class POutInterface;
+#include "core/persist/IOInterfaces.h"
+
+#include <cstdint>
 
 namespace qx {
 
@@ -24,6 +26,48 @@ struct FileBytes {
     std::string_view View() const { return {data.get(), size}; }
 };
 FileReadResult ReadWholeFile(const std::string& path, FileBytes& out, std::size_t maxBytes);
+
+// A whole file read in pieces, for a reader that parses the bytes as they come
+// instead of keeping all of them: gzip data (one member or several) is inflated,
+// plain data comes as it is, as ReadWholeFile takes them. ReadBlock gives -1 (and
+// Failed() turns true) for an I/O error, damaged gzip data, a gzip member cut off
+// anywhere (in its trailer too) and once more than maxBytes came; 0 only after the
+// whole file was read and found sound.
+class FileInput : public PInputInterface {
+public:
+    FileInput();
+    ~FileInput() override;
+
+    // Opens a regular file (without blocking on anything else), bounded in size
+    // before it is read as ReadWholeFile bounds it.
+    FileReadResult Open(const std::string& path, std::size_t maxBytes);
+    int ReadBlock(char* buffer, int length, int value) override;
+    bool Failed() const { return m_bFailed; }
+    std::uint64_t BytesRead() const { return m_read; }
+    // How many bytes the open file will likely give (the size noted in a gzip
+    // trailer is only a hint), within maxBytes.
+    std::size_t SizeHint() const { return m_sizeHint; }
+
+private:
+    struct Inflater;
+    int Fail();
+    void Close();
+    // Raw bytes of the file; -1 on an error.
+    long ReadRaw(unsigned char* to, std::size_t len);
+    // Inflated bytes into to: up to len, fewer only at the end; -1 on an error.
+    long Inflate(char* to, std::size_t len);
+    // After a member: whether another one follows (anything else after a member
+    // is not data, as zlib's reader has it); -1 on an error.
+    int NextMember();
+
+    int m_fd = -1;
+    std::unique_ptr<Inflater> m_pInflater;  // for gzip data only
+    std::size_t m_maxBytes = 0;
+    std::uint64_t m_read = 0;
+    std::size_t m_sizeHint = 0;
+    bool m_bFailed = false;
+    bool m_bEnded = false;
+};
 
 // Writes a file so that it is either wholly new or left as it was: the content
 // goes into a new file in the same folder, which is flushed to the disk and then

@@ -178,8 +178,57 @@ void PPersistent::Store(COStream& os)
         SetModified(false);
 }
 
+namespace {
+
+// A trailer in the form Store writes it: a tag no newer than ours (or none) and six
+// integers of at most nine digits, each followed by ':'.
+struct PlainTrailer {
+    int values[6];
+    std::size_t length;
+};
+
+// The trailer at the start of ahead when it has that form; none for anything else
+// (cut off, white space, signs, other separators, longer numbers, a newer tag), which
+// the general reader then takes as it comes.
+std::optional<PlainTrailer> ParsePlainTrailer(std::string_view ahead)
+{
+    std::size_t at = 0;
+    if (!ahead.empty() && ahead[0] == 'V') {
+        const std::string_view tag = ahead.substr(0, PPersistent::kMaxVersionTag + 1);
+        const std::size_t colon = tag.find(':');
+        if (colon == std::string_view::npos || tag.substr(0, colon).find('\0') != std::string_view::npos ||
+            IsNewerThanOurs(tag.substr(0, colon)))
+            return std::nullopt;
+        at = colon + 1;
+    }
+    PlainTrailer trailer{};
+    for (int& value : trailer.values) {
+        const bool negative = at < ahead.size() && ahead[at] == '-';
+        if (negative)
+            ++at;
+        const std::size_t digits = at;
+        int magnitude = 0;
+        while (at < ahead.size() && qx::IsDigit(ahead[at]) && at - digits < 9)
+            magnitude = magnitude * 10 + (ahead[at++] - '0');
+        if (at == digits || at >= ahead.size() || ahead[at] != ':')
+            return std::nullopt;
+        value = negative ? -magnitude : magnitude;
+        ++at;
+    }
+    trailer.length = at;
+    return trailer;
+}
+
+}  // namespace
+
 bool PPersistent::ReadTrailer(CIStream& is)
 {
+    // Nearly every trailer is one Store wrote, and at hand: taken in one step.
+    if (const std::optional<PlainTrailer> plain = ParsePlainTrailer(is.Buffered())) {
+        m_tTimeStamp.Set(StampOf(plain->values));
+        is.Skip(plain->length);
+        return true;
+    }
     int next = is.PeekChar();
     if (next == 'V') {
         char tag[kMaxVersionTag + 1];

@@ -245,51 +245,24 @@ struct BlockSink {
 template <class Sink>
 FileReadResult ReadWholeFileInto(const std::string& path, Sink& data, std::size_t maxBytes)
 {
-    // Opened without blocking and only when a regular file: a named pipe given as a
-    // database must not hold the reader for good. Stored gzip data is never much larger
-    // than what it holds, so a file far above the bound is refused before it is read.
-    const std::uint64_t fileBound = maxBytes >= UINT64_MAX / 2 ? UINT64_MAX : maxBytes + maxBytes / 8 + (1u << 16);
-    BoundedFile file(path, fileBound);
-    if (!file.IsOpen())
-        return file.Error() == OutsideFileError::Missing ? FileReadResult::Missing : FileReadResult::Failed;
-    const int fd = file.Release();
-    const std::size_t hint = SizeHint(fd, maxBytes);
-    gzFile gz = gzdopen(fd, "rb");
-    if (!gz) {
-        ::close(fd);
-        return FileReadResult::Failed;
-    }
-    gzbuffer(gz, kGzBuffer);
-    data.Reserve(hint + 1);  // + 1: the read that finds the end
-    bool ok = true;
+    FileInput input;
+    if (const FileReadResult opened = input.Open(path, maxBytes); opened != FileReadResult::Ok)
+        return opened;
+    data.Reserve(input.SizeHint() + 1);  // + 1: the read that finds the end
     for (;;) {
         const std::size_t want = data.Capacity() > data.Size() ? data.Capacity() - data.Size()
                                                                : std::max<std::size_t>(data.Size(), 1u << 16);
         const std::size_t room = std::min({want, maxBytes + 1 - data.Size(), std::size_t{1} << 30});
         const std::size_t old = data.Size();
         char* to = data.Grow(room);
-        const int n = gzread(gz, to, static_cast<unsigned>(room));
-        if (n < 0) {
-            ok = false;
-            break;
-        }
-        data.Truncate(old + static_cast<std::size_t>(n));
-        if (data.Size() > maxBytes) {
-            ok = false;
-            break;
-        }
+        const int n = input.ReadBlock(to, static_cast<int>(room), 0);
+        data.Truncate(old + static_cast<std::size_t>(std::max(n, 0)));
+        if (n < 0)
+            return FileReadResult::Failed;
         if (n == 0)
             break;
     }
-    int err = Z_OK;
-    gzerror(gz, &err);
-    if (err != Z_OK)
-        ok = false;  // also a cut-off gzip stream (Z_BUF_ERROR)
-    if (gzclose_r(gz) != Z_OK)
-        ok = false;
-    if (!ok || data.Size() == 0)
-        return FileReadResult::Failed;
-    return FileReadResult::Ok;
+    return data.Size() == 0 ? FileReadResult::Failed : FileReadResult::Ok;
 }
 
 }  // namespace
@@ -310,6 +283,155 @@ FileReadResult ReadWholeFile(const std::string& path, FileBytes& out, std::size_
     if (result == FileReadResult::Ok)
         out = std::move(sink.bytes);
     return result;
+}
+
+struct FileInput::Inflater {
+    z_stream stream{};
+    std::vector<unsigned char> input = std::vector<unsigned char>(kGzBuffer);
+    bool inMember = true;
+};
+
+FileInput::FileInput() = default;
+
+FileInput::~FileInput()
+{
+    Close();
+}
+
+void FileInput::Close()
+{
+    if (m_pInflater) {
+        inflateEnd(&m_pInflater->stream);
+        m_pInflater.reset();
+    }
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+}
+
+int FileInput::Fail()
+{
+    m_bFailed = true;
+    Close();
+    return -1;
+}
+
+FileReadResult FileInput::Open(const std::string& path, std::size_t maxBytes)
+{
+    Close();
+    m_maxBytes = maxBytes;
+    m_read = 0;
+    m_bFailed = true;
+    m_bEnded = false;
+    // Stored gzip data is never much larger than what it holds, so a file far above
+    // the bound is refused before it is read.
+    const std::uint64_t fileBound = maxBytes >= UINT64_MAX / 2 ? UINT64_MAX : maxBytes + maxBytes / 8 + (1u << 16);
+    BoundedFile file(path, fileBound);
+    if (!file.IsOpen())
+        return file.Error() == OutsideFileError::Missing ? FileReadResult::Missing : FileReadResult::Failed;
+    m_fd = file.Release();
+    m_sizeHint = qx::SizeHint(m_fd, maxBytes);
+    unsigned char magic[2] = {};
+    if (::pread(m_fd, magic, 2, 0) == 2 && magic[0] == 0x1f && magic[1] == 0x8b) {
+        auto inflater = std::make_unique<Inflater>();
+        if (inflateInit2(&inflater->stream, 15 + 16) != Z_OK) {
+            Close();
+            return FileReadResult::Failed;
+        }
+        m_pInflater = std::move(inflater);
+    }
+    m_bFailed = false;
+    return FileReadResult::Ok;
+}
+
+long FileInput::ReadRaw(unsigned char* to, std::size_t len)
+{
+    for (;;) {
+        const ssize_t n = ::read(m_fd, to, len);
+        if (n >= 0)
+            return static_cast<long>(n);
+        if (errno != EINTR)
+            return -1;
+    }
+}
+
+int FileInput::NextMember()
+{
+    z_stream& stream = m_pInflater->stream;
+    auto& input = m_pInflater->input;
+    // The two magic bytes, which a read may have split.
+    if (stream.avail_in < 2) {
+        if (stream.avail_in == 1)
+            input[0] = *stream.next_in;
+        const long n = ReadRaw(input.data() + stream.avail_in, input.size() - stream.avail_in);
+        if (n < 0)
+            return -1;
+        stream.next_in = input.data();
+        stream.avail_in += static_cast<uInt>(n);
+    }
+    if (stream.avail_in < 2 || stream.next_in[0] != 0x1f || stream.next_in[1] != 0x8b)
+        return 0;
+    if (inflateReset(&stream) != Z_OK)
+        return -1;
+    m_pInflater->inMember = true;
+    return 1;
+}
+
+long FileInput::Inflate(char* to, std::size_t len)
+{
+    z_stream& stream = m_pInflater->stream;
+    stream.next_out = reinterpret_cast<Bytef*>(to);
+    stream.avail_out = static_cast<uInt>(len);
+    while (stream.avail_out > 0 && !m_bEnded) {
+        if (!m_pInflater->inMember) {
+            const int next = NextMember();
+            if (next < 0)
+                return -1;
+            if (next == 0) {
+                m_bEnded = true;
+                break;
+            }
+        }
+        if (stream.avail_in == 0) {
+            const long n = ReadRaw(m_pInflater->input.data(), m_pInflater->input.size());
+            if (n <= 0)
+                return -1;  // an error, or the file ends inside a member
+            stream.next_in = m_pInflater->input.data();
+            stream.avail_in = static_cast<uInt>(n);
+        }
+        const int result = inflate(&stream, Z_NO_FLUSH);
+        if (result == Z_STREAM_END)
+            m_pInflater->inMember = false;
+        else if (result != Z_OK && result != Z_BUF_ERROR)
+            return -1;
+    }
+    return static_cast<long>(len - stream.avail_out);
+}
+
+int FileInput::ReadBlock(char* buffer, int length, int)
+{
+    if (m_bFailed)
+        return -1;
+    if (m_fd < 0 || length <= 0)
+        return 0;
+    // One byte past the bound is asked for, so a file of more is told from one of exactly as many.
+    const std::uint64_t left = m_maxBytes + std::uint64_t{1} - m_read;
+    const auto room = static_cast<std::size_t>(std::min<std::uint64_t>(static_cast<unsigned>(length), left));
+    const long n = m_pInflater ? Inflate(buffer, room) : ReadRaw(reinterpret_cast<unsigned char*>(buffer), room);
+    if (n < 0)
+        return Fail();
+    m_read += static_cast<std::uint64_t>(n);
+    if (m_read > m_maxBytes)
+        return Fail();
+    if (n == 0 && ::close(m_fd) != 0) {
+        m_fd = -1;
+        return Fail();
+    }
+    if (n == 0) {
+        m_fd = -1;
+        Close();
+    }
+    return static_cast<int>(n);
 }
 
 namespace {

@@ -5,12 +5,18 @@
 #include "core/persist/CSysMessage.h"
 #include "core/persist/CTextString.h"
 #include "core/persist/Database.h"
+#include "core/persist/GzFile.h"
+#include "core/persist/IOInterfaces.h"
 #include "core/persist/Utf.h"
 #include "tests/core/persist/DbTestClasses.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -199,20 +205,137 @@ TEST(DatabaseStream, ReadFileTakesPlainAndGzipAlikeAndRefusesEmpty)
     EXPECT_FALSE(CDBFile::ReadFile(dir.path().c_str(), bytes));  // a folder
 }
 
-TEST(DatabaseStream, BadStreamsAreRefusedAndKeepTheContent)
+void WriteGzip(const std::string& path, const std::string& bytes)
 {
+    gzFile gz = gzopen(path.c_str(), "wb");
+    ASSERT_NE(gz, nullptr);
+    ASSERT_EQ(gzwrite(gz, bytes.data(), static_cast<unsigned>(bytes.size())), static_cast<int>(bytes.size()));
+    ASSERT_EQ(gzclose(gz), Z_OK);
+}
+
+// Read in pieces, the file must give all its bytes or a failure: never a part
+// of a damaged or oversized file that passes for the whole.
+TEST(DatabaseStream, FileInputGivesAllBytesOrFails)
+{
+    qx::test::TempDir dir;
+    std::string content;
+    for (int i = 0; content.size() < 300000; ++i)
+        content += "line " + std::to_string(i * 7919 % 10007) + "\n";
+    qx::test::WriteAll(dir.file("plain"), content);
+    WriteGzip(dir.file("packed"), content);
+    std::string gz = qx::test::ReadAll(dir.file("packed"));
+    qx::test::WriteAll(dir.file("cut"), gz.substr(0, gz.size() - 6));
+    qx::test::WriteAll(dir.file("cut-in-length"), gz.substr(0, gz.size() - 2));
+    std::string badCrc = gz;
+    badCrc[badCrc.size() - 6] ^= 0x55;
+    qx::test::WriteAll(dir.file("bad-crc"), badCrc);
+    std::string badLength = gz;
+    badLength[badLength.size() - 3] ^= 0x01;
+    qx::test::WriteAll(dir.file("bad-length"), badLength);
+
+    const struct {
+        const char* file;
+        std::size_t maxBytes;
+        bool whole;
+    } cases[] = {
+        {"plain", content.size(), true},      {"plain", content.size() - 1, false},
+        {"packed", content.size(), true},     {"packed", content.size() - 1, false},
+        {"packed", 100000, false},            {"cut", content.size(), false},
+        {"bad-crc", content.size(), false},   {"bad-length", content.size(), false},
+        {"cut-in-length", content.size(), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " within " + std::to_string(c.maxBytes));
+        qx::FileInput input;
+        ASSERT_EQ(input.Open(dir.file(c.file), c.maxBytes), qx::FileReadResult::Ok);
+        std::string got;
+        std::vector<char> piece(4099);
+        int n = 0;
+        while ((n = input.ReadBlock(piece.data(), static_cast<int>(piece.size()), 0)) > 0)
+            got.append(piece.data(), static_cast<std::size_t>(n));
+        EXPECT_EQ(n == 0, c.whole);
+        EXPECT_EQ(input.Failed(), !c.whole);
+        EXPECT_LE(got.size(), c.maxBytes + 1);
+        if (c.whole) {
+            EXPECT_EQ(got, content);
+        }
+        EXPECT_EQ(input.ReadBlock(piece.data(), 1, 0), c.whole ? 0 : -1);  // stays at its end
+    }
+    qx::FileInput missing;
+    EXPECT_EQ(missing.Open(dir.file("none"), 100), qx::FileReadResult::Missing);
+    qx::FileInput folder;
+    EXPECT_EQ(folder.Open(dir.path(), 100), qx::FileReadResult::Failed);
+}
+
+TEST(DatabaseStream, ReadDatabaseTakesPlainAndGzipFilesAndKeepsTheContentOnABadOne)
+{
+    qx::test::TempDir dir;
     Database db;
     Fill(db);
+    // More than one read window of texts, so records straddle the reads.
+    for (int i = 0; i < 700; ++i) {
+        auto* text = new CTextString(&db);
+        text->SetText(std::string(1500 + i * 7 % 600, static_cast<char>('a' + i % 26)) + std::to_string(i));
+        db.InsertEntry(text, "Template", ("T" + std::to_string(i)).c_str(), false);
+    }
+    db.SetTimeStampAll(Stamp());
     const std::string good = StoreOf(db);
+    ASSERT_GT(good.size(), std::size_t{1} << 20);
+    qx::test::WriteAll(dir.file("plain.ydb"), good);
+    WriteGzip(dir.file("packed.gz"), good);
+    for (const char* name : {"plain.ydb", "packed.gz"}) {
+        SCOPED_TRACE(name);
+        Database back;
+        std::string error;
+        ASSERT_TRUE(CDBFile::ReadDatabase(back, dir.file(name), &error)) << error;
+        EXPECT_EQ(StoreOf(back), good);
+        EXPECT_EQ(back.GetFolder(), dir.path());
+    }
+
+    const std::string gz = qx::test::ReadAll(dir.file("packed.gz"));
+    std::string badCrc = gz;
+    badCrc[badCrc.size() - 7] ^= 0x20;
+    qx::test::WriteAll(dir.file("bad-crc.gz"), badCrc);
+    qx::test::WriteAll(dir.file("cut.gz"), gz.substr(0, gz.size() - 5));
+    qx::test::WriteAll(dir.file("empty.ydb"), "");
+    qx::test::WriteAll(dir.file("cut.ydb"), good.substr(0, good.size() * 2 / 3));
+    qx::test::WriteAll(dir.file("trailing.ydb"), good + "\n\nx");
+    const struct {
+        const char* file;
+        bool unreadable;  // the error names the file; else it is the stream's own
+    } cases[] = {{"bad-crc.gz", true}, {"cut.gz", true},    {"empty.ydb", true},
+                 {"missing", true},    {"cut.ydb", false},  {"trailing.ydb", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        Database target;
+        Fill(target);
+        target.SetVersionText("before");
+        target.SetFolder("/earlier");
+        std::string error;
+        EXPECT_FALSE(CDBFile::ReadDatabase(target, dir.file(c.file), &error));
+        EXPECT_EQ(error == "cannot read " + dir.file(c.file), c.unreadable) << error;
+        EXPECT_FALSE(error.empty());
+        EXPECT_STREQ(target.GetVersionText(), "before");
+        EXPECT_EQ(target.GetEntry("Template", "T0"), nullptr);
+        EXPECT_NE(target.GetEntry("Config", "Dynamics"), nullptr);
+        EXPECT_EQ(target.GetFolder(), "/earlier");
+    }
+}
+
+struct BadStream {
+    const char* why;
+    std::string stream;
+};
+
+// Streams of the database Fill makes, each spoilt in one way.
+std::vector<BadStream> BadStreams(const std::string& good)
+{
     auto body = [&](std::string_view replaced, std::string_view by) {
         std::string s = good;
         s.replace(s.find(replaced), replaced.size(), by);
         return s;
     };
-    const struct {
-        const char* why;
-        std::string stream;
-    } cases[] = {
+    return {
         {"newer file version", body("V33:", "V34:")},
         {"much newer file version", body("V33:", "V99999999999:")},
         {"no header", "Database:0::1:0:0:\n0:\n"},
@@ -228,6 +351,19 @@ TEST(DatabaseStream, BadStreamsAreRefusedAndKeepTheContent)
         {"garbage after the root", good + "x"},
         {"split without own files allowed", body("9.9:1:0:", "9.9:1:1:")},
     };
+}
+
+TEST(DatabaseStream, BadStreamsAreRefusedAndKeepTheContent)
+{
+    Database db;
+    Fill(db);
+    const std::string good = StoreOf(db);
+    auto body = [&](std::string_view replaced, std::string_view by) {
+        std::string s = good;
+        s.replace(s.find(replaced), replaced.size(), by);
+        return s;
+    };
+    const std::vector<BadStream> cases = BadStreams(good);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
         Database target;
@@ -245,6 +381,62 @@ TEST(DatabaseStream, BadStreamsAreRefusedAndKeepTheContent)
     CIStream is(olderStream);
     EXPECT_EQ(older.Restore(is, true, true), 1) << older.GetRestoreError();
     EXPECT_EQ(older.GetFileVersion(), 20);
+}
+
+// A device that hands out at most `step` bytes per read, whatever is asked.
+class PieceDevice : public PInputInterface {
+public:
+    PieceDevice(std::string_view data, int step) : m_data(data), m_step(step) {}
+    int ReadBlock(char* buffer, int length, int) override
+    {
+        const auto n = std::min({static_cast<std::size_t>(length), static_cast<std::size_t>(m_step),
+                                 m_data.size() - m_at});
+        std::memcpy(buffer, m_data.data() + m_at, n);
+        m_at += n;
+        return static_cast<int>(n);
+    }
+
+private:
+    std::string_view m_data;
+    int m_step;
+    std::size_t m_at = 0;
+};
+
+// A database file is parsed as it is read: every stream, good or spoilt, must
+// come out the same through a device, wherever its windows and reads end
+// (numbers, keys and texts cut at every place) as from one block.
+TEST(DatabaseStream, ReadThroughADeviceAsFromOneBlock)
+{
+    Database db;
+    Fill(db);
+    const std::string good = StoreOf(db);
+    std::vector<BadStream> streams = BadStreams(good);
+    streams.push_back({"good", good});
+    const struct {
+        std::size_t window;
+        int step;
+    } reads[] = {{1, 1}, {2, 1}, {3, 2}, {7, 5}, {16, 64}, {64, 3}, {1 << 20, 1 << 20}};
+    for (const auto& c : streams) {
+        SCOPED_TRACE(c.why);
+        const bool ownFiles = c.why != std::string("split without own files allowed");
+        Database fromBlock;
+        CIStream block(c.stream);
+        const int expected = fromBlock.Restore(block, ownFiles, true);
+        const std::string expectedStore = expected ? StoreOf(fromBlock) : std::string();
+        for (const auto& r : reads) {
+            SCOPED_TRACE("window " + std::to_string(r.window) + ", reads of " + std::to_string(r.step));
+            Database target;
+            Fill(target);
+            target.SetVersionText("before");
+            PieceDevice device(c.stream, r.step);
+            CIStream is(device, r.window);
+            ASSERT_EQ(target.Restore(is, ownFiles, true), expected) << target.GetRestoreError();
+            if (expected)
+                EXPECT_EQ(StoreOf(target), expectedStore);
+            else
+                EXPECT_STREQ(target.GetVersionText(), "before");
+        }
+    }
 }
 
 // A number past 64 bits in any header field or record fails the read for good:

@@ -2,6 +2,7 @@
 #include "core/persist/COStream.h"
 #include "core/persist/CPerDatabase.h"
 #include "core/persist/Clock.h"
+#include "core/persist/IOInterfaces.h"
 #include "core/persist/PPersistent.h"
 
 #include <gtest/gtest.h>
@@ -127,6 +128,79 @@ TEST(PPersistent, RestoreReadsOrRefusesTrailers)
         if (rows[i].ok && rows[i].stamped) {
             EXPECT_EQ(Stored(record), "V1.1:124:5:12:10:5:7:");
         }
+    }
+}
+
+// Hands out one byte per read.
+class ByteDevice : public PInputInterface {
+public:
+    explicit ByteDevice(std::string_view data) : m_data(data) {}
+    int ReadBlock(char* buffer, int length, int) override
+    {
+        if (m_at >= m_data.size() || length <= 0)
+            return 0;
+        *buffer = m_data[m_at++];
+        return 1;
+    }
+
+private:
+    std::string_view m_data;
+    std::size_t m_at = 0;
+};
+
+// A trailer at hand in the stream is taken in one step; one that is not (a device
+// read byte by byte) goes through the general reader. Both must read every form alike:
+// the same answer, stamp, failures, and bytes taken.
+TEST(PPersistent, TrailerAtHandReadsAsOneReadByteByByte)
+{
+    const std::string withNul("V1\0.9:1:2:3:4:5:6:", 18);
+    const std::string forms[] = {
+        "V1.1:124:5:12:10:5:7:next",
+        "V1.1:-5:0:-1:23:59:60:",
+        "V1.1:999999999:1:2:3:4:5:",
+        "V1.1:-999999999:1:2:3:4:5:",
+        "V1.1:1000000000:1:2:3:4:5:",   // ten digits
+        "V1.1:2147483648:1:2:3:4:5:",   // past the int range
+        "V1.1:0000000000124:1:2:3:4:5:",
+        "V1.1: 124:5:12:10:5:7:",       // white space before a number
+        "V1.1:+124:5:12:10:5:7:",
+        "V1.1:124;5,12 10:5:7:",        // other separators
+        "V1.1:124:5:12:10:5:7",         // cut off before the last ':'
+        "V1.1:124:5:12:10:5:",
+        "V1.1:124:5:-:10:5:7:",
+        "V1.1:124:5:--1:10:5:7:",
+        "V1.2:124:5:12:10:5:7:",
+        "V1.0:124:5:12:10:5:7:",
+        "V:124:5:12:10:5:7:",
+        "V1.1124:5:12:10:5:7:",
+        withNul,
+        "V12345678901234567890123456789012345678901234567890:1:2:3:4:5:6:",   // a tag of 51 bytes
+        "V1234567890123456789012345678901234567890123456789:1:2:3:4:5:6:",    // of 50
+        "124:5:12:10:5:7:",
+        "-1:5:12:10:5:7:x",
+        "x124:5:12:10:5:7:",
+        "",
+    };
+    for (const std::string& form : forms) {
+        SCOPED_TRACE(form);
+        const struct tm before = Stamp(1, 2, 3, 4, 5, 6);
+        CTestRecord atHand;
+        atHand.SetTimeStamp(before);
+        CIStream block{std::string_view(form)};
+        const bool blockOk = atHand.ReadTrailer(block);
+
+        CTestRecord byteWise;
+        byteWise.SetTimeStamp(before);
+        ByteDevice device(form);
+        CIStream bytes(device, 1);
+        const bool bytesOk = byteWise.ReadTrailer(bytes);
+
+        EXPECT_EQ(blockOk, bytesOk);
+        EXPECT_EQ(block.fail(), bytes.fail());
+        EXPECT_EQ(block.GetFailures(), bytes.GetFailures());
+        EXPECT_EQ(block.GetOffset(), bytes.GetOffset());
+        EXPECT_EQ(block.PeekChar(), bytes.PeekChar());
+        ExpectStamp(atHand, byteWise.GetTimeStamp());
     }
 }
 
