@@ -32,17 +32,16 @@ OutsideFileError FromErrno(int error)
 // file that grows after opening is read in steps, never past the bound.
 constexpr std::size_t kReadStep = std::size_t{1} << 20;
 
-// read(2), again when a signal interrupted it.
-ssize_t ReadRetrying(int fd, void* to, std::size_t count)
+}  // namespace
+
+long ReadRetrying(int fd, void* to, std::size_t count)
 {
     ssize_t got = 0;
     do
         got = ::read(fd, to, count);
     while (got < 0 && errno == EINTR);
-    return got;
+    return static_cast<long>(got);
 }
-
-}  // namespace
 
 const char* OutsideFileErrorText(OutsideFileError error)
 {

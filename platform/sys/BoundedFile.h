@@ -4,6 +4,7 @@
 // device, a socket or a folder is refused before a byte is read; the size is taken from the
 // open file, so a huge file is refused before it costs memory.
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -21,6 +22,9 @@ enum class OutsideFileError {
 
 // A short English text for the error ("not a regular file", …), for logs and messages.
 const char* OutsideFileErrorText(OutsideFileError error);
+
+// read(2), again when a signal interrupted it: bytes read, 0 at the end, -1 with errno.
+long ReadRetrying(int fd, void* to, std::size_t count);
 
 // No bound: only the kind of the file is checked.
 inline constexpr std::uint64_t kAnyFileSize = UINT64_MAX;

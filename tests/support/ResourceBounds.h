@@ -18,7 +18,10 @@ struct StepCost {
     double cpuSeconds = 0.0;
     // Growth of the peak resident size, in bytes.
     std::int64_t peakGrowth = 0;
-    // The peak resident size of the largest program the step started and waited for.
+    // The peak resident size of the largest program the step started and waited for; -1
+    // when an earlier child of this process was larger (the kernel keeps only the maximum,
+    // so the step's own children cannot be told apart: a whole test program run in one
+    // process).
     std::int64_t childPeak = 0;
 };
 
@@ -42,6 +45,7 @@ template <class Step>
 StepCost MeasureStep(Step&& step)
 {
     const std::int64_t peakBefore = PeakResidentBytes();
+    const std::int64_t childPeakBefore = PeakResidentBytes(RUSAGE_CHILDREN);
     const double cpuBefore = ProcessorSeconds();
     const auto start = std::chrono::steady_clock::now();
     std::forward<Step>(step)();
@@ -49,7 +53,8 @@ StepCost MeasureStep(Step&& step)
     cost.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     cost.cpuSeconds = ProcessorSeconds() - cpuBefore;
     cost.peakGrowth = PeakResidentBytes() - peakBefore;
-    cost.childPeak = PeakResidentBytes(RUSAGE_CHILDREN);
+    const std::int64_t childPeakAfter = PeakResidentBytes(RUSAGE_CHILDREN);
+    cost.childPeak = childPeakBefore == 0 || childPeakAfter > childPeakBefore ? childPeakAfter : -1;
     return cost;
 }
 

@@ -346,13 +346,7 @@ FileReadResult FileInput::Open(const std::string& path, std::size_t maxBytes)
 
 long FileInput::ReadRaw(unsigned char* to, std::size_t len)
 {
-    for (;;) {
-        const ssize_t n = ::read(m_fd, to, len);
-        if (n >= 0)
-            return static_cast<long>(n);
-        if (errno != EINTR)
-            return -1;
-    }
+    return qx::ReadRetrying(m_fd, to, len);
 }
 
 int FileInput::NextMember()

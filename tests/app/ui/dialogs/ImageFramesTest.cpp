@@ -156,7 +156,9 @@ TEST(ImageFrames, HugeDeclaredPicturesRefusedBeforeAllocation)
             EXPECT_FALSE(qx::platform::LoadImageFile(path, qx::platform::ImageFormat::Bmp, image));
         });
         EXPECT_LT(cost.peakGrowth, 50 * qx::test::kMiB);
-        EXPECT_LT(cost.childPeak, 300 * qx::test::kMiB) << "ImageMagick under its limits";
+        if (cost.childPeak >= 0) {
+            EXPECT_LT(cost.childPeak, 300 * qx::test::kMiB) << "ImageMagick under its limits";
+        }
     }
     const std::string fifo = root.File("pipe.bmp");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
