@@ -51,10 +51,9 @@ protected:
     }
     void TearDown() override
     {
-        for (xmlDocPtr doc : docs) {
-            CheckWithXmllint(doc);
+        CheckWithXmllint(docs);
+        for (xmlDocPtr doc : docs)
             CXmlLibWrapper::FreeDoc(doc);
-        }
     }
 
     // A "Template" element with the children the reader fills.
@@ -192,21 +191,35 @@ protected:
     }
     xmlNodePtr Objects() const { return One(templateNode, "GraphObjectPool"); }
 
-    static void CheckWithXmllint(xmlDocPtr doc)
+    // One xmllint for all documents of a case (a corpus case makes thousands); when it
+    // rejects any, each is checked alone to name it.
+    static void CheckWithXmllint(const std::vector<xmlDocPtr>& all)
     {
-        char* dump = CXmlLibWrapper::DumpDocument(doc, true);
-        ASSERT_NE(dump, nullptr);
-        char path[] = "/tmp/qx-xmlreader-XXXXXX";
-        const int fd = mkstemp(path);
-        ASSERT_GE(fd, 0);
-        const std::size_t size = std::strlen(dump);
-        EXPECT_EQ(write(fd, dump, size), static_cast<ssize_t>(size));
-        close(fd);
-        CXmlLibWrapper::Free(dump);
-        const auto result = qx::platform::RunAndWait({"xmllint", "--noout", path}, std::chrono::seconds(20));
+        if (all.empty())
+            return;
+        char folder[] = "/tmp/qx-xmlreader-XXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        std::vector<std::string> paths;
+        for (xmlDocPtr doc : all) {
+            char* dump = CXmlLibWrapper::DumpDocument(doc, true);
+            ASSERT_NE(dump, nullptr);
+            paths.push_back(std::string(folder) + "/" + std::to_string(paths.size()) + ".xml");
+            std::ofstream(paths.back(), std::ios::binary) << dump;
+            CXmlLibWrapper::Free(dump);
+        }
+        const auto lint = [](std::vector<std::string> files) {
+            files.insert(files.begin(), {"xmllint", "--noout"});
+            return qx::platform::RunAndWait(files, std::chrono::seconds(60));
+        };
+        const auto result = lint(paths);
         EXPECT_TRUE(result.started) << "xmllint (libxml2-utils) is needed";
-        EXPECT_EQ(result.exitCode, 0) << "xmllint rejects the document";
-        std::remove(path);
+        if (result.started && result.exitCode != 0) {
+            for (std::size_t i = 0; i < paths.size(); ++i)
+                EXPECT_EQ(lint({paths[i]}).exitCode, 0) << "xmllint rejects document " << i << " of the case";
+        }
+        for (const std::string& path : paths)
+            std::remove(path.c_str());
+        rmdir(folder);
     }
 
     CPerDatabase db;
