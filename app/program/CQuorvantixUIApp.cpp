@@ -38,7 +38,6 @@
 #include "app/shell/CLaserStatus.h"
 #include "app/shell/COperationBaseDialog.h"
 #include "app/shell/COperationJobDialog.h"
-#include "app/shell/COperationJoblistDlg.h"
 #include "app/shell/CQuorvantixConnectionControl.h"
 #include "app/mainwindow/CQuorvantixUIDlg.h"
 #include "app/shell/CSplashWnd.h"
@@ -312,7 +311,6 @@ void CQuorvantixUIApp::FillHooks()
                 return std::make_unique<COperationJobDialog>(services, parent);
             });
     });
-    m_Seams.Fill("COperationJobDialog::SetJobListsDialog", [] { COperationJobDialog::SetJobListsDialog(&COperationJoblistDlg::Run); });
     auto& services = ShellServices::Instance();
     m_Seams.Fill("qx::shell::ShellServices", [&] { FillShellServices(services); }, [&] {
         return services.directMarking && services.databaseBusy && services.databaseOnline &&

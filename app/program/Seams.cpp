@@ -20,7 +20,6 @@ const std::vector<std::string_view>& StartupSeams()
         "IComponentTextReader",
         "IMatrixInsertModeChooser",
         "qx::editor::SetMaintenanceMode",
-        "COperationJobDialog::SetJobListsDialog",
         "CGraphPropertyContainer::SetPageFactory",
         "CGraphLogoPP::SetFillDialogRunner",
         "CGraphPropertyContainer::SetTextEditFactory",
