@@ -36,8 +36,6 @@
 #include "app/shell/CDirectMarkingController.h"
 #include "app/shell/CDirtyFlags.h"
 #include "app/shell/CLaserStatus.h"
-#include "app/shell/COperationBaseDialog.h"
-#include "app/shell/COperationJobDialog.h"
 #include "app/shell/CQuorvantixConnectionControl.h"
 #include "app/mainwindow/CQuorvantixUIDlg.h"
 #include "app/shell/CSplashWnd.h"
@@ -304,12 +302,6 @@ void CQuorvantixUIApp::FillHooks()
             if (auto* config = mainWindow ? dynamic_cast<CConfigurationBaseDialog*>(mainWindow->GetConfigPanel()) : nullptr)
                 config->SelectProduct(name);
         });
-    });
-    m_Seams.Fill("COperationBaseDialog::SetJobPanelFactory", [] {
-        COperationBaseDialog::SetJobPanelFactory(
-            [](QWidget* parent, const qx::shell::AppServices& services) -> std::unique_ptr<qx::shell::IOperationJobPanel> {
-                return std::make_unique<COperationJobDialog>(services, parent);
-            });
     });
     auto& services = ShellServices::Instance();
     m_Seams.Fill("qx::shell::ShellServices", [&] { FillShellServices(services); }, [&] {

@@ -16,7 +16,6 @@ const std::vector<std::string_view>& StartupSeams()
         "CTTFCharSetDlg::SetCharTableFactory",
         "CFileImporter::SetEditorField",
         "qx::shell::ShellServices",
-        "COperationBaseDialog::SetJobPanelFactory",
         "IComponentTextReader",
         "IMatrixInsertModeChooser",
         "qx::editor::SetMaintenanceMode",

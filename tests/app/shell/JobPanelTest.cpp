@@ -709,10 +709,6 @@ TEST(JobPanel, TheOperatorPageShowsThePanelOnItsSetupTabAndRoutesTheJobRequests)
     world.AddSingle("J1");
     world.AddSingle("J2");
     world.client->SetActualJobName("J2");
-    COperationBaseDialog::SetJobPanelFactory(
-        [](QWidget* parent, const qx::shell::AppServices& services) -> std::unique_ptr<qx::shell::IOperationJobPanel> {
-            return std::make_unique<JobDlg>(services, parent);
-        });
     {
         COperationBaseDialog page(world.shell.services);
         page.resize(800, 600);
@@ -745,17 +741,12 @@ TEST(JobPanel, TheOperatorPageShowsThePanelOnItsSetupTabAndRoutesTheJobRequests)
         page.RefreshJobList();
         EXPECT_EQ(panel->GetJobCombo()->count(), 3);
     }
-    COperationBaseDialog::SetJobPanelFactory({});
 }
 
 TEST(JobPanel, CopyCutAndPasteFromTheOperatorPageUseTheProgramsTextBuffer)
 {
     JobPanelWorld world;
     world.AddSingle("J1");
-    COperationBaseDialog::SetJobPanelFactory(
-        [](QWidget* parent, const qx::shell::AppServices& services) -> std::unique_ptr<qx::shell::IOperationJobPanel> {
-            return std::make_unique<JobDlg>(services, parent);
-        });
     {
         COperationBaseDialog page(world.shell.services);
         page.resize(800, 600);
@@ -796,5 +787,4 @@ TEST(JobPanel, CopyCutAndPasteFromTheOperatorPageUseTheProgramsTextBuffer)
             page.SendToControlPanel(c.command);
         EXPECT_TRUE(calls.empty());
     }
-    COperationBaseDialog::SetJobPanelFactory({});
 }
