@@ -419,7 +419,7 @@ bool CQuorvantixUIApp::InitInstance()
     std::vector<std::string> arguments = m_Options.arguments;
     ReadCommandWords(arguments, m_bMaintenance, m_bAllLasers);
     CQuorvantixFileDialog::SetAllMode(m_bAllLasers);
-    m_Seams.Fill("qx::editor::SetMaintenanceMode", [this] { qx::editor::SetMaintenanceMode(m_bMaintenance); });
+    m_pServices->maintenance = m_bMaintenance;
     // Loaded text fields, codes and matrices re-read their text through the editor's reader.
     m_Seams.Fill("IComponentTextReader", [] { qx::editor::RegisterComponentTextReader(); });
     qx::program::InstallEditorToolWindows(m_Seams);

@@ -18,7 +18,6 @@ const std::vector<std::string_view>& StartupSeams()
         "qx::shell::ShellServices",
         "IComponentTextReader",
         "IMatrixInsertModeChooser",
-        "qx::editor::SetMaintenanceMode",
         "CGraphPropertyContainer::SetPageFactory",
         "CGraphLogoPP::SetFillDialogRunner",
         "CGraphPropertyContainer::SetTextEditFactory",
