@@ -103,7 +103,7 @@ public:
     }
     std::unique_ptr<qx::ui::IdDialog> CreateTestDialog() override
     {
-        return std::make_unique<CLayoutTestDlg>(m_panel.GetServices().database);
+        return std::make_unique<CLayoutTestDlg>(m_panel.GetServices());
     }
     // The test dialog stores the edited layout itself before it marks (the panel's
     // StoreTemplate), so nothing is handed over here.

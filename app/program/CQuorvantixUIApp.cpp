@@ -235,11 +235,11 @@ void CQuorvantixUIApp::InstallExecutor(const qx::shell::AppServices& services, c
         if (CQuorvantixCommands::GetInstance()->IsDefault())
             CQuorvantixCommands::SetInstance(std::make_unique<CQuorvantixUICommands>(services, settings));
         // The executor is given the main window and its panels once they exist.
-        ShellServices::Instance().mainWindowReady = [](QWidget* mainWindow) {
+        m_ShellServices.mainWindowReady = [](QWidget* mainWindow) {
             if (auto* executor = dynamic_cast<CQuorvantixUICommands*>(CQuorvantixCommands::GetInstance()))
                 executor->Attach(dynamic_cast<CQuorvantixUIDlg*>(mainWindow));
         };
-    }, [] { return !CQuorvantixCommands::GetInstance()->IsDefault() && ShellServices::Instance().mainWindowReady; });
+    }, [this] { return !CQuorvantixCommands::GetInstance()->IsDefault() && m_ShellServices.mainWindowReady; });
 }
 
 void CQuorvantixUIApp::FillHooks()
@@ -303,7 +303,7 @@ void CQuorvantixUIApp::FillHooks()
                 config->SelectProduct(name);
         });
     });
-    auto& services = ShellServices::Instance();
+    auto& services = m_ShellServices;
     m_Seams.Fill("qx::shell::ShellServices", [&] { FillShellServices(services); }, [&] {
         return services.directMarking && services.databaseBusy && services.databaseOnline &&
                services.databaseOpen && services.copyFocusText && services.cutFocusText && services.pasteFocusText &&
@@ -410,7 +410,7 @@ bool CQuorvantixUIApp::InitInstance()
     RemoteServerOptions server;
     server.settings = qx::remote::RemoteSettings::Load(*m_pProfile);
     server.settings.maxTemplateTextSize = CQxConfig::Instance()->GetMaxTemplateTextSize();
-    m_pServices->shell = &ShellServices::Instance();
+    m_pServices->shell = &m_ShellServices;
     InstallExecutor(*m_pServices, server.settings);
     server.executor = CQuorvantixCommands::GetInstance();
     m_pServices->commands = server.executor;
@@ -497,7 +497,7 @@ int CQuorvantixUIApp::ExitInstance()
 
     // The program-wide singletons, in the old order.
     CDirtyFlagRegistry::ReleaseInstance();
-    ShellServices::Instance().directMarking = nullptr;
+    m_ShellServices.directMarking = nullptr;
     m_pDirectMarking.reset();
     m_pMarkingSide.reset();
     CQuorvantixCommands::ReleaseInstance();
@@ -512,7 +512,7 @@ int CQuorvantixUIApp::ExitInstance()
     hooks.accessRights = nullptr;
     hooks.markAllDirty = nullptr;
     hooks.redrawPreview = nullptr;
-    ShellServices::Instance() = ShellServices{};
+    m_ShellServices = ShellServices{};
     SetAppProfile(nullptr);
     CZentrivoApp::Instance().EndLibrary();
     return 0;

@@ -167,8 +167,6 @@ struct ShellServices {
     std::function<void(QWidget* owner)> copyFocusText;
     std::function<void(QWidget* owner)> cutFocusText;
     std::function<void(QWidget* owner)> pasteFocusText;
-
-    static ShellServices& Instance();
 };
 
 }  // namespace qx::shell
