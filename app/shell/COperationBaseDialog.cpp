@@ -262,17 +262,6 @@ bool COperationBaseDialog::EthernetStartAllowed()
     return m_ControlPanel->IsEthernetStartAllowed();
 }
 
-void COperationBaseDialog::SwitchPilotLaserOff()
-{
-    m_ControlPanel->SwitchOffPilotLaser();
-}
-
-void COperationBaseDialog::ApplyJobAccessRights()
-{
-    if (m_JobPanel)
-        m_JobPanel->ApplyAccessRights();
-}
-
 void COperationBaseDialog::SetActualJob(const std::string& job)
 {
     if (m_JobPanel)

@@ -82,8 +82,6 @@ public:
     bool IsDirectStarted() override;
     void SetDirectStarted(bool started) override;
     bool EthernetStartAllowed() override;
-    void SwitchPilotLaserOff() override;
-    void ApplyJobAccessRights() override;
     void RefreshJobList() override;
 
 protected:

@@ -492,7 +492,7 @@ TEST(ProductionMask, ApplyWritesTheMaskAndReadsItBackAndSwitchingThePilotOffWrit
     EXPECT_NE(std::find(set, world.laser->log.end(), "get LaserMask"), world.laser->log.end()) << "read back";
 
     world.laser->log.clear();
-    world.panel->SwitchPilotLaserOff();
+    world.panel->SwitchOffPilotLaser();
     EXPECT_EQ(world.laser->Writes(), std::vector<std::string>{"LaserMask=1"});
     EXPECT_EQ(world.panel->GetPilotCheck(), 0);
     world.laser->log.clear();
@@ -838,16 +838,6 @@ TEST(OperatorPage, RemoteRequestsReachTheirPanelWithTheStoredArguments)
     page.OnLaserConnected();
     EXPECT_EQ(log, std::vector<std::string>{"EnableJobSelection"});
     EXPECT_NE(jobPanel, nullptr);
-
-    // What the configuration pages ask of the operator page.
-    log.clear();
-    qx::shell::IOperatorPanel& asPanel = page;
-    asPanel.ApplyJobAccessRights();
-    EXPECT_EQ(log, std::vector<std::string>{"ApplyAccessRights"});
-    world.laser->properties["LaserMask"] = "3";
-    world.laser->log.clear();
-    asPanel.SwitchPilotLaserOff();
-    EXPECT_EQ(world.laser->Writes(), std::vector<std::string>{"LaserMask=1"});
 }
 
 TEST(OperatorPage, WithoutAJobPanelTheJobRequestsFail)
