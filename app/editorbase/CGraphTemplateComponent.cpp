@@ -7,7 +7,6 @@
 
 #include "app/editorbase/CGraphComponentProperties.h"
 #include "app/editorbase/CGraphFillProperties.h"
-#include "app/editorbase/EditorBase.h"
 #include "app/editorbase/CGraphTemplateTextGenerator.h"
 #include "app/editorbase/CUnitSettings.h"
 #include "app/editorbase/CGraphTextProperties.h"
@@ -509,7 +508,8 @@ void CGraphTemplateComponent::Draw(qx::ui::DeviceContext& dc)
     const int markers = layer != nullptr && layer->m_iRepeat == 0 ? 0 : m_iPointMarkers;
 
     CWindowsDC device(dc, qx::ui::Rect{0, 0, 1000, 1000}, markers != 0, false, m_bExtentFrame != 0);
-    if (qx::editor::IsMaintenanceMode())
+    // In maintenance mode (the editor's services say so) through the lens table.
+    if (const qx::shell::AppServices* services = qx::editor::GetEditorServices(); services && services->maintenance)
         device.LoadLensTable();
     device.zoom = m_fMarkerScale;
     device.SetDrawMode(m_iMarkingOrder);

@@ -22,7 +22,6 @@ namespace {
 
 IEditorSession* g_pSession = nullptr;
 IComponentTextReader* g_pTextReader = nullptr;
-bool g_bMaintenance = false;
 
 template <class T>
 void RegisterVersionable(qx::platform::ClassFactory& factory, const char* name)
@@ -104,9 +103,6 @@ std::unique_ptr<std::vector<CGraphTemplateComponent*>> GetTemplateComponents(con
 {
     return g_pSession != nullptr ? g_pSession->GetTemplateComponents(container) : WalkTemplateComponents(container);
 }
-
-void SetMaintenanceMode(bool on) { g_bMaintenance = on; }
-bool IsMaintenanceMode() { return g_bMaintenance; }
 
 void RegisterEditorBaseClasses(qx::platform::ClassFactory& factory)
 {

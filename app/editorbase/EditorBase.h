@@ -10,9 +10,4 @@ namespace qx::editor {
 // base and shapes) with the factory, so clipboard and drag records can create them.
 void RegisterEditorBaseClasses(qx::platform::ClassFactory& factory);
 
-// Maintenance mode (the program was started with "maintenance"): the components then
-// paint through the lens-compensation table. The program sets it at start-up.
-void SetMaintenanceMode(bool on);
-bool IsMaintenanceMode();
-
 }  // namespace qx::editor

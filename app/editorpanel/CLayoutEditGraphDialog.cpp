@@ -27,7 +27,6 @@
 #include "app/editorbase/CGraphComponentProperties.h"
 #include "app/editorbase/CUnitSettings.h"
 #include "app/editorbase/CLayerList.h"
-#include "app/editorbase/EditorBase.h"
 #include "app/editorpanel/CEditorRequests.h"
 #include "app/editorpanel/CEditorToolWindows.h"
 #include "app/editorpanel/CLayoutProductListDlg.h"
@@ -104,7 +103,7 @@ public:
     }
     std::unique_ptr<qx::ui::IdDialog> CreateTestDialog() override
     {
-        return std::make_unique<CLayoutTestDlg>(m_panel.GetServices().database);
+        return std::make_unique<CLayoutTestDlg>(m_panel.GetServices());
     }
     // The test dialog stores the edited layout itself before it marks (the panel's
     // StoreTemplate), so nothing is handed over here.
@@ -457,7 +456,7 @@ void Dlg::OnWindowPosChanged(unsigned flags, int width, int height)
 
 bool Dlg::OnMaintenanceKey(int key, Qt::KeyboardModifiers modifiers)
 {
-    if (!qx::editor::IsMaintenanceMode() || key == Qt::Key_F2 || !(modifiers & Qt::ShiftModifier))
+    if (!m_Services.maintenance || key == Qt::Key_F2 || !(modifiers & Qt::ShiftModifier))
         return false;
     constexpr const char16_t* kLoaded = u"File loaded, please redraw template (for example zoom out or zoomm in)";
     switch (key) {

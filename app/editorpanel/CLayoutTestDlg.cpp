@@ -88,8 +88,8 @@ CLayoutEditGraphDialog* EditorPanel()
 
 }  // namespace
 
-CLayoutTestDlg::CLayoutTestDlg(CDatabaseClient& client, QWidget* parent)
-    : CUnicodeDialog(kTestDlgTemplate, parent), m_Client(client)
+CLayoutTestDlg::CLayoutTestDlg(const qx::shell::AppServices& services, QWidget* parent)
+    : CUnicodeDialog(kTestDlgTemplate, parent), m_Services(services), m_Client(m_Services.database)
 {
     m_pFont = GetFontCache()->GetFont("Arial Unicode MS", 24, 400);
     m_btnStart = Item<CBmpButton>(IDC_START);
@@ -232,7 +232,7 @@ bool CLayoutTestDlg::OnCommand(int id)
 
 void CLayoutTestDlg::OnStart()
 {
-    if (qx::shell::IDirectMarking* direct = qx::shell::ShellServices::Instance().directMarking)
+    if (qx::shell::IDirectMarking* direct = m_Services.Shell().directMarking)
         direct->Start();
 }
 
@@ -242,7 +242,7 @@ void CLayoutTestDlg::OnStop()
     if (!m_pConnectionControl)
         return;
     qx::shell::IMainWindow* mainWindow = qx::shell::IMainWindow::Current();
-    qx::shell::IDirectMarking* direct = qx::shell::ShellServices::Instance().directMarking;
+    qx::shell::IDirectMarking* direct = m_Services.Shell().directMarking;
     if ((mainWindow && mainWindow->GetMode() == 1) || (direct && direct->IsMarking())) {
         if (direct)
             direct->Stop();

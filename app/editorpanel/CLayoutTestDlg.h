@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "app/shell/AppServices.h"
 #include "app/shell/ControlHost.h"
 #include "app/shell/HostedControls.h"
 #include "app/ui/controls/CUnicodeDialog.h"
@@ -23,8 +24,8 @@ public:
     static constexpr int IDC_LASER_CONTROL = 15101;
     static constexpr int IDC_STATE = 9107;
 
-    // Marks through the database control of the client given.
-    explicit CLayoutTestDlg(CDatabaseClient& client, QWidget* parent = nullptr);
+    // Marks through the database control of the services' client and their direct marking.
+    explicit CLayoutTestDlg(const qx::shell::AppServices& services, QWidget* parent = nullptr);
     ~CLayoutTestDlg() override;
 
     // The connection control the dialog checks; the main window's second one unless set.
@@ -54,6 +55,7 @@ private:
     qx::shell::CActiveConnectionControl* ConnectionControl() const;
     bool Refuse(unsigned textId);
 
+    const qx::shell::AppServices m_Services;
     CDatabaseClient& m_Client;
     CColorStatic* m_stcState = nullptr;
     CBmpButton* m_btnStart = nullptr;

@@ -30,6 +30,8 @@ CQuorvantixUIDlg::PanelMakers CQuorvantixUIDlg::ProgramPanels()
         panel->GetHeadPage().SetCatalogueFolder(GetStartDirectory());
         panel->GetSystemPage().SetProgramFolder(GetStartDirectory());
         panel->SetOffline(window.GetServices().database.GetDatabase() == nullptr);
+        // The operator page as made (a test's main window may make another operator panel).
+        panel->SetOperatorPage([&window] { return dynamic_cast<COperationBaseDialog*>(window.GetOperatorPanel()); });
         panel->show();
         return panel;
     };

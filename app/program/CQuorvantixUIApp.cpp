@@ -36,9 +36,6 @@
 #include "app/shell/CDirectMarkingController.h"
 #include "app/shell/CDirtyFlags.h"
 #include "app/shell/CLaserStatus.h"
-#include "app/shell/COperationBaseDialog.h"
-#include "app/shell/COperationJobDialog.h"
-#include "app/shell/COperationJoblistDlg.h"
 #include "app/shell/CQuorvantixConnectionControl.h"
 #include "app/mainwindow/CQuorvantixUIDlg.h"
 #include "app/shell/CSplashWnd.h"
@@ -238,11 +235,11 @@ void CQuorvantixUIApp::InstallExecutor(const qx::shell::AppServices& services, c
         if (CQuorvantixCommands::GetInstance()->IsDefault())
             CQuorvantixCommands::SetInstance(std::make_unique<CQuorvantixUICommands>(services, settings));
         // The executor is given the main window and its panels once they exist.
-        ShellServices::Instance().mainWindowReady = [](QWidget* mainWindow) {
+        m_ShellServices.mainWindowReady = [](QWidget* mainWindow) {
             if (auto* executor = dynamic_cast<CQuorvantixUICommands*>(CQuorvantixCommands::GetInstance()))
                 executor->Attach(dynamic_cast<CQuorvantixUIDlg*>(mainWindow));
         };
-    }, [] { return !CQuorvantixCommands::GetInstance()->IsDefault() && ShellServices::Instance().mainWindowReady; });
+    }, [this] { return !CQuorvantixCommands::GetInstance()->IsDefault() && m_ShellServices.mainWindowReady; });
 }
 
 void CQuorvantixUIApp::FillHooks()
@@ -306,14 +303,7 @@ void CQuorvantixUIApp::FillHooks()
                 config->SelectProduct(name);
         });
     });
-    m_Seams.Fill("COperationBaseDialog::SetJobPanelFactory", [] {
-        COperationBaseDialog::SetJobPanelFactory(
-            [](QWidget* parent, const qx::shell::AppServices& services) -> std::unique_ptr<qx::shell::IOperationJobPanel> {
-                return std::make_unique<COperationJobDialog>(services, parent);
-            });
-    });
-    m_Seams.Fill("COperationJobDialog::SetJobListsDialog", [] { COperationJobDialog::SetJobListsDialog(&COperationJoblistDlg::Run); });
-    auto& services = ShellServices::Instance();
+    auto& services = m_ShellServices;
     m_Seams.Fill("qx::shell::ShellServices", [&] { FillShellServices(services); }, [&] {
         return services.directMarking && services.databaseBusy && services.databaseOnline &&
                services.databaseOpen && services.copyFocusText && services.cutFocusText && services.pasteFocusText &&
@@ -420,7 +410,7 @@ bool CQuorvantixUIApp::InitInstance()
     RemoteServerOptions server;
     server.settings = qx::remote::RemoteSettings::Load(*m_pProfile);
     server.settings.maxTemplateTextSize = CQxConfig::Instance()->GetMaxTemplateTextSize();
-    m_pServices->shell = &ShellServices::Instance();
+    m_pServices->shell = &m_ShellServices;
     InstallExecutor(*m_pServices, server.settings);
     server.executor = CQuorvantixCommands::GetInstance();
     m_pServices->commands = server.executor;
@@ -429,7 +419,7 @@ bool CQuorvantixUIApp::InitInstance()
     std::vector<std::string> arguments = m_Options.arguments;
     ReadCommandWords(arguments, m_bMaintenance, m_bAllLasers);
     CQuorvantixFileDialog::SetAllMode(m_bAllLasers);
-    m_Seams.Fill("qx::editor::SetMaintenanceMode", [this] { qx::editor::SetMaintenanceMode(m_bMaintenance); });
+    m_pServices->maintenance = m_bMaintenance;
     // Loaded text fields, codes and matrices re-read their text through the editor's reader.
     m_Seams.Fill("IComponentTextReader", [] { qx::editor::RegisterComponentTextReader(); });
     qx::program::InstallEditorToolWindows(m_Seams);
@@ -507,7 +497,7 @@ int CQuorvantixUIApp::ExitInstance()
 
     // The program-wide singletons, in the old order.
     CDirtyFlagRegistry::ReleaseInstance();
-    ShellServices::Instance().directMarking = nullptr;
+    m_ShellServices.directMarking = nullptr;
     m_pDirectMarking.reset();
     m_pMarkingSide.reset();
     CQuorvantixCommands::ReleaseInstance();
@@ -522,7 +512,7 @@ int CQuorvantixUIApp::ExitInstance()
     hooks.accessRights = nullptr;
     hooks.markAllDirty = nullptr;
     hooks.redrawPreview = nullptr;
-    ShellServices::Instance() = ShellServices{};
+    m_ShellServices = ShellServices{};
     SetAppProfile(nullptr);
     CZentrivoApp::Instance().EndLibrary();
     return 0;

@@ -9,6 +9,7 @@
 #include "app/program/Seams.h"
 #include "app/remote/ControlModeInterface.h"
 #include "app/ui/access/CAccessRights.h"
+#include "app/shell/ShellPanels.h"
 
 class CQuorvantixUIDlg;
 class QWidget;
@@ -23,7 +24,6 @@ namespace qx::shell {
 class CDirectMarkingService;
 struct AppServices;
 class CDatabaseClientSide;
-struct ShellServices;
 }
 
 // The application object: the start-up sequence (start-up batch file, defaults, class and
@@ -122,6 +122,9 @@ private:
     std::unique_ptr<qx::platform::IniProfile> m_pProfile;
     std::unique_ptr<qx::ui::CommandKeys> m_pAccelerators;
     RemoteControlServerThread m_ServerThread;
+    // What the shell's layer needs of the layers above it, filled at start-up and handed
+    // down in the services' set.
+    qx::shell::ShellServices m_ShellServices;
     std::unique_ptr<qx::shell::AppServices> m_pServices;
     // Direct marking's view of the database, over the services' client.
     std::unique_ptr<qx::shell::CDatabaseClientSide> m_pMarkingSide;

@@ -51,6 +51,10 @@ struct AppServices {
     ShellServices* shell = nullptr;
     // The remote command executor: its request record, the laser-state event.
     CQuorvantixCommands* commands = nullptr;
+    // The program was started with "maintenance": the layout editor's service keys, the
+    // correction files among the imports and the components painted through the lens
+    // table. Set from the command words before the main window is made.
+    bool maintenance = false;
 
     // Throw std::logic_error when not set.
     ShellServices& Shell() const;

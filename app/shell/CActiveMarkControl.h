@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
+#include "controls/markview/CMarkViewWidget.h"
 #include "platform/automation/DispatchDriver.h"
 
-class CMarkViewWidget;
 class QWidget;
 
 namespace qx::shell {

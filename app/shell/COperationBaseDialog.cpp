@@ -4,11 +4,11 @@
 
 #include "app/remote/CQuorvantixCommands.h"
 #include "app/shell/COperationControlDialog.h"
+#include "app/shell/COperationJobDialog.h"
 #include "app/shell/COperationMessagesDialog.h"
 #include "app/shell/CStockButton.h"
 #include "app/shell/ShellMessages.h"
 #include "app/ui/controls/DialogTemplate.h"
-#include "platform/sys/Faults.h"
 #include "uikit/ScaleLayout.h"
 
 using qx::appui::DialogItem;
@@ -27,13 +27,6 @@ constexpr qx::appui::DialogTemplate kPageTemplate{0, 295, 187, kPageItems, "MS S
 
 constexpr int kTabs[] = {Page::IDC_TAB_MARK, Page::IDC_TAB_SETUP, Page::IDC_TAB_MESSAGES};
 
-// The job panel plugs in here: the program (or a test) registers the factory.
-COperationBaseDialog::JobPanelFactory& JobPanelFactorySlot()
-{
-    static COperationBaseDialog::JobPanelFactory factory;
-    return factory;
-}
-
 void ShowPanel(QWidget* panel, bool show)
 {
     if (!panel)
@@ -44,12 +37,8 @@ void ShowPanel(QWidget* panel, bool show)
 
 }  // namespace
 
-void COperationBaseDialog::SetJobPanelFactory(JobPanelFactory factory)
-{
-    JobPanelFactorySlot() = std::move(factory);
-}
-
-COperationBaseDialog::COperationBaseDialog(const qx::shell::AppServices& services, QWidget* parent)
+COperationBaseDialog::COperationBaseDialog(const qx::shell::AppServices& services, QWidget* parent,
+                                           JobPanelFactory jobPanel)
     : CUnicodeDialog(kPageTemplate, parent, false), m_Services(services),
       m_ControlPanel(std::make_unique<COperationControlDialog>(services)),
       m_MessagesPanel(std::make_unique<COperationMessagesDialog>(services))
@@ -57,7 +46,7 @@ COperationBaseDialog::COperationBaseDialog(const qx::shell::AppServices& service
     setWindowFlags(Qt::Widget);
     setObjectName(QString::number(kTemplateId));
     SetEditorLock(false);
-    Initialize();
+    Initialize(jobPanel);
 }
 
 COperationBaseDialog::~COperationBaseDialog()
@@ -75,7 +64,7 @@ QWidget* COperationBaseDialog::JobPanelWindow() const
     return m_JobPanel ? m_JobPanel->GetWindow() : nullptr;
 }
 
-void COperationBaseDialog::Initialize()
+void COperationBaseDialog::Initialize(const JobPanelFactory& jobPanel)
 {
     if (m_bInitialized)
         return;
@@ -90,10 +79,10 @@ void COperationBaseDialog::Initialize()
             tab->SetAccentColor(kSelectedTabColor);
         }
     }
-    if (const JobPanelFactory& factory = JobPanelFactorySlot())
-        m_JobPanel = factory(this, m_Services);
+    if (jobPanel)
+        m_JobPanel = jobPanel(this, m_Services);
     else
-        qx::platform::ReportUnfilledSeam("COperationBaseDialog::SetJobPanelFactory");
+        m_JobPanel = std::make_unique<COperationJobDialog>(m_Services, this);
 
     // The production panel and the job panel lay themselves out at their own sizes; then
     // the panels cover the placeholder's rectangle below the tabs and scale into it. (The
@@ -271,17 +260,6 @@ void COperationBaseDialog::SetDirectStarted(bool started)
 bool COperationBaseDialog::EthernetStartAllowed()
 {
     return m_ControlPanel->IsEthernetStartAllowed();
-}
-
-void COperationBaseDialog::SwitchPilotLaserOff()
-{
-    m_ControlPanel->SwitchOffPilotLaser();
-}
-
-void COperationBaseDialog::ApplyJobAccessRights()
-{
-    if (m_JobPanel)
-        m_JobPanel->ApplyAccessRights();
 }
 
 void COperationBaseDialog::SetActualJob(const std::string& job)

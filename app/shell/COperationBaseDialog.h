@@ -21,8 +21,8 @@ class ScaleLayout;
 // the controller's message list (9123). It is also the window to which the remote
 // executor sends the production requests (user messages 1286 to 1336); each handler takes
 // copies of the executor's request fields, calls the panel that does the work and
-// returns its result. The job panel comes from the factory registered at start-up; until
-// one is, the page shows an empty job tab and the job requests answer 1.
+// returns its result. The job panel is COperationJobDialog unless the page's maker hands in
+// another; one that makes none leaves an empty job tab, and the job requests answer 1.
 // User-interface thread only. Enter and Escape do not close the page.
 class COperationBaseDialog : public CUnicodeDialog, public qx::shell::IOperatorPanel {
 public:
@@ -39,10 +39,10 @@ public:
     // services; null for none.
     using JobPanelFactory = std::function<std::unique_ptr<qx::shell::IOperationJobPanel>(
         QWidget* parent, const qx::shell::AppServices& services)>;
-    // Registers the factory pages made from now on use; an empty one restores the default.
-    static void SetJobPanelFactory(JobPanelFactory factory);
 
-    explicit COperationBaseDialog(const qx::shell::AppServices& services, QWidget* parent = nullptr);
+    // Empty jobPanel: the page makes COperationJobDialog (tests hand in their own).
+    explicit COperationBaseDialog(const qx::shell::AppServices& services, QWidget* parent = nullptr,
+                                  JobPanelFactory jobPanel = {});
     // The shared services it was made with (and hands to what it makes).
     const qx::shell::AppServices& GetServices() const { return m_Services; }
     ~COperationBaseDialog() override;
@@ -50,7 +50,7 @@ public:
     // The production panel (the panel the main window and the configuration address).
     COperationControlDialog* GetControlPanel() const { return m_pCurrentPanel; }
     COperationControlDialog& GetProductionPanel() { return *m_ControlPanel; }
-    // Null while no job panel factory is registered.
+    // Null when the page was handed a job panel factory that made none.
     qx::shell::IOperationJobPanel* GetJobPanel() const { return m_JobPanel.get(); }
     COperationMessagesDialog& GetMessagesPanel() { return *m_MessagesPanel; }
     // The panel window of the last tab chosen; null for the message panel.
@@ -82,8 +82,6 @@ public:
     bool IsDirectStarted() override;
     void SetDirectStarted(bool started) override;
     bool EthernetStartAllowed() override;
-    void SwitchPilotLaserOff() override;
-    void ApplyJobAccessRights() override;
     void RefreshJobList() override;
 
 protected:
@@ -97,7 +95,7 @@ protected:
 
 private:
     const qx::shell::AppServices m_Services;
-    void Initialize();
+    void Initialize(const JobPanelFactory& jobPanel);
     // Resets every tab to grey at once, then marks the selected one.
     void SelectTab(int id);
     QWidget* JobPanelWindow() const;

@@ -116,7 +116,6 @@ public:
     // The configuration turned the pilot laser off: a mask with the pilot laser becomes
     // the marking laser alone.
     void SwitchOffPilotLaser();
-    void SwitchPilotLaserOff() { SwitchOffPilotLaser(); }
     void OnLaserCheck();
     void OnPilotCheck();
     void OnApplyLaserMask();

@@ -112,13 +112,6 @@ public:
     static constexpr int kModeBatches = 1;
     static constexpr int kModeSequences = 2;
 
-    // The job-lists dialog (COperationJoblistDlg), run modally over the panel in a mode with the panel's laser
-    // control; true when it ended with OK. The dialog lives in a higher layer, which puts
-    // its runner here at start-up; without one nothing runs (as a cancel).
-    using JobListsDialogRunner = std::function<bool(QWidget* parent, const qx::shell::AppServices& services, int mode,
-                                                    qx::shell::CActiveLaserControl& laser)>;
-    static void SetJobListsDialog(JobListsDialogRunner runner);
-
     // How the job-control program is found, checked and started; tests put recorders in.
     struct JobControlLauncher {
         // The program folder (empty: the running program's).

@@ -8,6 +8,7 @@
 
 #include "app/shell/CLaserStatus.h"
 #include "app/shell/COperationJobDialog.h"
+#include "app/shell/COperationJoblistDlg.h"
 #include "app/shell/IMainWindow.h"
 #include "app/shell/JobVariableEditor.h"
 #include "app/shell/ShellMessages.h"
@@ -23,17 +24,10 @@
 #include "core/persist/PathHelpers.h"
 #include "core/persist/TextHelpers.h"
 #include "platform/process/Process.h"
-#include "platform/sys/Faults.h"
 #include "uikit/MessageHub.h"
 #include "uikit/WaitCursor.h"
 
 namespace {
-
-COperationJobDialog::JobListsDialogRunner& JpJobListsRunner()
-{
-    static COperationJobDialog::JobListsDialogRunner runner;
-    return runner;
-}
 
 COperationJobDialog::JobControlLauncher& JpLauncher()
 {
@@ -72,11 +66,6 @@ private:
 };
 
 }  // namespace
-
-void COperationJobDialog::SetJobListsDialog(JobListsDialogRunner runner)
-{
-    JpJobListsRunner() = std::move(runner);
-}
 
 void COperationJobDialog::SetJobControlLauncher(JobControlLauncher launcher)
 {
@@ -321,10 +310,8 @@ void COperationJobDialog::RunJobListsDialog(int mode)
     std::u16string selected;
     if (const int index = m_JobCombo->currentIndex(); index >= 0)
         m_JobCombo->GetItemTextW(index, selected);
-    const JobListsDialogRunner& runner = JpJobListsRunner();
-    if (!runner)
-        qx::platform::ReportUnfilledSeam("COperationJobDialog::SetJobListsDialog");
-    if (!runner || !runner(this, m_Services, mode, m_LaserControl))
+    // The dialog works on a copy of the jobs: after a cancel the box stays as it was.
+    if (!COperationJoblistDlg::Run(this, m_Services, mode, m_LaserControl))
         return;
     FillJobList(m_JobCombo);
     JpSelectingGuard guard(m_nSelecting);

@@ -68,7 +68,7 @@ public:
     COperationJoblistDlg(QWidget* parent, const qx::shell::AppServices& services, int mode, qx::shell::CActiveLaserControl* laser);
     ~COperationJoblistDlg() override;
 
-    // The runner the job panel's seam takes: the dialog modally; true on OK.
+    // The dialog modally over the job panel (parent); true on OK.
     static bool Run(QWidget* parent, const qx::shell::AppServices& services, int mode, qx::shell::CActiveLaserControl& laser);
     // Writes one job map (select code and job pairs) under the name as the dialog stores its
     // lists: on the database client's side first, then into its local copy, which a failed

@@ -6,7 +6,7 @@ class QWidget;
 namespace qx::shell {
 
 // The operator page's job panel (template 9600) as the page sees it: the page makes it
-// through the factory registered with COperationBaseDialog::SetJobPanelFactory, hosts its
+// (COperationJobDialog, or a test's own handed to the page's constructor), hosts its
 // window as the second tab and hands it the job requests of remote clients. Texts are
 // UTF-8. Results are the remote result codes: 0 success, 1 failure of the automation
 // server, 3 no usable connection, 14 another variable type, 15 no such variable. Every

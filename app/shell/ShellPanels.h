@@ -66,10 +66,6 @@ public:
     virtual void SetDirectStarted(bool started) = 0;
     // Whether the controller allows starting over the network (read by the production panel).
     virtual bool EthernetStartAllowed() = 0;
-    // The production panel switches its pilot laser off (the system has none any more).
-    virtual void SwitchPilotLaserOff() = 0;
-    // The job panel enables its access-controlled controls for the current level.
-    virtual void ApplyJobAccessRights() = 0;
     // The name of the job the job panel shows (empty without a job panel).
     virtual void GetJobPanelJobName(std::string& name) = 0;
     // The job panel lists the jobs anew and keeps its selection (a job was renamed).
@@ -167,8 +163,6 @@ struct ShellServices {
     std::function<void(QWidget* owner)> copyFocusText;
     std::function<void(QWidget* owner)> cutFocusText;
     std::function<void(QWidget* owner)> pasteFocusText;
-
-    static ShellServices& Instance();
 };
 
 }  // namespace qx::shell

@@ -3,8 +3,6 @@
 // when it is used, instead of a button that does nothing.
 #include <gtest/gtest.h>
 
-#include "app/shell/COperationBaseDialog.h"
-#include "app/shell/COperationJobDialog.h"
 #include "tests/workflows/Fixtures.h"
 #include "tests/workflows/Rig.h"
 
@@ -15,24 +13,24 @@ TEST(Seams, ASeamLeftUnfilledIsNamedAtStartUpAndWhenUsed)
 {
     Rig::Options options;
     options.fillController = FillMarkingLine;
-    options.leaveUnfilled = {"COperationJobDialog::SetJobListsDialog"};
+    options.leaveUnfilled = {"CGraphPropertyContainer::SetPageFactory"};
     Rig rig("unfilled-seam", options);
-    const std::string fault = "unfilled seam COperationJobDialog::SetJobListsDialog";
+    const std::string fault = "unfilled seam CGraphPropertyContainer::SetPageFactory";
     rig.ExpectFault(fault);
     rig.Answer(1);  // the start-up's message box
     ASSERT_TRUE(rig.Start());
     const std::vector<qx::ui::ModalRequest> modals = rig.Modals();
     ASSERT_FALSE(modals.empty());
     EXPECT_EQ(modals.back().kind, qx::ui::ModalKind::MessageBox);
-    EXPECT_NE(modals.back().text.find("COperationJobDialog::SetJobListsDialog"), std::string::npos)
+    EXPECT_NE(modals.back().text.find("CGraphPropertyContainer::SetPageFactory"), std::string::npos)
         << modals.back().text;
     EXPECT_EQ(rig.Faults(), std::vector<std::string>{fault});
 
-    // The job panel's "Joblisten" button: the runner the program did not give it.
-    rig.Tab(2);
-    rig.Click(Control::Id(COperationBaseDialog::IDC_TAB_SETUP), "job-panel");
-    rig.Click(Control::Id(COperationJobDialog::IDC_JOB_LISTS), "job-lists");
-    EXPECT_EQ(rig.Faults(), (std::vector<std::string>{fault, fault}));
+    // The layout editor's property bar: the matrix bar's slot the program did not fill.
+    const std::string slotFault = fault + " CGraphMatrixPP";
+    rig.ExpectFault(slotFault);
+    rig.Tab(3);
+    EXPECT_EQ(rig.Faults(), (std::vector<std::string>{fault, slotFault}));
 }
 
 TEST(Seams, TheProgramAsComposedFillsEverySeam)

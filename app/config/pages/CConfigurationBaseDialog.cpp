@@ -6,6 +6,7 @@
 #include "app/config/pages/CConfigurationPropertiesDialog.h"
 #include "app/config/pages/CConfigurationQuorvantixDialog.h"
 #include "app/config/pages/CConfigurationServiceInfoDialog.h"
+#include "app/shell/COperationBaseDialog.h"
 #include "app/shell/IMainWindow.h"
 #include "app/shell/CStockButton.h"
 #include "app/shell/ShellMessages.h"
@@ -69,16 +70,22 @@ CConfigurationBaseDialog::CConfigurationBaseDialog(const qx::shell::AppServices&
     // A change of level or protection on the program page reaches every part's
     // access-controlled controls.
     m_pProgramPage->SetAccessRightsChain([this] {
-        if (qx::shell::IMainWindow* main = qx::shell::IMainWindow::Current()) {
+        if (qx::shell::IMainWindow* main = qx::shell::IMainWindow::Current())
             main->ApplyAccessRights();
-            if (qx::shell::IOperatorPanel* panel = main->GetOperatorPanel())
-                panel->ApplyJobAccessRights();
-        }
+        if (COperationBaseDialog* page = m_OperatorPage ? m_OperatorPage() : nullptr)
+            if (qx::shell::IOperationJobPanel* job = page->GetJobPanel())
+                job->ApplyAccessRights();
         ApplyAccessRights();
         m_pHeadPage->ApplyAccessRights();
         m_pSystemPage->ApplyAccessRights();
     });
     Initialize();
+}
+
+void CConfigurationBaseDialog::SetOperatorPage(OperatorPage page)
+{
+    m_OperatorPage = page;
+    m_pSystemPage->SetOperatorPage(std::move(page));
 }
 
 CConfigurationBaseDialog::~CConfigurationBaseDialog()

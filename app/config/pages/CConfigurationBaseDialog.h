@@ -4,10 +4,12 @@
 #include "app/ui/controls/CUnicodeDialog.h"
 
 #include <QFont>
+#include <functional>
 #include <memory>
 #include <string>
 
 class CColorStatic;
+class COperationBaseDialog;
 class CConfigurationMarkingHeadDialog;
 class CConfigurationPage;
 class CConfigurationProductDialog;
@@ -42,6 +44,12 @@ public:
     // The shared services it was made with (and hands to what it makes).
     const qx::shell::AppServices& GetServices() const { return m_Services; }
     ~CConfigurationBaseDialog() override;
+
+    // The operator page as the main window hands it over (made when first asked for): a
+    // change of access level on the program page reaches its job panel, a pilot laser the
+    // system page switches off its production panel. Unset (a panel on its own): neither.
+    using OperatorPage = std::function<COperationBaseDialog*()>;
+    void SetOperatorPage(OperatorPage page);
 
     // Taken at the next ApplyAccessRights: while offline the product, head and system
     // tabs are disabled.
@@ -96,6 +104,7 @@ protected:
 
 private:
     const qx::shell::AppServices m_Services;
+    OperatorPage m_OperatorPage;
     void Initialize();
     void ShowPage(CConfigurationPage& page, int tabId, bool showNow);
     void PlacePage(CConfigurationPage& page);

@@ -1,8 +1,9 @@
 #include "app/config/pages/CConfigurationPropertiesDialog.h"
 
 #include "app/config/pages/CIpAddressCtrl.h"
+#include "app/shell/COperationBaseDialog.h"
+#include "app/shell/COperationControlDialog.h"
 #include "app/shell/CLaserStatus.h"
-#include "app/shell/IMainWindow.h"
 #include "app/ui/access/CAccessRights.h"
 #include "app/ui/controls/ControlText.h"
 #include "app/ui/controls/DialogTemplate.h"
@@ -856,14 +857,9 @@ void CConfigurationPropertiesDialog::Save()
         }
         WriteEntry("EEPROM", "LANGUAGE", qx::config::ControllerLanguageCode(v.language));
         WriteEntry("EEPROM", "PILOTLASER", v.pilot ? "1" : "0");
-        if (!v.pilot) {
-            qx::shell::IOperatorPanel* panel = m_pOperatorPanel;
-            if (!panel)
-                if (qx::shell::IMainWindow* main = qx::shell::IMainWindow::Current())
-                    panel = main->GetOperatorPanel();
-            if (panel)
-                panel->SwitchPilotLaserOff();
-        }
+        if (!v.pilot)
+            if (COperationBaseDialog* page = m_OperatorPage ? m_OperatorPage() : nullptr)
+                page->GetProductionPanel().SwitchOffPilotLaser();
     }
     WriteEntry("Config", "STANDBY_DELAY", qx::FormatInt(v.standbyDelay));
     WriteEntry("Config", "POWER_CHANGE_DELAY", qx::FormatFixed(v.powerChangeDelay, 3));

@@ -6,10 +6,12 @@
 #include "app/shell/HostedControls.h"
 #include "app/shell/ShellPanels.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
 class CDbMap;
+class COperationBaseDialog;
 
 // "System": the marking system's own properties — its name and addresses, the
 // controller's clock, time zone and language, the pilot laser, the power-change and
@@ -53,9 +55,9 @@ public:
     // The folder whose "comps" holds the "*.las" files: the connections' working folder;
     // until set, the working folder at construction.
     void SetProgramFolder(std::string folder) { m_strProgramFolder = std::move(folder); }
-    // The operator panel whose production panel switches the pilot laser off; by default
-    // the main window's.
-    void SetOperatorPanel(qx::shell::IOperatorPanel* panel) { m_pOperatorPanel = panel; }
+    // The operator page whose production panel switches the pilot laser off, as the
+    // configuration panel hands it over; unset (a page on its own): none is switched off.
+    void SetOperatorPage(std::function<COperationBaseDialog*()> page) { m_OperatorPage = std::move(page); }
 
     // Enables the access-controlled controls for the current level.
     void ApplyAccessRights();
@@ -131,5 +133,5 @@ private:
     qx::shell::CActiveDbObject m_Laser;
     std::unique_ptr<CDbMap> m_pLaserMap;
     CDirtyFlags m_Flags;
-    qx::shell::IOperatorPanel* m_pOperatorPanel = nullptr;
+    std::function<COperationBaseDialog*()> m_OperatorPage;
 };

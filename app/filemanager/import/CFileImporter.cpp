@@ -11,7 +11,6 @@
 #include <fstream>
 
 #include "app/configbase/correction/CCorrectionMatrixSet.h"
-#include "app/editorbase/EditorBase.h"
 #include "app/filemanager/import/CAiImportDialog.h"
 #include "app/filemanager/import/CPreviewFileDlg.h"
 #include "app/filemanager/import/CViewFontDlg.h"
@@ -205,7 +204,7 @@ void CFileImporter::OnImport(const std::string& presetCategory)
         qx::ui::WaitCursor wait;
         auto& profile = GetAppProfile();
         const int fileType = profile.GetProfileInt("File", "Filetype", 0);
-        const bool maintenance = qx::editor::IsMaintenanceMode();
+        const bool maintenance = m_panel.GetServices().maintenance;
         CCorrectionMatrixSet* corrections = m_panel.Transfer().GetCorrectionMatrices();
         if (maintenance && corrections == nullptr) {
             // A panel made on its own has nowhere to put the correction files.

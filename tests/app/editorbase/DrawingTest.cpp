@@ -160,8 +160,8 @@ TEST_F(Drawing, PointMarkersFollowTheMarkerScale)
     EXPECT_EQ(firstMarker(), "");
 }
 
-// Only in maintenance mode do the components paint through the lens table (which the
-// screen device applies while the high-resolution display is on).
+// Only in maintenance mode (the editor's services say so) do the components paint through
+// the lens table (which the screen device applies while the high-resolution display is on).
 TEST_F(Drawing, LensTableOnlyInMaintenanceMode)
 {
     CLensCompensation::Table shifted(CLensCompensation::kEntryCount, 32768);
@@ -175,13 +175,18 @@ TEST_F(Drawing, LensTableOnlyInMaintenanceMode)
         return dc.Calls("LineTo");
     };
     const auto plain = lines();
-    qx::editor::SetMaintenanceMode(true);
+    qx::shell::AppServices services = qx::test::InstanceServices();
+    services.maintenance = true;
+    session.services = &services;
     const auto compensated = lines();
-    qx::editor::SetMaintenanceMode(false);
+    services.maintenance = false;
+    const auto ordinary = lines();
+    session.services = nullptr;
     ToggleHiResDisplay();
     CLensCompensation::ReleaseInstance();
     ASSERT_FALSE(plain.empty());
     EXPECT_NE(plain, compensated);
+    EXPECT_EQ(plain, ordinary);
     EXPECT_EQ(plain, lines());
 }
 

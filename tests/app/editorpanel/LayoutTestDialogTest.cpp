@@ -70,16 +70,17 @@ protected:
             return std::optional<Variant>(Variant::FromBool(true));
         });
         connection.AttachDispatch(DispatchPtr(connectionObject.Get()));
-        dialog = std::make_unique<CLayoutTestDlg>(*CDatabaseClient::GetInstance());
+        // The services as the editor hands them on, their direct marking the recording one.
+        shell.directMarking = &direct;
+        services = std::make_unique<qx::shell::AppServices>(InstanceServices());
+        services->shell = &shell;
+        dialog = std::make_unique<CLayoutTestDlg>(*services);
         dialog->SetConnectionControl(&connection);
         dialog->GetLaserControl().AttachDispatch(DispatchPtr(laserObject.Get()));
-        saved = qx::shell::ShellServices::Instance().directMarking;
-        qx::shell::ShellServices::Instance().directMarking = &direct;
         Client().SetActualJobName("J1");
     }
     void TearDown() override
     {
-        qx::shell::ShellServices::Instance().directMarking = saved;
         dialog.reset();
         PanelTest::TearDown();
     }
@@ -98,7 +99,8 @@ protected:
     qx::shell::CActiveConnectionControl connection;
     std::unique_ptr<CLayoutTestDlg> dialog;
     RecordingDirectMarking direct;
-    qx::shell::IDirectMarking* saved = nullptr;
+    qx::shell::ShellServices shell;
+    std::unique_ptr<qx::shell::AppServices> services;
     bool connected = true;
     int laserStops = 0;
 };

@@ -8,7 +8,6 @@
 
 #include "app/configbase/correction/CCorrectionMatrixSet.h"
 #include "app/editor/CGraphViewport.h"
-#include "app/editorbase/EditorBase.h"
 #include "app/editorpanel/CEditorToolWindows.h"
 #include "app/screen/ScreenPreview.h"
 #include "app/ui/controls/CBanner.h"
@@ -119,12 +118,15 @@ TEST_F(PanelTest, MaintenanceKeys)
     const bool hiRes = IsHiResDisplay();
     EXPECT_FALSE(panel->OnMaintenanceKey(Qt::Key_F9, Qt::ShiftModifier)) << "outside maintenance mode";
     EXPECT_EQ(IsHiResDisplay(), hiRes);
-    qx::editor::SetMaintenanceMode(true);
+    // A panel of a program started with "maintenance".
+    qx::shell::AppServices services = InstanceServices();
+    services.maintenance = true;
+    TestPanel maintained(services);
     ModalHost::Expect(qx::ui::IDOK);
     ModalHost::Expect(qx::ui::IDOK);
-    EXPECT_TRUE(panel->OnMaintenanceKey(Qt::Key_F9, Qt::ShiftModifier));
+    EXPECT_TRUE(maintained.OnMaintenanceKey(Qt::Key_F9, Qt::ShiftModifier));
     const std::string first = ModalHost::Log().back().text;
-    EXPECT_TRUE(panel->OnMaintenanceKey(Qt::Key_F9, Qt::ShiftModifier));
+    EXPECT_TRUE(maintained.OnMaintenanceKey(Qt::Key_F9, Qt::ShiftModifier));
     const std::string second = ModalHost::Log().back().text;
     EXPECT_EQ(hiRes ? second : first, "HiRes is active");
     EXPECT_EQ(hiRes ? first : second, "HiRes is deactive");
@@ -139,7 +141,7 @@ TEST_F(PanelTest, MaintenanceKeys)
     CLensCompensation lens;
     CCorrectionMatrixSet corrections(lens);
     ASSERT_TRUE(corrections.LoadFile(dir.file("Matrix1.xml")));
-    TestPanel handed(InstanceServices(), nullptr, &corrections);
+    TestPanel handed(services, nullptr, &corrections);
     ModalHost::Expect(qx::ui::IDOK);
     EXPECT_TRUE(handed.OnMaintenanceKey(Qt::Key_F7, Qt::ShiftModifier));
     EXPECT_EQ(ModalHost::Log().back().text, "File loaded, please redraw template (for example zoom out or zoomm in)");
@@ -149,12 +151,11 @@ TEST_F(PanelTest, MaintenanceKeys)
     std::vector<std::string> faults;
     const auto previous = qx::platform::SetFaultWatcher([&](const std::string& line) { faults.push_back(line); });
     const std::size_t boxes = ModalHost::Log().size();
-    EXPECT_TRUE(panel->OnMaintenanceKey(Qt::Key_F8, Qt::ShiftModifier));
+    EXPECT_TRUE(maintained.OnMaintenanceKey(Qt::Key_F8, Qt::ShiftModifier));
     qx::platform::SetFaultWatcher(previous);
     EXPECT_EQ(ModalHost::Log().size(), boxes);
     ASSERT_EQ(faults.size(), 1u);
     EXPECT_NE(faults[0].find("correction matrices"), std::string::npos) << faults[0];
-    qx::editor::SetMaintenanceMode(false);
     EXPECT_EQ(IsHiResDisplay(), hiRes);
 }
 

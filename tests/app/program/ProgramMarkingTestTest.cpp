@@ -15,6 +15,7 @@
 #include "app/editor/CGraphModel.h"
 #include "app/configbase/pset/CParameterDlg.h"
 #include "app/editorpanel/CLayoutTestDlg.h"
+#include "app/shell/AppServices.h"
 #include "app/shell/CDirectMarking.h"
 #include "app/shell/CDirectMarkingController.h"
 #include "app/shell/ShellPanels.h"
@@ -83,11 +84,11 @@ protected:
                                        profile);
         program.Start();
         // The program's own service, noted.
-        if (services.directMarking != &noting)
-            real = services.directMarking;
+        if (Shell().directMarking != &noting)
+            real = Shell().directMarking;
         ASSERT_NE(real, nullptr);
         noting.PassTo(real);
-        services.directMarking = &noting;
+        Shell().directMarking = &noting;
         ASSERT_EQ(program.Remote({":ShowTemplateDlg:"}), std::vector<std::string>{"0000000005:ACK:"});
     }
     void TearDown() override
@@ -99,7 +100,7 @@ protected:
             DisconnectController();
             // The program's own service back in its place before the program's end clears it.
             if (real)
-                services.directMarking = real;
+                Shell().directMarking = real;
         }
         real = nullptr;
         program.Stop();
@@ -137,7 +138,8 @@ protected:
     std::size_t StopsAtController() { return sim->Recorder().Texts("2211", qx::sim::SimRecord::Dir::Note).size(); }
 
     RunningProgram program;
-    qx::shell::ShellServices& services = qx::shell::ShellServices::Instance();
+    // The running program's shell services (what its panels are handed).
+    qx::shell::ShellServices& Shell() { return program.app->GetServices()->Shell(); }
     qx::shell::IDirectMarking* real = nullptr;
     NotingDirectMarking noting;
 };
@@ -157,7 +159,7 @@ TEST_F(ProgramMarkingTest, OpeningStoresTheEditedTemplateAndStopEndsARunningDire
     ASSERT_TRUE(editor.GetController()->CreateMoveCommand(100000, 0));
     ASSERT_EQ(program.ServerText("J1"), kTwoRects);
 
-    CLayoutTestDlg dialog(editor.GetServices().database, &editor);
+    CLayoutTestDlg dialog(editor.GetServices(), &editor);
     EXPECT_EQ(
         OpenTest(
             dialog,
@@ -201,7 +203,7 @@ TEST_F(ProgramMarkingTest, StopGoesToTheDirectMarkingOnlyInModeOneOrWhileItRuns)
         noting.calls.clear();
         const std::size_t stops = StopsAtController();
         {
-            CLayoutTestDlg dialog(program.Editor()->GetServices().database, program.Editor());
+            CLayoutTestDlg dialog(program.Editor()->GetServices(), program.Editor());
             OpenTest(dialog, [&](QWidget&) { dialog.OnStop(); });
         }
         EXPECT_EQ(noting.calls, row.calls);
@@ -235,7 +237,7 @@ TEST_F(ProgramMarkingTest, WithoutTheControllerTheToolsAreDisabledWhileItSaysSo)
     for (QWidget* window : windows)
         window->installEventFilter(&spy);
     {
-        CLayoutTestDlg dialog(program.Editor()->GetServices().database, program.Editor());
+        CLayoutTestDlg dialog(program.Editor()->GetServices(), program.Editor());
         ModalHost::Expect(qx::ui::IDCANCEL);  // the dialog, which ends itself
         ModalHost::Expect(qx::ui::IDOK);      // its message
         EXPECT_EQ(dialog.DoModal(), qx::ui::IDCANCEL);
@@ -275,7 +277,7 @@ TEST_F(ProgramMarkingTest, ALostControllerEndsTheMarkingTestAndCancelsTheParamet
     };
     connect();
     {
-        CLayoutTestDlg dialog(program.Editor()->GetServices().database, program.Editor());
+        CLayoutTestDlg dialog(program.Editor()->GetServices(), program.Editor());
         EXPECT_EQ(OpenTest(dialog,
                            [&](QWidget& shown) {
                                lose();

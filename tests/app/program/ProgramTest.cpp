@@ -84,6 +84,7 @@ TEST(Program, StartsShowsTheWindowAndServesTheEndpoint)
         ASSERT_NE(app.GetMainWindow(), nullptr);
         EXPECT_TRUE(app.GetMainWindow()->isVisible());
         EXPECT_TRUE(app.IsMaintenanceMode());
+        EXPECT_TRUE(app.GetMainWindow()->GetServices().maintenance) << "what the panels are handed";
         EXPECT_FALSE(app.IsAllLasersMode());
         EXPECT_EQ(CDatabaseClient::GetDefaultParameterSetName(), "P9");
         EXPECT_EQ(CDatabaseClient::GetDefaultConfigName(), "Ostvalen");

@@ -21,7 +21,8 @@ inline qx::shell::AppServices InstanceServices()
                                     *CLaserStatus::Instance(),          *CQxConfig::Instance(),
                                     qx::ui::MessageHub::Instance(),     qx::platform::TextCatalog::Instance(),
                                     qx::UiHooks::Instance()};
-    services.shell = &qx::shell::ShellServices::Instance();
+    static qx::shell::ShellServices shell;
+    services.shell = &shell;
     services.commands = CQuorvantixCommands::GetInstance();
     return services;
 }

@@ -23,6 +23,7 @@
 #include "controls/markview/CMarkViewWidget.h"
 #include "app/shell/COperationBaseDialog.h"
 #include "app/shell/COperationJobDialog.h"
+#include "app/shell/COperationJoblistDlg.h"
 #include "app/shell/JobPosition.h"
 #include "app/shell/JobVariableEditor.h"
 #include "app/shell/ShellMessages.h"
@@ -624,34 +625,42 @@ TEST(JobPanel, JobListButtonsRunTheDialogInTheirModeAndRefillOnlyAfterOk)
     world.AddSingle("J2");
     world.client->SetActualJobName("J2");
     JobDlg& panel = world.Open();
-    std::vector<int> modes;
-    bool ok = true;
-    JobDlg::SetJobListsDialog([&](QWidget* parent, const qx::shell::AppServices&, int mode, qx::shell::CActiveLaserControl& laser) {
-        EXPECT_EQ(parent, &panel);
-        EXPECT_EQ(&laser, &panel.GetLaserControl());
-        modes.push_back(mode);
-        world.AddSingle("A0");  // a new job list comes first
-        return ok;
-    });
+    // The job-lists dialog as the panel runs it; it ends with `result` without writing (what
+    // its OK writes is the dialog's own test), a new job list having come first meanwhile.
+    auto answer = [&](int result, std::string* caption) {
+        ModalHost::Expect(qx::ui::ModalAnswer{0, {}, [&panel, &world, result, caption](QWidget& shown) {
+            EXPECT_EQ(shown.parentWidget(), &panel);
+            *caption = shown.windowTitle().toStdString();
+            world.AddSingle("A0");
+            static_cast<COperationJoblistDlg&>(shown).EndDialog(result);
+        }});
+    };
     const struct {
         int button;
-        int mode;
-    } buttons[] = {{JobDlg::IDC_JOB_LISTS, 0}, {JobDlg::IDC_JOB_BATCHES, 1}, {JobDlg::IDC_JOB_SEQUENCES, 2}};
+        std::string caption;
+    } buttons[] = {{JobDlg::IDC_JOB_LISTS, "Vorlagenlisten"},
+                   {JobDlg::IDC_JOB_BATCHES, "Vorlagenstapel"},
+                   {JobDlg::IDC_JOB_SEQUENCES, "Vorlagensequenzen"}};
     for (const auto& b : buttons) {
+        std::string caption;
+        answer(1, &caption);
         static_cast<QPushButton*>(world.Item(b.button))->setEnabled(true);
         static_cast<QPushButton*>(world.Item(b.button))->click();
-        EXPECT_EQ(modes.back(), b.mode);
+        EXPECT_EQ(caption, b.caption) << b.button;
     }
+    EXPECT_EQ(ModalHost::PendingAnswers(), 0u);
     EXPECT_EQ(world.Box().front().first, "A0");
     std::string selected;
     panel.GetJobCombo()->GetItemTextUtf8(panel.GetJobCombo()->currentIndex(), selected);
     EXPECT_EQ(selected, "J2") << "the earlier entry again";
 
-    ok = false;
     world.listed.insert(world.listed.begin(), "0first");
     world.AddSingle("00");
     const int before = panel.GetJobCombo()->count();
+    std::string caption;
+    answer(2, &caption);
     panel.OnJobLists();
+    EXPECT_EQ(caption, "Vorlagenlisten");
     EXPECT_EQ(panel.GetJobCombo()->count(), before) << "cancelled: not refilled";
 }
 
@@ -700,10 +709,6 @@ TEST(JobPanel, TheOperatorPageShowsThePanelOnItsSetupTabAndRoutesTheJobRequests)
     world.AddSingle("J1");
     world.AddSingle("J2");
     world.client->SetActualJobName("J2");
-    COperationBaseDialog::SetJobPanelFactory(
-        [](QWidget* parent, const qx::shell::AppServices& services) -> std::unique_ptr<qx::shell::IOperationJobPanel> {
-            return std::make_unique<JobDlg>(services, parent);
-        });
     {
         COperationBaseDialog page(world.shell.services);
         page.resize(800, 600);
@@ -736,17 +741,12 @@ TEST(JobPanel, TheOperatorPageShowsThePanelOnItsSetupTabAndRoutesTheJobRequests)
         page.RefreshJobList();
         EXPECT_EQ(panel->GetJobCombo()->count(), 3);
     }
-    COperationBaseDialog::SetJobPanelFactory({});
 }
 
 TEST(JobPanel, CopyCutAndPasteFromTheOperatorPageUseTheProgramsTextBuffer)
 {
     JobPanelWorld world;
     world.AddSingle("J1");
-    COperationBaseDialog::SetJobPanelFactory(
-        [](QWidget* parent, const qx::shell::AppServices& services) -> std::unique_ptr<qx::shell::IOperationJobPanel> {
-            return std::make_unique<JobDlg>(services, parent);
-        });
     {
         COperationBaseDialog page(world.shell.services);
         page.resize(800, 600);
@@ -787,5 +787,4 @@ TEST(JobPanel, CopyCutAndPasteFromTheOperatorPageUseTheProgramsTextBuffer)
             page.SendToControlPanel(c.command);
         EXPECT_TRUE(calls.empty());
     }
-    COperationBaseDialog::SetJobPanelFactory({});
 }

@@ -266,7 +266,6 @@ public:
         RegisterDbObjectControls();
         RegisterLaserControl();
         RegisterVariableControl();
-        JobDlg::SetJobListsDialog({});
         JobDlg::SetJobControlLauncher({});
     }
     void AddOrder(const std::string& name, POrder* order, const JobEntryRecord& record = {"C1", "P1"})

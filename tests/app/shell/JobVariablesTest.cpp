@@ -534,10 +534,6 @@ TEST(JobVariables, VariableListIsReadBeforeTheJobTabWasEverOpened)
 {
     VariableWorld v;
     v.variables["J3"] = {{{"Name", "S1"}, {"Type", "Serial"}, {"Value", "00042"}}};
-    COperationBaseDialog::SetJobPanelFactory(
-        [](QWidget* parent, const qx::shell::AppServices& services) -> std::unique_ptr<qx::shell::IOperationJobPanel> {
-            return std::make_unique<JobDlg>(services, parent);
-        });
     {
         COperationBaseDialog page(v.world.shell.services);
         page.resize(800, 600);
@@ -567,7 +563,6 @@ TEST(JobVariables, VariableListIsReadBeforeTheJobTabWasEverOpened)
         EXPECT_EQ(page.OnShellMessage(qx::shell::WM_QX_GET_VAR_LIST, 0, 0), 0);
         EXPECT_EQ(request.m_strVarList, "1:Serial:S1:00042");
     }
-    COperationBaseDialog::SetJobPanelFactory({});
 }
 
 TEST(JobVariables, PlacementIsReadShownMovedAndStored)

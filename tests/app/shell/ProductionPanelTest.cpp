@@ -179,6 +179,12 @@ private:
     Log& m_log;
 };
 
+// An operator page made without a job panel (its job requests then fail).
+std::unique_ptr<qx::shell::IOperationJobPanel> NoJobPanel(QWidget*, const qx::shell::AppServices&)
+{
+    return nullptr;
+}
+
 // A production panel over recording controls, a main window whose second connection
 // control is a fake (its properties set per test), the model rules of a test
 // configuration, 1329 counted.
@@ -213,7 +219,6 @@ public:
         panel.reset();
         main.reset();
         MessageHub::Instance().Unregister(target);
-        COperationBaseDialog::SetJobPanelFactory(nullptr);
         ModalHost::EndScript();
         RegisterLaserControl();
         RegisterDbObjectControls();
@@ -487,7 +492,7 @@ TEST(ProductionMask, ApplyWritesTheMaskAndReadsItBackAndSwitchingThePilotOffWrit
     EXPECT_NE(std::find(set, world.laser->log.end(), "get LaserMask"), world.laser->log.end()) << "read back";
 
     world.laser->log.clear();
-    world.panel->SwitchPilotLaserOff();
+    world.panel->SwitchOffPilotLaser();
     EXPECT_EQ(world.laser->Writes(), std::vector<std::string>{"LaserMask=1"});
     EXPECT_EQ(world.panel->GetPilotCheck(), 0);
     world.laser->log.clear();
@@ -663,7 +668,7 @@ TEST(ProductionTime, TheMarkingTimeIsShownInItsUnit)
 TEST(ProductionTime, TheRemoteRequestReturnsMillisecondsOrZero)
 {
     ProductionWorld world;
-    world.page = std::make_unique<COperationBaseDialog>(world.shell.services);
+    world.page = std::make_unique<COperationBaseDialog>(world.shell.services, nullptr, NoJobPanel);
     world.page->GetProductionPanel().GetLaserControl().AttachDispatch(DispatchPtr(world.laser));
     world.laser->properties["MarkingTime"] = "9.994000e+05";
     EXPECT_EQ(world.page->OnShellMessage(qx::shell::WM_QX_GET_MARKING_TIME_LASER, 0, 0), 999);
@@ -726,9 +731,9 @@ TEST(OperatorPage, TabsShowOnePanelEachAndShowingThePageReturnsToProduction)
     ProductionWorld world;
     world.jobs.clear();  // the message panel's list: an empty log
     Log log;
-    COperationBaseDialog::SetJobPanelFactory(
+    world.page = std::make_unique<COperationBaseDialog>(
+        world.shell.services, nullptr,
         [&log](QWidget* parent, const qx::shell::AppServices&) { return std::make_unique<FakeJobPanel>(parent, log); });
-    world.page = std::make_unique<COperationBaseDialog>(world.shell.services);
     COperationBaseDialog& page = *world.page;
     page.resize(700, 480);
     page.show();
@@ -779,12 +784,12 @@ TEST(OperatorPage, RemoteRequestsReachTheirPanelWithTheStoredArguments)
     ProductionWorld world;
     Log log;
     FakeJobPanel* jobPanel = nullptr;
-    COperationBaseDialog::SetJobPanelFactory([&](QWidget* parent, const qx::shell::AppServices&) {
-        auto panel = std::make_unique<FakeJobPanel>(parent, log);
-        jobPanel = panel.get();
-        return panel;
-    });
-    world.page = std::make_unique<COperationBaseDialog>(world.shell.services);
+    world.page = std::make_unique<COperationBaseDialog>(world.shell.services, nullptr,
+                                                        [&](QWidget* parent, const qx::shell::AppServices&) {
+                                                            auto panel = std::make_unique<FakeJobPanel>(parent, log);
+                                                            jobPanel = panel.get();
+                                                            return panel;
+                                                        });
     COperationBaseDialog& page = *world.page;
     page.GetProductionPanel().GetLaserControl().AttachDispatch(DispatchPtr(world.laser));
     world.laser->properties["ActualTemplate"] = "T1";
@@ -833,22 +838,12 @@ TEST(OperatorPage, RemoteRequestsReachTheirPanelWithTheStoredArguments)
     page.OnLaserConnected();
     EXPECT_EQ(log, std::vector<std::string>{"EnableJobSelection"});
     EXPECT_NE(jobPanel, nullptr);
-
-    // What the configuration pages ask of the operator page.
-    log.clear();
-    qx::shell::IOperatorPanel& asPanel = page;
-    asPanel.ApplyJobAccessRights();
-    EXPECT_EQ(log, std::vector<std::string>{"ApplyAccessRights"});
-    world.laser->properties["LaserMask"] = "3";
-    world.laser->log.clear();
-    asPanel.SwitchPilotLaserOff();
-    EXPECT_EQ(world.laser->Writes(), std::vector<std::string>{"LaserMask=1"});
 }
 
 TEST(OperatorPage, WithoutAJobPanelTheJobRequestsFail)
 {
     ProductionWorld world;
-    world.page = std::make_unique<COperationBaseDialog>(world.shell.services);
+    world.page = std::make_unique<COperationBaseDialog>(world.shell.services, nullptr, NoJobPanel);
     EXPECT_EQ(world.page->GetJobPanel(), nullptr);
     for (unsigned msg : {qx::shell::WM_QX_SET_DATE, qx::shell::WM_QX_GET_VAR_LIST, qx::shell::WM_QX_SET_TEMPLATE_ADJUST,
                          qx::shell::WM_QX_SET_MARKABLE_MATRIX_CELLS})

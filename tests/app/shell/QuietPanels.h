@@ -23,8 +23,6 @@ public:
     bool IsDirectStarted() override { return false; }
     void SetDirectStarted(bool) override {}
     bool EthernetStartAllowed() override { return false; }
-    void SwitchPilotLaserOff() override {}
-    void ApplyJobAccessRights() override {}
     void GetJobPanelJobName(std::string& name) override { name.clear(); }
     void RefreshJobList() override {}
 };

@@ -74,8 +74,6 @@ public:
     void SetDirectStarted(bool started) override { directStarted = started; }
     void RefreshJobList() override { Note("RefreshJobList"); }
     bool EthernetStartAllowed() override { return false; }
-    void SwitchPilotLaserOff() override { Note("SwitchPilotLaserOff"); }
-    void ApplyJobAccessRights() override { Note("ApplyJobAccessRights"); }
     void GetJobPanelJobName(std::string& name) override { name.clear(); }
     bool hasControlPanel = true;
     int laserState = -1;

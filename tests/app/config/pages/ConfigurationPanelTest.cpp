@@ -10,6 +10,7 @@
 #include "app/config/pages/CNewProductDlg.h"
 #include "app/screen/DeviceColours.h"
 #include "app/shell/CLaserStatus.h"
+#include "app/shell/COperationBaseDialog.h"
 #include "app/shell/CStockButton.h"
 #include "app/ui/UiHooks.h"
 #include "app/ui/controls/CFilteredEdit.h"
@@ -166,6 +167,40 @@ TEST_F(ConfigurationPanelTest, TheFirstPageFollowsTheAccessLevel)
         EXPECT_EQ(QString::number(c.tab), panel.GetActiveTab()->objectName()) << "level " << c.level;
         EXPECT_EQ(panel.GetCurrentPage() == &panel.GetProductPage(), c.tab == Panel::IDC_TAB_PRODUCT);
     }
+}
+
+// A job panel that counts the access-right refreshes it is asked for.
+class CountingJobPanel final : public qx::shell::IOperationJobPanel {
+public:
+    CountingJobPanel(QWidget* parent, int& applied) : m_window(parent), m_applied(applied) {}
+    QWidget* GetWindow() override { return &m_window; }
+    void ApplyAccessRights() override { ++m_applied; }
+
+private:
+    QWidget m_window;
+    int& m_applied;
+};
+
+// The program page's change of access level reaches the job panel of the operator page
+// the main window handed over; a panel handed none asks no operator page.
+TEST_F(ConfigurationPanelTest, AChangeOfAccessLevelReachesTheOperatorPagesJobPanel)
+{
+    int applied = 0;
+    COperationBaseDialog operatorPage(Services(), nullptr, [&](QWidget* parent, const qx::shell::AppServices&) {
+        return std::make_unique<CountingJobPanel>(parent, applied);
+    });
+    Panel alone(Services());
+    alone.GetProgramPage().RefreshAccessRights();
+    EXPECT_EQ(applied, 0);
+    Panel panel(Services());
+    int asked = 0;
+    panel.SetOperatorPage([&] {
+        ++asked;
+        return &operatorPage;
+    });
+    panel.GetProgramPage().RefreshAccessRights();
+    EXPECT_EQ(applied, 1);
+    EXPECT_EQ(asked, 1);
 }
 
 TEST_F(ConfigurationPanelTest, OfflineDisablesTheDatabaseTabsWhateverTheRights)

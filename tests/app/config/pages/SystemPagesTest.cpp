@@ -17,7 +17,11 @@
 #include "uikit/MessageBoxes.h"
 #include "uikit/ModalHost.h"
 #include "uikit/QtText.h"
+#include "app/shell/COperationBaseDialog.h"
+#include "app/shell/COperationControlDialog.h"
+#include "server/lasercontrol/CActiveLaserControl.h"
 #include "tests/app/shell/QuietPanels.h"
+#include "tests/app/shell/ScriptedObjects.h"
 #include "tests/app/ui/access/AccessTestSupport.h"
 #include "tests/app/ui/dbclient/DbClientTestKit.h"
 #include "tests/support/ui/UiTestSupport.h"
@@ -77,10 +81,25 @@ std::vector<std::string> Items(const QComboBox* combo)
     return items;
 }
 
-class RecordingOperatorPanel final : public qx::test::QuietOperatorPanel {
+// The production panel's laser: a pilot laser on ("LaserMask" 3) and the masks written.
+class PilotLaser final : public ScriptedObject {
 public:
-    void SwitchPilotLaserOff() override { ++pilotOff; }
-    int pilotOff = 0;
+    PilotLaser()
+    {
+        On(IActiveLaserControl::GetPropertyW, [this](std::span<Variant> args) -> std::optional<Variant> {
+            if (Text(args[0]) != "LaserMask")
+                return Variant::FromBool(false);
+            SetText(args[1], mask);
+            return Variant::FromBool(true);
+        });
+        On(IActiveLaserControl::SetPropertyW, [this](std::span<Variant> args) -> std::optional<Variant> {
+            writes.push_back(Text(args[0]) + "=" + Text(args[1]));
+            mask = Text(args[1]);
+            return Variant::FromBool(true);
+        });
+    }
+    std::string mask = "3";
+    std::vector<std::string> writes;
 };
 
 class UnitModel final : public IGraphModel {
@@ -423,9 +442,16 @@ TEST_F(SystemPagesTest, PropertiesLoadTheControllersEntriesAndCounters)
 TEST_F(SystemPagesTest, PropertiesSaveToTheControllerAndTheLocalCopy)
 {
     BindOnline(kControllerTexts);
-    RecordingOperatorPanel operatorPanel;
+    // The operator page as the configuration panel hands it over, its production panel on
+    // a laser with the pilot laser on.
+    COperationBaseDialog operatorPage(Services(), nullptr,
+                                      [](QWidget*, const qx::shell::AppServices&) -> std::unique_ptr<qx::shell::IOperationJobPanel> {
+                                          return nullptr;
+                                      });
+    auto laser = qx::MakeRef<PilotLaser>();
+    operatorPage.GetProductionPanel().GetLaserControl().AttachDispatch(DispatchPtr(laser));
     Props page(Services());
-    page.SetOperatorPanel(&operatorPanel);
+    page.SetOperatorPage([&] { return &operatorPage; });
     page.show();
     ASSERT_TRUE(Boxes().empty());
     const QDateTime when(QDate(2024, 6, 12), QTime(10, 5, 7));
@@ -476,7 +502,8 @@ TEST_F(SystemPagesTest, PropertiesSaveToTheControllerAndTheLocalCopy)
     EXPECT_EQ("12.500", Server("Config", "POWER_CHANGE_DELAY"));
     for (const char* filter : qx::config::kFilterEntries)
         EXPECT_EQ("500", Server("Config", filter)) << filter;
-    EXPECT_EQ(1, operatorPanel.pilotOff) << "no pilot laser: the production panel switches it off";
+    EXPECT_EQ(std::vector<std::string>{"LaserMask=1"}, laser->writes)
+        << "no pilot laser: the production panel switches it off";
     EXPECT_NE(std::find_if(sent.begin(), sent.end(), [](const std::string& s) { return s.ends_with("S:") && s.find("Time") == std::string::npos; }), sent.end())
         << "the controller's database saved";
     EXPECT_FALSE(page.HasChanges());

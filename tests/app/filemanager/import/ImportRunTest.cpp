@@ -8,7 +8,6 @@
 #include <fstream>
 
 #include "app/configbase/correction/CCorrectionMatrixSet.h"
-#include "app/editorbase/EditorBase.h"
 #include "app/filemanager/panel/EntryTransfer.h"
 #include "core/devices/CLensCompensation.h"
 #include "core/persist/CDBFile.h"
@@ -105,8 +104,8 @@ TEST_F(ImportRunTest, PresetsFilterByCategory)
 
 TEST_F(ImportRunTest, MaintenanceModeReadsCorrectionFiles)
 {
+    maintenance = true;
     MakeLeft();
-    qx::editor::SetMaintenanceMode(true);
     const std::string file = File("Matrix1.xml", "<Morph/>");
 
     // A panel handed no correction set names it and opens no dialog.
@@ -124,7 +123,6 @@ TEST_F(ImportRunTest, MaintenanceModeReadsCorrectionFiles)
     answers.push_back({{file}, 1});
     Dlg::RunMenuAction(*panel, Dlg::kCmdImportFile, "Logo", {});
     panel->Transfer().SetCorrectionMatrices(nullptr);
-    qx::editor::SetMaintenanceMode(false);
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].filter, "Stützstellen/Matrix Dateien (*.xml)|*.xml|");
     EXPECT_EQ(requests[0].initialIndex, 0);

@@ -201,6 +201,7 @@ void FilePanelTest::MakePanel(int templateId, QSize size)
     recording->connections[1] = &connection2;
     host = recording.get();
     services = std::make_unique<qx::shell::AppServices>(InstanceServices());
+    services->maintenance = maintenance;
     panel = std::make_unique<CQuorvantixFileDialog>(*services, nullptr, templateId, std::move(recording));
     if (size.isValid())
         panel->resize(size);

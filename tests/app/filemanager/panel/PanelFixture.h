@@ -99,6 +99,8 @@ protected:
     RecordingHost* host = nullptr;
     // The services the panel is made with: the fixture's database client and the rest.
     std::unique_ptr<qx::shell::AppServices> services;
+    // Whether MakePanel makes the panel of a program started with "maintenance".
+    bool maintenance = false;
     std::unique_ptr<CQuorvantixFileDialog> panel;
     std::string filePath;
     CPerDatabase laserLocal;
