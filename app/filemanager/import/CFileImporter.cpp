@@ -68,29 +68,10 @@ constexpr unsigned kDatabaseUnreadable = 16034;
 constexpr unsigned kCentreQuestion = 11395;
 constexpr unsigned kUnreadParts = 11399;
 
-CFileImporter::OpenDialog& OpenDialogHook()
-{
-    static CFileImporter::OpenDialog hook;
-    return hook;
-}
-
 CFileImporter::EditorField& EditorFieldHook()
 {
     static CFileImporter::EditorField hook;
     return hook;
-}
-
-// The font preview dialog over the filter list: several files at once.
-bool RunPreviewOpenDialog(const CFileImporter::OpenRequest& request, std::vector<std::string>& paths, int& chosen)
-{
-    CPreviewFileDlg chooser(true, {}, {}, CUnicodeFileDialog::OFN_ALLOWMULTISELECT, request.filter, request.parent);
-    chooser.SetFontDatabase(request.database);
-    chooser.SetFilterIndex(request.initialIndex > 0 ? request.initialIndex : 1);
-    if (chooser.DoModal() != 1)
-        return false;
-    paths = chooser.GetPathNames();
-    chosen = chooser.GetFilterIndex();
-    return !paths.empty();
 }
 
 bool IsOneOf(const std::string& extension, std::initializer_list<const char*> list)
@@ -121,9 +102,16 @@ const char* LocalCategory(const std::string& category)
 
 }  // namespace
 
-void CFileImporter::SetOpenDialog(OpenDialog dialog)
+bool CFileImporter::PreviewOpenDialog(const OpenRequest& request, std::vector<std::string>& paths, int& chosen)
 {
-    OpenDialogHook() = std::move(dialog);
+    CPreviewFileDlg chooser(true, {}, {}, CUnicodeFileDialog::OFN_ALLOWMULTISELECT, request.filter, request.parent);
+    chooser.SetFontDatabase(request.database);
+    chooser.SetFilterIndex(request.initialIndex > 0 ? request.initialIndex : 1);
+    if (chooser.DoModal() != 1)
+        return false;
+    paths = chooser.GetPathNames();
+    chosen = chooser.GetFilterIndex();
+    return !paths.empty();
 }
 
 void CFileImporter::SetEditorField(EditorField field)
@@ -166,7 +154,10 @@ void CFileImporter::Register()
     });
 }
 
-CFileImporter::CFileImporter(CQuorvantixFileDialog& panel) : m_panel(panel) {}
+CFileImporter::CFileImporter(CQuorvantixFileDialog& panel, OpenDialog openDialog)
+    : m_panel(panel), m_OpenDialog(openDialog ? std::move(openDialog) : OpenDialog(PreviewOpenDialog))
+{
+}
 
 CFileImporter::~CFileImporter() = default;
 
@@ -244,8 +235,7 @@ void CFileImporter::OnImport(const std::string& presetCategory)
         OpenRequest request{&m_panel, filter, preset ? forced : fileType, m_panel.GetServices().database.GetDatabase()};
         std::vector<std::string> paths;
         int chosen = 0;
-        const OpenDialog& dialog = OpenDialogHook();
-        const bool ok = dialog ? dialog(request, paths, chosen) : RunPreviewOpenDialog(request, paths, chosen);
+        const bool ok = m_OpenDialog(request, paths, chosen);
         if (ok) {
             m_panel.Transfer().ResetTransferFlags();
             if (preset)

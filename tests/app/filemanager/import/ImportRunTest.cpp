@@ -28,10 +28,10 @@ using qx::ui::ModalHost;
 
 class ImportRunTest : public ImporterTest {
 protected:
-    void SetUp() override
+    // An import whose open dialog notes each request and answers the next of answers.
+    CFileImporter Importer()
     {
-        ImporterTest::SetUp();
-        CFileImporter::SetOpenDialog([this](const CFileImporter::OpenRequest& request, std::vector<std::string>& paths,
+        return CFileImporter(*panel, [this](const CFileImporter::OpenRequest& request, std::vector<std::string>& paths,
                                             int& chosen) {
             requests.push_back(request);
             if (answers.empty())
@@ -53,7 +53,7 @@ TEST_F(ImportRunTest, APresetLogoImportRemembersTheLogoTypeForTheNextDialog)
     answers.push_back({{logo}, 1});  // whatever was chosen: the preset's type counts
     ModalHost::Expect(Prompt("p"));
     ModalHost::Expect(qx::ui::IDNO);
-    Dlg::RunMenuAction(*panel, Dlg::kCmdImportFile, "Logo", {});
+    Importer().OnImport("Logo");
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].filter, "Logo " + std::string("(*.lgo,*.mcl,*.ai,*.dxf,*.svg,*.bmp,*.jpg,*.jpeg,*.gif,*.plt,*.ps,*.eps,*.pdf,*.dwg,*.hpg)|*.lgo;*.mcl;*.ai;*.dxf;*.svg;*.bmp;*.jpg;*.jpeg;*.gif;*.plt;*.ps;*.eps;*.pdf;*.dwg;*.hpg|"));
     EXPECT_EQ(requests[0].initialIndex, 3);
@@ -64,7 +64,7 @@ TEST_F(ImportRunTest, APresetLogoImportRemembersTheLogoTypeForTheNextDialog)
     ModalHost::Reset();
     ModalHost::Expect(Dlg::kCmdImportFile);
     panel->GetDlgItem(Dlg::IDC_IMPORT)->setEnabled(true);
-    Dlg::RunMenuAction(*panel, Dlg::IDC_IMPORT, {}, {});
+    Importer().OnImport();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[1].initialIndex, 3);
     const std::string& all = requests[1].filter;
@@ -75,7 +75,7 @@ TEST_F(ImportRunTest, APresetLogoImportRemembersTheLogoTypeForTheNextDialog)
     // Dismissing the menu imports nothing.
     ModalHost::Reset();
     ModalHost::Expect(0);
-    Dlg::RunMenuAction(*panel, Dlg::IDC_IMPORT, {}, {});
+    Importer().OnImport();
     EXPECT_EQ(requests.size(), 2u);
 }
 
@@ -93,7 +93,7 @@ TEST_F(ImportRunTest, PresetsFilterByCategory)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.category);
         requests.clear();
-        Dlg::RunMenuAction(*panel, Dlg::kCmdImportFile, row.category, {});
+        Importer().OnImport(row.category);
         ASSERT_EQ(requests.size(), 1u);
         EXPECT_EQ(requests[0].filter.rfind(row.label, 0), 0u) << requests[0].filter;
         EXPECT_EQ(requests[0].initialIndex, row.index);
@@ -112,7 +112,7 @@ TEST_F(ImportRunTest, MaintenanceModeReadsCorrectionFiles)
     // A panel handed no correction set names it and opens no dialog.
     std::vector<std::string> faults;
     auto previous = qx::platform::SetFaultWatcher([&](const std::string& line) { faults.push_back(line); });
-    Dlg::RunMenuAction(*panel, Dlg::kCmdImportFile, "Logo", {});
+    Importer().OnImport("Logo");
     qx::platform::SetFaultWatcher(previous);
     EXPECT_TRUE(requests.empty());
     ASSERT_EQ(faults.size(), 1u);
@@ -122,7 +122,7 @@ TEST_F(ImportRunTest, MaintenanceModeReadsCorrectionFiles)
     CCorrectionMatrixSet corrections(lens);
     panel->Transfer().SetCorrectionMatrices(&corrections);
     answers.push_back({{file}, 1});
-    Dlg::RunMenuAction(*panel, Dlg::kCmdImportFile, "Logo", {});
+    Importer().OnImport("Logo");
     panel->Transfer().SetCorrectionMatrices(nullptr);
     qx::editor::SetMaintenanceMode(false);
     ASSERT_EQ(requests.size(), 1u);

@@ -34,7 +34,6 @@ void ImporterTest::SetUp()
 void ImporterTest::TearDown()
 {
     CFileImporter::SetEditorField({});
-    CFileImporter::SetOpenDialog({});
     CFileImporter::SetPictureReader({});
     CQuorvantixFileDialog::ClearMenuActions();
     CQuorvantixFileDialog::SetDropHandler({});
