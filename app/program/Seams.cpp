@@ -13,7 +13,6 @@ const std::vector<std::string_view>& StartupSeams()
         "qx::UiHooks::redrawPreview",
         "CQuorvantixFileDialog::SetMenuAction",
         "CQuorvantixFileDialog::SetEntryOpener",
-        "CTTFCharSetDlg::SetCharTableFactory",
         "CFileImporter::SetEditorField",
         "qx::shell::ShellServices",
         "COperationBaseDialog::SetJobPanelFactory",
