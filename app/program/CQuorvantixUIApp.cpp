@@ -273,8 +273,6 @@ void CQuorvantixUIApp::FillHooks()
                 mainWindow->GetLaserPreview()->UpdatePreview(kPreviewLaserChanged);
         };
     });
-    // The file manager's import button, the trees' import command and dropped files.
-    m_Seams.Fill("CQuorvantixFileDialog::SetMenuAction", [] { CFileImporter::Register(); });
     // Drawings are placed in the layout editor's marking field once the editor has one; an
     // editor not made yet has none (it is not made for the question).
     m_Seams.Fill("CFileImporter::SetEditorField", [] {

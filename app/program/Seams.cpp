@@ -11,7 +11,6 @@ const std::vector<std::string_view>& StartupSeams()
         "qx::keypad::SetMainWindow",
         "qx::UiHooks::markAllDirty",
         "qx::UiHooks::redrawPreview",
-        "CQuorvantixFileDialog::SetMenuAction",
         "CQuorvantixFileDialog::SetEntryOpener",
         "CFileImporter::SetEditorField",
         "qx::shell::ShellServices",

@@ -119,41 +119,6 @@ void CFileImporter::SetEditorField(EditorField field)
     EditorFieldHook() = std::move(field);
 }
 
-void CFileImporter::Register()
-{
-    Dlg::SetMenuAction(Dlg::IDC_IMPORT, [](Dlg& panel, const std::string&, const std::string&) {
-        CFileImporter(panel).OnImport();
-    });
-    Dlg::SetMenuAction(Dlg::kCmdImportFile, [](Dlg& panel, const std::string& category, const std::string&) {
-        // A preset without a category of its own still skips the import menu.
-        CFileImporter(panel).OnImport(category.empty() ? std::string("-") : category);
-    });
-    Dlg::SetMenuAction(Dlg::kCmdImportTrueType, [](Dlg& panel, const std::string&, const std::string&) {
-        CFileImporter(panel).ImportTrueTypeFont();
-    });
-    Dlg::SetMenuAction(Dlg::kCmdLogoToGlyph, [](Dlg& panel, const std::string&, const std::string& name) {
-        CFileImporter(panel).ConvertLogoToGlyph(name);
-    });
-    // A double-click on a font or a logo opens its viewer.
-    Dlg::SetEntryOpener("Font", [](Dlg& panel, const std::string& name) {
-        CDatabaseClient* client = &panel.GetServices().database;
-        CCFont* font = client ? client->FindFont(name) : nullptr;
-        if (!font)
-            return;
-        CViewFontDlg viewer(panel.GetServices().database, &panel);
-        viewer.SetFont(font, name);
-        viewer.DoModal();
-    });
-    Dlg::SetEntryOpener("Logo", [](Dlg& panel, const std::string& name) {
-        CViewLogoDlg viewer(panel.GetServices().database, &panel);
-        viewer.SetLogoName(name);
-        viewer.DoModal();
-    });
-    Dlg::SetDropHandler([](Dlg& panel, const QPoint& point, const std::vector<std::string>& files) {
-        CFileImporter(panel).OnDropFiles(point, files);
-    });
-}
-
 CFileImporter::CFileImporter(CQuorvantixFileDialog& panel, OpenDialog openDialog)
     : m_panel(panel), m_OpenDialog(openDialog ? std::move(openDialog) : OpenDialog(PreviewOpenDialog))
 {
@@ -186,7 +151,7 @@ void CFileImporter::OnImport(const std::string& presetCategory)
         const QPoint corner = button ? button->mapToGlobal(QPoint(0, button->height())) : QPoint();
         const int command = menu.Track(corner, &m_panel);
         if (command == Dlg::kCmdImportTrueType) {
-            Dlg::RunMenuAction(m_panel, Dlg::kCmdImportTrueType, "Font", {});
+            ImportTrueTypeFont();
             return;
         }
         if (command != Dlg::kCmdImportFile)

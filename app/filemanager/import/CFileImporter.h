@@ -60,10 +60,6 @@ public:
     using PictureReader = std::function<bool(const std::string& path, const std::string& bmpCopy)>;
     static void SetPictureReader(PictureReader reader);
 
-    // Hooks the importer into the file manager panel: its import button, the trees' import
-    // command and dropped files.
-    static void Register();
-
     explicit CFileImporter(CQuorvantixFileDialog& panel, OpenDialog openDialog = PreviewOpenDialog);
     ~CFileImporter();
     CFileImporter(const CFileImporter&) = delete;

@@ -1,5 +1,6 @@
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
 
+#include "app/filemanager/import/CFileImporter.h"
 #include "app/filemanager/panel/PaneSaving.h"
 #include "app/filemanager/panel/ControllerPane.h"
 #include "app/filemanager/panel/PaneTrees.h"
@@ -451,7 +452,7 @@ bool Dlg::OnCommand(int id)
         m_pExport->ExportSelectedEntries();
         return true;
     case IDC_IMPORT:
-        RunMenuAction(*this, IDC_IMPORT, {}, {});
+        CFileImporter(*this).OnImport();
         return true;
     default:
         return CUnicodeDialog::OnCommand(id);

@@ -89,9 +89,9 @@ public:
     static constexpr qx::ui::COLORREF kBackground = 0xEAEAEA;
     static constexpr qx::ui::COLORREF kActiveHeader = 0x60B4F2;
 
-    // What double-clicking an entry of a category opens ("Font", "Logo", "PSet",
-    // "Product"; templates the panel opens itself). The panels that own the viewers and
-    // editors register here when the program starts.
+    // What double-clicking an entry of a category opens ("PSet", "Product"; templates,
+    // fonts and logos the panel opens itself). The panels that own the editors register
+    // here when the program starts.
     using EntryOpener = std::function<void(CQuorvantixFileDialog& panel, const std::string& name)>;
     static void SetEntryOpener(const std::string& category, EntryOpener opener);
     static void ClearEntryOpeners();
@@ -178,21 +178,6 @@ public:
         kCmdMakeDefault = 50521,
         kCmdLogoToGlyph = 50522,
     };
-    // What the import commands (50506, 50507 with the category preset; 50505 for other
-    // kinds runs 50507's) and the logo-to-glyph command run; the importers register them.
-    using MenuAction = std::function<void(CQuorvantixFileDialog& panel, const std::string& category,
-                                          const std::string& name)>;
-    static void SetMenuAction(int command, MenuAction action);
-    static void ClearMenuActions();
-    // Runs what is registered for the command (also the import button 11106); false when
-    // nothing is.
-    static bool RunMenuAction(CQuorvantixFileDialog& panel, int command, const std::string& category,
-                              const std::string& name);
-    // Files dropped on the panel, at a point of its own coordinates; the importer registers
-    // what takes them (nothing happens without it).
-    using DropHandler = std::function<void(CQuorvantixFileDialog& panel, const QPoint& point,
-                                           const std::vector<std::string>& files)>;
-    static void SetDropHandler(DropHandler handler);
 
 
     // --- remote database commands (results for the executor) ---------------------------------

@@ -1,4 +1,6 @@
 // The active pane, the tree events and the opening of entries.
+#include "app/filemanager/import/CViewFontDlg.h"
+#include "app/filemanager/import/CViewLogoDlg.h"
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
 #include "app/filemanager/panel/ControllerPane.h"
 #include "app/filemanager/panel/TreeCommands.h"
@@ -109,16 +111,28 @@ void Dlg::OpenSelectedEntry(bool leftTree)
     }
     if (category == "Font") {
         StripParenthesisSuffix(name);
-        if (!client || !client->FindFont(name))
+        CCFont* font = client ? client->FindFont(name) : nullptr;
+        if (!font)
             return;
-    } else if (category == "PSet") {
+        CViewFontDlg viewer(GetServices().database, this);
+        viewer.SetFont(font, name);
+        viewer.DoModal();
+        return;
+    }
+    if (category == "Logo") {
+        CViewLogoDlg viewer(GetServices().database, this);
+        viewer.SetLogoName(name);
+        viewer.DoModal();
+        return;
+    }
+    if (category == "PSet") {
         if (!rights.CanEditAnyParameter())
             return;
     } else if (category == "Product") {
         if (QWidget* main = window(); main && main != this && !rights.EnableDlgItem(main, 2050))
             return;
         m_pHost->ActivateConfiguration();
-    } else if (category != "Logo") {
+    } else {
         return;
     }
     if (const EntryOpener opener = FindEntryOpener(category))

@@ -5,6 +5,7 @@
 #include <QUrl>
 #include <QWidget>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 #include "app/configbase/correction/CCorrectionMatrixSet.h"
@@ -15,6 +16,7 @@
 #include "core/persist/CPerDatabase.h"
 #include "platform/sys/Faults.h"
 #include "uikit/MessageBoxes.h"
+#include "app/filemanager/panel/TreeCommands.h"
 #include "tests/app/filemanager/import/ImporterFixture.h"
 #include "tests/support/TestSupport.h"
 
@@ -173,20 +175,62 @@ TEST_F(ImportRunTest, DroppedFilesGoToTheTreeTheyLandOn)
     EXPECT_EQ(ReadAll(other), before);
     EXPECT_EQ(fs::last_write_time(other), written);
 
-    // Through the panel's own drop: the files of the drag reach the importer.
-    std::vector<std::string> got;
-    QPoint where;
-    Dlg::SetDropHandler([&](Dlg&, const QPoint& point, const std::vector<std::string>& files) {
-        where = point;
-        got = files;
-    });
+    // Through the panel's own drop: the local files of the drag reach the import at the
+    // point they landed on; the remote address is left out.
+    ModalHost::Reset();
+    ModalHost::Expect(Prompt("viaPanel"));
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(QString::fromStdString(logo)), QUrl(QStringLiteral("https://example.org/x.svg"))});
     QDropEvent drop(QPointF(onLeft), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     // Straight to the panel: the application delivers drops only while a drag runs.
     static_cast<QObject*>(panel.get())->event(&drop);
-    EXPECT_EQ(got, std::vector<std::string>{logo}) << "local files only";
-    EXPECT_EQ(where, onLeft);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(Modals(), std::vector<std::string>{"dialog"}) << "one name prompt: one file";
+    EXPECT_TRUE(ServerHolds(true, "Logo", "viaPanel"));
+    // Dropped on the right tree while no controller is connected: taken, nothing imported.
+    ModalHost::Reset();
+    QDropEvent offline(QPointF(onRight), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    static_cast<QObject*>(panel.get())->event(&offline);
+    EXPECT_TRUE(ModalHost::Log().empty());
+}
+
+// The panel's import button and its trees' commands run the import with the program's
+// open dialog, the font preview dialog.
+TEST_F(ImportRunTest, ThePanelsButtonAndTreeCommandsOpenTheImportsDialogs)
+{
+    MakeLeft();
+    auto tree = PutRecordingTree(panel->GetTree(true));
+    const struct {
+        const char* what;
+        std::function<void()> run;
+        std::vector<int> answers;
+        std::vector<std::string> modals;
+        const char* shown;  // in the last modal's text
+    } rows[] = {
+        {"button, file import", [&] { panel->DispatchCommand(Dlg::IDC_IMPORT); }, {Dlg::kCmdImportFile, qx::ui::IDCANCEL},
+         {"menu", "chooser"}, "ganze Datenbank (*.ydb,*.gz)"},
+        {"button, TrueType", [&] { panel->DispatchCommand(Dlg::IDC_IMPORT); },
+         {Dlg::kCmdImportTrueType, qx::ui::IDCANCEL}, {"menu", "dialog"}, "CTTFImportSheet"},
+        {"font group, file import",
+         [&] {
+             tree->parent = "";
+             tree->selected = "Zeichensätze (3)";
+             panel->TreeCommands().ShowTreeContextMenu();
+         },
+         {Dlg::kCmdImport, Dlg::kCmdImportFile, qx::ui::IDCANCEL}, {"menu", "menu", "chooser"}, "Zeichensatz "},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        ModalHost::Reset();
+        panel->GetDlgItem(Dlg::IDC_IMPORT)->setEnabled(true);
+        for (const int answer : row.answers)
+            ModalHost::Expect(answer);
+        row.run();
+        EXPECT_EQ(Modals(), row.modals);
+        if (!ModalHost::Log().empty()) {
+            EXPECT_NE(ModalHost::Log().back().text.find(row.shown), std::string::npos) << ModalHost::Log().back().text;
+        }
+    }
 }
 
 }  // namespace

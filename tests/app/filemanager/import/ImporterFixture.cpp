@@ -23,7 +23,6 @@ void ImporterTest::SetUp()
 {
     FilePanelTest::SetUp();
     ModalHost::Reset();
-    CFileImporter::Register();
     CFileImporter::SetEditorField([](long& width, long& height) {
         width = height = 1000000;
         return true;
@@ -35,8 +34,6 @@ void ImporterTest::TearDown()
 {
     CFileImporter::SetEditorField({});
     CFileImporter::SetPictureReader({});
-    CQuorvantixFileDialog::ClearMenuActions();
-    CQuorvantixFileDialog::SetDropHandler({});
     qx::SetConverterSetup({});
     FilePanelTest::TearDown();
 }

@@ -261,16 +261,19 @@ TEST_F(FilePanelTest, DoubleClickOpensOnlySingleTemplateJobs)
     }
 }
 
-TEST_F(FilePanelTest, OtherCategoriesOpenThroughTheirRegisteredOpeners)
+TEST_F(FilePanelTest, OtherCategoriesOpenInTheirViewersAndEditors)
 {
     MakePanel();
     OpenLeftFile();
     auto tree = PutRecordingTree(panel->GetTree(true));
     std::vector<std::string> opened;
-    for (const char* category : {"Font", "Logo", "PSet", "Product"})
+    for (const char* category : {"PSet", "Product"})
         Dlg::SetEntryOpener(category, [&opened, category](Dlg&, const std::string& name) {
             opened.push_back(std::string(category) + " " + name);
         });
+    // A font and a logo show in the import's viewers.
+    qx::ui::ModalHost::Expect(qx::ui::IDCANCEL);
+    qx::ui::ModalHost::Expect(qx::ui::IDCANCEL);
     const std::pair<const char*, const char*> clicks[] = {
         {"Zeichensätze\t(2) ", "F1\t(95) "}, {"Zeichensätze\t(2) ", "nofont\t(0) "}, {"Logos\t(1) ", "L1"},
         {"Parameter\t(2) ", "P1"}, {"Produkterfassungen\t(1) ", "C1"}, {"Irgendwas", "x"},
@@ -280,8 +283,11 @@ TEST_F(FilePanelTest, OtherCategoriesOpenThroughTheirRegisteredOpeners)
         tree->selected = name;
         panel->OpenSelectedEntry(true);
     }
-    const std::vector<std::string> expected = {"Font F1", "Logo L1", "PSet P1", "Product C1"};
+    const std::vector<std::string> expected = {"PSet P1", "Product C1"};
     EXPECT_EQ(opened, expected);
+    ASSERT_EQ(qx::ui::ModalHost::Log().size(), 2u) << "no viewer for a missing font";
+    EXPECT_NE(qx::ui::ModalHost::Log()[0].text.find("CViewFontDlg"), std::string::npos) << qx::ui::ModalHost::Log()[0].text;
+    EXPECT_NE(qx::ui::ModalHost::Log()[1].text.find("CViewLogoDlg"), std::string::npos) << qx::ui::ModalHost::Log()[1].text;
     EXPECT_NE(std::find(host->calls.begin(), host->calls.end(), "configuration"), host->calls.end());
 }
 
