@@ -18,12 +18,10 @@
 #include "app/program/PluggedWindows.h"
 #include "app/config/pages/SystemRules.h"
 #include "app/datatree/CXmlDomTreeHolder.h"
-#include "app/filemanager/import/CFileImporter.h"
 #include "app/filemanager/import/CFileNewDBDlg.h"
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
 #include "app/datatree/CXmlQxConnectionList.h"
 #include "app/editor/CGraphComponentTextReader.h"
-#include "app/editor/CGraphViewport.h"
 #include "app/editorbase/EditorBase.h"
 #include "app/remote/CQuorvantixCommands.h"
 #include "app/remote/CommandV1.h"
@@ -272,23 +270,6 @@ void CQuorvantixUIApp::FillHooks()
             if (side == 1)
                 mainWindow->GetLaserPreview()->UpdatePreview(kPreviewLaserChanged);
         };
-    });
-    // Drawings are placed in the layout editor's marking field once the editor has one; an
-    // editor not made yet has none (it is not made for the question).
-    m_Seams.Fill("CFileImporter::SetEditorField", [] {
-        CFileImporter::SetEditorField([](long& width, long& height) {
-            CQuorvantixUIDlg* mainWindow = CQuorvantixUIDlg::GetMainWindow();
-            const bool made = mainWindow && mainWindow->IsPanelCreated(CQuorvantixUIDlg::Panel::Layout);
-            auto* editor = made ? dynamic_cast<CLayoutEditGraphDialog*>(mainWindow->GetLayoutPanel()) : nullptr;
-            const CGraphViewport* viewport = editor ? editor->GetViewport() : nullptr;
-            if (!viewport)
-                return false;
-            int fieldWidth = 0, fieldHeight = 0;
-            viewport->GetFieldSize(fieldWidth, fieldHeight);
-            width = fieldWidth;
-            height = fieldHeight;
-            return fieldWidth > 0 && fieldHeight > 0;
-        });
     });
     // What a double-click in the file manager opens: a parameter set in its editor, a
     // product configuration on the configuration panel's product page (the panel has

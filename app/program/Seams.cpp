@@ -12,7 +12,6 @@ const std::vector<std::string_view>& StartupSeams()
         "qx::UiHooks::markAllDirty",
         "qx::UiHooks::redrawPreview",
         "CQuorvantixFileDialog::SetEntryOpener",
-        "CFileImporter::SetEditorField",
         "qx::shell::ShellServices",
         "COperationBaseDialog::SetJobPanelFactory",
         "IComponentTextReader",

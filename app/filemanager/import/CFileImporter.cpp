@@ -68,12 +68,6 @@ constexpr unsigned kDatabaseUnreadable = 16034;
 constexpr unsigned kCentreQuestion = 11395;
 constexpr unsigned kUnreadParts = 11399;
 
-CFileImporter::EditorField& EditorFieldHook()
-{
-    static CFileImporter::EditorField hook;
-    return hook;
-}
-
 bool IsOneOf(const std::string& extension, std::initializer_list<const char*> list)
 {
     for (const char* item : list)
@@ -112,11 +106,6 @@ bool CFileImporter::PreviewOpenDialog(const OpenRequest& request, std::vector<st
     paths = chooser.GetPathNames();
     chosen = chooser.GetFilterIndex();
     return !paths.empty();
-}
-
-void CFileImporter::SetEditorField(EditorField field)
-{
-    EditorFieldHook() = std::move(field);
 }
 
 CFileImporter::CFileImporter(CQuorvantixFileDialog& panel, OpenDialog openDialog)
@@ -687,7 +676,7 @@ bool CFileImporter::ImportTemplateFile(const std::string& path)
 void CFileImporter::EditorFieldSize(long& width, long& height) const
 {
     width = height = 0;
-    const EditorField& field = EditorFieldHook();
+    const auto& field = m_panel.GetOtherPanels().editorField;
     if (!field || !field(width, height) || width <= 0 || height <= 0) {
         // Without the layout editor: the field of the marking heads' usual 100 mm lens.
         width = height = 1000000;

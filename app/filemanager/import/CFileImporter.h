@@ -52,10 +52,6 @@ public:
     // The program's open dialog: the font preview dialog (CPreviewFileDlg), several files at once.
     static bool PreviewOpenDialog(const OpenRequest& request, std::vector<std::string>& paths, int& chosenIndex);
 
-    // The layout editor's marking field in 1/10000 mm; false when there is none.
-    using EditorField = std::function<bool(long& width, long& height)>;
-    static void SetEditorField(EditorField field);
-
     // The first frame of a picture file (the image loader by default; tests fail it).
     using PictureReader = std::function<bool(const std::string& path, const std::string& bmpCopy)>;
     static void SetPictureReader(PictureReader reader);

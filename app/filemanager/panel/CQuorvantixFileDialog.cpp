@@ -160,9 +160,10 @@ void Dlg::SetRequestSide(std::string side)
 }
 
 CQuorvantixFileDialog::CQuorvantixFileDialog(const qx::shell::AppServices& services, QWidget* parent, int templateId,
-                                             std::unique_ptr<qx::shell::IFileManagerHost> host)
+                                             std::unique_ptr<qx::shell::IFileManagerHost> host, OtherPanels others)
     : CUnicodeDialog(TemplateOf(templateId), parent),
       m_Services(services),
+      m_Others(std::move(others)),
       m_nTemplateId(templateId),
       m_pHost(host ? std::move(host) : std::make_unique<qx::shell::IFileManagerHost>()),
       m_pTransfer(std::make_unique<CEntryTransfer>(*this)),
@@ -673,9 +674,10 @@ bool Dlg::GetActualJob(std::string& job)
 std::unique_ptr<qx::shell::IFilePanel> MakeFileManagerPanel(const qx::shell::AppServices& services, QWidget* parent,
                                                            int templateId,
                                                            std::unique_ptr<qx::shell::IFileManagerHost> host,
-                                                           CCorrectionMatrixSet& correctionMatrices)
+                                                           CCorrectionMatrixSet& correctionMatrices,
+                                                           CQuorvantixFileDialog::OtherPanels others)
 {
-    auto panel = std::make_unique<CQuorvantixFileDialog>(services, parent, templateId, std::move(host));
+    auto panel = std::make_unique<CQuorvantixFileDialog>(services, parent, templateId, std::move(host), std::move(others));
     panel->Transfer().SetCorrectionMatrices(&correctionMatrices);
     return panel;
 }

@@ -101,10 +101,18 @@ public:
     // The database side of the remote request now handled ("online", "offline", "actual").
     static void SetRequestSide(std::string side);
 
+    // What the main window hands over of its other panels, which it makes when first
+    // needed. A panel made alone (tests) has none: drawings then take the usual 100 mm field.
+    struct OtherPanels {
+        // The layout editor's marking field in 1/10000 mm; false while the editor has none.
+        std::function<bool(long& width, long& height)> editorField;
+    };
+
     CQuorvantixFileDialog(const qx::shell::AppServices& services, QWidget* parent, int templateId,
-                          std::unique_ptr<qx::shell::IFileManagerHost> host);
+                          std::unique_ptr<qx::shell::IFileManagerHost> host, OtherPanels others = {});
     // The shared services it was made with (and hands to what it makes).
     const qx::shell::AppServices& GetServices() const { return m_Services; }
+    const OtherPanels& GetOtherPanels() const { return m_Others; }
     ~CQuorvantixFileDialog() override;
 
     // --- qx::shell::IFilePanel ----------------------------------------------------------
@@ -251,6 +259,7 @@ protected:
 
 private:
     const qx::shell::AppServices m_Services;
+    const OtherPanels m_Others;
     void MakeHostedControls();
     void SetUpButtons();
     void BindPanes();
@@ -323,9 +332,10 @@ private:
     std::unique_ptr<CPaneSaving> m_pSaving;
 };
 
-// The factory the program hands the main window: the panel over the main window's host,
+// The panel as the main window makes it: over the main window's host and its other panels,
 // its maintenance import filling the main window's correction files.
 std::unique_ptr<qx::shell::IFilePanel> MakeFileManagerPanel(const qx::shell::AppServices& services, QWidget* parent,
                                                            int templateId,
                                                            std::unique_ptr<qx::shell::IFileManagerHost> host,
-                                                           CCorrectionMatrixSet& correctionMatrices);
+                                                           CCorrectionMatrixSet& correctionMatrices,
+                                                           CQuorvantixFileDialog::OtherPanels others);

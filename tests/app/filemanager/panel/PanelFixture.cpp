@@ -201,7 +201,7 @@ void FilePanelTest::MakePanel(int templateId, QSize size)
     recording->connections[1] = &connection2;
     host = recording.get();
     services = std::make_unique<qx::shell::AppServices>(InstanceServices());
-    panel = std::make_unique<CQuorvantixFileDialog>(*services, nullptr, templateId, std::move(recording));
+    panel = std::make_unique<CQuorvantixFileDialog>(*services, nullptr, templateId, std::move(recording), others);
     if (size.isValid())
         panel->resize(size);
     // A first start: the profile names no database file, so the browse dialog comes; it is

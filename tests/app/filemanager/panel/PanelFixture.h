@@ -99,6 +99,8 @@ protected:
     RecordingHost* host = nullptr;
     // The services the panel is made with: the fixture's database client and the rest.
     std::unique_ptr<qx::shell::AppServices> services;
+    // What the main window would hand over of its other panels; none unless a test sets it.
+    CQuorvantixFileDialog::OtherPanels others;
     std::unique_ptr<CQuorvantixFileDialog> panel;
     std::string filePath;
     CPerDatabase laserLocal;
