@@ -31,6 +31,7 @@ CQuorvantixUIDlg::PanelMakers CQuorvantixUIDlg::ProgramPanels()
             height = fieldHeight;
             return fieldWidth > 0 && fieldHeight > 0;
         };
+        others.configuration = [&window] { return dynamic_cast<CConfigurationBaseDialog*>(window.GetConfigPanel()); };
         return MakeFileManagerPanel(window.GetServices(), &window, templateId,
                                     qx::shell::MakeMainWindowHost(window, window.GetServices()),
                                     window.m_CorrectionMatrices, std::move(others));

@@ -10,9 +10,6 @@
 #include <cstdlib>
 #include <unistd.h>
 
-#include "app/configbase/pset/CParameterDlg.h"
-#include "app/config/pages/CConfigurationBaseDialog.h"
-#include "app/editorpanel/CLayoutEditGraphDialog.h"
 #include "app/editorpanel/CLayoutTestDlg.h"
 #include "app/program/EditorToolWindows.h"
 #include "app/program/PluggedWindows.h"
@@ -270,19 +267,6 @@ void CQuorvantixUIApp::FillHooks()
             if (side == 1)
                 mainWindow->GetLaserPreview()->UpdatePreview(kPreviewLaserChanged);
         };
-    });
-    // What a double-click in the file manager opens: a parameter set in its editor, a
-    // product configuration on the configuration panel's product page (the panel has
-    // switched the main window to the configuration panel before it calls this).
-    m_Seams.Fill("CQuorvantixFileDialog::SetEntryOpener", [this] {
-        CQuorvantixFileDialog::SetEntryOpener("PSet", [](CQuorvantixFileDialog& panel, const std::string& name) {
-            CParameterDlg::Edit(panel.GetServices(), name, &panel);
-        });
-        CQuorvantixFileDialog::SetEntryOpener("Product", [this](CQuorvantixFileDialog&, const std::string& name) {
-            CQuorvantixUIDlg* mainWindow = GetMainWindow();
-            if (auto* config = mainWindow ? dynamic_cast<CConfigurationBaseDialog*>(mainWindow->GetConfigPanel()) : nullptr)
-                config->SelectProduct(name);
-        });
     });
     m_Seams.Fill("COperationBaseDialog::SetJobPanelFactory", [] {
         COperationBaseDialog::SetJobPanelFactory(

@@ -11,7 +11,6 @@ const std::vector<std::string_view>& StartupSeams()
         "qx::keypad::SetMainWindow",
         "qx::UiHooks::markAllDirty",
         "qx::UiHooks::redrawPreview",
-        "CQuorvantixFileDialog::SetEntryOpener",
         "qx::shell::ShellServices",
         "COperationBaseDialog::SetJobPanelFactory",
         "IComponentTextReader",

@@ -13,7 +13,6 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QWidget>
-#include <map>
 
 #include "app/filemanager/panel/PanelBitmaps.h"
 #include "app/filemanager/panel/TreeTexts.h"
@@ -118,12 +117,6 @@ const qx::appui::DialogTemplate& TemplateOf(int templateId)
     return templateId == Dlg::kTemplateFile ? kFile : templateId == Dlg::kTemplateController ? kController : kBoth;
 }
 
-std::map<std::string, Dlg::EntryOpener>& Openers()
-{
-    static std::map<std::string, Dlg::EntryOpener> openers;
-    return openers;
-}
-
 // The side travels in the shared request record, where the remote executor puts it.
 std::string& RequestSide()
 {
@@ -137,22 +130,6 @@ std::u16string W(std::string_view utf8)
 
 
 }  // namespace
-
-void Dlg::SetEntryOpener(const std::string& category, EntryOpener opener)
-{
-    Openers()[category] = std::move(opener);
-}
-
-void Dlg::ClearEntryOpeners()
-{
-    Openers().clear();
-}
-
-Dlg::EntryOpener Dlg::FindEntryOpener(const std::string& category)
-{
-    auto found = Openers().find(category);
-    return found != Openers().end() ? found->second : EntryOpener();
-}
 
 void Dlg::SetRequestSide(std::string side)
 {

@@ -16,6 +16,7 @@
 #include "app/ui/dbclient/IFileManager.h"
 
 class CBanner;
+class CConfigurationBaseDialog;
 class CCorrectionMatrixSet;
 class CBmpButton;
 class CPerDatabase;
@@ -89,23 +90,17 @@ public:
     static constexpr qx::ui::COLORREF kBackground = 0xEAEAEA;
     static constexpr qx::ui::COLORREF kActiveHeader = 0x60B4F2;
 
-    // What double-clicking an entry of a category opens ("PSet", "Product"; templates,
-    // fonts and logos the panel opens itself). The panels that own the editors register
-    // here when the program starts.
-    using EntryOpener = std::function<void(CQuorvantixFileDialog& panel, const std::string& name)>;
-    static void SetEntryOpener(const std::string& category, EntryOpener opener);
-    static void ClearEntryOpeners();
-    // The opener of the category; empty when none is registered.
-    static EntryOpener FindEntryOpener(const std::string& category);
-
     // The database side of the remote request now handled ("online", "offline", "actual").
     static void SetRequestSide(std::string side);
 
     // What the main window hands over of its other panels, which it makes when first
-    // needed. A panel made alone (tests) has none: drawings then take the usual 100 mm field.
+    // needed. A panel made alone (tests) has none: drawings then take the usual 100 mm field
+    // and a product opened shows on no configuration panel.
     struct OtherPanels {
         // The layout editor's marking field in 1/10000 mm; false while the editor has none.
         std::function<bool(long& width, long& height)> editorField;
+        // The configuration panel, whose product page shows a product opened here.
+        std::function<CConfigurationBaseDialog*()> configuration;
     };
 
     CQuorvantixFileDialog(const qx::shell::AppServices& services, QWidget* parent, int templateId,
@@ -202,6 +197,8 @@ public:
     // --- active pane and tree events --------------------------------------------------------------
     void SetActivePane(bool left);
     void EnsureDefaultHead();
+    // A double-click: a template opens in the layout editor, a font or a logo in its viewer,
+    // a parameter set in its editor, a product on the configuration panel's product page.
     void OpenSelectedEntry(bool leftTree);
     void OnTreeEvent(bool leftTree, qx::DispId id);
 

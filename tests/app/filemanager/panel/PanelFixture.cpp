@@ -178,7 +178,6 @@ void FilePanelTest::SetUp()
     RegisterArbolixControl();
     CArbolixApp::Instance().SetProfile(&treeProfile);
     SetAppProfile(&profile);
-    CQuorvantixFileDialog::ClearEntryOpeners();
 }
 
 void FilePanelTest::TearDown()
@@ -186,7 +185,6 @@ void FilePanelTest::TearDown()
     panel.reset();
     connection1.Destroy();
     connection2.Destroy();
-    CQuorvantixFileDialog::ClearEntryOpeners();
     CArbolixApp::Instance().SetProfile(nullptr);
     SetAppProfile(nullptr);
     ClientFixture::TearDown();
