@@ -3,6 +3,7 @@
 #include "app/config/pages/CConfigurationBaseDialog.h"
 #include "app/config/pages/CConfigurationMarkingHeadDialog.h"
 #include "app/config/pages/CConfigurationPropertiesDialog.h"
+#include "app/editor/CGraphViewport.h"
 #include "app/editorpanel/CLaserPreviewDlg.h"
 #include "app/editorpanel/CLayoutEditGraphDialog.h"
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
@@ -15,9 +16,25 @@ CQuorvantixUIDlg::PanelMakers CQuorvantixUIDlg::ProgramPanels()
 {
     PanelMakers panels;
     panels.file = [](CQuorvantixUIDlg& window, int templateId) {
+        CQuorvantixFileDialog::OtherPanels others;
+        // Drawings are placed in the layout editor's marking field once the editor has one;
+        // an editor not made yet has none (it is not made for the question).
+        others.editorField = [&window](long& width, long& height) {
+            const bool made = window.IsPanelCreated(Panel::Layout);
+            auto* editor = made ? dynamic_cast<CLayoutEditGraphDialog*>(window.GetLayoutPanel()) : nullptr;
+            const CGraphViewport* viewport = editor ? editor->GetViewport() : nullptr;
+            if (!viewport)
+                return false;
+            int fieldWidth = 0, fieldHeight = 0;
+            viewport->GetFieldSize(fieldWidth, fieldHeight);
+            width = fieldWidth;
+            height = fieldHeight;
+            return fieldWidth > 0 && fieldHeight > 0;
+        };
+        others.configuration = [&window] { return dynamic_cast<CConfigurationBaseDialog*>(window.GetConfigPanel()); };
         return MakeFileManagerPanel(window.GetServices(), &window, templateId,
                                     qx::shell::MakeMainWindowHost(window, window.GetServices()),
-                                    window.m_CorrectionMatrices);
+                                    window.m_CorrectionMatrices, std::move(others));
     };
     panels.operatorPanel = [](CQuorvantixUIDlg& window) -> std::unique_ptr<qx::shell::IOperatorPanel> {
         return std::make_unique<COperationBaseDialog>(window.GetServices(), &window);

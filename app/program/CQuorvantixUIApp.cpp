@@ -10,20 +10,15 @@
 #include <cstdlib>
 #include <unistd.h>
 
-#include "app/configbase/pset/CParameterDlg.h"
-#include "app/config/pages/CConfigurationBaseDialog.h"
-#include "app/editorpanel/CLayoutEditGraphDialog.h"
 #include "app/editorpanel/CLayoutTestDlg.h"
 #include "app/program/EditorToolWindows.h"
 #include "app/program/PluggedWindows.h"
 #include "app/config/pages/SystemRules.h"
 #include "app/datatree/CXmlDomTreeHolder.h"
-#include "app/filemanager/import/CFileImporter.h"
 #include "app/filemanager/import/CFileNewDBDlg.h"
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
 #include "app/datatree/CXmlQxConnectionList.h"
 #include "app/editor/CGraphComponentTextReader.h"
-#include "app/editor/CGraphViewport.h"
 #include "app/editorbase/EditorBase.h"
 #include "app/remote/CQuorvantixCommands.h"
 #include "app/remote/CommandV1.h"
@@ -269,39 +264,6 @@ void CQuorvantixUIApp::FillHooks()
             if (side == 1)
                 mainWindow->GetLaserPreview()->UpdatePreview(kPreviewLaserChanged);
         };
-    });
-    // The file manager's import button, the trees' import command and dropped files.
-    m_Seams.Fill("CQuorvantixFileDialog::SetMenuAction", [] { CFileImporter::Register(); });
-    m_Seams.Fill("CTTFCharSetDlg::SetCharTableFactory", [] { qx::program::InstallImportCharTable(); });
-    // Drawings are placed in the layout editor's marking field once the editor has one; an
-    // editor not made yet has none (it is not made for the question).
-    m_Seams.Fill("CFileImporter::SetEditorField", [] {
-        CFileImporter::SetEditorField([](long& width, long& height) {
-            CQuorvantixUIDlg* mainWindow = CQuorvantixUIDlg::GetMainWindow();
-            const bool made = mainWindow && mainWindow->IsPanelCreated(CQuorvantixUIDlg::Panel::Layout);
-            auto* editor = made ? dynamic_cast<CLayoutEditGraphDialog*>(mainWindow->GetLayoutPanel()) : nullptr;
-            const CGraphViewport* viewport = editor ? editor->GetViewport() : nullptr;
-            if (!viewport)
-                return false;
-            int fieldWidth = 0, fieldHeight = 0;
-            viewport->GetFieldSize(fieldWidth, fieldHeight);
-            width = fieldWidth;
-            height = fieldHeight;
-            return fieldWidth > 0 && fieldHeight > 0;
-        });
-    });
-    // What a double-click in the file manager opens: a parameter set in its editor, a
-    // product configuration on the configuration panel's product page (the panel has
-    // switched the main window to the configuration panel before it calls this).
-    m_Seams.Fill("CQuorvantixFileDialog::SetEntryOpener", [this] {
-        CQuorvantixFileDialog::SetEntryOpener("PSet", [](CQuorvantixFileDialog& panel, const std::string& name) {
-            CParameterDlg::Edit(panel.GetServices(), name, &panel);
-        });
-        CQuorvantixFileDialog::SetEntryOpener("Product", [this](CQuorvantixFileDialog&, const std::string& name) {
-            CQuorvantixUIDlg* mainWindow = GetMainWindow();
-            if (auto* config = mainWindow ? dynamic_cast<CConfigurationBaseDialog*>(mainWindow->GetConfigPanel()) : nullptr)
-                config->SelectProduct(name);
-        });
     });
     auto& services = m_ShellServices;
     m_Seams.Fill("qx::shell::ShellServices", [&] { FillShellServices(services); }, [&] {

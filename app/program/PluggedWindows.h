@@ -13,7 +13,5 @@ void InstallMarkingOrderTab();
 void InstallLogoFillDialog();
 // The floating text-edit window of the property container.
 void InstallTextEditWindow();
-// The character table on the TrueType import sheet's character page.
-void InstallImportCharTable();
 
 }  // namespace qx::program

@@ -67,31 +67,6 @@ constexpr unsigned kDatabaseUnreadable = 16034;
 constexpr unsigned kCentreQuestion = 11395;
 constexpr unsigned kUnreadParts = 11399;
 
-CFileImporter::OpenDialog& OpenDialogHook()
-{
-    static CFileImporter::OpenDialog hook;
-    return hook;
-}
-
-CFileImporter::EditorField& EditorFieldHook()
-{
-    static CFileImporter::EditorField hook;
-    return hook;
-}
-
-// The font preview dialog over the filter list: several files at once.
-bool RunPreviewOpenDialog(const CFileImporter::OpenRequest& request, std::vector<std::string>& paths, int& chosen)
-{
-    CPreviewFileDlg chooser(true, {}, {}, CUnicodeFileDialog::OFN_ALLOWMULTISELECT, request.filter, request.parent);
-    chooser.SetFontDatabase(request.database);
-    chooser.SetFilterIndex(request.initialIndex > 0 ? request.initialIndex : 1);
-    if (chooser.DoModal() != 1)
-        return false;
-    paths = chooser.GetPathNames();
-    chosen = chooser.GetFilterIndex();
-    return !paths.empty();
-}
-
 bool IsOneOf(const std::string& extension, std::initializer_list<const char*> list)
 {
     for (const char* item : list)
@@ -120,52 +95,22 @@ const char* LocalCategory(const std::string& category)
 
 }  // namespace
 
-void CFileImporter::SetOpenDialog(OpenDialog dialog)
+bool CFileImporter::PreviewOpenDialog(const OpenRequest& request, std::vector<std::string>& paths, int& chosen)
 {
-    OpenDialogHook() = std::move(dialog);
+    CPreviewFileDlg chooser(true, {}, {}, CUnicodeFileDialog::OFN_ALLOWMULTISELECT, request.filter, request.parent);
+    chooser.SetFontDatabase(request.database);
+    chooser.SetFilterIndex(request.initialIndex > 0 ? request.initialIndex : 1);
+    if (chooser.DoModal() != 1)
+        return false;
+    paths = chooser.GetPathNames();
+    chosen = chooser.GetFilterIndex();
+    return !paths.empty();
 }
 
-void CFileImporter::SetEditorField(EditorField field)
+CFileImporter::CFileImporter(CQuorvantixFileDialog& panel, OpenDialog openDialog)
+    : m_panel(panel), m_OpenDialog(openDialog ? std::move(openDialog) : OpenDialog(PreviewOpenDialog))
 {
-    EditorFieldHook() = std::move(field);
 }
-
-void CFileImporter::Register()
-{
-    Dlg::SetMenuAction(Dlg::IDC_IMPORT, [](Dlg& panel, const std::string&, const std::string&) {
-        CFileImporter(panel).OnImport();
-    });
-    Dlg::SetMenuAction(Dlg::kCmdImportFile, [](Dlg& panel, const std::string& category, const std::string&) {
-        // A preset without a category of its own still skips the import menu.
-        CFileImporter(panel).OnImport(category.empty() ? std::string("-") : category);
-    });
-    Dlg::SetMenuAction(Dlg::kCmdImportTrueType, [](Dlg& panel, const std::string&, const std::string&) {
-        CFileImporter(panel).ImportTrueTypeFont();
-    });
-    Dlg::SetMenuAction(Dlg::kCmdLogoToGlyph, [](Dlg& panel, const std::string&, const std::string& name) {
-        CFileImporter(panel).ConvertLogoToGlyph(name);
-    });
-    // A double-click on a font or a logo opens its viewer.
-    Dlg::SetEntryOpener("Font", [](Dlg& panel, const std::string& name) {
-        CDatabaseClient* client = &panel.GetServices().database;
-        CCFont* font = client ? client->FindFont(name) : nullptr;
-        if (!font)
-            return;
-        CViewFontDlg viewer(panel.GetServices().database, &panel);
-        viewer.SetFont(font, name);
-        viewer.DoModal();
-    });
-    Dlg::SetEntryOpener("Logo", [](Dlg& panel, const std::string& name) {
-        CViewLogoDlg viewer(panel.GetServices().database, &panel);
-        viewer.SetLogoName(name);
-        viewer.DoModal();
-    });
-    Dlg::SetDropHandler([](Dlg& panel, const QPoint& point, const std::vector<std::string>& files) {
-        CFileImporter(panel).OnDropFiles(point, files);
-    });
-}
-
-CFileImporter::CFileImporter(CQuorvantixFileDialog& panel) : m_panel(panel) {}
 
 CFileImporter::~CFileImporter() = default;
 
@@ -194,7 +139,7 @@ void CFileImporter::OnImport(const std::string& presetCategory)
         const QPoint corner = button ? button->mapToGlobal(QPoint(0, button->height())) : QPoint();
         const int command = menu.Track(corner, &m_panel);
         if (command == Dlg::kCmdImportTrueType) {
-            Dlg::RunMenuAction(m_panel, Dlg::kCmdImportTrueType, "Font", {});
+            ImportTrueTypeFont();
             return;
         }
         if (command != Dlg::kCmdImportFile)
@@ -243,8 +188,7 @@ void CFileImporter::OnImport(const std::string& presetCategory)
         OpenRequest request{&m_panel, filter, preset ? forced : fileType, m_panel.GetServices().database.GetDatabase()};
         std::vector<std::string> paths;
         int chosen = 0;
-        const OpenDialog& dialog = OpenDialogHook();
-        const bool ok = dialog ? dialog(request, paths, chosen) : RunPreviewOpenDialog(request, paths, chosen);
+        const bool ok = m_OpenDialog(request, paths, chosen);
         if (ok) {
             m_panel.Transfer().ResetTransferFlags();
             if (preset)
@@ -731,7 +675,7 @@ bool CFileImporter::ImportTemplateFile(const std::string& path)
 void CFileImporter::EditorFieldSize(long& width, long& height) const
 {
     width = height = 0;
-    const EditorField& field = EditorFieldHook();
+    const auto& field = m_panel.GetOtherPanels().editorField;
     if (!field || !field(width, height) || width <= 0 || height <= 0) {
         // Without the layout editor: the field of the marking heads' usual 100 mm lens.
         width = height = 1000000;

@@ -38,9 +38,9 @@ public:
     static constexpr const char* kImportDump = "~import";
     static constexpr const char* kMaintenanceFilter = "Stützstellen/Matrix Dateien (*.xml)|*.xml|";
 
-    // The open dialog of the import (the font preview dialog plugs in here): the filter
-    // list in the class library's form and the index to start on (1-based); true on OK with
-    // the paths in the order chosen and the index of the filter chosen.
+    // The open dialog of the import: the filter list in the class library's form and the
+    // index to start on (1-based); true on OK with the paths in the order chosen and the
+    // index of the filter chosen.
     struct OpenRequest {
         QWidget* parent = nullptr;
         std::string filter;
@@ -49,22 +49,14 @@ public:
         CPerDatabase* database = nullptr;
     };
     using OpenDialog = std::function<bool(const OpenRequest& request, std::vector<std::string>& paths, int& chosenIndex)>;
-    // Replaces the dialog; an empty one restores the font preview dialog (CPreviewFileDlg).
-    static void SetOpenDialog(OpenDialog dialog);
-
-    // The layout editor's marking field in 1/10000 mm; false when there is none.
-    using EditorField = std::function<bool(long& width, long& height)>;
-    static void SetEditorField(EditorField field);
+    // The program's open dialog: the font preview dialog (CPreviewFileDlg), several files at once.
+    static bool PreviewOpenDialog(const OpenRequest& request, std::vector<std::string>& paths, int& chosenIndex);
 
     // The first frame of a picture file (the image loader by default; tests fail it).
     using PictureReader = std::function<bool(const std::string& path, const std::string& bmpCopy)>;
     static void SetPictureReader(PictureReader reader);
 
-    // Hooks the importer into the file manager panel: its import button, the trees' import
-    // command and dropped files.
-    static void Register();
-
-    explicit CFileImporter(CQuorvantixFileDialog& panel);
+    explicit CFileImporter(CQuorvantixFileDialog& panel, OpenDialog openDialog = PreviewOpenDialog);
     ~CFileImporter();
     CFileImporter(const CFileImporter&) = delete;
     CFileImporter& operator=(const CFileImporter&) = delete;
@@ -159,6 +151,7 @@ private:
     std::string ShownPath(const std::string& path) const;
 
     CQuorvantixFileDialog& m_panel;
+    const OpenDialog m_OpenDialog;
     std::unique_ptr<qx::filemanager::PrivateTempFolder> m_pFolder;
     std::string m_strSourcePath, m_strCopyPath;
     std::string m_strUnread;

@@ -3,17 +3,10 @@
 #include <QFrame>
 
 #include "app/filemanager/import/CTTFImportDlg.h"
-#include "platform/sys/Faults.h"
 
 using qx::appui::DialogItem;
 
 namespace {
-
-CTTFCharSetDlg::CharTableFactory& Factory()
-{
-    static CTTFCharSetDlg::CharTableFactory factory;
-    return factory;
-}
 
 QWidget* MakeTablePlace()
 {
@@ -29,11 +22,6 @@ constexpr qx::appui::DialogTemplate kCharSetTemplate{CTTFCharSetDlg::kTemplateId
 
 }  // namespace
 
-void CTTFCharSetDlg::SetCharTableFactory(CharTableFactory factory)
-{
-    Factory() = std::move(factory);
-}
-
 CTTFCharSetDlg::CTTFCharSetDlg(CTTFImportDlg& firstPage, QWidget* parent)
     : CUnicodeDialog(kCharSetTemplate, parent, true), m_firstPage(firstPage)
 {
@@ -45,18 +33,12 @@ bool CTTFCharSetDlg::OnInitDialog()
 {
     CUnicodeDialog::OnInitDialog();
     SetEditorLock(false);
-    QWidget* place = GetDlgItem(IDC_CHAR_TABLE);
-    if (!Factory())
-        qx::platform::ReportUnfilledSeam("CTTFCharSetDlg::SetCharTableFactory");
-    if (Factory() && place) {
-        m_pTable = Factory()(place);
-        if (m_pTable) {
-            QWidget* window = m_pTable->GetWindow();
-            window->setParent(place);
-            window->setGeometry(place->contentsRect());
-            window->show();
-            m_pTable->SetUp(true, false, 13, 10, 22, 15);
-        }
+    if (QWidget* place = GetDlgItem(IDC_CHAR_TABLE)) {
+        m_pTable = std::make_unique<CImportCharTable>(place);
+        QWidget* window = m_pTable->GetWindow();
+        window->setGeometry(place->contentsRect());
+        window->show();
+        m_pTable->SetGrid(13, 10, 15, 22);
     }
     return true;
 }

@@ -1,7 +1,7 @@
 #pragma once
-#include <functional>
 #include <memory>
 
+#include "app/filemanager/import/ImportCharTable.h"
 #include "app/ui/controls/CUnicodeDialog.h"
 
 class CCFont;
@@ -16,25 +16,12 @@ public:
     static constexpr int kRefreshTimer = 1;
     static constexpr int kRefreshDelay = 100;  // ms after the page shows
 
-    // The character table as this page drives it. The editor's character table control
-    // fills the factory when it is there; without one the page shows an empty frame.
-    class ICharTable {
-    public:
-        virtual ~ICharTable() = default;
-        virtual QWidget* GetWindow() = 0;
-        // Read only, caret hidden, 13 columns and 10 rows of cells 22 pixels high and 15
-        // wide (the cell height first, as the table keeps its metrics).
-        virtual void SetUp(bool readOnly, bool showCaret, int columns, int rows, int cellHeight, int cellWidth) = 0;
-        virtual void SetFont(CCFont* font) = 0;
-        virtual void Refresh() = 0;
-    };
-    using CharTableFactory = std::function<std::unique_ptr<ICharTable>(QWidget* parent)>;
-    static void SetCharTableFactory(CharTableFactory factory);
-
     CTTFCharSetDlg(CTTFImportDlg& firstPage, QWidget* parent = nullptr);
     ~CTTFCharSetDlg() override;
 
-    ICharTable* GetCharTable() const { return m_pTable.get(); }
+    // The table, made with the page's window: 13 columns and 10 rows of cells 15 pixels wide
+    // and 22 high.
+    CImportCharTable* GetCharTable() const { return m_pTable.get(); }
     // The font the table was last given (the first page's when the timer ran).
     CCFont* GetShownFont() const { return m_pShownFont; }
 
@@ -45,6 +32,6 @@ protected:
 
 private:
     CTTFImportDlg& m_firstPage;
-    std::unique_ptr<ICharTable> m_pTable;
+    std::unique_ptr<CImportCharTable> m_pTable;
     CCFont* m_pShownFont = nullptr;
 };

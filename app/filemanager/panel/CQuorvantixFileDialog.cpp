@@ -1,5 +1,6 @@
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
 
+#include "app/filemanager/import/CFileImporter.h"
 #include "app/filemanager/panel/PaneSaving.h"
 #include "app/filemanager/panel/ControllerPane.h"
 #include "app/filemanager/panel/PaneTrees.h"
@@ -12,7 +13,6 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QWidget>
-#include <map>
 
 #include "app/filemanager/panel/PanelBitmaps.h"
 #include "app/filemanager/panel/TreeTexts.h"
@@ -117,12 +117,6 @@ const qx::appui::DialogTemplate& TemplateOf(int templateId)
     return templateId == Dlg::kTemplateFile ? kFile : templateId == Dlg::kTemplateController ? kController : kBoth;
 }
 
-std::map<std::string, Dlg::EntryOpener>& Openers()
-{
-    static std::map<std::string, Dlg::EntryOpener> openers;
-    return openers;
-}
-
 // The side travels in the shared request record, where the remote executor puts it.
 std::string& RequestSide()
 {
@@ -137,31 +131,16 @@ std::u16string W(std::string_view utf8)
 
 }  // namespace
 
-void Dlg::SetEntryOpener(const std::string& category, EntryOpener opener)
-{
-    Openers()[category] = std::move(opener);
-}
-
-void Dlg::ClearEntryOpeners()
-{
-    Openers().clear();
-}
-
-Dlg::EntryOpener Dlg::FindEntryOpener(const std::string& category)
-{
-    auto found = Openers().find(category);
-    return found != Openers().end() ? found->second : EntryOpener();
-}
-
 void Dlg::SetRequestSide(std::string side)
 {
     RequestSide() = std::move(side);
 }
 
 CQuorvantixFileDialog::CQuorvantixFileDialog(const qx::shell::AppServices& services, QWidget* parent, int templateId,
-                                             std::unique_ptr<qx::shell::IFileManagerHost> host)
+                                             std::unique_ptr<qx::shell::IFileManagerHost> host, OtherPanels others)
     : CUnicodeDialog(TemplateOf(templateId), parent),
       m_Services(services),
+      m_Others(std::move(others)),
       m_nTemplateId(templateId),
       m_pHost(host ? std::move(host) : std::make_unique<qx::shell::IFileManagerHost>()),
       m_pTransfer(std::make_unique<CEntryTransfer>(*this)),
@@ -451,7 +430,7 @@ bool Dlg::OnCommand(int id)
         m_pExport->ExportSelectedEntries();
         return true;
     case IDC_IMPORT:
-        RunMenuAction(*this, IDC_IMPORT, {}, {});
+        CFileImporter(*this).OnImport();
         return true;
     default:
         return CUnicodeDialog::OnCommand(id);
@@ -672,9 +651,10 @@ bool Dlg::GetActualJob(std::string& job)
 std::unique_ptr<qx::shell::IFilePanel> MakeFileManagerPanel(const qx::shell::AppServices& services, QWidget* parent,
                                                            int templateId,
                                                            std::unique_ptr<qx::shell::IFileManagerHost> host,
-                                                           CCorrectionMatrixSet& correctionMatrices)
+                                                           CCorrectionMatrixSet& correctionMatrices,
+                                                           CQuorvantixFileDialog::OtherPanels others)
 {
-    auto panel = std::make_unique<CQuorvantixFileDialog>(services, parent, templateId, std::move(host));
+    auto panel = std::make_unique<CQuorvantixFileDialog>(services, parent, templateId, std::move(host), std::move(others));
     panel->Transfer().SetCorrectionMatrices(&correctionMatrices);
     return panel;
 }

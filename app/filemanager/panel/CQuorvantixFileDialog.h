@@ -16,6 +16,7 @@
 #include "app/ui/dbclient/IFileManager.h"
 
 class CBanner;
+class CConfigurationBaseDialog;
 class CCorrectionMatrixSet;
 class CBmpButton;
 class CPerDatabase;
@@ -89,22 +90,24 @@ public:
     static constexpr qx::ui::COLORREF kBackground = 0xEAEAEA;
     static constexpr qx::ui::COLORREF kActiveHeader = 0x60B4F2;
 
-    // What double-clicking an entry of a category opens ("Font", "Logo", "PSet",
-    // "Product"; templates the panel opens itself). The panels that own the viewers and
-    // editors register here when the program starts.
-    using EntryOpener = std::function<void(CQuorvantixFileDialog& panel, const std::string& name)>;
-    static void SetEntryOpener(const std::string& category, EntryOpener opener);
-    static void ClearEntryOpeners();
-    // The opener of the category; empty when none is registered.
-    static EntryOpener FindEntryOpener(const std::string& category);
-
     // The database side of the remote request now handled ("online", "offline", "actual").
     static void SetRequestSide(std::string side);
 
+    // What the main window hands over of its other panels, which it makes when first
+    // needed. A panel made alone (tests) has none: drawings then take the usual 100 mm field
+    // and a product opened shows on no configuration panel.
+    struct OtherPanels {
+        // The layout editor's marking field in 1/10000 mm; false while the editor has none.
+        std::function<bool(long& width, long& height)> editorField;
+        // The configuration panel, whose product page shows a product opened here.
+        std::function<CConfigurationBaseDialog*()> configuration;
+    };
+
     CQuorvantixFileDialog(const qx::shell::AppServices& services, QWidget* parent, int templateId,
-                          std::unique_ptr<qx::shell::IFileManagerHost> host);
+                          std::unique_ptr<qx::shell::IFileManagerHost> host, OtherPanels others = {});
     // The shared services it was made with (and hands to what it makes).
     const qx::shell::AppServices& GetServices() const { return m_Services; }
+    const OtherPanels& GetOtherPanels() const { return m_Others; }
     ~CQuorvantixFileDialog() override;
 
     // --- qx::shell::IFilePanel ----------------------------------------------------------
@@ -178,21 +181,6 @@ public:
         kCmdMakeDefault = 50521,
         kCmdLogoToGlyph = 50522,
     };
-    // What the import commands (50506, 50507 with the category preset; 50505 for other
-    // kinds runs 50507's) and the logo-to-glyph command run; the importers register them.
-    using MenuAction = std::function<void(CQuorvantixFileDialog& panel, const std::string& category,
-                                          const std::string& name)>;
-    static void SetMenuAction(int command, MenuAction action);
-    static void ClearMenuActions();
-    // Runs what is registered for the command (also the import button 11106); false when
-    // nothing is.
-    static bool RunMenuAction(CQuorvantixFileDialog& panel, int command, const std::string& category,
-                              const std::string& name);
-    // Files dropped on the panel, at a point of its own coordinates; the importer registers
-    // what takes them (nothing happens without it).
-    using DropHandler = std::function<void(CQuorvantixFileDialog& panel, const QPoint& point,
-                                           const std::vector<std::string>& files)>;
-    static void SetDropHandler(DropHandler handler);
 
 
     // --- remote database commands (results for the executor) ---------------------------------
@@ -209,6 +197,8 @@ public:
     // --- active pane and tree events --------------------------------------------------------------
     void SetActivePane(bool left);
     void EnsureDefaultHead();
+    // A double-click: a template opens in the layout editor, a font or a logo in its viewer,
+    // a parameter set in its editor, a product on the configuration panel's product page.
     void OpenSelectedEntry(bool leftTree);
     void OnTreeEvent(bool leftTree, qx::DispId id);
 
@@ -266,6 +256,7 @@ protected:
 
 private:
     const qx::shell::AppServices m_Services;
+    const OtherPanels m_Others;
     void MakeHostedControls();
     void SetUpButtons();
     void BindPanes();
@@ -338,9 +329,10 @@ private:
     std::unique_ptr<CPaneSaving> m_pSaving;
 };
 
-// The factory the program hands the main window: the panel over the main window's host,
+// The panel as the main window makes it: over the main window's host and its other panels,
 // its maintenance import filling the main window's correction files.
 std::unique_ptr<qx::shell::IFilePanel> MakeFileManagerPanel(const qx::shell::AppServices& services, QWidget* parent,
                                                            int templateId,
                                                            std::unique_ptr<qx::shell::IFileManagerHost> host,
-                                                           CCorrectionMatrixSet& correctionMatrices);
+                                                           CCorrectionMatrixSet& correctionMatrices,
+                                                           CQuorvantixFileDialog::OtherPanels others);

@@ -1,21 +1,16 @@
-// Files dragged onto the panel: local files are handed to the registered importer with the
-// drop point in the panel's own coordinates.
+// Files dragged onto the panel: local files go to the import with the drop point in the
+// panel's own coordinates.
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QUrl>
 
+#include "app/filemanager/import/CFileImporter.h"
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
 
 using Dlg = CQuorvantixFileDialog;
 
 namespace {
-
-Dlg::DropHandler& RegisteredDropHandler()
-{
-    static Dlg::DropHandler handler;
-    return handler;
-}
 
 // The local files of a drag; none for anything else (texts, remote addresses).
 std::vector<std::string> DroppedFiles(const QMimeData* data)
@@ -31,15 +26,10 @@ std::vector<std::string> DroppedFiles(const QMimeData* data)
 
 }  // namespace
 
-void Dlg::SetDropHandler(DropHandler handler)
-{
-    RegisteredDropHandler() = std::move(handler);
-}
-
 void Dlg::dragEnterEvent(QDragEnterEvent* event)
 {
     // The panel's own drags (entries leaving a tree) are not imported back.
-    if (RegisteredDropHandler() && !m_bDragging && !DroppedFiles(event->mimeData()).empty())
+    if (!m_bDragging && !DroppedFiles(event->mimeData()).empty())
         event->acceptProposedAction();
     else
         event->ignore();
@@ -47,7 +37,7 @@ void Dlg::dragEnterEvent(QDragEnterEvent* event)
 
 void Dlg::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (RegisteredDropHandler() && !m_bDragging)
+    if (!m_bDragging)
         event->acceptProposedAction();
     else
         event->ignore();
@@ -56,12 +46,10 @@ void Dlg::dragMoveEvent(QDragMoveEvent* event)
 void Dlg::dropEvent(QDropEvent* event)
 {
     const std::vector<std::string> files = DroppedFiles(event->mimeData());
-    if (files.empty() || !RegisteredDropHandler()) {
+    if (files.empty()) {
         event->ignore();
         return;
     }
     event->acceptProposedAction();
-    // A copy: the import may run modal dialogs that register anew.
-    const DropHandler handler = RegisteredDropHandler();
-    handler(*this, event->position().toPoint(), files);
+    CFileImporter(*this).OnDropFiles(event->position().toPoint(), files);
 }

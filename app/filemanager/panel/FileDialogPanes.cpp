@@ -1,4 +1,8 @@
 // The active pane, the tree events and the opening of entries.
+#include "app/config/pages/CConfigurationBaseDialog.h"
+#include "app/configbase/pset/CParameterDlg.h"
+#include "app/filemanager/import/CViewFontDlg.h"
+#include "app/filemanager/import/CViewLogoDlg.h"
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
 #include "app/filemanager/panel/ControllerPane.h"
 #include "app/filemanager/panel/TreeCommands.h"
@@ -109,20 +113,33 @@ void Dlg::OpenSelectedEntry(bool leftTree)
     }
     if (category == "Font") {
         StripParenthesisSuffix(name);
-        if (!client || !client->FindFont(name))
+        CCFont* font = client ? client->FindFont(name) : nullptr;
+        if (!font)
             return;
-    } else if (category == "PSet") {
-        if (!rights.CanEditAnyParameter())
-            return;
-    } else if (category == "Product") {
-        if (QWidget* main = window(); main && main != this && !rights.EnableDlgItem(main, 2050))
-            return;
-        m_pHost->ActivateConfiguration();
-    } else if (category != "Logo") {
+        CViewFontDlg viewer(GetServices().database, this);
+        viewer.SetFont(font, name);
+        viewer.DoModal();
         return;
     }
-    if (const EntryOpener opener = FindEntryOpener(category))
-        opener(*this, name);
+    if (category == "Logo") {
+        CViewLogoDlg viewer(GetServices().database, this);
+        viewer.SetLogoName(name);
+        viewer.DoModal();
+        return;
+    }
+    if (category == "PSet") {
+        if (rights.CanEditAnyParameter())
+            CParameterDlg::Edit(GetServices(), name, this);
+        return;
+    }
+    if (category == "Product") {
+        if (QWidget* main = window(); main && main != this && !rights.EnableDlgItem(main, 2050))
+            return;
+        // The main window shows its configuration panel first, then the product on it.
+        m_pHost->ActivateConfiguration();
+        if (CConfigurationBaseDialog* configuration = m_Others.configuration ? m_Others.configuration() : nullptr)
+            configuration->SelectProduct(name);
+    }
 }
 
 void Dlg::OnTreeEvent(bool leftTree, qx::DispId id)

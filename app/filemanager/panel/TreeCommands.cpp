@@ -1,8 +1,8 @@
 // The context menu of the database trees: its entries by the selected item, the user's
 // rights, the configuration and the connection, and the commands it carries out.
 #include <QCursor>
-#include <map>
 
+#include "app/filemanager/import/CFileImporter.h"
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
 #include "app/filemanager/panel/PaneTrees.h"
 #include "app/filemanager/panel/EntryExport.h"
@@ -21,41 +21,6 @@
 
 using Dlg = CQuorvantixFileDialog;
 using qx::filemanager::LoadText;
-
-namespace {
-
-std::map<int, Dlg::MenuAction>& RegisteredMenuActions()
-{
-    static std::map<int, Dlg::MenuAction> actions;
-    return actions;
-}
-
-}  // namespace
-
-void Dlg::SetMenuAction(int command, MenuAction action)
-{
-    if (action)
-        RegisteredMenuActions()[command] = std::move(action);
-    else
-        RegisteredMenuActions().erase(command);
-}
-
-void Dlg::ClearMenuActions()
-{
-    RegisteredMenuActions().clear();
-}
-
-bool Dlg::RunMenuAction(CQuorvantixFileDialog& panel, int command, const std::string& category,
-                        const std::string& name)
-{
-    const auto found = RegisteredMenuActions().find(command);
-    if (found == RegisteredMenuActions().end())
-        return false;
-    // A copy: the action may register actions anew.
-    const MenuAction action = found->second;
-    action(panel, category, name);
-    return true;
-}
 
 CTreeCommands::CTreeCommands(CQuorvantixFileDialog& panel) : m_panel(panel) {}
 
@@ -189,14 +154,16 @@ void CTreeCommands::RunTreeCommand(int command, const TreeMenu& menu)
         break;
     case Dlg::kCmdImport:
     case Dlg::kCmdImportFile:
-    case Dlg::kCmdImportTrueType:
-    case Dlg::kCmdLogoToGlyph: {
-        // The importers register their commands; the file import gets the category preset.
-        const auto found = RegisteredMenuActions().find(command == Dlg::kCmdImport ? Dlg::kCmdImportFile : command);
-        if (found != RegisteredMenuActions().end())
-            found->second(*&m_panel, menu.category, menu.name);
+        // The file import with the category preset; one without a category of its own
+        // still skips the import menu.
+        CFileImporter(m_panel).OnImport(menu.category.empty() ? std::string("-") : menu.category);
         break;
-    }
+    case Dlg::kCmdImportTrueType:
+        CFileImporter(m_panel).ImportTrueTypeFont();
+        break;
+    case Dlg::kCmdLogoToGlyph:
+        CFileImporter(m_panel).ConvertLogoToGlyph(menu.name);
+        break;
     default:
         break;
     }

@@ -1,11 +1,9 @@
 // Windows the program plugs into the hosts beside them: the matrix bar and the logo page in
-// the property container (and each component kind's page and palette tool), the floating text-edit window, the marking-order page in the
-// matrix dialog and the editor's character table on the TrueType import sheet; each in the
-// running program.
+// the property container (and each component kind's page and palette tool), the floating text-edit window and the marking-order page in the
+// matrix dialog; each in the running program.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
-#include <QScrollBar>
 #include <filesystem>
 
 #include "app/components/CGraphLogoComponent.h"
@@ -16,7 +14,6 @@
 #include "app/editcmds/layout/CGraphBitmapButtonToolbarDialog.h"
 #include "app/editcmds/layout/CGraphLogoPP.h"
 #include "app/editcmds/layout/LayoutBitmaps.h"
-#include "app/editcmds/textedit/CGraphCharTable.h"
 #include "app/editcmds/textedit/CGraphEditTextDialog.h"
 #include "app/editor/CGraphController.h"
 #include "app/editor/CGraphModel.h"
@@ -24,9 +21,6 @@
 #include "app/editor/ComponentKinds.h"
 #include "app/editor/CreationTools.h"
 #include "app/editor/MatrixCellEdit.h"
-#include "app/filemanager/import/CTTFCharSetDlg.h"
-#include "app/filemanager/import/CTTFImportDlg.h"
-#include "app/filemanager/import/CTTFImportSheet.h"
 #include "app/matrix/CGraphMatrixComponent.h"
 #include "app/matrix/CGraphMatrixProperties.h"
 #include "app/matrixui/CGraphMatrixPP.h"
@@ -34,16 +28,13 @@
 #include "app/matrixui/IMatrixTabPage.h"
 #include "app/ui/controls/CNumEdit.h"
 #include "app/ui/controls/CUniComboBox.h"
-#include "core/graphics/fonts/CCFont.h"
 #include "core/graphics/shapes/CGraphObject.h"
 #include "core/graphics/shapes/CGraphPolygon.h"
 #include "core/graphics/shapes/CGraphPrimitive.h"
 #include "core/graphics/shapes/CGraphShape.h"
 #include "core/graphics/shapes/CGraphVector.h"
 #include "core/persist/CPerDatabase.h"
-#include "platform/fonts/FontLibrary.h"
 #include "tests/app/program/RunningProgram.h"
-#include "tests/support/PrivateFontConfig.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/ui/UiTestSupport.h"
 
@@ -330,64 +321,6 @@ TEST_F(ProgramPluggedWindows, TheContainersTextEditWindowIsTheFloatingEditor)
     ASSERT_NE(window, nullptr) << "the stand-in window is still in place";
     EXPECT_EQ(window->parentWidget(), container);
     EXPECT_FALSE(window->isVisible());
-}
-
-TEST_F(ProgramPluggedWindows, TheImportSheetShowsTheBuiltFontInTheEditorsCharacterTable)
-{
-    PrivateFontConfig fonts{PrivateFontConfig::HasObliqueFile()};
-    qx::FontLibrary library;
-    CTTFImportSheet sheet(program.Main()->GetServices().database);
-    sheet.GetFontPage().SetFontLibrary(&library);
-    ModalHost::Expect(ModalAnswer{qx::ui::IDCANCEL, {}, [&](QWidget&) {
-        CTTFImportDlg& page = sheet.GetFontPage();
-        auto* families = page.Item<CUniComboBox>(CTTFImportDlg::IDC_FAMILIES);
-        families->setCurrentIndex(families->FindText("DejaVu Sans"));
-        page.OnFamilyChanged();
-        ASSERT_NE(page.GetFont(), nullptr);
-        sheet.SetActivePage(1);
-        ProcessEvents(250);
-
-        CTTFCharSetDlg& characters = sheet.GetCharSetPage();
-        ASSERT_NE(characters.GetCharTable(), nullptr) << "no table plugged in";
-        CGraphCharTable* table = nullptr;
-        for (QObject* child : characters.GetCharTable()->GetWindow()->children())
-            if (auto* found = dynamic_cast<CGraphCharTable*>(child))
-                table = found;
-        ASSERT_NE(table, nullptr);
-        EXPECT_EQ(table->GetFont(), page.GetFont());
-        // The sheet's grid: 13 columns and 10 rows of cells 15 wide and 22 high.
-        EXPECT_EQ(table->GetColumns(), 13);
-        EXPECT_EQ(table->GetRows(), 10);
-        EXPECT_EQ(table->GetCellWidth(), 15);
-        EXPECT_EQ(table->GetCellHeight(), 22);
-        EXPECT_EQ(table->size(), QSize(13 * 15 + 1, 10 * 22 + 1));
-        // Every glyph of the built font is in the table, page by page.
-        const std::size_t glyphs = CGraphCharTable::CharacterList(*page.GetFont()).size();
-        ASSERT_GT(glyphs, 130u);
-        EXPECT_EQ(table->GetPageCount(), int((glyphs + 129) / 130));
-        EXPECT_EQ(table->GetPage(), 1);
-        EXPECT_FALSE(table->GetCells().empty());
-        // The page bar beside it leads to the others.
-        auto* pages = characters.GetCharTable()->GetWindow()->findChild<QScrollBar*>();
-        ASSERT_NE(pages, nullptr);
-        EXPECT_TRUE(pages->isVisible());
-        EXPECT_EQ(pages->maximum(), table->GetPageCount());
-        const QImage first = table->GetPageImage();
-        pages->setValue(2);
-        EXPECT_EQ(table->GetPage(), 2);
-        EXPECT_NE(table->GetPageImage(), first);
-        pages->setValue(1);
-        // The table lies inside its frame on the page.
-        const QRect frame = characters.GetDlgItem(CTTFCharSetDlg::IDC_CHAR_TABLE)->rect();
-        const QRect placed(table->mapTo(characters.GetDlgItem(CTTFCharSetDlg::IDC_CHAR_TABLE), QPoint(0, 0)),
-                           table->size());
-        EXPECT_TRUE(frame.contains(placed)) << "table outside its frame";
-        EXPECT_TRUE(frame.contains(QRect(pages->mapTo(characters.GetDlgItem(CTTFCharSetDlg::IDC_CHAR_TABLE),
-                                                      QPoint(0, 0)),
-                                         pages->size())));
-        SaveGrab(sheet, "program_ttf_import_characters");
-    }});
-    EXPECT_EQ(sheet.DoModal(), qx::ui::IDCANCEL);
 }
 
 // Each row of the editor's kind table joins the windows of the layers above the editor:

@@ -14,6 +14,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "app/config/pages/CConfigurationBaseDialog.h"
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
 #include "app/program/CQuorvantixUIApp.h"
 #include "app/remote/CQuorvantixCommands.h"
@@ -103,15 +104,20 @@ TEST(Program, StartsShowsTheWindowAndServesTheEndpoint)
     CDatabaseClient::LoadDefaults(world.ProgramFile("missing.txt"));
 }
 
-TEST(Program, FileManagerOpensParameterSetsAndProductsThroughTheirPanels)
+TEST(Program, TheFileManagerIsHandedTheMainWindowsConfigurationPanel)
 {
     ProgramWorld world;
     CQuorvantixUIApp app(world.Options({}));
     ASSERT_TRUE(app.InitInstance());
-    // Double-clicking a parameter set or a product configuration in the file manager
-    // reaches the editor and the configuration panel only through these.
-    EXPECT_TRUE(CQuorvantixFileDialog::FindEntryOpener("PSet"));
-    EXPECT_TRUE(CQuorvantixFileDialog::FindEntryOpener("Product"));
+    // A product double-clicked in the file manager shows on this panel's product page.
+    CQuorvantixUIDlg* mainWindow = app.GetMainWindow();
+    ASSERT_NE(mainWindow, nullptr);
+    auto* files = dynamic_cast<CQuorvantixFileDialog*>(mainWindow->GetFilePanel());
+    ASSERT_NE(files, nullptr);
+    ASSERT_TRUE(files->GetOtherPanels().configuration);
+    CConfigurationBaseDialog* configuration = files->GetOtherPanels().configuration();
+    EXPECT_NE(configuration, nullptr);
+    EXPECT_EQ(configuration, dynamic_cast<CConfigurationBaseDialog*>(mainWindow->GetConfigPanel()));
     EXPECT_EQ(app.ExitInstance(), 0);
 }
 

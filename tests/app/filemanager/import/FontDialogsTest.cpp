@@ -8,12 +8,15 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <algorithm>
 #include <filesystem>
 #include <set>
 
+#include "app/editcmds/textedit/CGraphCharTable.h"
 #include "app/filemanager/import/CPreviewFileDlg.h"
+#include "app/filemanager/import/CTTFCharSetDlg.h"
 #include "app/filemanager/import/SvgPreview.h"
 #include "app/filemanager/import/CTTFImportSheet.h"
 #include "app/filemanager/import/FontDialogParts.h"
@@ -238,39 +241,51 @@ TEST_F(FontDialogsTest, SymbolAndBig5MapsOnTheFontPage)
         qx::ui::IDCANCEL);
 }
 
-// A character table that notes what the page asks of it.
-class RecordingTable : public CTTFCharSetDlg::ICharTable {
-public:
-    explicit RecordingTable(std::vector<std::string>& calls) : m_calls(calls) {}
-    QWidget* GetWindow() override { return &m_window; }
-    void SetUp(bool readOnly, bool showCaret, int columns, int rows, int cellHeight, int cellWidth) override
-    {
-        m_calls.push_back("setup " + std::to_string(readOnly) + std::to_string(showCaret) + " " +
-                          std::to_string(columns) + " " + std::to_string(rows) + " " + std::to_string(cellHeight) + " " +
-                          std::to_string(cellWidth));
-    }
-    void SetFont(CCFont* font) override { m_calls.push_back(font ? "font" : "no font"); }
-    void Refresh() override { m_calls.push_back("refresh"); }
-
-private:
-    QWidget m_window;
-    std::vector<std::string>& m_calls;
-};
-
-TEST_F(FontDialogsTest, TheCharacterPageHandsTheBuiltFontToItsTableAfterATimer)
+TEST_F(FontDialogsTest, TheCharacterPageShowsTheBuiltFontInTheEditorsCharacterTable)
 {
-    std::vector<std::string> calls;
-    CTTFCharSetDlg::SetCharTableFactory([&](QWidget*) { return std::make_unique<RecordingTable>(calls); });
     RunSheet(
         [&](CTTFImportSheet& sheet, CTTFImportDlg& page) {
             ChooseFamily(page, "DejaVu Sans");
+            ASSERT_NE(page.GetFont(), nullptr);
             sheet.SetActivePage(1);
-            EXPECT_EQ(calls, std::vector<std::string>{"setup 10 13 10 22 15"});
+            CTTFCharSetDlg& characters = sheet.GetCharSetPage();
+            ASSERT_NE(characters.GetCharTable(), nullptr);
+            CGraphCharTable* table = &characters.GetCharTable()->GetTable();
+            // The font reaches the table by a timer once the page shows.
+            EXPECT_EQ(table->GetFont(), nullptr);
             qx::test::ProcessEvents(250);
-            EXPECT_EQ(calls, (std::vector<std::string>{"setup 10 13 10 22 15", "font", "refresh"}));
+            EXPECT_EQ(table->GetFont(), page.GetFont());
+            EXPECT_EQ(characters.GetShownFont(), page.GetFont());
+            // The sheet's grid: 13 columns and 10 rows of cells 15 wide and 22 high.
+            EXPECT_EQ(table->GetColumns(), 13);
+            EXPECT_EQ(table->GetRows(), 10);
+            EXPECT_EQ(table->GetCellWidth(), 15);
+            EXPECT_EQ(table->GetCellHeight(), 22);
+            EXPECT_EQ(table->size(), QSize(13 * 15 + 1, 10 * 22 + 1));
+            // Every glyph of the built font is in the table, page by page.
+            const std::size_t glyphs = CGraphCharTable::CharacterList(*page.GetFont()).size();
+            ASSERT_GT(glyphs, 130u);
+            EXPECT_EQ(table->GetPageCount(), int((glyphs + 129) / 130));
+            EXPECT_EQ(table->GetPage(), 1);
+            EXPECT_FALSE(table->GetCells().empty());
+            // The page bar beside it leads to the others.
+            auto* pages = characters.GetCharTable()->GetWindow()->findChild<QScrollBar*>();
+            ASSERT_NE(pages, nullptr);
+            EXPECT_TRUE(pages->isVisible());
+            EXPECT_EQ(pages->maximum(), table->GetPageCount());
+            const QImage first = table->GetPageImage();
+            pages->setValue(2);
+            EXPECT_EQ(table->GetPage(), 2);
+            EXPECT_NE(table->GetPageImage(), first);
+            pages->setValue(1);
+            // The table lies inside its frame on the page.
+            QWidget* frame = characters.GetDlgItem(CTTFCharSetDlg::IDC_CHAR_TABLE);
+            EXPECT_TRUE(frame->rect().contains(QRect(table->mapTo(frame, QPoint(0, 0)), table->size())))
+                << "table outside its frame";
+            EXPECT_TRUE(frame->rect().contains(QRect(pages->mapTo(frame, QPoint(0, 0)), pages->size())));
+            qx::test::SaveGrab(sheet, "ttf_import_characters");
         },
         qx::ui::IDCANCEL);
-    CTTFCharSetDlg::SetCharTableFactory({});
 }
 
 // --- the preview file dialog ----------------------------------------------------------------

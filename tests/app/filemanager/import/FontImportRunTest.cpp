@@ -12,6 +12,7 @@
 #include "app/filemanager/import/CViewLogoDlg.h"
 #include "app/filemanager/import/FontDialogParts.h"
 #include "app/filemanager/import/PreviewTemplates.h"
+#include "app/filemanager/panel/TreeCommands.h"
 #include "app/ui/controls/CGraphEditCtrl.h"
 #include "app/ui/controls/CNumEdit.h"
 #include "app/ui/controls/CUniComboBox.h"
@@ -133,7 +134,7 @@ TEST_F(FontImportRunTest, AnInstalledFaceBecomesAFontOfThePaneUnderTheGivenName)
     ModalHost::Expect(Sheet("Bold"));
     std::string offered;
     ModalHost::Expect(Prompt("Dj", &offered));
-    CQuorvantixFileDialog::RunMenuAction(*panel, CQuorvantixFileDialog::kCmdImportTrueType, "Font", {});
+    CFileImporter(*panel).ImportTrueTypeFont();
     EXPECT_EQ(offered, "DejaVu Sans");
     EXPECT_TRUE(Boxes().empty());
     EXPECT_TRUE(ServerHolds(true, "Font", "Dj"));
@@ -197,9 +198,14 @@ TEST_F(FontImportRunTest, ALogoBecomesAGlyphOfANewOrAnExistingFont)
     AddLogo("L", 20, 10);
     EXPECT_EQ(CFileImporter::GlyphRecordName(u'A', 10.0f, 5.5f, -2.0f), "Glyph:A:10.00:5.50:-2.00");
 
-    // A missing font "G": made with that one glyph, its advance the logo's width.
+    // A missing font "G": made with that one glyph, its advance the logo's width. The
+    // logo's entry in the tree offers the command.
+    auto tree = PutRecordingTree(panel->GetTree(true));
+    tree->parent = "Logos (1)";
+    tree->selected = "L";
+    ModalHost::Expect(CQuorvantixFileDialog::kCmdLogoToGlyph);
     ModalHost::Expect(GlyphDialog("G", true, "A"));
-    CQuorvantixFileDialog::RunMenuAction(*panel, CQuorvantixFileDialog::kCmdLogoToGlyph, "Logo", "L");
+    panel->TreeCommands().ShowTreeContextMenu();
     EXPECT_TRUE(Boxes().empty());
     ASSERT_TRUE(ServerHolds(true, "Font", "G"));
     CCFont* g = LocalFont("G");

@@ -5,6 +5,7 @@
 #include <QUrl>
 #include <QWidget>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 #include "app/configbase/correction/CCorrectionMatrixSet.h"
@@ -14,6 +15,7 @@
 #include "core/persist/CPerDatabase.h"
 #include "platform/sys/Faults.h"
 #include "uikit/MessageBoxes.h"
+#include "app/filemanager/panel/TreeCommands.h"
 #include "tests/app/filemanager/import/ImporterFixture.h"
 #include "tests/support/TestSupport.h"
 
@@ -27,10 +29,10 @@ using qx::ui::ModalHost;
 
 class ImportRunTest : public ImporterTest {
 protected:
-    void SetUp() override
+    // An import whose open dialog notes each request and answers the next of answers.
+    CFileImporter Importer()
     {
-        ImporterTest::SetUp();
-        CFileImporter::SetOpenDialog([this](const CFileImporter::OpenRequest& request, std::vector<std::string>& paths,
+        return CFileImporter(*panel, [this](const CFileImporter::OpenRequest& request, std::vector<std::string>& paths,
                                             int& chosen) {
             requests.push_back(request);
             if (answers.empty())
@@ -52,7 +54,7 @@ TEST_F(ImportRunTest, APresetLogoImportRemembersTheLogoTypeForTheNextDialog)
     answers.push_back({{logo}, 1});  // whatever was chosen: the preset's type counts
     ModalHost::Expect(Prompt("p"));
     ModalHost::Expect(qx::ui::IDNO);
-    Dlg::RunMenuAction(*panel, Dlg::kCmdImportFile, "Logo", {});
+    Importer().OnImport("Logo");
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].filter, "Logo " + std::string("(*.lgo,*.mcl,*.ai,*.dxf,*.svg,*.bmp,*.jpg,*.jpeg,*.gif,*.plt,*.ps,*.eps,*.pdf,*.dwg,*.hpg)|*.lgo;*.mcl;*.ai;*.dxf;*.svg;*.bmp;*.jpg;*.jpeg;*.gif;*.plt;*.ps;*.eps;*.pdf;*.dwg;*.hpg|"));
     EXPECT_EQ(requests[0].initialIndex, 3);
@@ -63,7 +65,7 @@ TEST_F(ImportRunTest, APresetLogoImportRemembersTheLogoTypeForTheNextDialog)
     ModalHost::Reset();
     ModalHost::Expect(Dlg::kCmdImportFile);
     panel->GetDlgItem(Dlg::IDC_IMPORT)->setEnabled(true);
-    Dlg::RunMenuAction(*panel, Dlg::IDC_IMPORT, {}, {});
+    Importer().OnImport();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[1].initialIndex, 3);
     const std::string& all = requests[1].filter;
@@ -74,7 +76,7 @@ TEST_F(ImportRunTest, APresetLogoImportRemembersTheLogoTypeForTheNextDialog)
     // Dismissing the menu imports nothing.
     ModalHost::Reset();
     ModalHost::Expect(0);
-    Dlg::RunMenuAction(*panel, Dlg::IDC_IMPORT, {}, {});
+    Importer().OnImport();
     EXPECT_EQ(requests.size(), 2u);
 }
 
@@ -92,7 +94,7 @@ TEST_F(ImportRunTest, PresetsFilterByCategory)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.category);
         requests.clear();
-        Dlg::RunMenuAction(*panel, Dlg::kCmdImportFile, row.category, {});
+        Importer().OnImport(row.category);
         ASSERT_EQ(requests.size(), 1u);
         EXPECT_EQ(requests[0].filter.rfind(row.label, 0), 0u) << requests[0].filter;
         EXPECT_EQ(requests[0].initialIndex, row.index);
@@ -111,7 +113,7 @@ TEST_F(ImportRunTest, MaintenanceModeReadsCorrectionFiles)
     // A panel handed no correction set names it and opens no dialog.
     std::vector<std::string> faults;
     auto previous = qx::platform::SetFaultWatcher([&](const std::string& line) { faults.push_back(line); });
-    Dlg::RunMenuAction(*panel, Dlg::kCmdImportFile, "Logo", {});
+    Importer().OnImport("Logo");
     qx::platform::SetFaultWatcher(previous);
     EXPECT_TRUE(requests.empty());
     ASSERT_EQ(faults.size(), 1u);
@@ -121,7 +123,7 @@ TEST_F(ImportRunTest, MaintenanceModeReadsCorrectionFiles)
     CCorrectionMatrixSet corrections(lens);
     panel->Transfer().SetCorrectionMatrices(&corrections);
     answers.push_back({{file}, 1});
-    Dlg::RunMenuAction(*panel, Dlg::kCmdImportFile, "Logo", {});
+    Importer().OnImport("Logo");
     panel->Transfer().SetCorrectionMatrices(nullptr);
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].filter, "Stützstellen/Matrix Dateien (*.xml)|*.xml|");
@@ -171,20 +173,62 @@ TEST_F(ImportRunTest, DroppedFilesGoToTheTreeTheyLandOn)
     EXPECT_EQ(ReadAll(other), before);
     EXPECT_EQ(fs::last_write_time(other), written);
 
-    // Through the panel's own drop: the files of the drag reach the importer.
-    std::vector<std::string> got;
-    QPoint where;
-    Dlg::SetDropHandler([&](Dlg&, const QPoint& point, const std::vector<std::string>& files) {
-        where = point;
-        got = files;
-    });
+    // Through the panel's own drop: the local files of the drag reach the import at the
+    // point they landed on; the remote address is left out.
+    ModalHost::Reset();
+    ModalHost::Expect(Prompt("viaPanel"));
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(QString::fromStdString(logo)), QUrl(QStringLiteral("https://example.org/x.svg"))});
     QDropEvent drop(QPointF(onLeft), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     // Straight to the panel: the application delivers drops only while a drag runs.
     static_cast<QObject*>(panel.get())->event(&drop);
-    EXPECT_EQ(got, std::vector<std::string>{logo}) << "local files only";
-    EXPECT_EQ(where, onLeft);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(Modals(), std::vector<std::string>{"dialog"}) << "one name prompt: one file";
+    EXPECT_TRUE(ServerHolds(true, "Logo", "viaPanel"));
+    // Dropped on the right tree while no controller is connected: taken, nothing imported.
+    ModalHost::Reset();
+    QDropEvent offline(QPointF(onRight), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    static_cast<QObject*>(panel.get())->event(&offline);
+    EXPECT_TRUE(ModalHost::Log().empty());
+}
+
+// The panel's import button and its trees' commands run the import with the program's
+// open dialog, the font preview dialog.
+TEST_F(ImportRunTest, ThePanelsButtonAndTreeCommandsOpenTheImportsDialogs)
+{
+    MakeLeft();
+    auto tree = PutRecordingTree(panel->GetTree(true));
+    const struct {
+        const char* what;
+        std::function<void()> run;
+        std::vector<int> answers;
+        std::vector<std::string> modals;
+        const char* shown;  // in the last modal's text
+    } rows[] = {
+        {"button, file import", [&] { panel->DispatchCommand(Dlg::IDC_IMPORT); }, {Dlg::kCmdImportFile, qx::ui::IDCANCEL},
+         {"menu", "chooser"}, "ganze Datenbank (*.ydb,*.gz)"},
+        {"button, TrueType", [&] { panel->DispatchCommand(Dlg::IDC_IMPORT); },
+         {Dlg::kCmdImportTrueType, qx::ui::IDCANCEL}, {"menu", "dialog"}, "CTTFImportSheet"},
+        {"font group, file import",
+         [&] {
+             tree->parent = "";
+             tree->selected = "Zeichensätze (3)";
+             panel->TreeCommands().ShowTreeContextMenu();
+         },
+         {Dlg::kCmdImport, Dlg::kCmdImportFile, qx::ui::IDCANCEL}, {"menu", "menu", "chooser"}, "Zeichensatz "},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        ModalHost::Reset();
+        panel->GetDlgItem(Dlg::IDC_IMPORT)->setEnabled(true);
+        for (const int answer : row.answers)
+            ModalHost::Expect(answer);
+        row.run();
+        EXPECT_EQ(Modals(), row.modals);
+        if (!ModalHost::Log().empty()) {
+            EXPECT_NE(ModalHost::Log().back().text.find(row.shown), std::string::npos) << ModalHost::Log().back().text;
+        }
+    }
 }
 
 }  // namespace

@@ -23,21 +23,17 @@ void ImporterTest::SetUp()
 {
     FilePanelTest::SetUp();
     ModalHost::Reset();
-    CFileImporter::Register();
-    CFileImporter::SetEditorField([](long& width, long& height) {
+    // The editor's field as the main window hands it to the panel.
+    others.editorField = [](long& width, long& height) {
         width = height = 1000000;
         return true;
-    });
+    };
     ASSERT_TRUE(GetTempDirectory(temp));
 }
 
 void ImporterTest::TearDown()
 {
-    CFileImporter::SetEditorField({});
-    CFileImporter::SetOpenDialog({});
     CFileImporter::SetPictureReader({});
-    CQuorvantixFileDialog::ClearMenuActions();
-    CQuorvantixFileDialog::SetDropHandler({});
     qx::SetConverterSetup({});
     FilePanelTest::TearDown();
 }

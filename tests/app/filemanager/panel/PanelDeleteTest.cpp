@@ -437,21 +437,20 @@ TEST_F(FilePanelDeleteTest, ContextMenuCommands)
     EXPECT_FALSE(tree->Calls("DeleteAllItems").empty());
     EXPECT_FALSE(tree->Calls("ExpandSavedItems").empty());
 
-    // A font group imports through the submenu; the file import gets the category.
-    std::vector<std::string> imported;
-    Dlg::SetMenuAction(Dlg::kCmdImportFile, [&](Dlg&, const std::string& category, const std::string&) {
-        imported.push_back(category);
-    });
+    // A font group imports through the submenu: the file import's open dialog on the
+    // fonts' filter alone.
     tree->parent = "";
     tree->selected = "Zeichensätze (3)";
     ModalHost::Reset();
     ModalHost::Expect(Dlg::kCmdImport);
     ModalHost::Expect(Dlg::kCmdImportFile);
+    ModalHost::Expect(qx::ui::IDCANCEL);
     panel->TreeCommands().ShowTreeContextMenu();
-    ASSERT_EQ(ModalHost::Log().size(), 2u);
+    ASSERT_EQ(ModalHost::Log().size(), 3u);
     EXPECT_EQ(ModalHost::Log()[1].text, "TTF importieren=50506;Datei importieren=50507;");
-    EXPECT_EQ(imported, (std::vector<std::string>{"Font"}));
-    Dlg::ClearMenuActions();
+    EXPECT_EQ(ModalHost::Log()[2].kind, qx::ui::ModalKind::FileChooser);
+    EXPECT_NE(ModalHost::Log()[2].text.find("filters \"Zeichensatz ("), std::string::npos) << ModalHost::Log()[2].text;
+    EXPECT_EQ(ModalHost::Log()[2].text.find("Vorlage"), std::string::npos) << ModalHost::Log()[2].text;
 
     // Dependencies of an entry as an information message.
     tree->parent = "Parameter";

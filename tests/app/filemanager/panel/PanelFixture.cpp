@@ -178,7 +178,6 @@ void FilePanelTest::SetUp()
     RegisterArbolixControl();
     CArbolixApp::Instance().SetProfile(&treeProfile);
     SetAppProfile(&profile);
-    CQuorvantixFileDialog::ClearEntryOpeners();
 }
 
 void FilePanelTest::TearDown()
@@ -186,7 +185,6 @@ void FilePanelTest::TearDown()
     panel.reset();
     connection1.Destroy();
     connection2.Destroy();
-    CQuorvantixFileDialog::ClearEntryOpeners();
     CArbolixApp::Instance().SetProfile(nullptr);
     SetAppProfile(nullptr);
     ClientFixture::TearDown();
@@ -202,7 +200,7 @@ void FilePanelTest::MakePanel(int templateId, QSize size)
     host = recording.get();
     services = std::make_unique<qx::shell::AppServices>(InstanceServices());
     services->maintenance = maintenance;
-    panel = std::make_unique<CQuorvantixFileDialog>(*services, nullptr, templateId, std::move(recording));
+    panel = std::make_unique<CQuorvantixFileDialog>(*services, nullptr, templateId, std::move(recording), others);
     if (size.isValid())
         panel->resize(size);
     // A first start: the profile names no database file, so the browse dialog comes; it is

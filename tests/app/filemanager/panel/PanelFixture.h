@@ -101,6 +101,8 @@ protected:
     std::unique_ptr<qx::shell::AppServices> services;
     // Whether MakePanel makes the panel of a program started with "maintenance".
     bool maintenance = false;
+    // What the main window would hand over of its other panels; none unless a test sets it.
+    CQuorvantixFileDialog::OtherPanels others;
     std::unique_ptr<CQuorvantixFileDialog> panel;
     std::string filePath;
     CPerDatabase laserLocal;

@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <regex>
 
+#include "app/config/pages/CConfigurationBaseDialog.h"
 #include "app/ui/controls/CBanner.h"
 #include "app/ui/controls/CFontCache.h"
 #include "app/ui/controls/CBmpButton.h"
@@ -261,16 +262,21 @@ TEST_F(FilePanelTest, DoubleClickOpensOnlySingleTemplateJobs)
     }
 }
 
-TEST_F(FilePanelTest, OtherCategoriesOpenThroughTheirRegisteredOpeners)
+TEST_F(FilePanelTest, OtherCategoriesOpenInTheirViewersAndEditors)
 {
+    // The configuration panel as the main window hands it over: asked for after the main
+    // window was told to show it; none here.
+    others.configuration = [this]() -> CConfigurationBaseDialog* {
+        host->calls.push_back("configuration panel");
+        return nullptr;
+    };
     MakePanel();
     OpenLeftFile();
     auto tree = PutRecordingTree(panel->GetTree(true));
-    std::vector<std::string> opened;
-    for (const char* category : {"Font", "Logo", "PSet", "Product"})
-        Dlg::SetEntryOpener(category, [&opened, category](Dlg&, const std::string& name) {
-            opened.push_back(std::string(category) + " " + name);
-        });
+    // A font and a logo show in the import's viewers, a parameter set in its editor.
+    for (int i = 0; i < 3; ++i)
+        qx::ui::ModalHost::Expect(qx::ui::IDCANCEL);
+    host->calls.clear();
     const std::pair<const char*, const char*> clicks[] = {
         {"Zeichensätze\t(2) ", "F1\t(95) "}, {"Zeichensätze\t(2) ", "nofont\t(0) "}, {"Logos\t(1) ", "L1"},
         {"Parameter\t(2) ", "P1"}, {"Produkterfassungen\t(1) ", "C1"}, {"Irgendwas", "x"},
@@ -280,9 +286,14 @@ TEST_F(FilePanelTest, OtherCategoriesOpenThroughTheirRegisteredOpeners)
         tree->selected = name;
         panel->OpenSelectedEntry(true);
     }
-    const std::vector<std::string> expected = {"Font F1", "Logo L1", "PSet P1", "Product C1"};
-    EXPECT_EQ(opened, expected);
-    EXPECT_NE(std::find(host->calls.begin(), host->calls.end(), "configuration"), host->calls.end());
+    const auto& log = qx::ui::ModalHost::Log();
+    ASSERT_EQ(log.size(), 3u) << "no viewer for a missing font";
+    const char* windows[] = {"CViewFontDlg", "CViewLogoDlg", "CParameterDlg"};
+    for (std::size_t i = 0; i < log.size(); ++i) {
+        EXPECT_EQ(log[i].kind, qx::ui::ModalKind::Dialog);
+        EXPECT_NE(log[i].text.find(windows[i]), std::string::npos) << log[i].text;
+    }
+    EXPECT_EQ(host->calls, (std::vector<std::string>{"configuration", "configuration panel"}));
 }
 
 TEST_F(FilePanelTest, ButtonsFollowModeConnectionFileSelectionAndAutosave)
