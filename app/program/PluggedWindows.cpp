@@ -3,13 +3,10 @@
 #include <QScrollBar>
 #include <memory>
 
-#include "app/components/CGraphLogoComponent.h"
 #include "app/componentpages/CGraphMatrixMarkingOrderPage.h"
 #include "app/componentpages/CGraphPropertyContainer.h"
-#include "app/editcmds/CGraphFillParameterBaseDlg.h"
 #include "app/editcmds/IPropertyHost.h"
 #include "app/editcmds/IPropertyPage.h"
-#include "app/editcmds/layout/CGraphLogoPP.h"
 #include "app/editcmds/textedit/CGraphCharTable.h"
 #include "app/editcmds/textedit/CGraphEditTextDialog.h"
 #include "app/editcmds/textedit/CGraphTextEditToolbar.h"
@@ -21,7 +18,6 @@
 #include "app/matrixui/IMatrixTabPage.h"
 #include "app/program/EditorToolWindows.h"
 #include "app/program/Seams.h"
-#include "uikit/MessageBoxes.h"
 
 namespace qx::program {
 
@@ -148,19 +144,6 @@ void InstallMarkingOrderTab()
         [](QWidget* parent) -> IMatrixTabPage* { return new CMatrixOrderTab(parent); });
 }
 
-void InstallLogoFillDialog()
-{
-    CGraphLogoPP::SetFillDialogRunner(
-        [](CGraphLogoComponent& logo, CGraphModel& model, CGraphController* controller, IPropertyHost* host,
-           bool fillAllowed) {
-            std::unique_ptr<CGraphFillParameterBaseDlg> dialog = qx::editcmds::MakeFillDialog();
-            dialog->m_pHost = host;
-            dialog->m_bFillAllowed = fillAllowed;
-            dialog->SetTarget(&logo, &model, controller);
-            return dialog->DoModal() == qx::ui::IDOK;
-        });
-}
-
 void InstallTextEditWindow()
 {
     CGraphPropertyContainer::SetTextEditFactory([](QWidget* container) -> std::unique_ptr<QWidget> {
@@ -178,8 +161,6 @@ void InstallEditorToolWindows(SeamBook& seams)
 {
     // The matrix bar: the one page of the property bar from a layer above it.
     seams.Fill("CGraphPropertyContainer::SetPageFactory", [] { InstallMatrixBarPage(); });
-    // The logo page's fill dialog, which edits through the property bar above the page.
-    seams.Fill("CGraphLogoPP::SetFillDialogRunner", [] { InstallLogoFillDialog(); });
     seams.Fill("IMatrixInsertModeChooser", [] { qx::matrixui::RegisterMatrixWindows(); });
     seams.Fill("CGraphMatrixPropDlg::SetMarkingOrderPageFactory", [] { InstallMarkingOrderTab(); });
     seams.Fill("CGraphPropertyContainer::SetTextEditFactory", [] { InstallTextEditWindow(); });
