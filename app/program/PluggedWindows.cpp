@@ -9,7 +9,6 @@
 #include "app/editcmds/IPropertyPage.h"
 #include "app/editcmds/textedit/CGraphCharTable.h"
 #include "app/editcmds/textedit/CGraphEditTextDialog.h"
-#include "app/editcmds/textedit/CGraphTextEditToolbar.h"
 #include "app/filemanager/import/CTTFCharSetDlg.h"
 #include "app/matrixui/CGraphMatrixInsertModeDlg.h"
 #include "app/matrixui/CGraphMatrixPP.h"
@@ -164,8 +163,6 @@ void InstallEditorToolWindows(SeamBook& seams)
     seams.Fill("IMatrixInsertModeChooser", [] { qx::matrixui::RegisterMatrixWindows(); });
     seams.Fill("CGraphMatrixPropDlg::SetMarkingOrderPageFactory", [] { InstallMarkingOrderTab(); });
     seams.Fill("CGraphPropertyContainer::SetTextEditFactory", [] { InstallTextEditWindow(); });
-    // The "Format" toolbar of every floating text-edit window.
-    seams.Fill("SetTextEditToolbarFactory", [] { qx::editcmds::RegisterTextEditToolbar(); });
 }
 
 void InstallEditorToolWindows()

@@ -23,7 +23,6 @@ const std::vector<std::string_view>& StartupSeams()
         "COperationJobDialog::SetJobListsDialog",
         "CGraphPropertyContainer::SetPageFactory",
         "CGraphPropertyContainer::SetTextEditFactory",
-        "SetTextEditToolbarFactory",
         "CGraphMatrixPropDlg::SetMarkingOrderPageFactory",
     };
     return seams;

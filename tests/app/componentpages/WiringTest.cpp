@@ -44,7 +44,6 @@ protected:
     void TearDown() override
     {
         CGraphPropertyContainer::SetPageFactory(CGraphPropertyContainer::kZoom, nullptr);
-        SetTextEditToolbarFactory(nullptr);
         EXPECT_EQ(qx::ui::ModalHost::PendingAnswers(), 0u);
         qx::ui::ModalHost::Reset();
         CGraphPropertyContainer::SetPageFactory(CGraphPropertyContainer::kBarcode, nullptr);
@@ -133,7 +132,6 @@ TEST_F(Wiring, ClicksZoomThroughTheZoomPageAndTheSheetRunsFromTheController)
 
 TEST_F(Wiring, TextEditWindowsGetTheFormatToolbar)
 {
-    qx::program::InstallEditorToolWindows();
     CGraphEditTextDialog window(nullptr);
     auto* bar = dynamic_cast<CGraphTextEditToolbar*>(window.GetToolbar());
     ASSERT_NE(bar, nullptr);
