@@ -8,7 +8,6 @@
 #include "app/editcmds/IPropertyHost.h"
 #include "app/editcmds/IPropertyPage.h"
 #include "app/editcmds/textedit/CGraphCharTable.h"
-#include "app/editcmds/textedit/CGraphEditTextDialog.h"
 #include "app/filemanager/import/CTTFCharSetDlg.h"
 #include "app/matrixui/CGraphMatrixInsertModeDlg.h"
 #include "app/matrixui/CGraphMatrixPP.h"
@@ -143,13 +142,6 @@ void InstallMarkingOrderTab()
         [](QWidget* parent) -> IMatrixTabPage* { return new CMatrixOrderTab(parent); });
 }
 
-void InstallTextEditWindow()
-{
-    CGraphPropertyContainer::SetTextEditFactory([](QWidget* container) -> std::unique_ptr<QWidget> {
-        return std::make_unique<CGraphEditTextDialog>(dynamic_cast<IPropertyHost*>(container), container);
-    });
-}
-
 void InstallImportCharTable()
 {
     CTTFCharSetDlg::SetCharTableFactory(
@@ -162,7 +154,6 @@ void InstallEditorToolWindows(SeamBook& seams)
     seams.Fill("CGraphPropertyContainer::SetPageFactory", [] { InstallMatrixBarPage(); });
     seams.Fill("IMatrixInsertModeChooser", [] { qx::matrixui::RegisterMatrixWindows(); });
     seams.Fill("CGraphMatrixPropDlg::SetMarkingOrderPageFactory", [] { InstallMarkingOrderTab(); });
-    seams.Fill("CGraphPropertyContainer::SetTextEditFactory", [] { InstallTextEditWindow(); });
 }
 
 void InstallEditorToolWindows()

@@ -9,8 +9,6 @@ namespace qx::program {
 void InstallMatrixBarPage();
 // The marking-order page as the matrix property dialog's fifth tab.
 void InstallMarkingOrderTab();
-// The floating text-edit window of the property container.
-void InstallTextEditWindow();
 // The character table on the TrueType import sheet's character page.
 void InstallImportCharTable();
 

@@ -47,7 +47,6 @@ protected:
         EXPECT_EQ(qx::ui::ModalHost::PendingAnswers(), 0u);
         qx::ui::ModalHost::Reset();
         CGraphPropertyContainer::SetPageFactory(CGraphPropertyContainer::kBarcode, nullptr);
-        CGraphPropertyContainer::SetTextEditFactory(nullptr);
         EditorDatabase::TearDown();
     }
 };
@@ -147,9 +146,6 @@ TEST_F(Wiring, DoubleClickOnABarcodeOpensItsContent)
 {
     ASSERT_NE(qx::test::AddTickFont(db), nullptr);
     qx::program::InstallEditorToolWindows();
-    CGraphPropertyContainer::SetTextEditFactory([](QWidget* container) -> std::unique_ptr<QWidget> {
-        return std::make_unique<CGraphEditTextDialog>(dynamic_cast<CGraphPropertyContainer*>(container), container);
-    });
     OpenPanel panel;
     panel.OnInitDialog();
     CGraphPropertyContainer* host = panel.GetToolWindows().GetContainer();
