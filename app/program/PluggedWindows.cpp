@@ -3,7 +3,6 @@
 #include <QScrollBar>
 #include <memory>
 
-#include "app/componentpages/CGraphMatrixMarkingOrderPage.h"
 #include "app/componentpages/CGraphPropertyContainer.h"
 #include "app/editcmds/IPropertyHost.h"
 #include "app/editcmds/IPropertyPage.h"
@@ -11,9 +10,7 @@
 #include "app/filemanager/import/CTTFCharSetDlg.h"
 #include "app/matrixui/CGraphMatrixInsertModeDlg.h"
 #include "app/matrixui/CGraphMatrixPP.h"
-#include "app/matrixui/CGraphMatrixPropDlg.h"
 #include "app/matrixui/IMatrixBarHost.h"
-#include "app/matrixui/IMatrixTabPage.h"
 #include "app/program/EditorToolWindows.h"
 #include "app/program/Seams.h"
 
@@ -56,30 +53,6 @@ public:
     void RefreshPage() override { ShowValues(); }
     bool IsKeepRatio() const override { return IsKeepAspect(); }
     bool IsFreeResize() const override { return IsMayChangeAspect(); }
-};
-
-// The marking-order page as a tab of the matrix property dialog. Each choice is applied
-// when it is made, so the dialog's apply has nothing left to send.
-class CMatrixOrderTab final : public CGraphMatrixMarkingOrderPage, public IMatrixTabPage {
-public:
-    explicit CMatrixOrderTab(QWidget* parent) : CGraphMatrixMarkingOrderPage(parent) {}
-
-    QWidget* GetWindow() override { return this; }
-    void SetController(CGraphController* controller) override
-    {
-        CGraphMatrixMarkingOrderPage::SetController(controller);
-    }
-    void SetComponent(CGraphMatrixComponent* matrix) override
-    {
-        m_pMatrix = matrix;
-        CGraphMatrixMarkingOrderPage::SetComponent(matrix);
-    }
-    void EnableControls(bool on) override { CGraphMatrixMarkingOrderPage::EnableControls(on); }
-    void ShowValues() override { CGraphMatrixMarkingOrderPage::SetComponent(m_pMatrix); }
-    void ApplyValues() override {}
-
-private:
-    CGraphMatrixComponent* m_pMatrix = nullptr;
 };
 
 // The import sheet's character table: the editor's table with the sheet's grid, and a page
@@ -136,12 +109,6 @@ void InstallMatrixBarPage()
                                             [] { return std::make_unique<CMatrixBarPage>(); });
 }
 
-void InstallMarkingOrderTab()
-{
-    CGraphMatrixPropDlg::SetMarkingOrderPageFactory(
-        [](QWidget* parent) -> IMatrixTabPage* { return new CMatrixOrderTab(parent); });
-}
-
 void InstallImportCharTable()
 {
     CTTFCharSetDlg::SetCharTableFactory(
@@ -153,7 +120,6 @@ void InstallEditorToolWindows(SeamBook& seams)
     // The matrix bar: the one page of the property bar from a layer above it.
     seams.Fill("CGraphPropertyContainer::SetPageFactory", [] { InstallMatrixBarPage(); });
     seams.Fill("IMatrixInsertModeChooser", [] { qx::matrixui::RegisterMatrixWindows(); });
-    seams.Fill("CGraphMatrixPropDlg::SetMarkingOrderPageFactory", [] { InstallMarkingOrderTab(); });
 }
 
 void InstallEditorToolWindows()

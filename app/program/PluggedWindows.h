@@ -7,8 +7,6 @@ namespace qx::program {
 
 // The matrix property bar as page 11 of the property container.
 void InstallMatrixBarPage();
-// The marking-order page as the matrix property dialog's fifth tab.
-void InstallMarkingOrderTab();
 // The character table on the TrueType import sheet's character page.
 void InstallImportCharTable();
 

@@ -22,7 +22,6 @@ const std::vector<std::string_view>& StartupSeams()
         "qx::editor::SetMaintenanceMode",
         "COperationJobDialog::SetJobListsDialog",
         "CGraphPropertyContainer::SetPageFactory",
-        "CGraphMatrixPropDlg::SetMarkingOrderPageFactory",
     };
     return seams;
 }
