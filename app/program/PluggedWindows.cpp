@@ -4,56 +4,16 @@
 #include <memory>
 
 #include "app/componentpages/CGraphPropertyContainer.h"
-#include "app/editcmds/IPropertyHost.h"
-#include "app/editcmds/IPropertyPage.h"
 #include "app/editcmds/textedit/CGraphCharTable.h"
 #include "app/filemanager/import/CTTFCharSetDlg.h"
 #include "app/matrixui/CGraphMatrixInsertModeDlg.h"
 #include "app/matrixui/CGraphMatrixPP.h"
-#include "app/matrixui/IMatrixBarHost.h"
 #include "app/program/EditorToolWindows.h"
 #include "app/program/Seams.h"
 
 namespace qx::program {
 
 namespace {
-
-// What the matrix bar asks of its panel, answered by the property container that hosts it.
-// A base of the page below, so that it exists before the bar is made with it.
-class ContainerMatrixHost : public IMatrixBarHost {
-public:
-    qx::diagram::Node* GetComponent() const override { return m_pHost ? m_pHost->GetComponent() : nullptr; }
-    CGraphController* GetController() const override { return m_pHost ? m_pHost->GetController() : nullptr; }
-    bool TakeSkipFlag() override
-    {
-        if (m_pHost == nullptr || m_pHost->GetSkipNextApply() == 0)
-            return false;
-        m_pHost->SetSkipNextApply(0);
-        return true;
-    }
-    QWidget* GetPanelWindow() const override { return m_pHost ? m_pHost->GetWindow() : nullptr; }
-    int GetActivePage() const override
-    {
-        return m_pHost != nullptr && m_pPage != nullptr && m_pHost->GetActivePage() == m_pPage ? CGraphMatrixPP::kPageNumber
-                                                                                                : -1;
-    }
-
-protected:
-    ~ContainerMatrixHost() = default;
-    IPropertyHost* m_pHost = nullptr;
-    QWidget* m_pPage = nullptr;
-};
-
-// The matrix bar as a page of the property container.
-class CMatrixBarPage final : private ContainerMatrixHost, public CGraphMatrixPP, public IPropertyPage {
-public:
-    CMatrixBarPage() : CGraphMatrixPP(static_cast<IMatrixBarHost&>(*this)) { m_pPage = this; }
-
-    void SetHost(IPropertyHost* host) override { m_pHost = host; }
-    void RefreshPage() override { ShowValues(); }
-    bool IsKeepRatio() const override { return IsKeepAspect(); }
-    bool IsFreeResize() const override { return IsMayChangeAspect(); }
-};
 
 // The import sheet's character table: the editor's table with the sheet's grid, and a page
 // bar beside it when the font fills more than one page.
@@ -106,7 +66,7 @@ private:
 void InstallMatrixBarPage()
 {
     CGraphPropertyContainer::SetPageFactory(CGraphPropertyContainer::kMatrix,
-                                            [] { return std::make_unique<CMatrixBarPage>(); });
+                                            [] { return std::make_unique<CGraphMatrixPP>(); });
 }
 
 void InstallImportCharTable()
