@@ -40,7 +40,7 @@ CGraphBarcodeComponent* CGraphCodePage::Code() const { return dynamic_cast<CGrap
 CGraphEditTextDialog* CGraphCodePage::TextEditWindow() const
 {
     auto* container = dynamic_cast<CGraphPropertyContainer*>(m_pHost);
-    return container != nullptr ? dynamic_cast<CGraphEditTextDialog*>(container->GetTextEditWindow()) : nullptr;
+    return container != nullptr ? container->GetTextEditWindow() : nullptr;
 }
 
 void CGraphCodePage::ShowRefusal(int textId)

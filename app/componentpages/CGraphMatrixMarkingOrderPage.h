@@ -28,6 +28,7 @@ public:
 
     // Keeps the matrix and shows its order.
     void SetComponent(CGraphMatrixComponent* component);
+    CGraphMatrixComponent* GetComponent() const { return m_pComponent; }
     void SetController(CGraphController* controller) { m_pController = controller; }
     // The choices and corners (not the picture) on or off.
     void EnableControls(bool enable);

@@ -20,6 +20,7 @@
 #include "app/editcmds/CGraphZoomPP.h"
 #include "app/editcmds/IPropertyPage.h"
 #include "app/editcmds/layout/CGraphLogoPP.h"
+#include "app/editcmds/textedit/CGraphEditTextDialog.h"
 #include "app/editor/CGraphController.h"
 #include "app/editor/CGraphModel.h"
 #include "app/editor/CGraphViewport.h"
@@ -36,12 +37,6 @@ std::array<CGraphPropertyContainer::PageFactory, CGraphPropertyContainer::kPageC
 {
     static std::array<CGraphPropertyContainer::PageFactory, CGraphPropertyContainer::kPageCount> factories;
     return factories;
-}
-
-CGraphPropertyContainer::TextEditFactory& TextEditMaker()
-{
-    static CGraphPropertyContainer::TextEditFactory factory;
-    return factory;
 }
 
 // The template's names of the slots; an empty page in a slot whose page another layer
@@ -76,25 +71,6 @@ protected:
     void OnCancel() override {}
 };
 
-// The floating text editor's place until its window lands.
-class CGraphEmptyTextEdit final : public CUnicodeDialog {
-public:
-    explicit CGraphEmptyTextEdit(QWidget* parent) : CUnicodeDialog(parent, true)
-    {
-        setObjectName(QString::number(CGraphPropertyContainer::kTextEditTemplateId));
-        SetEditorLock(false);
-        hide();
-    }
-
-protected:
-    bool OnInitDialog() override
-    {
-        CUnicodeDialog::OnInitDialog();
-        SetEditorLock(false);
-        return true;
-    }
-};
-
 }  // namespace
 
 void CGraphPropertyContainer::SetPageFactory(int slot, PageFactory factory)
@@ -103,8 +79,6 @@ void CGraphPropertyContainer::SetPageFactory(int slot, PageFactory factory)
         Factories()[static_cast<std::size_t>(slot)] = std::move(factory);
 }
 
-void CGraphPropertyContainer::SetTextEditFactory(TextEditFactory factory) { TextEditMaker() = std::move(factory); }
-
 CGraphPropertyContainer::CGraphPropertyContainer() : CUnicodeDialog(nullptr, true)
 {
     setObjectName(QString::number(kTemplateId));
@@ -112,13 +86,7 @@ CGraphPropertyContainer::CGraphPropertyContainer() : CUnicodeDialog(nullptr, tru
     resize(DluX(451), DluY(34));
     SetEditorLock(false);
     // The floating text editor belongs to the container and lives as its child.
-    if (TextEditMaker())
-        m_pTextEditOwner = TextEditMaker()(this);
-    else
-        qx::platform::ReportUnfilledSeam("CGraphPropertyContainer::SetTextEditFactory");
-    if (m_pTextEditOwner == nullptr)
-        m_pTextEditOwner = std::make_unique<CGraphEmptyTextEdit>(this);
-    m_pTextEdit = m_pTextEditOwner.get();
+    m_pTextEdit = std::make_unique<CGraphEditTextDialog>(this, this);
     m_pTextEdit->hide();
 }
 
@@ -131,7 +99,7 @@ CGraphPropertyContainer::~CGraphPropertyContainer()
     }
     m_pActivePage = nullptr;
     m_pages.clear();
-    m_pTextEditOwner.reset();
+    m_pTextEdit.reset();
 }
 
 void CGraphPropertyContainer::Create(QWidget* owner)

@@ -8,6 +8,7 @@
 #include "app/editcmds/IPropertyHost.h"
 #include "app/ui/controls/CUnicodeDialog.h"
 
+class CGraphEditTextDialog;
 class IPropertyPage;
 namespace qx::diagram {
 struct Xform;
@@ -30,7 +31,6 @@ class CGraphPropertyContainer : public CUnicodeDialog, public IPropertyHost {
 public:
     using Node = qx::diagram::Node;
     static constexpr int kTemplateId = 17106;
-    static constexpr int kTextEditTemplateId = 17115;
     static constexpr int kPageCount = 12;
     enum Slot : int {
         kText = 0, kGeneral = 1, kSelection = 2, kZoom = 3, kLine = 4, kRect = 5, kEllipse = 6,
@@ -41,11 +41,8 @@ public:
     // container's own; registered before the container makes its pages.
     using PageFactory = std::function<std::unique_ptr<QWidget>()>;
     static void SetPageFactory(int slot, PageFactory factory);
-    // Makes the floating text-edit window, a child of the container; none: an empty one.
-    using TextEditFactory = std::function<std::unique_ptr<QWidget>(QWidget* container)>;
-    static void SetTextEditFactory(TextEditFactory factory);
-
-    // A container without a window and without pages; ended with DestroyWindow.
+    // A container without a window and without pages, with its floating text-edit window
+    // (a hidden child); ended with DestroyWindow.
     CGraphPropertyContainer();
 
     // Its window, owned by the panel, hidden until the controller shows it.
@@ -72,7 +69,7 @@ public:
     int GetActiveIndex() const;
     int GetPageCount() const { return static_cast<int>(m_pages.size()); }
     QWidget* GetPage(int index) const;
-    QWidget* GetTextEditWindow() const { return m_pTextEdit; }
+    CGraphEditTextDialog* GetTextEditWindow() const { return m_pTextEdit.get(); }
     // The owning panel and its view factor (100 / the smaller zoom scale).
     void SetPanel(QWidget* panel, std::function<double()> unitFactor);
     QWidget* GetPanel() const { return m_pPanel; }
@@ -115,6 +112,5 @@ private:
     CGraphController* m_pController = nullptr;
     QWidget* m_pPanel = nullptr;
     std::function<double()> m_unitFactor;
-    QWidget* m_pTextEdit = nullptr;
-    std::unique_ptr<QWidget> m_pTextEditOwner;
+    std::unique_ptr<CGraphEditTextDialog> m_pTextEdit;
 };

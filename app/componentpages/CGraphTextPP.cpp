@@ -605,7 +605,7 @@ bool CGraphTextPP::OnCommand(int id)
 CGraphEditTextDialog* CGraphTextPP::EditWindow() const
 {
     auto* container = dynamic_cast<CGraphPropertyContainer*>(m_pHost);
-    return container != nullptr ? dynamic_cast<CGraphEditTextDialog*>(container->GetTextEditWindow()) : nullptr;
+    return container != nullptr ? container->GetTextEditWindow() : nullptr;
 }
 
 void CGraphTextPP::StartTextEdit(bool selectAll)

@@ -113,7 +113,7 @@ void CEditorToolWindows::EnablePages(bool on)
 
 void CEditorToolWindows::EndTextEdit()
 {
-    if (auto* window = m_pHost != nullptr ? dynamic_cast<CGraphEditTextDialog*>(m_pHost->GetTextEditWindow()) : nullptr)
+    if (CGraphEditTextDialog* window = m_pHost != nullptr ? m_pHost->GetTextEditWindow() : nullptr)
         window->EndOnLeave();
 }
 

@@ -2,7 +2,6 @@
 #include <QRect>
 #include <QWidget>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -78,10 +77,6 @@ public:
     static constexpr const char* kPropertyPageSection = "Layout\\PropertyPage";
     static constexpr const char* kToolbarSection = "Layout\\Toolbar";
     static constexpr const char* kToolboxSection = "Layout\\Toolbox";
-
-    // Whether a command of the undo history edited a text (the text command of the
-    // commands layer); none: no command counts as one.
-    static void SetTextCommandTest(std::function<bool(const qx::diagram::Command&)> test);
 
     // The panel and its editor work on the services the main window hands it; the check
     // keys of maintenance mode load the matrices of the given correction files (the main

@@ -58,17 +58,9 @@ constexpr unsigned kNoParameterSetText = 16084;
 constexpr const char* kDirectTemplate = "DirectTemplate";
 constexpr std::size_t kLargeText = 256 * 1024;
 
-std::function<bool(const Command&)>& TextCommandTest()
-{
-    static std::function<bool(const Command&)> test;
-    return test;
-}
-
 bool IsTextCommand(const Command* command)
 {
-    if (command == nullptr)
-        return false;
-    return TextCommandTest() ? TextCommandTest()(*command) : command->GetType() == CGraphTextCommand::kType;
+    return command != nullptr && command->GetType() == CGraphTextCommand::kType;
 }
 
 bool IsAutosaveEnabled() { return GetAppProfile().GetProfileInt("Autosave", "Autosave", 1) != 0; }
@@ -88,8 +80,6 @@ std::string TransformLine(const qx::diagram::Xform& t)
 }
 
 }  // namespace
-
-void Dlg::SetTextCommandTest(std::function<bool(const Command&)> test) { TextCommandTest() = std::move(test); }
 
 // --- template text -------------------------------------------------------------------------------
 

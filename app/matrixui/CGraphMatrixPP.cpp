@@ -12,6 +12,7 @@
 
 #include "app/componentpages/CGraphPropertyContainer.h"
 #include "app/editcmds/CGraphPropertyCommand.h"
+#include "app/editcmds/IPropertyHost.h"
 #include "app/editor/CGraphController.h"
 #include "app/editor/CGraphModel.h"
 #include "app/editor/EditCommands.h"
@@ -21,7 +22,6 @@
 #include "app/editorbase/CLayerList.h"
 #include "app/matrix/CGraphMatrixComponent.h"
 #include "app/matrixui/CGraphMatrixPropDlg.h"
-#include "app/matrixui/IMatrixBarHost.h"
 #include "app/matrixui/MatrixBitmaps.h"
 #include "app/matrixui/internal/MatrixPage.h"
 #include "app/matrixui/internal/MatrixPicture.h"
@@ -109,7 +109,7 @@ int Tenths(const CGraphMatrixComponent& matrix)
 
 }  // namespace
 
-MatrixBar::CGraphMatrixPP(IMatrixBarHost& host, QWidget* parent) : CUnicodeDialog(kBarTemplate, parent, true), m_host(host)
+MatrixBar::CGraphMatrixPP(QWidget* parent) : CUnicodeDialog(kBarTemplate, parent, true)
 {
     qx::matrixui::RegisterMatrixBitmaps();
     // The view finds the bar's fields and reference point for its live values by this name.
@@ -185,7 +185,7 @@ MatrixBar::~CGraphMatrixPP()
 void MatrixBar::RefreshIfActive()
 {
     CGraphMatrixPP* bar = ActiveBar();
-    if (bar != nullptr && bar->m_host.GetActivePage() == kPageNumber)
+    if (bar != nullptr && bar->m_pHost != nullptr && bar->m_pHost->GetActivePage() == bar)
         bar->ShowValues();
 }
 
@@ -210,7 +210,20 @@ bool MatrixBar::OnInitDialog()
     return true;
 }
 
-CGraphMatrixComponent* MatrixBar::Matrix() const { return dynamic_cast<CGraphMatrixComponent*>(m_host.GetComponent()); }
+CGraphMatrixComponent* MatrixBar::Matrix() const
+{
+    return m_pHost != nullptr ? dynamic_cast<CGraphMatrixComponent*>(m_pHost->GetComponent()) : nullptr;
+}
+
+CGraphController* MatrixBar::Controller() const { return m_pHost != nullptr ? m_pHost->GetController() : nullptr; }
+
+bool MatrixBar::TakeSkipFlag()
+{
+    if (m_pHost == nullptr || m_pHost->GetSkipNextApply() == 0)
+        return false;
+    m_pHost->SetSkipNextApply(0);
+    return true;
+}
 
 CNumEdit* MatrixBar::Edit(int id) const { return Item<CNumEdit>(id); }
 
@@ -242,7 +255,7 @@ void MatrixBar::FillIndexList(CGraphMatrixComponent& matrix)
     auto* list = Item<CUniComboBox>(IDC_INDEX);
     list->ResetContent();
     // The index levels of the actual job, as the client of the host's editor reads them.
-    const CGraphController* controller = m_host.GetController();
+    const CGraphController* controller = Controller();
     const qx::dbclient::ActualIndexCount read =
         qx::dbclient::ReadActualIndexCount(controller != nullptr ? &controller->GetModel().GetServices()->database : nullptr);
     const int n = read.count ? std::clamp(*read.count, 1, kBarMaxIndex) : 1;
@@ -256,7 +269,7 @@ void MatrixBar::FillLayerList(CGraphMatrixComponent& matrix)
 {
     auto* list = Item<CUniComboBox>(IDC_LAYER);
     list->ResetContent();
-    CGraphController* controller = m_host.GetController();
+    CGraphController* controller = Controller();
     CLayerList* layers = controller != nullptr ? controller->GetModel().GetLayerList() : nullptr;
     if (layers == nullptr)
         return;
@@ -380,7 +393,7 @@ bool MatrixBar::ApplyValues()
         m_nRotation = static_cast<int>(RoundHalfAway(static_cast<double>(degrees) * 10.0));
     auto* index = Item<CUniComboBox>(IDC_INDEX);
     m_nIndexPos = index->currentIndex();
-    CGraphController* controller = m_host.GetController();
+    CGraphController* controller = Controller();
     if (m_nIndexPos >= 0 && m_nIndexPos + 1 != matrix->GetParameterIndex() && controller != nullptr) {
         auto property = std::make_shared<CGraphTwoIntProperty>(CGraphTwoIntProperty::kParameterId, m_nIndexPos + 1,
                                                                matrix->GetSecondParameterIndex());
@@ -396,7 +409,7 @@ bool MatrixBar::ApplyValues()
 void MatrixBar::OnPositionDone()
 {
     CGraphMatrixComponent* matrix = Matrix();
-    if (matrix == nullptr || m_host.TakeSkipFlag())
+    if (matrix == nullptr || TakeSkipFlag())
         return;
     const int oldX = m_nX, oldY = m_nY;
     if (!ApplyValues()) {
@@ -404,7 +417,7 @@ void MatrixBar::OnPositionDone()
         m_nY = oldY;
         return;
     }
-    CGraphController* controller = m_host.GetController();
+    CGraphController* controller = Controller();
     if ((m_nX != oldX || m_nY != oldY) && controller != nullptr)
         controller->Commands().CreateMoveCommand({matrix}, m_nX - oldX, m_nY - oldY);
     ShowValues();
@@ -417,7 +430,7 @@ void MatrixBar::OnRotationDone()
         return;
     const int old = m_nRotation;
     ApplyValues();
-    CGraphController* controller = m_host.GetController();
+    CGraphController* controller = Controller();
     if (m_nRotation != old && controller != nullptr) {
         const qx::diagram::IntRect b = matrix->GetBounds();
         controller->Commands().CreateRotateCommand({matrix}, m_nRotation - old,
@@ -429,7 +442,7 @@ void MatrixBar::OnRotationDone()
 void MatrixBar::OnSizeDone()
 {
     CGraphMatrixComponent* matrix = Matrix();
-    if (matrix == nullptr || m_host.TakeSkipFlag())
+    if (matrix == nullptr || TakeSkipFlag())
         return;
     const int oldWidth = m_nWidth != 0 ? m_nWidth : 1;
     const int oldHeight = m_nHeight != 0 ? m_nHeight : 1;
@@ -456,7 +469,7 @@ void MatrixBar::OnSizeDone()
     }
     matrix->RequestRebuild();
     matrix->SetAnchorByEdge(false);
-    CGraphController* controller = m_host.GetController();
+    CGraphController* controller = Controller();
     if (controller != nullptr) {
         controller->Commands().CreateScaleCommand({matrix}, sx, sy, 8);
         auto* dialog = dynamic_cast<CGraphMatrixPropDlg*>(controller->Cells().GetMatrixPropDlg());
@@ -469,7 +482,7 @@ void MatrixBar::OnSizeDone()
 void MatrixBar::OnQuarterTurn(bool positive)
 {
     CGraphMatrixComponent* matrix = Matrix();
-    CGraphController* controller = m_host.GetController();
+    CGraphController* controller = Controller();
     if (matrix == nullptr || controller == nullptr)
         return;
     int step = positive ? 900 : -900;
@@ -488,7 +501,7 @@ void MatrixBar::OnReferencePoint(int index)
     if (matrix == nullptr)
         return;
     ShowReference(index);
-    if (CGraphController* controller = m_host.GetController())
+    if (CGraphController* controller = Controller())
         controller->Commands().CreateMatrixCommand({matrix}, static_cast<float>(index), kReferenceCommand);
     ShowValues();
 }
@@ -504,7 +517,7 @@ void MatrixBar::OnKeepAspect()
 void MatrixBar::OnLayerChanged()
 {
     CGraphMatrixComponent* matrix = Matrix();
-    CGraphController* controller = m_host.GetController();
+    CGraphController* controller = Controller();
     if (matrix == nullptr || controller == nullptr)
         return;
     auto* list = Item<CUniComboBox>(IDC_LAYER);
@@ -542,7 +555,7 @@ void MatrixBar::mousePressEvent(QMouseEvent* event)
 
 void MatrixBar::mouseMoveEvent(QMouseEvent* event)
 {
-    QWidget* panel = m_host.GetPanelWindow();
+    QWidget* panel = m_pHost != nullptr ? m_pHost->GetWindow() : nullptr;
     if (!m_bDragging || panel == nullptr) {
         CUnicodeDialog::mouseMoveEvent(event);
         return;

@@ -4,12 +4,12 @@
 #include <cstdint>
 
 #include "app/editcmds/CGraphBasePP.h"
+#include "app/editcmds/IPropertyPage.h"
 #include "app/ui/controls/CUnicodeDialog.h"
 
 class CGraphController;
 class CGraphMatrixComponent;
 class CNumEdit;
-class IMatrixBarHost;
 
 // The property bar of a selected matrix in the component property panel: position of
 // the reference point, size, rotation with quarter turns, keep-aspect, the reference
@@ -17,11 +17,11 @@ class IMatrixBarHost;
 // component the panel shows and does nothing when that is no matrix. Moves, scales,
 // turns and the layer go through the controller, the reference point as a matrix
 // command, the index as a property command. The bar drags the panel by its background.
-class CGraphMatrixPP : public CUnicodeDialog, public CGraphBasePP {
+// It is a page of the property container, which it reaches as its IPropertyHost: the
+// component, the controller, the skip flag, the panel window and the active page.
+class CGraphMatrixPP : public CUnicodeDialog, public CGraphBasePP, public IPropertyPage {
 public:
     static constexpr int kTemplateId = 17156;
-    // The panel's page number of this bar.
-    static constexpr int kPageNumber = 11;
     enum : int {
         IDC_X = 15058,
         IDC_X_SPIN = 15059,
@@ -49,8 +49,15 @@ public:
     // Part of the panel that stays inside the work area while it is dragged, pixels.
     static constexpr int kKeepVisible = 20;
 
-    CGraphMatrixPP(IMatrixBarHost& host, QWidget* parent = nullptr);
+    explicit CGraphMatrixPP(QWidget* parent = nullptr);
     ~CGraphMatrixPP() override;
+
+    // IPropertyPage: the bar's values come from the host's component; its proportion
+    // answers are the keep-aspect box (keep) and whether the box may change (free).
+    void SetHost(IPropertyHost* host) override { m_pHost = host; }
+    void RefreshPage() override { ShowValues(); }
+    bool IsKeepRatio() const override { return m_bKeepAspect; }
+    bool IsFreeResize() const override { return m_bMayChange; }
 
     // The bar shows its values again when it is the panel's active page (after the
     // matrix dialog issued commands).
@@ -99,6 +106,9 @@ protected:
 
 private:
     CGraphMatrixComponent* Matrix() const;
+    CGraphController* Controller() const;
+    // True once when the host's skip flag was set, clearing it.
+    bool TakeSkipFlag();
     CNumEdit* Edit(int id) const;
     void SetPrecision();
     void FillIndexList(CGraphMatrixComponent& matrix);
@@ -109,7 +119,7 @@ private:
     // Limits of the lengths in 1/10000 mm for the display unit of the moment.
     int Limit(double displayValue) const;
 
-    IMatrixBarHost& m_host;
+    IPropertyHost* m_pHost = nullptr;
     int m_nX = 0, m_nY = 0;
     int m_nWidth = 10000, m_nHeight = 10000;
     int m_nRotation = 0;

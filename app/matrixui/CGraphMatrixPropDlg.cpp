@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 
+#include "app/componentpages/CGraphMatrixMarkingOrderPage.h"
 #include "app/editcmds/CGraphTabCtrl.h"
 #include "app/editor/CGraphController.h"
 #include "app/matrix/CGraphMatrixComponent.h"
@@ -9,12 +10,11 @@
 #include "app/matrixui/CGraphMatrixFramePage.h"
 #include "app/matrixui/CGraphMatrixGroupPage.h"
 #include "app/matrixui/CGraphMatrixIntrlvPage.h"
+#include "app/matrixui/IMatrixTabPage.h"
 #include "app/ui/controls/ControlText.h"
-#include "platform/sys/Faults.h"
 
 using qx::appui::DialogItem;
 using qx::appui::MakeControl;
-using qx::matrixui::CMatrixTabPage;
 using PropDlg = CGraphMatrixPropDlg;
 
 namespace {
@@ -23,25 +23,27 @@ constexpr DialogItem kDlgItems[] = {
     {PropDlg::IDC_TABS, MakeControl<CGraphTabCtrl>, 7, 8, 309, 18, 0},
 };
 constexpr qx::appui::DialogTemplate kDlgTemplate{PropDlg::kTemplateId, 323, 190, kDlgItems, "MS Shell Dlg", 8};
-constexpr qx::appui::DialogTemplate kDlgEmptyPage{0, 305, 156, {}, "MS Shell Dlg", 8};
 
-PropDlg::PageFactory& MarkingOrderFactory()
-{
-    static PropDlg::PageFactory factory;
-    return factory;
-}
-
-// In place of the marking-order page while none is registered.
-class CEmptyMatrixPage final : public CMatrixTabPage {
+// The components' marking-order page as the fifth tab. Each choice is applied when it is
+// made, so the dialog's apply has nothing left to send.
+class CMatrixOrderTab final : public CGraphMatrixMarkingOrderPage, public IMatrixTabPage {
 public:
-    explicit CEmptyMatrixPage(QWidget* parent) : CMatrixTabPage(kDlgEmptyPage, parent) {}
+    explicit CMatrixOrderTab(QWidget* parent) : CGraphMatrixMarkingOrderPage(parent) {}
+
+    QWidget* GetWindow() override { return this; }
+    void SetController(CGraphController* controller) override
+    {
+        CGraphMatrixMarkingOrderPage::SetController(controller);
+    }
+    void SetComponent(CGraphMatrixComponent* matrix) override { CGraphMatrixMarkingOrderPage::SetComponent(matrix); }
+    void EnableControls(bool on) override { CGraphMatrixMarkingOrderPage::EnableControls(on); }
+    void ShowValues() override { CGraphMatrixMarkingOrderPage::SetComponent(GetComponent()); }
+    void ApplyValues() override {}
 };
 
 }  // namespace
 
-void PropDlg::SetMarkingOrderPageFactory(PageFactory factory) { MarkingOrderFactory() = std::move(factory); }
-
-PropDlg::CGraphMatrixPropDlg(QWidget* parent) : CUnicodeDialog(kDlgTemplate, parent, true)
+PropDlg::CGraphMatrixPropDlg(QWidget* parent, const PageFactory& markingOrder) : CUnicodeDialog(kDlgTemplate, parent, true)
 {
     setObjectName(QString::number(kTemplateId));
     setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -53,10 +55,8 @@ PropDlg::CGraphMatrixPropDlg(QWidget* parent) : CUnicodeDialog(kDlgTemplate, par
     m_Pages[kFrame] = new CGraphMatrixFramePage(this);
     m_Pages[kInterleave] = new CGraphMatrixIntrlvPage(this);
     m_Pages[kGroups] = new CGraphMatrixGroupPage(this);
-    if (!MarkingOrderFactory())
-        qx::platform::ReportUnfilledSeam("CGraphMatrixPropDlg::SetMarkingOrderPageFactory");
-    IMatrixTabPage* order = MarkingOrderFactory() ? MarkingOrderFactory()(this) : nullptr;
-    m_Pages[kMarkingOrder] = order != nullptr ? order : new CEmptyMatrixPage(this);
+    IMatrixTabPage* order = markingOrder ? markingOrder(this) : nullptr;
+    m_Pages[kMarkingOrder] = order != nullptr ? order : new CMatrixOrderTab(this);
     for (std::size_t i = 0; i < m_Pages.size(); ++i) {
         QWidget* window = m_Pages[i]->GetWindow();
         window->setParent(this);

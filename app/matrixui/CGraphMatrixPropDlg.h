@@ -25,12 +25,13 @@ public:
     static constexpr std::array<int, kPageCount> kTabTexts{16213, 16214, 16215, 16216, 16255};
     enum Page : int { kCells = 0, kFrame = 1, kInterleave = 2, kGroups = 3, kMarkingOrder = 4 };
 
-    // Who makes the marking-order page (its window becomes the dialog's child and is
-    // deleted with it); none: an empty page stands in its place.
+    // Makes a page for the marking-order tab (its window becomes the dialog's child and is
+    // deleted with it).
     using PageFactory = std::function<IMatrixTabPage*(QWidget* parent)>;
-    static void SetMarkingOrderPageFactory(PageFactory factory);
 
-    explicit CGraphMatrixPropDlg(QWidget* parent = nullptr);
+    // The marking-order tab holds the page the maker gives; none: the components' page
+    // CGraphMatrixMarkingOrderPage.
+    explicit CGraphMatrixPropDlg(QWidget* parent = nullptr, const PageFactory& markingOrder = {});
     ~CGraphMatrixPropDlg() override;
 
     void SetComponent(CGraphMatrixComponent* matrix);

@@ -2,87 +2,16 @@
 
 #include <memory>
 
-#include "app/components/CGraphLogoComponent.h"
-#include "app/componentpages/CGraphMatrixMarkingOrderPage.h"
 #include "app/componentpages/CGraphPropertyContainer.h"
-#include "app/editcmds/CGraphFillParameterBaseDlg.h"
-#include "app/editcmds/IPropertyHost.h"
-#include "app/editcmds/IPropertyPage.h"
-#include "app/editcmds/layout/CGraphLogoPP.h"
-#include "app/editcmds/textedit/CGraphEditTextDialog.h"
-#include "app/editcmds/textedit/CGraphTextEditToolbar.h"
 #include "app/matrixui/CGraphMatrixInsertModeDlg.h"
 #include "app/matrixui/CGraphMatrixPP.h"
-#include "app/matrixui/CGraphMatrixPropDlg.h"
-#include "app/matrixui/IMatrixBarHost.h"
-#include "app/matrixui/IMatrixTabPage.h"
 #include "app/program/EditorToolWindows.h"
 #include "app/program/Seams.h"
-#include "uikit/MessageBoxes.h"
 
 namespace qx::program {
 
 namespace {
 
-// What the matrix bar asks of its panel, answered by the property container that hosts it.
-// A base of the page below, so that it exists before the bar is made with it.
-class ContainerMatrixHost : public IMatrixBarHost {
-public:
-    qx::diagram::Node* GetComponent() const override { return m_pHost ? m_pHost->GetComponent() : nullptr; }
-    CGraphController* GetController() const override { return m_pHost ? m_pHost->GetController() : nullptr; }
-    bool TakeSkipFlag() override
-    {
-        if (m_pHost == nullptr || m_pHost->GetSkipNextApply() == 0)
-            return false;
-        m_pHost->SetSkipNextApply(0);
-        return true;
-    }
-    QWidget* GetPanelWindow() const override { return m_pHost ? m_pHost->GetWindow() : nullptr; }
-    int GetActivePage() const override
-    {
-        return m_pHost != nullptr && m_pPage != nullptr && m_pHost->GetActivePage() == m_pPage ? CGraphMatrixPP::kPageNumber
-                                                                                                : -1;
-    }
-
-protected:
-    ~ContainerMatrixHost() = default;
-    IPropertyHost* m_pHost = nullptr;
-    QWidget* m_pPage = nullptr;
-};
-
-// The matrix bar as a page of the property container.
-class CMatrixBarPage final : private ContainerMatrixHost, public CGraphMatrixPP, public IPropertyPage {
-public:
-    CMatrixBarPage() : CGraphMatrixPP(static_cast<IMatrixBarHost&>(*this)) { m_pPage = this; }
-
-    void SetHost(IPropertyHost* host) override { m_pHost = host; }
-    void RefreshPage() override { ShowValues(); }
-    bool IsKeepRatio() const override { return IsKeepAspect(); }
-    bool IsFreeResize() const override { return IsMayChangeAspect(); }
-};
-
-// The marking-order page as a tab of the matrix property dialog. Each choice is applied
-// when it is made, so the dialog's apply has nothing left to send.
-class CMatrixOrderTab final : public CGraphMatrixMarkingOrderPage, public IMatrixTabPage {
-public:
-    explicit CMatrixOrderTab(QWidget* parent) : CGraphMatrixMarkingOrderPage(parent) {}
-
-    QWidget* GetWindow() override { return this; }
-    void SetController(CGraphController* controller) override
-    {
-        CGraphMatrixMarkingOrderPage::SetController(controller);
-    }
-    void SetComponent(CGraphMatrixComponent* matrix) override
-    {
-        m_pMatrix = matrix;
-        CGraphMatrixMarkingOrderPage::SetComponent(matrix);
-    }
-    void EnableControls(bool on) override { CGraphMatrixMarkingOrderPage::EnableControls(on); }
-    void ShowValues() override { CGraphMatrixMarkingOrderPage::SetComponent(m_pMatrix); }
-    void ApplyValues() override {}
-
-private:
-    CGraphMatrixComponent* m_pMatrix = nullptr;
 };
 
 }  // namespace
@@ -90,46 +19,14 @@ private:
 void InstallMatrixBarPage()
 {
     CGraphPropertyContainer::SetPageFactory(CGraphPropertyContainer::kMatrix,
-                                            [] { return std::make_unique<CMatrixBarPage>(); });
-}
-
-void InstallMarkingOrderTab()
-{
-    CGraphMatrixPropDlg::SetMarkingOrderPageFactory(
-        [](QWidget* parent) -> IMatrixTabPage* { return new CMatrixOrderTab(parent); });
-}
-
-void InstallLogoFillDialog()
-{
-    CGraphLogoPP::SetFillDialogRunner(
-        [](CGraphLogoComponent& logo, CGraphModel& model, CGraphController* controller, IPropertyHost* host,
-           bool fillAllowed) {
-            std::unique_ptr<CGraphFillParameterBaseDlg> dialog = qx::editcmds::MakeFillDialog();
-            dialog->m_pHost = host;
-            dialog->m_bFillAllowed = fillAllowed;
-            dialog->SetTarget(&logo, &model, controller);
-            return dialog->DoModal() == qx::ui::IDOK;
-        });
-}
-
-void InstallTextEditWindow()
-{
-    CGraphPropertyContainer::SetTextEditFactory([](QWidget* container) -> std::unique_ptr<QWidget> {
-        return std::make_unique<CGraphEditTextDialog>(dynamic_cast<IPropertyHost*>(container), container);
-    });
+                                            [] { return std::make_unique<CGraphMatrixPP>(); });
 }
 
 void InstallEditorToolWindows(SeamBook& seams)
 {
     // The matrix bar: the one page of the property bar from a layer above it.
     seams.Fill("CGraphPropertyContainer::SetPageFactory", [] { InstallMatrixBarPage(); });
-    // The logo page's fill dialog, which edits through the property bar above the page.
-    seams.Fill("CGraphLogoPP::SetFillDialogRunner", [] { InstallLogoFillDialog(); });
     seams.Fill("IMatrixInsertModeChooser", [] { qx::matrixui::RegisterMatrixWindows(); });
-    seams.Fill("CGraphMatrixPropDlg::SetMarkingOrderPageFactory", [] { InstallMarkingOrderTab(); });
-    seams.Fill("CGraphPropertyContainer::SetTextEditFactory", [] { InstallTextEditWindow(); });
-    // The "Format" toolbar of every floating text-edit window.
-    seams.Fill("SetTextEditToolbarFactory", [] { qx::editcmds::RegisterTextEditToolbar(); });
 }
 
 void InstallEditorToolWindows()

@@ -7,11 +7,5 @@ namespace qx::program {
 
 // The matrix property bar as page 11 of the property container.
 void InstallMatrixBarPage();
-// The marking-order page as the matrix property dialog's fifth tab.
-void InstallMarkingOrderTab();
-// The fill dialog the logo page opens for vector logos, over the property container.
-void InstallLogoFillDialog();
-// The floating text-edit window of the property container.
-void InstallTextEditWindow();
 
 }  // namespace qx::program

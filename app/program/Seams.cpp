@@ -15,10 +15,6 @@ const std::vector<std::string_view>& StartupSeams()
         "IComponentTextReader",
         "IMatrixInsertModeChooser",
         "CGraphPropertyContainer::SetPageFactory",
-        "CGraphLogoPP::SetFillDialogRunner",
-        "CGraphPropertyContainer::SetTextEditFactory",
-        "SetTextEditToolbarFactory",
-        "CGraphMatrixPropDlg::SetMarkingOrderPageFactory",
     };
     return seams;
 }

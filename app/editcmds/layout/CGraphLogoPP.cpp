@@ -5,8 +5,10 @@
 #include <QSpinBox>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "app/components/CGraphLogoComponent.h"
+#include "app/editcmds/CGraphFillParameterBaseDlg.h"
 #include "app/editcmds/CGraphPropertyCommand.h"
 #include "app/editcmds/IPropertyHost.h"
 #include "app/editcmds/layout/CGraphLogoMoreDlg.h"
@@ -28,19 +30,12 @@
 #include "core/persist/CPerDatabase.h"
 #include "core/persist/NumberText.h"
 #include "platform/diagram/Property.h"
-#include "platform/sys/Faults.h"
 #include "uikit/MessageBoxes.h"
 
 using qx::appui::DialogItem;
 using qx::editcmds::CBitmapButton;
 
 namespace {
-
-CGraphLogoPP::FillDialogRunner& FillRunner()
-{
-    static CGraphLogoPP::FillDialogRunner runner;
-    return runner;
-}
 
 QWidget* MakePageSpin()
 {
@@ -96,8 +91,6 @@ constexpr float kLimit = 600.0f;
 constexpr float kMinimum = 0.01f;
 
 }  // namespace
-
-void CGraphLogoPP::SetFillDialogRunner(FillDialogRunner runner) { FillRunner() = std::move(runner); }
 
 CGraphLogoPP::CGraphLogoPP(QWidget* parent) : CUnicodeDialog(kLogoPageTemplate, parent, true)
 {
@@ -419,12 +412,17 @@ void CGraphLogoPP::OnFill()
             Load();
         break;
     }
-    case qx::editcmds::LogoFillKind::Vector:
-        if (!FillRunner())
-            qx::platform::ReportUnfilledSeam("CGraphLogoPP::SetFillDialogRunner");
-        else if (FillRunner()(*m_pLogo, *m_pModel, m_pController, m_pHost, qx::editcmds::IsLogoFillAllowed(logo)))
+    case qx::editcmds::LogoFillKind::Vector: {
+        std::unique_ptr<CGraphFillParameterBaseDlg> dialog = qx::editcmds::MakeFillDialog();
+        dialog->m_pHost = m_pHost;
+        dialog->m_bFillAllowed = qx::editcmds::IsLogoFillAllowed(logo);
+        dialog->SetTarget(m_pLogo, m_pModel, m_pController);
+        const bool ok = dialog->DoModal() == qx::ui::IDOK;
+        dialog.reset();
+        if (ok)
             Load();
         break;
+    }
     case qx::editcmds::LogoFillKind::None:
         break;
     }

@@ -1,5 +1,4 @@
 #pragma once
-#include <functional>
 #include <string>
 
 #include "app/editcmds/CGraphBasePP.h"
@@ -19,8 +18,8 @@ class PPersistent;
 // is left; every change but the geometric ones is one undoable property command.
 //
 // The page works on the target it is given (SetTarget). As a page of the property container
-// it takes the host's component, model and controller at every refresh; the program gives it
-// the vector logos' fill dialog (SetFillDialogRunner).
+// it takes the host's component, model and controller at every refresh; the vector logos'
+// fill dialog edits through that host.
 class CGraphLogoPP : public CUnicodeDialog, public CGraphBasePP, public IPropertyPage {
 public:
     static constexpr int kTemplateId = 17131;
@@ -36,13 +35,6 @@ public:
     static constexpr int IDC_LAYER = 15141, IDC_LAYER_LABEL = 15306;
     static constexpr int IDC_FILL = 14641;
     static constexpr int IDC_CLOSE = 14869;
-
-    // Runs the fill dialog for a vector logo (fill allowed or not) over the page's host
-    // (null for a page without one); true after OK.
-    using FillDialogRunner = std::function<bool(CGraphLogoComponent& logo, CGraphModel& model,
-                                                CGraphController* controller, IPropertyHost* host,
-                                                bool fillAllowed)>;
-    static void SetFillDialogRunner(FillDialogRunner runner);
 
     explicit CGraphLogoPP(QWidget* parent = nullptr);
     ~CGraphLogoPP() override;

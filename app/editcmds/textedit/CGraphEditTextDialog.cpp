@@ -21,21 +21,15 @@
 #include "app/editcmds/fields/CGraphBarcodeTimeDlg.h"
 #include "app/editcmds/fields/CGraphDynamicVarDlg.h"
 #include "app/editcmds/textedit/CGraphInsertCharacterDlg.h"
+#include "app/editcmds/textedit/CGraphTextEditToolbar.h"
 #include "app/ui/controls/DialogTemplate.h"
 #include "core/graphics/fields/CDynamicFieldRef.h"
 #include "core/graphics/fields/CPrompt.h"
 #include "core/graphics/fields/CShift.h"
 #include "core/persist/Utf.h"
-#include "platform/sys/Faults.h"
 #include "platform/sys/TextCatalog.h"
 
 namespace edit_text_dialog {
-
-TextEditToolbarFactory& ToolbarFactory()
-{
-    static TextEditToolbarFactory factory;
-    return factory;
-}
 
 // Template 17115: a thin-bordered pop-up of 180 x 68 dialog units holding the rich edit.
 QWidget* MakeSurface()
@@ -57,11 +51,6 @@ std::string CatalogUtf8(int id)
 }
 
 }  // namespace edit_text_dialog
-
-void SetTextEditToolbarFactory(TextEditToolbarFactory factory)
-{
-    edit_text_dialog::ToolbarFactory() = std::move(factory);
-}
 
 // ---------------------------------------------------------------- rules without a window
 
@@ -202,7 +191,7 @@ std::string CGraphEditTextDialog::MatrixVariableValue(const std::string& name, i
 
 // ---------------------------------------------------------------- window
 
-CGraphEditTextDialog::CGraphEditTextDialog(IPropertyHost* host, QWidget* parent)
+CGraphEditTextDialog::CGraphEditTextDialog(IPropertyHost* host, QWidget* parent, const TextEditToolbarFactory& toolbar)
     : CUnicodeDialog(edit_text_dialog::kTemplate, parent), m_pHost(host)
 {
     setObjectName(QString::number(kTemplateId));
@@ -220,13 +209,9 @@ CGraphEditTextDialog::CGraphEditTextDialog(IPropertyHost* host, QWidget* parent)
     m_wndEdit->setMouseTracking(true);
     m_wndEdit->viewport()->installEventFilter(this);
     QObject::connect(m_wndEdit, &QTextEdit::textChanged, this, [this] { m_bTextChanged = true; });
-    if (const auto& factory = edit_text_dialog::ToolbarFactory()) {
-        m_wndToolbar = factory(this);
-        if (m_wndToolbar)
-            m_wndToolbar->SetTarget(&m_wndEdit->GetCtrl());
-    } else {
-        qx::platform::ReportUnfilledSeam("SetTextEditToolbarFactory");
-    }
+    m_wndToolbar = toolbar ? toolbar(this) : qx::editcmds::MakeTextEditToolbar(*this);
+    if (m_wndToolbar)
+        m_wndToolbar->SetTarget(&m_wndEdit->GetCtrl());
     m_dlgInsertChar = std::make_unique<CGraphInsertCharacterDlg>(this);
     m_dlgInsertChar->SetEditControl(&m_wndEdit->GetCtrl());
     m_dlgInsertChar->SetOwnWindows({this});

@@ -59,7 +59,9 @@ public:
     // The value of a matrix variable ("row", "col", "num") for the cell counts.
     static std::string MatrixVariableValue(const std::string& name, int rows, int columns, bool startAtZero);
 
-    explicit CGraphEditTextDialog(IPropertyHost* host, QWidget* parent = nullptr);
+    // The format toolbar comes from the maker given; none: the program's own.
+    explicit CGraphEditTextDialog(IPropertyHost* host, QWidget* parent = nullptr,
+                                  const TextEditToolbarFactory& toolbar = {});
     ~CGraphEditTextDialog() override;
 
     // ---- set-up by a page

@@ -604,12 +604,9 @@ bool Bar::eventFilter(QObject* watched, QEvent* event)
 
 namespace qx::editcmds {
 
-void RegisterTextEditToolbar()
+std::unique_ptr<ITextEditToolbar> MakeTextEditToolbar(CGraphEditTextDialog& window)
 {
-    SetTextEditToolbarFactory([](QWidget* parent) -> std::unique_ptr<ITextEditToolbar> {
-        auto* window = dynamic_cast<CGraphEditTextDialog*>(parent);
-        return std::make_unique<CGraphTextEditToolbar>(std::make_unique<format_toolbar::EditTextWindow>(window), parent);
-    });
+    return std::make_unique<CGraphTextEditToolbar>(std::make_unique<format_toolbar::EditTextWindow>(&window), &window);
 }
 
 }  // namespace qx::editcmds

@@ -8,6 +8,7 @@
 #include "app/editcmds/textedit/ITextEditToolbar.h"
 #include "app/ui/controls/CUnicodeDialog.h"
 
+class CGraphEditTextDialog;
 class CGraphTextEditCtrl;
 class CGraphToolTipCtrl;
 class CUnicodeComboboxEx;
@@ -142,8 +143,7 @@ private:
 
 namespace qx::editcmds {
 
-// Makes the format toolbar for every floating text-edit window from now on (the
-// program's start-up).
-void RegisterTextEditToolbar();
+// The format toolbar of the floating text-edit window, driving that window.
+std::unique_ptr<ITextEditToolbar> MakeTextEditToolbar(CGraphEditTextDialog& window);
 
 }  // namespace qx::editcmds

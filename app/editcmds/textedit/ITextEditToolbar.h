@@ -9,7 +9,8 @@ class QWidget;
 // The format toolbar of the floating text-edit window as the window sees it: a pop-up
 // window whose controls carry their ids (font chooser 14943, height 14942, alignment
 // buttons 14765, 14939, 14941, 14944, matrix variable 14764), the format it shows and the
-// control it acts on. The toolbar itself is made by whoever registers a factory.
+// control it acts on. The window makes the program's toolbar (CGraphTextEditToolbar) unless
+// it is handed a maker of another.
 class ITextEditToolbar {
 public:
     virtual ~ITextEditToolbar() = default;
@@ -23,8 +24,6 @@ public:
     virtual bool IsSystemFontShown() const = 0;
 };
 
+// Makes a toolbar for the window given as its parent; a null toolbar: the window runs
+// without one.
 using TextEditToolbarFactory = std::function<std::unique_ptr<ITextEditToolbar>(QWidget* parent)>;
-
-// The toolbar's maker for every floating text-edit window made from now on; none: the
-// window runs without a toolbar.
-void SetTextEditToolbarFactory(TextEditToolbarFactory factory);

@@ -26,9 +26,6 @@ protected:
                                                 [] { return std::make_unique<CGraphBarcodePP>(); });
         CGraphPropertyContainer::SetPageFactory(CGraphPropertyContainer::kIdMatrix,
                                                 [] { return std::make_unique<CGraphIDMatrixPP>(); });
-        CGraphPropertyContainer::SetTextEditFactory([](QWidget* container) -> std::unique_ptr<QWidget> {
-            return std::make_unique<CGraphEditTextDialog>(dynamic_cast<CGraphPropertyContainer*>(container), container);
-        });
         PageFixture::SetUp();
         ASSERT_NE(AddTickFont(db), nullptr);
     }
@@ -37,7 +34,6 @@ protected:
         PageFixture::TearDown();
         CGraphPropertyContainer::SetPageFactory(CGraphPropertyContainer::kBarcode, nullptr);
         CGraphPropertyContainer::SetPageFactory(CGraphPropertyContainer::kIdMatrix, nullptr);
-        CGraphPropertyContainer::SetTextEditFactory(nullptr);
         CGraphIDMatrixPP::SetLimitedCodeTypesChoice(nullptr);
     }
 

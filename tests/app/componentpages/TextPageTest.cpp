@@ -54,9 +54,6 @@ protected:
     void SetUp() override
     {
         CGraphPropertyContainer::SetPageFactory(CGraphPropertyContainer::kText, [] { return std::make_unique<Page>(); });
-        CGraphPropertyContainer::SetTextEditFactory([](QWidget* container) -> std::unique_ptr<QWidget> {
-            return std::make_unique<CGraphEditTextDialog>(dynamic_cast<CGraphPropertyContainer*>(container), container);
-        });
         PageFixture::SetUp();
     }
     void TearDown() override
@@ -64,7 +61,6 @@ protected:
         qx::SetEllipticMarkingField(false);
         PageFixture::TearDown();
         CGraphPropertyContainer::SetPageFactory(CGraphPropertyContainer::kText, nullptr);
-        CGraphPropertyContainer::SetTextEditFactory(nullptr);
     }
     // A text of the lines, selected and shown on its page.
     Page* ShowText(Runs runs)

@@ -28,7 +28,6 @@ protected:
     void TearDown() override
     {
         CGraphPropertyContainer::SetPageFactory(CGraphPropertyContainer::kText, nullptr);
-        CGraphPropertyContainer::SetTextEditFactory(nullptr);
         EditorDatabase::TearDown();
     }
 };
@@ -36,10 +35,6 @@ protected:
 TEST_F(TextPageWiring, ATextSelectedShowsTheTextPageAndEditingOpensTheWindow)
 {
     qx::program::InstallEditorToolWindows();
-    // The floating window is another part's registration; here the test makes it.
-    CGraphPropertyContainer::SetTextEditFactory([](QWidget* container) -> std::unique_ptr<QWidget> {
-        return std::make_unique<CGraphEditTextDialog>(dynamic_cast<CGraphPropertyContainer*>(container), container);
-    });
     OpenPanel panel;
     panel.OnInitDialog();
     CGraphPropertyContainer* host = panel.GetToolWindows().GetContainer();

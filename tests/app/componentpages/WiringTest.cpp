@@ -44,11 +44,9 @@ protected:
     void TearDown() override
     {
         CGraphPropertyContainer::SetPageFactory(CGraphPropertyContainer::kZoom, nullptr);
-        SetTextEditToolbarFactory(nullptr);
         EXPECT_EQ(qx::ui::ModalHost::PendingAnswers(), 0u);
         qx::ui::ModalHost::Reset();
         CGraphPropertyContainer::SetPageFactory(CGraphPropertyContainer::kBarcode, nullptr);
-        CGraphPropertyContainer::SetTextEditFactory(nullptr);
         EditorDatabase::TearDown();
     }
 };
@@ -133,7 +131,6 @@ TEST_F(Wiring, ClicksZoomThroughTheZoomPageAndTheSheetRunsFromTheController)
 
 TEST_F(Wiring, TextEditWindowsGetTheFormatToolbar)
 {
-    qx::program::InstallEditorToolWindows();
     CGraphEditTextDialog window(nullptr);
     auto* bar = dynamic_cast<CGraphTextEditToolbar*>(window.GetToolbar());
     ASSERT_NE(bar, nullptr);
@@ -149,9 +146,6 @@ TEST_F(Wiring, DoubleClickOnABarcodeOpensItsContent)
 {
     ASSERT_NE(qx::test::AddTickFont(db), nullptr);
     qx::program::InstallEditorToolWindows();
-    CGraphPropertyContainer::SetTextEditFactory([](QWidget* container) -> std::unique_ptr<QWidget> {
-        return std::make_unique<CGraphEditTextDialog>(dynamic_cast<CGraphPropertyContainer*>(container), container);
-    });
     OpenPanel panel;
     panel.OnInitDialog();
     CGraphPropertyContainer* host = panel.GetToolWindows().GetContainer();

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "app/editcmds/CGraphTextCommand.h"
 #include "app/editor/CGraphComponentTextReader.h"
 #include "app/screen/DeviceColours.h"
 #include "app/shell/CDirtyFlags.h"
@@ -95,6 +96,19 @@ void PanelTest::MoveAll(int dx)
         all.push_back(node.get());
     panel->GetController()->SelectComponents(all);
     ASSERT_TRUE(panel->GetController()->CreateMoveCommand(dx, 0));
+}
+
+void PanelTest::Edit(bool text)
+{
+    if (!text) {
+        MoveAll(1000);
+        return;
+    }
+    auto command = std::make_unique<CGraphTextCommand>(panel->GetModel());
+    for (const auto& node : panel->GetModel().GetNodes())
+        command->AddNode(node.get());
+    command->SetMode(CGraphTextCommand::kModeField);
+    ASSERT_EQ(panel->GetModel().Do(std::move(command)), nullptr);
 }
 
 std::string PanelTest::LocalText(const std::string& name)

@@ -95,6 +95,10 @@ protected:
     void Load(const std::string& job);
     // Moves every component by dx (one undoable command).
     void MoveAll(int dx);
+    // One undoable command: the commands layer's text command over every component (a
+    // field-width change; the templates here hold no text, so only the history changes),
+    // or else a move.
+    void Edit(bool text);
     // The template text of the local database and of the server.
     std::string LocalText(const std::string& name);
     std::string ServerText(const std::string& name);

@@ -2,8 +2,7 @@
 // selection reach it through the panel.
 #include <gtest/gtest.h>
 
-#include <QWidget>
-
+#include "app/componentpages/CGraphMatrixMarkingOrderPage.h"
 #include "app/editor/CGraphController.h"
 #include "app/editor/MatrixCellEdit.h"
 #include "app/editorpanel/CEditorToolWindows.h"
@@ -18,38 +17,7 @@ namespace {
 
 using Dlg = CLayoutEditGraphDialog;
 
-// The dialog's marking-order tab, noting the matrix it was given and each showing of values.
-class RecordingTab final : public QWidget, public IMatrixTabPage {
-public:
-    explicit RecordingTab(QWidget* parent) : QWidget(parent) {}
-    QWidget* GetWindow() override { return this; }
-    void SetController(CGraphController*) override {}
-    void SetComponent(CGraphMatrixComponent* matrix) override { components.push_back(matrix); }
-    void EnableControls(bool) override {}
-    void ShowValues() override { ++shows; }
-    void ApplyValues() override {}
-
-    std::vector<CGraphMatrixComponent*> components;
-    int shows = 0;
-};
-
-class PanelMatrixDialog : public PanelTest {
-protected:
-    void SetUp() override
-    {
-        PanelTest::SetUp();
-        CGraphMatrixPropDlg::SetMarkingOrderPageFactory([this](QWidget* parent) {
-            tab = new RecordingTab(parent);
-            return tab;
-        });
-    }
-    void TearDown() override
-    {
-        CGraphMatrixPropDlg::SetMarkingOrderPageFactory(nullptr);
-        PanelTest::TearDown();
-    }
-    RecordingTab* tab = nullptr;
-};
+using PanelMatrixDialog = PanelTest;
 
 TEST_F(PanelMatrixDialog, TheMatrixCommandShowsAndHidesTheDialogOverTheSelectedMatrix)
 {
@@ -58,7 +26,8 @@ TEST_F(PanelMatrixDialog, TheMatrixCommandShowsAndHidesTheDialogOverTheSelectedM
     CGraphMatrixPropDlg* dialog = editor.GetToolWindows().GetMatrixPropDlg();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(editor.GetController()->Cells().GetMatrixPropDlg(), dialog);
-    ASSERT_NE(tab, nullptr) << "the panel's matrix dialog made its tabs";
+    auto* order = dynamic_cast<CGraphMatrixMarkingOrderPage*>(dialog->GetPage(CGraphMatrixPropDlg::kMarkingOrder)->GetWindow());
+    ASSERT_NE(order, nullptr) << "the panel's matrix dialog made its tabs";
 
     auto matrix = std::make_unique<CGraphMatrixComponent>();
     matrix->InitFromRectangle(0, 0, 190000, 190000);
@@ -70,25 +39,30 @@ TEST_F(PanelMatrixDialog, TheMatrixCommandShowsAndHidesTheDialogOverTheSelectedM
 
     editor.GetController()->Cells().ToggleMatrixPropDlg();
     EXPECT_TRUE(dialog->isVisible());
-    ASSERT_FALSE(tab->components.empty());
-    EXPECT_EQ(tab->components.back(), made);
+    EXPECT_EQ(order->GetComponent(), made);
     EXPECT_TRUE(dialog->IsPagesEnabled()) << "the matrix as a whole";
-    // The editor's refresh reaches it while it is shown.
-    const int before = tab->shows;
+    // The editor's refresh reaches it while it is shown: the tab shows the matrix's order
+    // as it stands now.
+    made->SetMarkingOrder(2u + 8u + 64u);
     editor.GetController()->GetPanel()->RefreshMatrixDialog();
-    EXPECT_EQ(tab->shows, before + 1);
+    EXPECT_EQ(order->GetStartCell(), 64);
+    EXPECT_EQ(order->GetMode(), 8);
 
     // The selection gone: no matrix, pages disabled.
     editor.GetController()->SelectComponents({});
     editor.GetController()->Cells().UpdateMatrixPropDlg();
-    EXPECT_EQ(tab->components.back(), nullptr);
+    EXPECT_EQ(order->GetComponent(), nullptr);
     EXPECT_FALSE(dialog->IsPagesEnabled());
 
+    // Hidden, the dialog is not refreshed: its tab keeps the order it showed.
+    editor.GetController()->SelectComponents({node});
+    editor.GetController()->Cells().UpdateMatrixPropDlg();
+    ASSERT_EQ(order->GetComponent(), made);
     editor.GetController()->Cells().ToggleMatrixPropDlg();
     EXPECT_FALSE(dialog->isVisible());
-    const int hidden = tab->shows;
+    made->SetMarkingOrder(2u + 4u + 16u);
     editor.GetController()->GetPanel()->RefreshMatrixDialog();
-    EXPECT_EQ(tab->shows, hidden) << "a hidden dialog is not refreshed";
+    EXPECT_EQ(order->GetStartCell(), 64) << "a hidden dialog is not refreshed";
 }
 
 }  // namespace

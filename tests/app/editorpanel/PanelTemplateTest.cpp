@@ -269,17 +269,14 @@ TEST_F(PanelTest, ANewCommandIsAChangeEvenWhereAnOldOneLay)
 
 TEST_F(PanelTest, TextCommandsSinceTheSnapshot)
 {
-    // A move counts as a text command when the test says so.
-    bool movesAreText = false;
-    Dlg::SetTextCommandTest([&](const qx::diagram::Command&) { return movesAreText; });
     Load("J3");
     panel->show();
     struct Case {
         const char* name;
-        int snapshotMoves;  // commands when the snapshot is taken
-        int undos;          // undone afterwards
-        int moreMoves;      // new commands afterwards
-        bool text;
+        int snapshotCommands;  // commands when the snapshot is taken
+        int undos;             // undone afterwards
+        int moreCommands;      // new commands afterwards
+        bool text;             // text commands, else moves
         bool expected;
     } cases[] = {
         {"same length", 2, 0, 0, true, false},
@@ -291,24 +288,29 @@ TEST_F(PanelTest, TextCommandsSinceTheSnapshot)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         History()->Clear();
-        for (int i = 0; i < c.snapshotMoves; ++i)
-            MoveAll(1000);
+        for (int i = 0; i < c.snapshotCommands; ++i)
+            Edit(c.text);
         panel->SnapshotHistory();
         for (int i = 0; i < c.undos; ++i)
             ASSERT_TRUE(History()->Undo());
-        for (int i = 0; i < c.moreMoves; ++i)
-            MoveAll(1000);
-        movesAreText = c.text;
+        for (int i = 0; i < c.moreCommands; ++i)
+            Edit(c.text);
         EXPECT_EQ(panel->HasTextCommandsSinceSnapshot(History()), c.expected);
         EXPECT_FALSE(panel->HasTextCommandsSinceSnapshot(nullptr));
     }
+    // A move after a text command that was undone before the snapshot is no text change.
+    History()->Clear();
+    Edit(true);
+    ASSERT_TRUE(History()->Undo());
+    panel->SnapshotHistory();
+    MoveAll(1000);
+    EXPECT_FALSE(panel->HasTextCommandsSinceSnapshot(History()));
     panel->SnapshotHistory();  // unchanged: hiding asks nothing
     panel->hide();
-    Dlg::SetTextCommandTest(nullptr);
 }
 
 // The panel hands its controller the commands layer's factory: a resize is the editor's
-// own scale command, and without a test hook a text command counts as one.
+// own scale command, which is no text command.
 TEST_F(PanelTest, TheControllerMakesItsCommandsThroughTheCommandsLayer)
 {
     Load("J3");
@@ -476,20 +478,16 @@ TEST_F(PanelTest, NoParameterSetAnsweredNoWritesNothing)
 // The template's variables are reset only when a text command lies after the snapshot.
 TEST_F(PanelTest, VariablesAreResetOnlyAfterATextCommand)
 {
-    bool movesAreText = false;
-    Dlg::SetTextCommandTest([&](const qx::diagram::Command&) { return movesAreText; });
     Load("J3");
     panel->show();
     for (bool text : {false, true}) {
-        movesAreText = text;
-        MoveAll(1000);
+        Edit(text);
         fileControl->Clear();
         bool stored = false;
         ASSERT_TRUE(panel->StoreTemplate(stored, true));
         EXPECT_EQ(fileControl->Count(IActiveDatabaseControl::ResetTemplateVariablesW), text ? 1 : 0) << text;
     }
     panel->hide();
-    Dlg::SetTextCommandTest(nullptr);
 }
 
 // --- reloading -------------------------------------------------------------------------------------

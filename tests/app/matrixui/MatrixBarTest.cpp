@@ -31,7 +31,9 @@ protected:
         }
         host.controller = controller.get();
         host.component = matrix;
-        bar = std::make_unique<Bar>(host);
+        bar = std::make_unique<Bar>();
+        bar->SetHost(&host);
+        host.activePage = bar.get();
         // Shown, as in the program: a dialog's buttons are connected when it is shown.
         bar->show();
         bar->ShowValues();
@@ -152,7 +154,9 @@ TEST_F(MatrixBarTest, IndexListRunsToTheSetsLastUsedIndexAndAChangeIsUndoable)
     matrix->SetParameterIndex(6, 0);
     host.controller = controller.get();
     host.component = matrix;
-    bar = std::make_unique<Bar>(host);
+    bar = std::make_unique<Bar>();
+    bar->SetHost(&host);
+    host.activePage = bar.get();
     bar->ShowValues();
     auto* list = FindControl<CUniComboBox>(bar.get(), Bar::IDC_INDEX);
     std::vector<std::string> texts;
@@ -251,10 +255,11 @@ TEST_F(MatrixBarTest, RefreshedOnlyWhenItIsThePanelsActivePage)
 {
     Open(1000000, 1000000);
     TypeOnly(*bar, Bar::IDC_WIDTH, "77");
-    host.activePage = 2;
+    QWidget otherPage;
+    host.activePage = &otherPage;
     Bar::RefreshIfActive();
     EXPECT_EQ(Text(*bar, Bar::IDC_WIDTH), "77");
-    host.activePage = Bar::kPageNumber;
+    host.activePage = bar.get();
     Bar::RefreshIfActive();
     EXPECT_EQ(Scaled(*bar, Bar::IDC_WIDTH), 1000000);
 }

@@ -2,6 +2,7 @@
 #include <QMouseEvent>
 #include <QTabBar>
 
+#include "app/componentpages/CGraphMatrixMarkingOrderPage.h"
 #include "app/editcmds/CGraphTabCtrl.h"
 #include "app/editorbase/CUnitSettings.h"
 #include "app/matrixui/CGraphMatrixCellPage.h"
@@ -30,10 +31,10 @@ constexpr int kSmallCells = 19000;
 
 class MatrixDialogTest : public MatrixUiTest {
 protected:
-    void Open(int size)
+    void Open(int size, const PropDlg::PageFactory& markingOrder = {})
     {
         matrix = AddMatrix(size);
-        dialog = std::make_unique<PropDlg>();
+        dialog = std::make_unique<PropDlg>(nullptr, markingOrder);
         dialog->SetController(controller.get());
         dialog->SetComponent(matrix);
     }
@@ -228,9 +229,14 @@ TEST_F(MatrixDialogTest, DisabledPagesHaveNoEnabledControl)
 {
     Open(kBigCells);
     dialog->SetEnabled(false);
+    // The marking order's picture only shows the order; it takes no input.
+    const QWidget* orderPicture = FindControl<QWidget>(&Page(PropDlg::kMarkingOrder), CGraphMatrixMarkingOrderPage::IDC_PICTURE);
+    ASSERT_NE(orderPicture, nullptr);
     for (int i = 0; i < PropDlg::kPageCount; ++i)
         for (QWidget* control : Page(i).findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-            EXPECT_FALSE(control->isEnabled()) << i << ":" << control->objectName().toStdString();
+            if (control != orderPicture) {
+                EXPECT_FALSE(control->isEnabled()) << i << ":" << control->objectName().toStdString();
+            }
     dialog->SetEnabled(true);
     EXPECT_TRUE(FindControl<QWidget>(&Page(PropDlg::kInterleave), Intrlv::IDC_INTERLEAVE_Y)->isEnabled());
 }
@@ -277,7 +283,7 @@ TEST_F(MatrixDialogTest, AMatrixTakenOutOfTheModelIsNoLongerShown)
     ExpectChanges({});
 }
 
-// A marking-order page as its owner would register it: what the dialog asked of it.
+// A marking-order page handed to the dialog: what the dialog asked of it.
 class OrderPage final : public QWidget, public IMatrixTabPage {
 public:
     explicit OrderPage(QWidget* parent) : QWidget(parent) { setObjectName("17624"); }
@@ -294,12 +300,10 @@ public:
     std::vector<std::string> calls;
 };
 
-TEST_F(MatrixDialogTest, ARegisteredMarkingOrderPageTakesTheFifthTab)
+TEST_F(MatrixDialogTest, AMarkingOrderPageHandedInTakesTheFifthTab)
 {
     OrderPage* order = nullptr;
-    PropDlg::SetMarkingOrderPageFactory([&order](QWidget* parent) { return order = new OrderPage(parent); });
-    Open(kBigCells);
-    PropDlg::SetMarkingOrderPageFactory(nullptr);
+    Open(kBigCells, [&order](QWidget* parent) { return order = new OrderPage(parent); });
     ASSERT_NE(order, nullptr);
     EXPECT_EQ(dialog->GetPage(PropDlg::kMarkingOrder), order);
     EXPECT_EQ(order->parent(), dialog.get());
@@ -312,6 +316,35 @@ TEST_F(MatrixDialogTest, ARegisteredMarkingOrderPageTakesTheFifthTab)
     dialog->UpdateUnits();
     EXPECT_EQ(order->calls, (std::vector<std::string>{"show", "apply", "disable", "units 25"}));
     EXPECT_FALSE(order->isVisibleTo(dialog.get()));
+}
+
+// Without a page handed in, the fifth tab is the components' marking-order page on the
+// dialog's matrix: a corner chosen there is one matrix command at once, and leaving the
+// tab sends nothing more.
+TEST_F(MatrixDialogTest, TheFifthTabIsTheMarkingOrderPageOnTheDialogsMatrix)
+{
+    Open(kBigCells);
+    auto* order = dynamic_cast<CGraphMatrixMarkingOrderPage*>(&Page(PropDlg::kMarkingOrder));
+    ASSERT_NE(order, nullptr);
+    EXPECT_EQ(order->parent(), dialog.get());
+    EXPECT_EQ(order->GetComponent(), matrix);
+    dialog->GetTabCtrl()->setCurrentIndex(PropDlg::kMarkingOrder);
+    EXPECT_TRUE(order->isVisibleTo(dialog.get()));
+    order->OnStartCell(32);
+    ExpectChanges({{CGraphMatrixMarkingOrderPage::kMarkingOrderKind, 2.0 + 4.0 + 32.0}});
+    dialog->GetTabCtrl()->setCurrentIndex(PropDlg::kCells);
+    ExpectChanges({{CGraphMatrixMarkingOrderPage::kMarkingOrderKind, 2.0 + 4.0 + 32.0}});
+    // Changed elsewhere: a refresh shows the matrix's order; off with the dialog, its
+    // choices too.
+    matrix->SetMarkingOrder(1u + 8u + 128u);
+    dialog->RefreshPages();
+    EXPECT_EQ(order->GetStartCell(), 128);
+    EXPECT_EQ(order->GetDirection(), 1);
+    EXPECT_EQ(order->GetMode(), 8);
+    dialog->SetEnabled(false);
+    EXPECT_FALSE(FindControl(order, CGraphMatrixMarkingOrderPage::IDC_TOP_LEFT)->isEnabled());
+    dialog->SetEnabled(true);
+    EXPECT_TRUE(FindControl(order, CGraphMatrixMarkingOrderPage::IDC_TOP_LEFT)->isEnabled());
 }
 
 TEST_F(MatrixDialogTest, EveryTabDrawsOnTheLightGreyWithNothingClipped)

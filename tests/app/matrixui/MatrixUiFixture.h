@@ -12,7 +12,7 @@
 #include "app/editor/EditCommands.h"
 #include "app/editor/IEditorCommandFactory.h"
 #include "app/matrix/CGraphMatrixComponent.h"
-#include "app/matrixui/IMatrixBarHost.h"
+#include "app/editcmds/IPropertyHost.h"
 #include "app/ui/controls/CNumEdit.h"
 #include "uikit/MessageBoxes.h"
 #include "tests/app/editor/EditorFixtures.h"
@@ -83,25 +83,24 @@ private:
     CGraphEditorCommandFactory m_real;
 };
 
-// The property panel as the bar sees it.
-class BarHost final : public IMatrixBarHost {
+// The property container as the bar sees it: its component, controller, skip flag,
+// window and active page.
+class BarHost final : public IPropertyHost {
 public:
+    qx::diagram::Property* GetProperty(std::uint32_t) override { return nullptr; }
+    void ApplyProperty(const qx::diagram::Property&, std::uint32_t) override {}
+    QWidget* GetWindow() override { return panelWindow; }
     qx::diagram::Node* GetComponent() const override { return component; }
     CGraphController* GetController() const override { return controller; }
-    bool TakeSkipFlag() override
-    {
-        const bool was = skip;
-        skip = false;
-        return was;
-    }
-    QWidget* GetPanelWindow() const override { return panelWindow; }
-    int GetActivePage() const override { return activePage; }
+    QWidget* GetActivePage() const override { return activePage; }
+    int GetSkipNextApply() const override { return skip ? 1 : 0; }
+    void SetSkipNextApply(int value) override { skip = value != 0; }
 
     qx::diagram::Node* component = nullptr;
     CGraphController* controller = nullptr;
     bool skip = false;
     QWidget* panelWindow = nullptr;
-    int activePage = 11;
+    QWidget* activePage = nullptr;
 };
 
 // The tool test's editor with the recording factory, a matrix on the model and helpers

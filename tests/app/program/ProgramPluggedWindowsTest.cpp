@@ -1,6 +1,8 @@
-// Windows the program plugs into the hosts beside them: the matrix bar and the logo page in
-// the property container (and each component kind's page and palette tool), the floating text-edit window and the marking-order page in the
-// matrix dialog; each in the running program.
+// Windows that join a host of another folder, each in the running program: the matrix bar,
+// which the program plugs into the property container; the editor's character table on the
+// TrueType import sheet, the logo page with its fill dialog, the floating text-edit window
+// and the matrix dialog's marking-order tab, which their hosts make themselves; and each
+// component kind's page and palette tool.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -186,7 +188,7 @@ TEST_F(ProgramPluggedWindows, TheMatrixDialogsFifthTabIsTheMarkingOrderPageOnThe
     IMatrixTabPage* tab = dialog->GetPage(CGraphMatrixPropDlg::kMarkingOrder);
     ASSERT_NE(tab, nullptr);
     auto* order = dynamic_cast<CGraphMatrixMarkingOrderPage*>(tab->GetWindow());
-    ASSERT_NE(order, nullptr) << "the stand-in page is still in place";
+    ASSERT_NE(order, nullptr) << "not the components' marking-order page";
     EXPECT_EQ(order->parentWidget(), dialog);
 
     // The controller's "Matrix Eigenschaften" shows the dialog over the selected matrix.
@@ -317,8 +319,8 @@ TEST_F(ProgramPluggedWindows, ASelectedLogoShowsTheLogoPageWithTheFillDialogs)
 TEST_F(ProgramPluggedWindows, TheContainersTextEditWindowIsTheFloatingEditor)
 {
     ShowEditor();
-    auto* window = dynamic_cast<CGraphEditTextDialog*>(container->GetTextEditWindow());
-    ASSERT_NE(window, nullptr) << "the stand-in window is still in place";
+    CGraphEditTextDialog* window = container->GetTextEditWindow();
+    ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->parentWidget(), container);
     EXPECT_FALSE(window->isVisible());
 }

@@ -3,8 +3,10 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QApplication>
+#include <vector>
 
 #include "app/components/CGraphLogoComponent.h"
+#include "app/editcmds/CGraphFillParameterBaseDlg.h"
 #include "app/editcmds/layout/CGraphLogoPP.h"
 #include "app/editcmds/layout/LogoPageRules.h"
 #include "app/ui/controls/CNumEdit.h"
@@ -87,7 +89,6 @@ protected:
     }
     void TearDown() override
     {
-        CGraphLogoPP::SetFillDialogRunner(nullptr);
         page.reset();
         LayoutTest::TearDown();
     }
@@ -190,21 +191,27 @@ TEST_F(LogoPage, AMissingLogoShowsTheFirstEntryWithoutFill)
 
 TEST_F(LogoPage, FillOpensTheDisplayDialogForBitmapsAndTheFillDialogForVectors)
 {
-    bool runnerCalled = false;
-    bool allowed = true;
-    CGraphLogoPP::SetFillDialogRunner([&](CGraphLogoComponent&, CGraphModel&, CGraphController*, IPropertyHost*, bool fillAllowed) {
-        runnerCalled = true;
-        allowed = fillAllowed;
-        return false;
-    });
+    // The fill dialog the page opens on its logo, whether it allows filling.
+    std::vector<bool> fillAllowed;
+    auto fillDialog = [&] {
+        return ModalAnswer{qx::ui::IDCANCEL, {}, [&](QWidget& shown) {
+                               auto* fill = dynamic_cast<CGraphFillParameterBaseDlg*>(&shown);
+                               ASSERT_NE(fill, nullptr) << shown.windowTitle().toStdString();
+                               EXPECT_EQ(fill->m_pComponent, component);
+                               EXPECT_EQ(fill->m_pController, controller.get());
+                               EXPECT_EQ(fill->m_pHost, nullptr) << "a page without a host";
+                               fillAllowed.push_back(fill->m_bFillAllowed);
+                           }};
+    };
     Choose("Bild");
     EXPECT_TRUE(FindControl(page.get(), CGraphLogoPP::IDC_FILL)->isEnabled());
     ModalHost::Expect(ModalAnswer{qx::ui::IDCANCEL, {}, [](QWidget& shown) {
                                       EXPECT_EQ(shown.windowTitle().toStdString(), "Logo Eigenschaften");
+                                      EXPECT_EQ(dynamic_cast<CGraphFillParameterBaseDlg*>(&shown), nullptr);
                                       qx::test::SaveGrab(shown, "logo-page-display-dialog");
                                   }});
     page->DispatchCommand(CGraphLogoPP::IDC_FILL);
-    EXPECT_FALSE(runnerCalled);
+    EXPECT_EQ(ModalHost::PendingAnswers(), 0u);
 
     Choose("Riesig");
     EXPECT_EQ(page->GetShownLogoName(), "Riesig");
@@ -212,14 +219,13 @@ TEST_F(LogoPage, FillOpensTheDisplayDialogForBitmapsAndTheFillDialogForVectors)
     auto* riesig = dynamic_cast<CGraphObject*>(db.GetEntry("Logo", "Riesig"));
     ASSERT_NE(riesig, nullptr);
     riesig->GetShape(0)->SetArea(false);
+    ModalHost::Expect(fillDialog());
     page->DispatchCommand(CGraphLogoPP::IDC_FILL);
-    EXPECT_TRUE(runnerCalled);
-    EXPECT_FALSE(allowed);
-    runnerCalled = false;
     Choose("Klein");
+    ModalHost::Expect(fillDialog());
     page->DispatchCommand(CGraphLogoPP::IDC_FILL);
-    EXPECT_TRUE(runnerCalled);
-    EXPECT_TRUE(allowed);
+    EXPECT_EQ(ModalHost::PendingAnswers(), 0u);
+    EXPECT_EQ(fillAllowed, (std::vector<bool>{false, true}));
 }
 
 TEST_F(LogoPage, AnEllipticFieldsRectangleLimitsThePagesCommands)

@@ -98,7 +98,6 @@ protected:
         qx::ui::ModalHost::Reset();
         host.page = &page;
     }
-    void TearDown() override { SetTextEditToolbarFactory(nullptr); }
 
     RecordingPage page;
     FakeHost host;
@@ -235,8 +234,7 @@ TEST_F(EditTextDialogTest, EndingGoesThroughThePage)
 
 TEST_F(EditTextDialogTest, ModesReachTheControl)
 {
-    SetTextEditToolbarFactory([](QWidget* parent) { return std::make_unique<ToolbarStandIn>(parent); });
-    CGraphEditTextDialog window(&host);
+    CGraphEditTextDialog window(&host, nullptr, [](QWidget* parent) { return std::make_unique<ToolbarStandIn>(parent); });
     window.SetIDMatrixMode(true);
     CGraphTextEditCtrl& ctrl = window.GetEditCtrl();
     EXPECT_TRUE(ctrl.GetElementList().IsSingleFormat());
@@ -252,8 +250,7 @@ TEST_F(EditTextDialogTest, ModesReachTheControl)
 
 TEST_F(EditTextDialogTest, ScreenshotWithToolbar)
 {
-    SetTextEditToolbarFactory([](QWidget* parent) { return std::make_unique<ToolbarStandIn>(parent); });
-    CGraphEditTextDialog window(&host);
+    CGraphEditTextDialog window(&host, nullptr, [](QWidget* parent) { return std::make_unique<ToolbarStandIn>(parent); });
     Elements list;
     list.push_back(Named('C', nullptr, "Charge "));
     list.push_back(Named('S', "Ser1", "0042"));
