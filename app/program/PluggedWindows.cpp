@@ -10,12 +10,6 @@
 
 namespace qx::program {
 
-namespace {
-
-};
-
-}  // namespace
-
 void InstallMatrixBarPage()
 {
     CGraphPropertyContainer::SetPageFactory(CGraphPropertyContainer::kMatrix,
