@@ -13,8 +13,6 @@
 #include "app/configbase/correction/CCorrectionMatrixSet.h"
 #include "app/filemanager/import/CAiImportDialog.h"
 #include "app/filemanager/import/CPreviewFileDlg.h"
-#include "app/filemanager/import/CViewFontDlg.h"
-#include "app/filemanager/import/CViewLogoDlg.h"
 #include "app/filemanager/import/ImportNames.h"
 #include "app/filemanager/import/SvgPlacement.h"
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
