@@ -12,13 +12,14 @@
 #include "app/editorbase/CGraphFillProperties.h"
 #include "app/editorbase/CGraphParseObjectLists.h"
 #include "app/editorbase/CGraphTemplateComponent.h"
+#include "app/editorbase/CGraphTemplateTextGenerator.h"
 #include "app/editorbase/CGraphTextFieldComponent.h"
 #include "app/editorbase/CGraphTextProperties.h"
 #include "app/editorbase/CLayer.h"
 #include "app/editorbase/CLayerList.h"
 #include "app/editorbase/CUnitSettings.h"
-#include "app/matrix/CGraphMatrixComponent.h"
 #include "app/editorbase/IEditorSession.h"
+#include "app/matrix/CGraphMatrixComponent.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/geometry/PProjection.h"
 #include "core/graphics/fields/CDynamicFieldRef.h"
@@ -595,6 +596,12 @@ void CGraphComponentParser::FinishFreeLine()
 
 void CGraphComponentParser::RegisterDynamic(PDynamic* field)
 {
+    // A field the editor would write as nothing (a text that began with a NUL byte, a time
+    // without items) is no run: a component of such runs alone would vanish once written.
+    if (CGraphTemplateTextGenerator::IsEmptyField(*field)) {
+        CParser::RegisterDynamic(field);
+        return;
+    }
     std::unique_ptr<PDynamic> owned(field);
     const int mode = m_pContext->m_iDrawingPathKind;
     const bool textMode = mode == CParseContext::kCirclePath || mode == CParseContext::kLinePath;

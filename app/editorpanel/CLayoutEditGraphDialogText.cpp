@@ -87,6 +87,31 @@ std::string TransformLine(const qx::diagram::Xform& t)
            qx::FormatFixed(round(t.dy), 5) + ")";
 }
 
+// Whether the component, or a member of the group, could not read the statement it writes.
+bool HoldsUnreadable(const Node& node)
+{
+    if (const auto* templ = dynamic_cast<const CGraphTemplateComponent*>(&node))
+        return !templ->IsTemplateValid();
+    for (const auto& member : node.GetChildren())
+        if (HoldsUnreadable(*member))
+            return true;
+    return false;
+}
+
+bool Reads(const std::string& text)
+{
+    CGraphComponentParser parser(text.c_str(), static_cast<int>(text.size()));
+    bool read = true;
+    try {
+        parser.Parse();
+    } catch (const CParser::Exception&) {
+        read = false;
+    }
+    parser.ReleaseLists();
+    parser.DeleteComponents();
+    return read;
+}
+
 }  // namespace
 
 void Dlg::SetTextCommandTest(std::function<bool(const Command&)> test) { TextCommandTest() = std::move(test); }
@@ -177,8 +202,16 @@ int Dlg::NormalizeRead(CGraphComponentParser& parser, std::string& out, bool kee
     std::string text;
     if (keepLayers && parser.GetUnitSettings())
         AppendUnitsAndLayers(*parser.GetUnitSettings(), parser.GetLayerList(), text);
-    for (const auto& component : parser.GetComponents())
+    bool unreadable = false;
+    for (const auto& component : parser.GetComponents()) {
         AppendComponentText(*component, text);
+        unreadable = unreadable || HoldsUnreadable(*component);
+    }
+    // A component that cannot read its own statement may make a text that no reader takes
+    // (a code whose data a damaged text gave only by how its lines were split): that text
+    // is read once more, and refused rather than stored to fail at the next opening.
+    if (unreadable && !Reads(text))
+        return kBadText;
     out += text;
     return kOk;
 }
