@@ -170,6 +170,11 @@ bool CGraphTemplateTextGenerator::IsEmptyField(const PDynamic& field)
     }
 }
 
+bool CGraphTemplateTextGenerator::WritesUidOnlyWhenSet(const PDynamic& field)
+{
+    return dynamic_cast<const CDate*>(&field) != nullptr || dynamic_cast<const CShift*>(&field) != nullptr;
+}
+
 bool CGraphTemplateTextGenerator::WriteDynamic(const CGraphFillProperties*, const PDynamic* field,
                                                std::string& text) const
 {

@@ -143,10 +143,11 @@ TEST_F(PanelTest, AStoredTextIsStoredAgainUnchanged)
     EXPECT_GT(read, 250);  // the corpora were found and most of them read
 }
 
-// The smallest texts of each kind the fuzzer found stored unstably: a piece the editor would
-// write as nothing (a text that begins with a NUL byte, a time without items) is not taken,
-// a shift row keeps the weekday it was read with, and a code whose written text no reader
-// takes is refused at once instead of stored to fail at the next opening.
+// The smallest texts of each kind found stored unstably: a piece the editor would write as
+// nothing (a text that begins with a NUL byte, a time without items) is not taken, an empty
+// uid is a new one, a shift row keeps the weekday it was read with, a ring block keeps its
+// radius, a component read before any layer stays on none, and a code whose written text
+// no reader takes is refused at once instead of stored to fail at the next opening.
 TEST_F(PanelTest, DamagedTextsAreStoredAsAWellFormedTextOfWhatWasRead)
 {
     using namespace std::string_literals;
@@ -169,6 +170,17 @@ TEST_F(PanelTest, DamagedTextsAreStoredAsAWellFormedTextOfWhatWasRead)
          "6:0:1,\"A\",2:0,\"C\""},
         {"a shift row with a weekday out of weekday mode", "Shift(\"x\",6:00,\"A\",7:00:1,\"B\",2:00,\"C\")", 0,
          "6:0,\"A\",7:0:1,\"B\",2:0,\"C\""},
+        {"a date's uid that begins with a NUL byte", "ABS(5,5) Date(dd.mm.yyyy,\"d\",uid=\"\0u1\")"s, 0,
+         "Date(dd|.|mm|.|yyyy|,\"d\",uid=\"a"},
+        {"a matrix's uid that begins with a NUL byte",
+         "MATRIX(uid=\"\0m1\",2,2,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0) MATRIXCELL(0,0) ABS(1,1) LINE(0,0:1,1) "
+         "ENDMATRIXCELL MATRIX()"s,
+         0, "Matrix(uid=\"a"},
+        {"a ring block that begins with a line end",
+         "HEIGHT(2) MID(10,10) RADIUS(20) BEG_TEXTCOMP RING(OUT,10,80) EOL \"DE\" END_TEXTCOMP", 0, "Radius(20.000)\n"},
+        {"a line before the first layer",
+         "ABS(1,1) LINE(0,0:5,5)\nLAYER(\"B\",ON,ON,ON,OFF,2,1,1,\"\",\"\",0,1,0,0,2)\nABS(1,1) LINE(0,0:5,5)", 0,
+         "5.000,-1)TransMatrix()\nLayer(\"B\""},
         {"a code's data only before its last line", rss + "EOL \"911\n\0\""s, Dlg::kBadText, nullptr},
     };
     for (const Case& c : cases) {
