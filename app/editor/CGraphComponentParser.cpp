@@ -767,7 +767,10 @@ void CGraphComponentParser::ParseEndTextComp()
     m_pContext->m_SecondText.reset();
     m_bInTextComponent = 0;
     m_BlockRingRadius.reset();
-    m_pPending = nullptr;
+    // A code still waits for its text: a stray end of a block left it without any, and
+    // with no text it wrote nothing and was gone at the next read.
+    if (dynamic_cast<CGraphBarcodeComponent*>(m_pPending) == nullptr)
+        m_pPending = nullptr;
     m_iSecondParameter = 0;
     m_iParameterIndex = 1;
 }

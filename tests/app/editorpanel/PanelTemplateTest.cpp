@@ -146,8 +146,9 @@ TEST_F(PanelTest, AStoredTextIsStoredAgainUnchanged)
 // The smallest texts of each kind found stored unstably: a piece the editor would write as
 // nothing (a text that begins with a NUL byte, a time without items) is not taken, an empty
 // uid is a new one, a shift row keeps the weekday it was read with, a ring block keeps its
-// radius, a component read before any layer stays on none, and a code whose written text
-// no reader takes is refused at once instead of stored to fail at the next opening.
+// radius, a component read before any layer stays on none, a code keeps its text past a
+// stray END_TEXTCOMP, and a code whose written text no reader takes is refused at once
+// instead of stored to fail at the next opening.
 TEST_F(PanelTest, DamagedTextsAreStoredAsAWellFormedTextOfWhatWasRead)
 {
     using namespace std::string_literals;
@@ -181,6 +182,8 @@ TEST_F(PanelTest, DamagedTextsAreStoredAsAWellFormedTextOfWhatWasRead)
         {"a line before the first layer",
          "ABS(1,1) LINE(0,0:5,5)\nLAYER(\"B\",ON,ON,ON,OFF,2,1,1,\"\",\"\",0,1,0,0,2)\nABS(1,1) LINE(0,0:5,5)", 0,
          "5.000,-1)TransMatrix()\nLayer(\"B\""},
+        {"a code's text before a stray end of a block", "BC(BC128,0.3,10,10,OFF,NONE,OFF,1,2,1) \"AB\" END_TEXTCOMP", 0,
+         ")\"AB\"\n"},
         {"a code's data only before its last line", rss + "EOL \"911\n\0\""s, Dlg::kBadText, nullptr},
     };
     for (const Case& c : cases) {
