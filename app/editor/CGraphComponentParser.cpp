@@ -12,13 +12,14 @@
 #include "app/editorbase/CGraphFillProperties.h"
 #include "app/editorbase/CGraphParseObjectLists.h"
 #include "app/editorbase/CGraphTemplateComponent.h"
+#include "app/editorbase/CGraphTemplateTextGenerator.h"
 #include "app/editorbase/CGraphTextFieldComponent.h"
 #include "app/editorbase/CGraphTextProperties.h"
 #include "app/editorbase/CLayer.h"
 #include "app/editorbase/CLayerList.h"
 #include "app/editorbase/CUnitSettings.h"
-#include "app/matrix/CGraphMatrixComponent.h"
 #include "app/editorbase/IEditorSession.h"
+#include "app/matrix/CGraphMatrixComponent.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/geometry/PProjection.h"
 #include "core/graphics/fields/CDynamicFieldRef.h"
@@ -561,6 +562,7 @@ void CGraphComponentParser::ParseBegTextComp()
     }
     GoTo(end);
     m_bInTextComponent = 1;
+    m_BlockRingRadius.reset();
     ClearTextItems(m_TextItems);
 }
 
@@ -595,6 +597,16 @@ void CGraphComponentParser::FinishFreeLine()
 
 void CGraphComponentParser::RegisterDynamic(PDynamic* field)
 {
+    // A field the editor would write as nothing (a text that began with a NUL byte, a time
+    // without items) is no run: a component of such runs alone would vanish once written.
+    if (CGraphTemplateTextGenerator::IsEmptyField(*field)) {
+        CParser::RegisterDynamic(field);
+        return;
+    }
+    // An empty uid would be a new one at the next read of the written text: it is new now.
+    const char* uid = field->GetUuid();
+    if (uid != nullptr && *uid == '\0' && CGraphTemplateTextGenerator::WritesUidOnlyWhenSet(*field))
+        field->SetUuid(NewGuidId().c_str());
     std::unique_ptr<PDynamic> owned(field);
     const int mode = m_pContext->m_iDrawingPathKind;
     const bool textMode = mode == CParseContext::kCirclePath || mode == CParseContext::kLinePath;
@@ -647,7 +659,9 @@ void CGraphComponentParser::RegisterDynamic(PDynamic* field)
         text->m_fHeight = ctx.m_fHeight;
         if (mode == CParseContext::kCirclePath) {
             text->m_iRinged = 1;
-            text->m_fRadius = ctx.m_fRingRadius;
+            // Unless a RADIUS between them set another.
+            const bool widened = m_BlockRingRadius && ctx.m_fRingRadius == m_fRingRadiusAfterEols;
+            text->m_fRadius = widened ? *m_BlockRingRadius : ctx.m_fRingRadius;
             text->m_fStartAngle = static_cast<float>(ctx.m_fRingStartAngle / kRadiansPerDegree);
             text->m_fEndAngle = static_cast<float>(ctx.m_fRingEndAngle / kRadiansPerDegree);
             text->m_iRingType = ctx.m_iRingSide != 0 ? 1 : 0;
@@ -705,6 +719,11 @@ void CGraphComponentParser::ParseEol()
     CParseContext& ctx = *m_pContext;
     const bool codeText = ctx.m_DrawingPath && (ctx.m_iDrawingPathKind == CParseContext::kBarcodePath ||
                                                 ctx.m_iDrawingPathKind == CParseContext::kIDMatrixPath);
+    // Line ends before a ring block's first piece widen the ring; they are written after the
+    // radius, so the block keeps the radius it began with (else each store widens it again).
+    const bool leading = m_bInTextComponent && m_pPending == nullptr;
+    if (leading && !m_BlockRingRadius)
+        m_BlockRingRadius = ctx.m_fRingRadius;
     if (m_bInTextComponent || codeText) {
         auto end = std::make_unique<CPrompt>();
         end->SetName(nullptr);
@@ -715,6 +734,8 @@ void CGraphComponentParser::ParseEol()
         m_TextItems.push_back(std::move(item));
     }
     CParser::ParseEol();
+    if (leading)
+        m_fRingRadiusAfterEols = ctx.m_fRingRadius;
 }
 
 void CGraphComponentParser::BuildUnbuiltText()
@@ -745,7 +766,11 @@ void CGraphComponentParser::ParseEndTextComp()
     m_pContext->m_Anchor.Clear();
     m_pContext->m_SecondText.reset();
     m_bInTextComponent = 0;
-    m_pPending = nullptr;
+    m_BlockRingRadius.reset();
+    // A code still waits for its text: a stray end of a block left it without any, and
+    // with no text it wrote nothing and was gone at the next read.
+    if (dynamic_cast<CGraphBarcodeComponent*>(m_pPending) == nullptr)
+        m_pPending = nullptr;
     m_iSecondParameter = 0;
     m_iParameterIndex = 1;
 }
@@ -875,6 +900,8 @@ void CGraphComponentParser::ParseLayer()
         m_iCurrentLayer = record->m_iNumber;
         return;
     }
+    if (!m_ComponentsBeforeLayers)
+        m_ComponentsBeforeLayers = m_Components.size();
     auto layer = std::make_unique<CLayer>();
     layer->m_strName = *record->m_Name;
     layer->m_bVisible = record->m_bVisible != 0;
@@ -1000,9 +1027,11 @@ void CGraphComponentParser::ResetContext()
     m_iMatrixGroupMembers = m_iGroupMembers;
     m_pMatrix = std::make_unique<CGraphMatrixComponent>();
     if (const char* name = GetComponentName()) {
-        // The statement's uid names the matrix; it writes it back as its uid.
-        m_pMatrix->SetNameText(name);
-        m_pMatrix->SetUid(name);
+        // The statement's uid names the matrix; it writes it back as its uid. An empty one
+        // (it began with a NUL byte) is written as none, and read again that is a new one.
+        const std::string uid = *name != '\0' ? std::string(name) : NewGuidId();
+        m_pMatrix->SetNameText(uid.c_str());
+        m_pMatrix->SetUid(uid.c_str());
     }
     qx::editor::SetKindName(*m_pMatrix, qx::editor::ComponentKindId::Matrix);
     ApplyTransforms(*m_pMatrix);

@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -126,6 +127,9 @@ public:
     const qx::diagram::Xform& GetPendingTransMatrix() const { return m_PendingTransMatrix; }
     CGraphFillProperties* GetPendingFill() const { return m_pPendingFill.get(); }
     bool IsGroupOpen() const { return m_bGroupOpen != 0; }
+    // How many of the components were read before the first Layer statement that defines a
+    // layer (all when none does).
+    std::size_t GetComponentsBeforeLayers() const { return m_ComponentsBeforeLayers.value_or(m_Components.size()); }
 
 private:
     // The steps the handlers share.
@@ -195,6 +199,7 @@ private:
     void DeleteCellVector();
 
     std::unique_ptr<CLayerList> m_pLayerList;
+    std::optional<std::size_t> m_ComponentsBeforeLayers;
     std::unique_ptr<CUnitSettings> m_pUnitSettings;
     int m_iCurrentLayer = -1;
     std::uint8_t m_bGroupOpen = 0;
@@ -225,6 +230,9 @@ private:
     int m_iLoadFlag = 0;
     bool m_bRunsOnly = false;
     std::uint8_t m_bInTextComponent = 0;
+    // The ring radius before the line ends that open a block, while it has no text yet.
+    std::optional<float> m_BlockRingRadius;
+    float m_fRingRadiusAfterEols = 0.0f;
     std::uint8_t m_bInMatrix = 0;
     qx::diagram::Xform m_PendingTransMatrix;
     std::string m_strFontName;

@@ -151,6 +151,30 @@ bool CGraphTemplateTextGenerator::WriteTextItems(const std::vector<std::unique_p
     return true;
 }
 
+bool CGraphTemplateTextGenerator::IsEmptyField(const PDynamic& field)
+{
+    switch (field.GetType()) {
+    case 'C': {
+        if (dynamic_cast<const CShift*>(&field) != nullptr)
+            return false;
+        const char* value = field.GetValue();
+        return value == nullptr || *value == '\0';
+    }
+    case 'D':
+    case 'T': {
+        const auto* date = dynamic_cast<const CDate*>(&field);
+        return date != nullptr && date->GetItemCount() == 0;
+    }
+    default:
+        return false;
+    }
+}
+
+bool CGraphTemplateTextGenerator::WritesUidOnlyWhenSet(const PDynamic& field)
+{
+    return dynamic_cast<const CDate*>(&field) != nullptr || dynamic_cast<const CShift*>(&field) != nullptr;
+}
+
 bool CGraphTemplateTextGenerator::WriteDynamic(const CGraphFillProperties*, const PDynamic* field,
                                                std::string& text) const
 {
@@ -162,7 +186,7 @@ bool CGraphTemplateTextGenerator::WriteDynamic(const CGraphFillProperties*, cons
         if (const auto* shift = dynamic_cast<const CShift*>(field)) {
             WriteShift(*shift, part);
             text += part;
-        } else {
+        } else if (!IsEmptyField(*field)) {
             text += Quoted(field->GetValue()) + "\n";
         }
         break;
@@ -276,11 +300,20 @@ void CGraphTemplateTextGenerator::WriteShift(const CShift& shift, std::string& t
     if (rows.empty())
         return;
     text = "Shift(" + Quoted(rows.front().GetText().c_str());
+    // A row without a weekday keeps the one of the row before, and the reader checks the
+    // order only of rows with one (or on day 0). A row a damaged text gave that way (an
+    // earlier time on the same day) is written that way too: with its weekday it is refused.
+    // Out of weekday mode a row's weekday is written where it changes, or it would be lost.
+    int weekdayBefore = 0;
     for (std::size_t i = 1; i < rows.size(); ++i) {
         const CShiftCode& row = rows[i];
         text += "," + std::to_string(row.GetHour()) + ":" + std::to_string(row.GetMinute());
-        if (shift.GetWeekdayMode())
+        const CShiftCode& before = rows[i - 1];
+        const bool later = row.GetHour() * 60 + row.GetMinute() > before.GetHour() * 60 + before.GetMinute();
+        const bool sameDay = row.GetWeekday() == weekdayBefore;
+        if (shift.GetWeekdayMode() ? (i == 1 || !sameDay || later) : !sameDay)
             text += ":" + std::to_string(row.GetWeekday());
+        weekdayBefore = row.GetWeekday();
         text += "," + Quoted(row.GetText().c_str());
     }
     text += UidPart(shift) + ")";

@@ -37,6 +37,14 @@ public:
     void WriteSerial(const CSerial& serial, std::string& text) const;
     void WriteShift(const CShift& shift, std::string& text) const;
 
+    // A constant without text (its text began with a NUL byte) or a date or time without
+    // items: its statement reads back as no field at all, and an empty string after a code's
+    // line end is refused. Such a field is not written, and the layout editor takes none.
+    static bool IsEmptyField(const PDynamic& field);
+    // A date, time or shift: its statement names its uid only when it has one, so an empty
+    // uid (one that began with a NUL byte) is a new one when the statement is read again.
+    static bool WritesUidOnlyWhenSet(const PDynamic& field);
+
     // Every double quote doubled.
     static std::string DoubleQuotes(std::string_view text);
 };

@@ -144,13 +144,14 @@ public:
     // it has no settings or no layer list.
     void BuildTextFromParse(CGraphComponentParser& parser, std::string& text) const;
     void GetSelectionText(std::string& text) const;
-    // Keeps the components of the text; kBadText when it does not parse.
+    // Keeps the components of the text; kBadText when it does not parse, or when what the
+    // editor would write of it does not.
     // keepLayers: a whole template's text also keeps its unit settings and Layer statements
     // (without them its components' layers are lost); text appended to a template keeps
     // only its components.
     static int NormalizeTemplateText(const std::string& in, std::string& out, bool keepLayers = false);
     // Reads the text with the parser given and appends it as the editor writes it; the
-    // parser keeps what it read.
+    // parser keeps what it read. kBadText as NormalizeTemplateText.
     static int NormalizeRead(CGraphComponentParser& parser, std::string& out, bool keepLayers);
     // keepRead: the editor shows the text next, and takes the normalising read for that.
     int WriteTemplateText(COrder* order, std::string text, bool normalise, bool resetVariables, bool keepRead = false);

@@ -79,6 +79,49 @@ std::string TransformLine(const qx::diagram::Xform& t)
            qx::FormatFixed(round(t.dy), 5) + ")";
 }
 
+void AppendLayers(CLayerList* layers, std::string& text)
+{
+    if (!layers)
+        return;
+    for (int id : layers->GetIdsInSequence(CLayerList::kMarkingSequence)) {
+        if (CLayer* layer = layers->GetLayer(id)) {
+            text += layer->GetTemplateText();
+            text += '\n';
+        }
+    }
+}
+
+bool IsOnNoLayer(const Node& node)
+{
+    const auto* templ = dynamic_cast<const CGraphTemplateComponent*>(&node);
+    return templ != nullptr && templ->GetLayerId() == -1;
+}
+
+// Whether the component, or a member of the group, could not read the statement it writes.
+bool HoldsUnreadable(const Node& node)
+{
+    if (const auto* templ = dynamic_cast<const CGraphTemplateComponent*>(&node))
+        return !templ->IsTemplateValid();
+    for (const auto& member : node.GetChildren())
+        if (HoldsUnreadable(*member))
+            return true;
+    return false;
+}
+
+bool Reads(const std::string& text)
+{
+    CGraphComponentParser parser(text.c_str(), static_cast<int>(text.size()));
+    bool read = true;
+    try {
+        parser.Parse();
+    } catch (const CParser::Exception&) {
+        read = false;
+    }
+    parser.ReleaseLists();
+    parser.DeleteComponents();
+    return read;
+}
+
 }  // namespace
 
 // --- template text -------------------------------------------------------------------------------
@@ -124,14 +167,7 @@ void Dlg::AppendUnitsAndLayers(const CUnitSettings& units, CLayerList* layers, s
     units.GetTemplateParamText(line);
     text += line;
     text += '\n';
-    if (layers) {
-        for (int id : layers->GetIdsInSequence(CLayerList::kMarkingSequence)) {
-            if (CLayer* layer = layers->GetLayer(id)) {
-                text += layer->GetTemplateText();
-                text += '\n';
-            }
-        }
-    }
+    AppendLayers(layers, text);
 }
 
 void Dlg::BuildTextFromParse(CGraphComponentParser& parser, std::string& text) const
@@ -165,10 +201,29 @@ int Dlg::NormalizeRead(CGraphComponentParser& parser, std::string& out, bool kee
         return kBadText;
     }
     std::string text;
-    if (keepLayers && parser.GetUnitSettings())
-        AppendUnitsAndLayers(*parser.GetUnitSettings(), parser.GetLayerList(), text);
-    for (const auto& component : parser.GetComponents())
-        AppendComponentText(*component, text);
+    const CGraphComponentParser::ComponentList& components = parser.GetComponents();
+    bool unreadable = false;
+    auto append = [&text, &unreadable](const Node& component) {
+        AppendComponentText(component, text);
+        unreadable = unreadable || HoldsUnreadable(component);
+    };
+    std::size_t next = 0;
+    if (keepLayers && parser.GetUnitSettings()) {
+        AppendUnitsAndLayers(*parser.GetUnitSettings(), nullptr, text);
+        // Components read before any Layer statement are on no layer; written after the
+        // Layer statements, they would be read onto the last of them.
+        const std::size_t before = std::min(parser.GetComponentsBeforeLayers(), components.size());
+        for (; next < before && IsOnNoLayer(*components[next]); ++next)
+            append(*components[next]);
+        AppendLayers(parser.GetLayerList(), text);
+    }
+    for (; next < components.size(); ++next)
+        append(*components[next]);
+    // A component that cannot read its own statement may make a text that no reader takes
+    // (a code whose data a damaged text gave only by how its lines were split): that text
+    // is read once more, and refused rather than stored to fail at the next opening.
+    if (unreadable && !Reads(text))
+        return kBadText;
     out += text;
     return kOk;
 }

@@ -143,6 +143,65 @@ TEST_F(PanelTest, AStoredTextIsStoredAgainUnchanged)
     EXPECT_GT(read, 250);  // the corpora were found and most of them read
 }
 
+// The smallest texts of each kind found stored unstably: a piece the editor would write as
+// nothing (a text that begins with a NUL byte, a time without items) is not taken, an empty
+// uid is a new one, a shift row keeps the weekday it was read with, a ring block keeps its
+// radius, a component read before any layer stays on none, a code keeps its text past a
+// stray END_TEXTCOMP, and a code whose written text no reader takes is refused at once
+// instead of stored to fail at the next opening.
+TEST_F(PanelTest, DamagedTextsAreStoredAsAWellFormedTextOfWhatWasRead)
+{
+    using namespace std::string_literals;
+    const std::string rss = "BC(RSSLIM,0.33,20,10,OFF,DOWN,ON,ON,1.5,ON,1,3,1,OFF,ON,4) ";
+    struct Case {
+        const char* name;
+        std::string text;
+        int result;
+        const char* kept;  // a part of what the editor stores
+    };
+    const Case cases[] = {
+        {"a text of a NUL byte alone", "ABS(5,5) \"\0\" ABS(5,25) \"b\""s, 0, "\"b\"\n"},
+        {"a NUL byte joining a line", "ABS(5,5) \"a\" \"\0b\""s, 0, "\"a\"\n"},
+        {"a NUL byte after a line break", "ABS(5,5) \"a\n\0\""s, 0, "\"a\"\n"},
+        {"a NUL byte after a line end in a block", "BEG_TEXTCOMP \"A\" EOL ALIGN(BLOCK) \"\0B\" END_TEXTCOMP"s, 0,
+         "\"A\"\nEOL "},
+        {"a time without items", "ABS(5,5) Time() ABS(5,25) Time(hh:mm,\"t\")", 0, "Time(|hh|:|mm,\"t\""},
+        {"a code's part of a NUL byte", rss + "\"1234567890123\" EOL \"91\" \"\0\""s, 0, "EOL \"91\"\nTransMatrix()"},
+        {"a shift row without weekday, earlier the same day", "Shift(\"early\",6:00:1,\"A\",2,\"C\")", 0,
+         "6:0:1,\"A\",2:0,\"C\""},
+        {"a shift row with a weekday out of weekday mode", "Shift(\"x\",6:00,\"A\",7:00:1,\"B\",2:00,\"C\")", 0,
+         "6:0,\"A\",7:0:1,\"B\",2:0,\"C\""},
+        {"a date's uid that begins with a NUL byte", "ABS(5,5) Date(dd.mm.yyyy,\"d\",uid=\"\0u1\")"s, 0,
+         "Date(dd|.|mm|.|yyyy|,\"d\",uid=\"a"},
+        {"a matrix's uid that begins with a NUL byte",
+         "MATRIX(uid=\"\0m1\",2,2,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0) MATRIXCELL(0,0) ABS(1,1) LINE(0,0:1,1) "
+         "ENDMATRIXCELL MATRIX()"s,
+         0, "Matrix(uid=\"a"},
+        {"a ring block that begins with a line end",
+         "HEIGHT(2) MID(10,10) RADIUS(20) BEG_TEXTCOMP RING(OUT,10,80) EOL \"DE\" END_TEXTCOMP", 0, "Radius(20.000)\n"},
+        {"a line before the first layer",
+         "ABS(1,1) LINE(0,0:5,5)\nLAYER(\"B\",ON,ON,ON,OFF,2,1,1,\"\",\"\",0,1,0,0,2)\nABS(1,1) LINE(0,0:5,5)", 0,
+         "5.000,-1)TransMatrix()\nLayer(\"B\""},
+        {"a code's text before a stray end of a block", "BC(BC128,0.3,10,10,OFF,NONE,OFF,1,2,1) \"AB\" END_TEXTCOMP", 0,
+         ")\"AB\"\n"},
+        {"a code's data only before its last line", rss + "EOL \"911\n\0\""s, Dlg::kBadText, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string first;
+        ASSERT_EQ(Dlg::NormalizeTemplateText(c.text, first, true), c.result) << first;
+        if (c.result != 0) {
+            EXPECT_EQ(first, "");
+            continue;
+        }
+        EXPECT_EQ(first.find("\n\"\"\n"), std::string::npos) << "an empty text line: " << first;
+        EXPECT_NE(first.find(c.kept), std::string::npos) << first;
+        std::string second;
+        ASSERT_EQ(Dlg::NormalizeTemplateText(first, second, true), 0) << "refused what it stored: " << first;
+        EXPECT_EQ(second, first);
+    }
+}
+
 // A text stored remotely into the template the editor shows: the editor takes the read the
 // store made to write it, and shows what a fresh read of the stored text shows (text
 // blocks with fields, free lines, a group, texts with and without layers).
