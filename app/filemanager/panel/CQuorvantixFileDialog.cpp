@@ -123,12 +123,6 @@ std::map<std::string, Dlg::EntryOpener>& Openers()
     return openers;
 }
 
-// The side travels in the shared request record, where the remote executor puts it.
-std::string& RequestSide()
-{
-    return CQuorvantixCommands::GetInstance()->m_strSide;
-}
-
 std::u16string W(std::string_view utf8)
 {
     return Utf8ToCStringW(utf8);
@@ -155,7 +149,8 @@ Dlg::EntryOpener Dlg::FindEntryOpener(const std::string& category)
 
 void Dlg::SetRequestSide(std::string side)
 {
-    RequestSide() = std::move(side);
+    // The side travels in the shared request record, where the remote executor puts it.
+    m_Services.Commands().m_strSide = std::move(side);
 }
 
 CQuorvantixFileDialog::CQuorvantixFileDialog(const qx::shell::AppServices& services, QWidget* parent, int templateId,

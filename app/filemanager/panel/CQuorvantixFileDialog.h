@@ -99,7 +99,7 @@ public:
     static EntryOpener FindEntryOpener(const std::string& category);
 
     // The database side of the remote request now handled ("online", "offline", "actual").
-    static void SetRequestSide(std::string side);
+    void SetRequestSide(std::string side);
 
     CQuorvantixFileDialog(const qx::shell::AppServices& services, QWidget* parent, int templateId,
                           std::unique_ptr<qx::shell::IFileManagerHost> host);
