@@ -20,7 +20,7 @@
 #include "app/editorbase/CUnitSettings.h"
 #include "app/editorpanel/CEditorToolWindows.h"
 #include "app/editorpanel/CLayoutEditGraphDialog.h"
-#include "tests/app/shell/InstanceServices.h"
+#include "app/shell/AppServices.h"
 #include "app/program/EditorToolWindows.h"
 #include "app/ui/controls/CUnicodeComboboxEx.h"
 #include "core/graphics/fields/CDynamicFieldRef.h"
@@ -35,7 +35,7 @@ namespace {
 
 class OpenPanel : public CLayoutEditGraphDialog {
 public:
-    OpenPanel() : CLayoutEditGraphDialog(qx::test::InstanceServices()) {}
+    explicit OpenPanel(const qx::shell::AppServices& services) : CLayoutEditGraphDialog(services) {}
     using CLayoutEditGraphDialog::OnInitDialog;
 };
 
@@ -58,7 +58,7 @@ TEST_F(Wiring, ThePanelDrivesTheProgramsContainer)
     qx::program::InstallEditorToolWindows();
     QPointer<CGraphPropertyContainer> watched;
     {
-        OpenPanel panel;
+        OpenPanel panel(services);
         panel.OnInitDialog();
         CGraphPropertyContainer* host = panel.GetToolWindows().GetContainer();
         ASSERT_NE(host, nullptr);
@@ -90,7 +90,7 @@ TEST_F(Wiring, ThePanelDrivesTheProgramsContainer)
 TEST_F(Wiring, ClicksZoomThroughTheZoomPageAndTheSheetRunsFromTheController)
 {
     qx::program::InstallEditorToolWindows();
-    OpenPanel panel;
+    OpenPanel panel(services);
     panel.OnInitDialog();
     CGraphPropertyContainer* host = panel.GetToolWindows().GetContainer();
     auto* zoom = dynamic_cast<CGraphZoomPP*>(host->GetPage(CGraphPropertyContainer::kZoom));
@@ -152,7 +152,7 @@ TEST_F(Wiring, DoubleClickOnABarcodeOpensItsContent)
     CGraphPropertyContainer::SetTextEditFactory([](QWidget* container) -> std::unique_ptr<QWidget> {
         return std::make_unique<CGraphEditTextDialog>(dynamic_cast<CGraphPropertyContainer*>(container), container);
     });
-    OpenPanel panel;
+    OpenPanel panel(services);
     panel.OnInitDialog();
     CGraphPropertyContainer* host = panel.GetToolWindows().GetContainer();
     ASSERT_NE(dynamic_cast<CGraphBarcodePP*>(host->GetPage(CGraphPropertyContainer::kBarcode)), nullptr);
