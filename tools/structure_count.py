@@ -7,7 +7,10 @@
    above 100 are listed.
 2. Singleton look-ups in feature code: calls of `GetInstance()` and `Instance()` in the
    sources under app/ outside app/program/ and the main window (app/mainwindow/),
-   declarations and definitions of those functions left out.
+   declarations and definitions of those functions left out. A call inside a class's own
+   file with no receiver is that class's own (`CXmlDomTreeHolder (own)`). The instances
+   kept process-wide for a reason docs/architecture.md ("Services") gives are still
+   counted, and listed apart by name (KEPT below).
 
 Plain text in, plain text out: no build, no compiler. Run from the source root:
     python3 tools/structure_count.py [--all] [root]
@@ -18,6 +21,16 @@ import re
 import sys
 
 FEATURE_EXCLUDED = ("app/program/", "app/mainwindow/")
+
+# The look-ups kept on purpose: (class called, file or None for every file, short reason).
+# Each reason is written out in docs/architecture.md, "Services".
+KEPT = (
+    ("CXmlDomTreeHolder", None, "the data tree: the template-text writer reads its current tree through the seam it fills"),
+    ("CXmlQxConnectionList", None, "the remote clients the process-wide data trees send their changes to"),
+    ("MessageHub", None, "bound to the event loop, one per process"),
+    ("UiHooks", "app/ui/dbclient/CDatabaseClient.cpp", "the process's database client, made over the process's hooks"),
+    ("CDirtyFlagRegistry", "app/shell/CLaserStatus.cpp", "the process's laser status, listed in the process's registry"),
+)
 
 # Class-scope macros that end without a semicolon.
 BARE_MACROS = re.compile(
@@ -148,7 +161,16 @@ def count_classes(text):
     return results
 
 
-def singleton_calls(text):
+def kept_reason(rel, receiver):
+    """The reason a call is kept, or None."""
+    name = receiver.removesuffix(" (own)")
+    for cls, where, reason in KEPT:
+        if cls == name and (where is None or where == rel):
+            return reason
+    return None
+
+
+def singleton_calls(text, own="(own class)"):
     """[(line, class called)] of GetInstance()/Instance() calls, declarations and definitions left out."""
     code = strip_code(text)
     lines = []
@@ -156,12 +178,15 @@ def singleton_calls(text):
         line_start = code.rfind("\n", 0, m.start()) + 1
         before = code[line_start:m.start()]
         after = code[m.end():m.end() + 80].lstrip()
+        # A declaration names a return type before the function; a call standing alone as a
+        # statement (`CXmlDomTreeHolder::GetInstance();`) has nothing before its receiver.
+        returns = re.sub(r"(\w+\s*(::|\.|->)\s*)*$", "", before).strip()
         declaration = re.search(r"(^|\s)static\s", before) or re.match(r"(const\s*)?(override\s*)?(;|\{)", after) \
-            and not re.search(r"[=(,!|?]|&&|\breturn\b", before)
+            and not re.search(r"[=(,!|?]|&&|\breturn\b", before) and returns
         if declaration:
             continue
         receiver = re.search(r"(\w+)\s*(::|\.|->)\s*$", before)
-        lines.append((code.count("\n", 0, m.start()) + 1, receiver.group(1) if receiver else "(own class)"))
+        lines.append((code.count("\n", 0, m.start()) + 1, receiver.group(1) if receiver else own))
     return lines
 
 
@@ -183,7 +208,8 @@ def main(argv):
             if name.endswith(".h"):
                 classes += [(count, cls, rel) for cls, count in count_classes(text)]
             if not rel.startswith(FEATURE_EXCLUDED):
-                calls += [(rel, line, receiver) for line, receiver in singleton_calls(text)]
+                own = os.path.splitext(name)[0] + " (own)"
+                calls += [(rel, line, receiver) for line, receiver in singleton_calls(text, own)]
     classes.sort(key=lambda t: (-t[0], t[1]))
     print(f"classes in app/ headers: {len(classes)}")
     for limit in (100, 80):
@@ -200,9 +226,20 @@ def main(argv):
         print(f" {title}:")
         for name, count in sorted(tally.items(), key=lambda t: (-t[1], t[0])):
             print(f"  {count:4d}  {name}")
+    kept = {}
+    for rel, line, receiver in calls:
+        reason = kept_reason(rel, receiver)
+        if reason:
+            name = receiver.removesuffix(" (own)")
+            kept[name] = (kept.get(name, (0, reason))[0] + 1, reason)
+    print(f" kept process-wide on purpose (counted above): {sum(c for c, _ in kept.values())}")
+    for name, (count, reason) in sorted(kept.items(), key=lambda t: (-t[1][0], t[0])):
+        print(f"  {count:4d}  {name}: {reason}")
+    print(f" left to hand down: {len(calls) - sum(c for c, _ in kept.values())}")
     if show_all:
         for rel, line, receiver in calls:
-            print(f"  {rel}:{line}  {receiver}")
+            mark = "  (kept)" if kept_reason(rel, receiver) else ""
+            print(f"  {rel}:{line}  {receiver}{mark}")
     return 0
 
 

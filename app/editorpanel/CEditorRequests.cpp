@@ -60,7 +60,8 @@ constexpr int kScaleAnchor = 8;
 constexpr int kSquareSymbology = 20;
 constexpr std::uint32_t kParameterProperty = 65577;
 
-CQuorvantixCommands& Request() { return *CQuorvantixCommands::GetInstance(); }
+// The remote executor's request record, from the set the panel was handed.
+CQuorvantixCommands& Request(const CLayoutEditGraphDialog& panel) { return panel.GetServices().Commands(); }
 
 // The rotation of a node's own transform in tenths of a degree, 0 ..< 3600.
 int RotationTenths(const Node& node)
@@ -218,7 +219,7 @@ std::intptr_t CEditorRequests::OnMessage(unsigned msg, std::intptr_t lParam)
 
 std::intptr_t CEditorRequests::OnCreateTemplate()
 {
-    CQuorvantixCommands& request = Request();
+    CQuorvantixCommands& request = Request(m_panel);
     CDatabaseClient* client = &m_panel.GetServices().database;
     if (!client || !client->CreateJob(request.m_strName, request.m_strParameterSetName, request.m_strConfigName, ""))
         return kFailed;
@@ -234,7 +235,7 @@ std::intptr_t CEditorRequests::OnCreateTemplate()
 
 std::intptr_t CEditorRequests::OnReloadOrder()
 {
-    CQuorvantixCommands& request = Request();
+    CQuorvantixCommands& request = Request(m_panel);
     CDatabaseClient* client = &m_panel.GetServices().database;
     CPerDatabase* database = client ? client->GetDatabase() : nullptr;
     auto* order = database ? dynamic_cast<COrder*>(database->GetEntry("Order", request.m_strName.c_str())) : nullptr;
@@ -256,7 +257,7 @@ std::intptr_t CEditorRequests::OnReloadOrder()
 
 std::intptr_t CEditorRequests::OnSetActualTemplate()
 {
-    m_panel.GetServices().database.SetActualJobName(Request().m_strName);
+    m_panel.GetServices().database.SetActualJobName(Request(m_panel).m_strName);
     m_panel.GetServices().dirtyFlags.MarkAll(kFlagActualJob);
     m_panel.ReloadTemplate();
     return kOk;
@@ -265,7 +266,7 @@ std::intptr_t CEditorRequests::OnSetActualTemplate()
 std::intptr_t CEditorRequests::OnLoadTemplateText()
 {
     std::string normalised;
-    if (m_panel.NormalizeTemplateText(Request().m_strTemplateText, normalised) != kOk)
+    if (m_panel.NormalizeTemplateText(Request(m_panel).m_strTemplateText, normalised) != kOk)
         return kBadText;
     CGraphComponentParser parser(normalised.c_str(), static_cast<int>(normalised.size()));
     parser.SetFontPool(Model().GetFontPool());
@@ -338,7 +339,7 @@ std::intptr_t CEditorRequests::OnCenterXY()
     const IntRect bounds = m_panel.GetController()->GetView().GetSelectionBounds();
     const double cx = (bounds.left + bounds.right) / 2.0;
     const double cy = (bounds.top + bounds.bottom) / 2.0;
-    m_panel.GetController()->CreateMoveCommand(Request().m_fCenterX - cx, Request().m_fCenterY - cy);
+    m_panel.GetController()->CreateMoveCommand(Request(m_panel).m_fCenterX - cx, Request(m_panel).m_fCenterY - cy);
     bool stored = false;
     m_panel.StoreTemplate(stored, true);
     return kOk;
@@ -350,7 +351,7 @@ std::intptr_t CEditorRequests::OnSingleComponent(unsigned msg, std::intptr_t lPa
     Node* node = SingleSelected(result);
     if (!node)
         return result;
-    CQuorvantixCommands& request = Request();
+    CQuorvantixCommands& request = Request(m_panel);
     const IntRect bounds = node->GetBounds();
     bool changed = false;
     if (msg == WM_QX_SET_COMP_POSITION) {
@@ -446,7 +447,7 @@ int CEditorRequests::StoreLayerTarget(LayerTarget& target)
 
 std::intptr_t CEditorRequests::OnLayerQuery(unsigned msg)
 {
-    CQuorvantixCommands& request = Request();
+    CQuorvantixCommands& request = Request(m_panel);
     LayerTarget target;
     if (const int result = ReadLayerTarget(request.m_strOrderName, false, target); result != kOk)
         return result;
@@ -483,7 +484,7 @@ std::intptr_t CEditorRequests::OnLayerQuery(unsigned msg)
 
 std::intptr_t CEditorRequests::OnLayerSetter(unsigned msg)
 {
-    CQuorvantixCommands& request = Request();
+    CQuorvantixCommands& request = Request(m_panel);
     LayerTarget target;
     if (const int result = ReadLayerTarget(request.m_strOrderName, true, target); result != kOk)
         return result;
@@ -584,7 +585,7 @@ bool CEditorRequests::LayerHoldsComponents(LayerTarget& target, int layerId)
 
 std::intptr_t CEditorRequests::OnLayerEdit(unsigned msg)
 {
-    CQuorvantixCommands& request = Request();
+    CQuorvantixCommands& request = Request(m_panel);
     LayerTarget target;
     if (const int result = ReadLayerTarget(request.m_strOrderName, true, target); result != kOk)
         return result;
@@ -731,7 +732,7 @@ int CEditorRequests::SetLayerAttributes(LayerTarget& target, int layerId, const 
 
 std::intptr_t CEditorRequests::OnLayerRead(unsigned msg)
 {
-    CQuorvantixCommands& request = Request();
+    CQuorvantixCommands& request = Request(m_panel);
     LayerTarget target;
     if (const int result = ReadLayerTarget(request.m_strOrderName, false, target); result != kOk)
         return result;

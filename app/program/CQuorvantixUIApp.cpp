@@ -348,7 +348,7 @@ bool CQuorvantixUIApp::InitInstance()
         qx::config::LocaleOfLibrary(catalog.GetLanguageFile().empty() ? std::string(kDefaultLanguage) : language));
 
     if (m_AccessRights.IsAccessControlActive()) {
-        CPasswordDlg password;
+        CPasswordDlg password(*CQxConfig::Instance());
         if (password.DoModal() != qx::ui::IDOK)
             return false;
     }

@@ -694,7 +694,7 @@ bool COperationControlDialog::OnControlNotify(int id, int code)
 void COperationControlDialog::OnServiceButton()
 {
     if (m_nLaserState == kStateKeySwitch) {
-        CPasswordDlg dialog(this);
+        CPasswordDlg dialog(m_Services.config, this);
         dialog.SetServiceCodeMode(true);
         if (dialog.DoModal() != qx::ui::IDOK)
             return;

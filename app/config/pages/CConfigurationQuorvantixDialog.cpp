@@ -310,7 +310,7 @@ void CConfigurationQuorvantixDialog::OnProtectionClicked()
 void CConfigurationQuorvantixDialog::OnLogin()
 {
     qx::appui::GetAccessRights().SetProtectionEnabled(Item<QCheckBox>(IDC_PROTECTION)->isChecked());
-    CPasswordDlg dialog(this);
+    CPasswordDlg dialog(m_Services.config, this);
     if (dialog.DoModal() == qx::ui::IDOK)
         RefreshAccessRights();
 }

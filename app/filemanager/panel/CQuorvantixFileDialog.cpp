@@ -117,12 +117,6 @@ const qx::appui::DialogTemplate& TemplateOf(int templateId)
     return templateId == Dlg::kTemplateFile ? kFile : templateId == Dlg::kTemplateController ? kController : kBoth;
 }
 
-// The side travels in the shared request record, where the remote executor puts it.
-std::string& RequestSide()
-{
-    return CQuorvantixCommands::GetInstance()->m_strSide;
-}
-
 std::u16string W(std::string_view utf8)
 {
     return Utf8ToCStringW(utf8);
@@ -133,7 +127,8 @@ std::u16string W(std::string_view utf8)
 
 void Dlg::SetRequestSide(std::string side)
 {
-    RequestSide() = std::move(side);
+    // The side travels in the shared request record, where the remote executor puts it.
+    m_Services.Commands().m_strSide = std::move(side);
 }
 
 CQuorvantixFileDialog::CQuorvantixFileDialog(const qx::shell::AppServices& services, QWidget* parent, int templateId,

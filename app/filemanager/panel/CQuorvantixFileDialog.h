@@ -91,7 +91,7 @@ public:
     static constexpr qx::ui::COLORREF kActiveHeader = 0x60B4F2;
 
     // The database side of the remote request now handled ("online", "offline", "actual").
-    static void SetRequestSide(std::string side);
+    void SetRequestSide(std::string side);
 
     // What the main window hands over of its other panels, which it makes when first
     // needed. A panel made alone (tests) has none: drawings then take the usual 100 mm field

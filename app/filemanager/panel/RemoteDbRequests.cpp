@@ -44,7 +44,7 @@ std::string LocalCategory(const std::string& category)
 
 int CRemoteDbRequests::OnConnectOnlineDb()
 {
-    CQuorvantixCommands* request = CQuorvantixCommands::GetInstance();
+    CQuorvantixCommands* request = &m_panel.GetServices().Commands();
     // A name the connection file does not hold must not connect whatever is selected.
     if (request && !request->m_strName.empty() && !m_panel.Sources().SelectMarkingSystem(request->m_strName))
         return CQuorvantixCommands::qxcInvalidLaserName;
@@ -104,7 +104,7 @@ bool CRemoteDbRequests::ReopenFileDatabase(const std::string& path)
 
 int CRemoteDbRequests::OnConnectOfflineDb()
 {
-    CQuorvantixCommands* request = CQuorvantixCommands::GetInstance();
+    CQuorvantixCommands* request = &m_panel.GetServices().Commands();
     const std::string path = request ? request->m_strPath : std::string();
     // Only a regular file is read, checked without opening it for a read that could block:
     // a FIFO or a device could hold the program for good. The database reader bounds the
@@ -144,7 +144,7 @@ int CRemoteDbRequests::OnConnectOfflineDb()
 
 int CRemoteDbRequests::OnCreateDatabase()
 {
-    CQuorvantixCommands* request = CQuorvantixCommands::GetInstance();
+    CQuorvantixCommands* request = &m_panel.GetServices().Commands();
     const std::string path = request->m_strPath;
     if (!m_panel.m_pConnection1)
         return 52;
@@ -229,7 +229,7 @@ int CRemoteDbRequests::OnCreateDatabase()
 
 int CRemoteDbRequests::OnImportDbObject()
 {
-    CQuorvantixCommands* request = CQuorvantixCommands::GetInstance();
+    CQuorvantixCommands* request = &m_panel.GetServices().Commands();
     CPerDatabase* local = CurrentLocalDatabase(m_panel.GetServices().database);
     if (!local || !m_panel.m_pActiveDatabaseControl)
         return 1;
@@ -279,7 +279,7 @@ int CRemoteDbRequests::OnImportDbObject()
 
 int CRemoteDbRequests::OnExportDbObject()
 {
-    CQuorvantixCommands* request = CQuorvantixCommands::GetInstance();
+    CQuorvantixCommands* request = &m_panel.GetServices().Commands();
     CPerDatabase* local = CurrentLocalDatabase(m_panel.GetServices().database);
     if (!local || !m_panel.m_pActiveDatabaseControl)
         return 1;
@@ -301,7 +301,7 @@ int CRemoteDbRequests::OnExportDbObject()
 
 int CRemoteDbRequests::OnImportTemplate()
 {
-    CQuorvantixCommands* request = CQuorvantixCommands::GetInstance();
+    CQuorvantixCommands* request = &m_panel.GetServices().Commands();
     CPerDatabase* local = CurrentLocalDatabase(m_panel.GetServices().database);
     if (!local || !m_panel.m_pActiveDatabaseControl)
         return 1;
@@ -377,7 +377,7 @@ int CRemoteDbRequests::WithSide(const std::string& side, const std::function<int
 
 int CRemoteDbRequests::OnRenameObject()
 {
-    CQuorvantixCommands* request = CQuorvantixCommands::GetInstance();
+    CQuorvantixCommands* request = &m_panel.GetServices().Commands();
     const std::string category = request->m_strCategory, name = request->m_strName, newName = request->m_strValue;
     return WithSide(request->m_strSide, [&] {
         if (newName == name)
@@ -394,7 +394,7 @@ int CRemoteDbRequests::OnRenameObject()
 
 int CRemoteDbRequests::OnCopyObject()
 {
-    CQuorvantixCommands* request = CQuorvantixCommands::GetInstance();
+    CQuorvantixCommands* request = &m_panel.GetServices().Commands();
     const std::string category = request->m_strCategory, name = request->m_strName;
     const bool overwrite = request->m_bFlag0 != 0;
     const bool wasLeft = m_panel.m_bFilePaneActive != 0;
@@ -452,7 +452,7 @@ int CRemoteDbRequests::OnCopyObject()
 
 int CRemoteDbRequests::OnGetObjectDependency()
 {
-    CQuorvantixCommands* request = CQuorvantixCommands::GetInstance();
+    CQuorvantixCommands* request = &m_panel.GetServices().Commands();
     const std::string category = request->m_strCategory, name = request->m_strName;
     return WithSide(request->m_strSide, [&] {
         if (!m_panel.m_pActiveDatabaseControl || !m_panel.m_DbObject.GetDispatch())

@@ -201,7 +201,7 @@ bool CRemoteDbRequests::DeleteOfflineFile(const std::string& category, const std
 
 std::intptr_t CRemoteDbRequests::OnRemoteRequest(unsigned msg)
 {
-    CQuorvantixCommands* request = CQuorvantixCommands::GetInstance();
+    CQuorvantixCommands* request = &m_panel.GetServices().Commands();
     switch (msg) {
     case Dlg::WM_DELETE_TEMPLATE:
         return DeleteTemplateJob("Job", request->m_strName) ? 0 : 1;
@@ -223,7 +223,7 @@ std::intptr_t CRemoteDbRequests::OnRemoteRequest(unsigned msg)
 
 std::intptr_t CRemoteDbRequests::OnSaveDatabaseRequest()
 {
-    const std::string& side = RequestSide();
+    const std::string& side = m_panel.GetServices().Commands().m_strSide;
     qx::shell::CActiveDatabaseControl* control = nullptr;
     if (side == "online")
         control = &m_panel.m_RightDatabase;

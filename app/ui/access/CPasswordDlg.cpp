@@ -48,7 +48,10 @@ void FitFontToWidth(QWidget& control, const QString& text)
 
 }  // namespace
 
-CPasswordDlg::CPasswordDlg(QWidget* parent) : CUnicodeDialog(kPasswordTemplate, parent) {}
+CPasswordDlg::CPasswordDlg(const CQxConfig& config, QWidget* parent)
+    : CUnicodeDialog(kPasswordTemplate, parent), m_Config(config)
+{
+}
 
 CPasswordDlg::~CPasswordDlg()
 {
@@ -68,7 +71,7 @@ bool CPasswordDlg::OnInitDialog()
     CPasswordEditCtrl* edit = Edit();
     edit->SetEventMask(edit->GetEventMask() | CPasswordEditCtrl::ENM_CHANGE);
     std::u16string product;
-    CQxConfig::Instance()->GetProductName(product);
+    m_Config.GetProductName(product);
     SetUnicodeTitle(product);
     DrawUnicodeCaption();
     edit->setFocus(Qt::OtherFocusReason);

@@ -4,6 +4,7 @@
 #include "app/ui/controls/CUnicodeDialog.h"
 
 class CPasswordEditCtrl;
+class CQxConfig;
 
 // Asks for a password. Log-in mode (the default): a password of a level makes it the
 // current level (CAccessRights::Login); the dialog then shows the level for about a second
@@ -19,7 +20,8 @@ public:
     // How long the level shows before the dialog ends.
     static constexpr int kLevelDisplayMs = 1500;
 
-    explicit CPasswordDlg(QWidget* parent = nullptr);
+    // The configuration gives the product name of the caption.
+    explicit CPasswordDlg(const CQxConfig& config, QWidget* parent = nullptr);
     ~CPasswordDlg() override;
 
     // Set by the caller before the dialog runs.
@@ -37,6 +39,7 @@ private:
     void ShowLevel(int level);
     CPasswordEditCtrl* Edit() const;
 
+    const CQxConfig& m_Config;
     std::string m_strPassword;
     bool m_bServiceCodeMode = false;
     bool m_bShowingLevel = false;

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "tests/app/shell/InstanceServices.h"
+#include "app/shell/AppServices.h"
 #include "app/components/CGraphEllipseComponent.h"
 #include "app/componentpages/CGraphPropertyContainer.h"
 #include "app/editcmds/CGraphEditorCommandFactory.h"
@@ -37,7 +37,7 @@ protected:
     {
         EditorDatabase::SetUp();
         qx::ui::ModalHost::Reset();
-        model = std::make_unique<CGraphModel>(qx::test::InstanceServices());
+        model = std::make_unique<CGraphModel>(services);
         auto layers = std::make_unique<CLayerList>();
         layers->AddDefaultLayer();
         model->SetLayerList(std::move(layers));

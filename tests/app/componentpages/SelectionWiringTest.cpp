@@ -16,7 +16,7 @@
 #include "app/editorbase/CUnitSettings.h"
 #include "app/editorpanel/CEditorToolWindows.h"
 #include "app/editorpanel/CLayoutEditGraphDialog.h"
-#include "tests/app/shell/InstanceServices.h"
+#include "app/shell/AppServices.h"
 #include "app/program/EditorToolWindows.h"
 #include "uikit/ModalHost.h"
 #include "tests/app/editorbase/EditorBaseFixtures.h"
@@ -26,7 +26,7 @@ namespace {
 
 class WiredPanel : public CLayoutEditGraphDialog {
 public:
-    WiredPanel() : CLayoutEditGraphDialog(qx::test::InstanceServices()) {}
+    explicit WiredPanel(const qx::shell::AppServices& services) : CLayoutEditGraphDialog(services) {}
     using CLayoutEditGraphDialog::OnInitDialog;
 };
 
@@ -42,7 +42,7 @@ protected:
 TEST_F(SelectionWiring, ControllerPageAndToolbarReachEachOther)
 {
     qx::program::InstallEditorToolWindows();
-    WiredPanel panel;
+    WiredPanel panel(services);
     panel.OnInitDialog();
     CGraphPropertyContainer* host = panel.GetToolWindows().GetContainer();
     auto* page = dynamic_cast<CGraphSelectionPP*>(host->GetPage(CGraphPropertyContainer::kSelection));

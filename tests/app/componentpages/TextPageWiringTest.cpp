@@ -9,7 +9,7 @@
 #include "app/editor/IEditorWindows.h"
 #include "app/editorpanel/CEditorToolWindows.h"
 #include "app/editorpanel/CLayoutEditGraphDialog.h"
-#include "tests/app/shell/InstanceServices.h"
+#include "app/shell/AppServices.h"
 #include "app/program/EditorToolWindows.h"
 #include "tests/app/editcmds/CommandFixtures.h"
 #include "tests/app/editorbase/EditorBaseFixtures.h"
@@ -19,7 +19,7 @@ namespace {
 
 class OpenPanel : public CLayoutEditGraphDialog {
 public:
-    OpenPanel() : CLayoutEditGraphDialog(qx::test::InstanceServices()) {}
+    explicit OpenPanel(const qx::shell::AppServices& services) : CLayoutEditGraphDialog(services) {}
     using CLayoutEditGraphDialog::OnInitDialog;
 };
 
@@ -35,7 +35,7 @@ protected:
 TEST_F(TextPageWiring, ATextSelectedShowsTheTextPageAndEditingOpensTheWindow)
 {
     qx::program::InstallEditorToolWindows();
-    OpenPanel panel;
+    OpenPanel panel(services);
     panel.OnInitDialog();
     CGraphPropertyContainer* host = panel.GetToolWindows().GetContainer();
     ASSERT_NE(dynamic_cast<CGraphTextPP*>(host->GetPage(CGraphPropertyContainer::kText)), nullptr);

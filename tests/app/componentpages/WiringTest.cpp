@@ -20,7 +20,7 @@
 #include "app/editorbase/CUnitSettings.h"
 #include "app/editorpanel/CEditorToolWindows.h"
 #include "app/editorpanel/CLayoutEditGraphDialog.h"
-#include "tests/app/shell/InstanceServices.h"
+#include "app/shell/AppServices.h"
 #include "app/program/EditorToolWindows.h"
 #include "app/ui/controls/CUnicodeComboboxEx.h"
 #include "core/graphics/fields/CDynamicFieldRef.h"
@@ -35,7 +35,7 @@ namespace {
 
 class OpenPanel : public CLayoutEditGraphDialog {
 public:
-    OpenPanel() : CLayoutEditGraphDialog(qx::test::InstanceServices()) {}
+    explicit OpenPanel(const qx::shell::AppServices& services) : CLayoutEditGraphDialog(services) {}
     using CLayoutEditGraphDialog::OnInitDialog;
 };
 
@@ -56,7 +56,7 @@ TEST_F(Wiring, ThePanelDrivesTheProgramsContainer)
     qx::program::InstallEditorToolWindows();
     QPointer<CGraphPropertyContainer> watched;
     {
-        OpenPanel panel;
+        OpenPanel panel(services);
         panel.OnInitDialog();
         CGraphPropertyContainer* host = panel.GetToolWindows().GetContainer();
         ASSERT_NE(host, nullptr);
@@ -88,7 +88,7 @@ TEST_F(Wiring, ThePanelDrivesTheProgramsContainer)
 TEST_F(Wiring, ClicksZoomThroughTheZoomPageAndTheSheetRunsFromTheController)
 {
     qx::program::InstallEditorToolWindows();
-    OpenPanel panel;
+    OpenPanel panel(services);
     panel.OnInitDialog();
     CGraphPropertyContainer* host = panel.GetToolWindows().GetContainer();
     auto* zoom = dynamic_cast<CGraphZoomPP*>(host->GetPage(CGraphPropertyContainer::kZoom));
@@ -146,7 +146,7 @@ TEST_F(Wiring, DoubleClickOnABarcodeOpensItsContent)
 {
     ASSERT_NE(qx::test::AddTickFont(db), nullptr);
     qx::program::InstallEditorToolWindows();
-    OpenPanel panel;
+    OpenPanel panel(services);
     panel.OnInitDialog();
     CGraphPropertyContainer* host = panel.GetToolWindows().GetContainer();
     ASSERT_NE(dynamic_cast<CGraphBarcodePP*>(host->GetPage(CGraphPropertyContainer::kBarcode)), nullptr);

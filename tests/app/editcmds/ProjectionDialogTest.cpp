@@ -9,7 +9,7 @@
 #include "app/editorbase/CGraphComponentProperties.h"
 #include "app/editorbase/CGraphTemplateComponent.h"
 #include "app/editorpanel/CLayoutEditGraphDialog.h"
-#include "tests/app/shell/InstanceServices.h"
+#include "app/shell/AppServices.h"
 #include "app/editcmds/PageControls.h"
 #include "app/ui/controls/ControlText.h"
 #include "uikit/MessageBoxes.h"
@@ -195,7 +195,7 @@ class PanelProjection : public qx::test::EditorDatabase {};
 TEST_F(PanelProjection, TheControllersProjectionCommandRunsTheDialog)
 {
     qx::ui::ModalHost::Reset();
-    CLayoutEditGraphDialog panel(qx::test::InstanceServices());
+    CLayoutEditGraphDialog panel(services);
     auto rect = qx::test::Rect(0, 0, 0, 100000, 50000);
     qx::diagram::Node* node = panel.GetModel().Append(std::move(rect));
     CGraphController* controller = panel.GetController();

@@ -7,7 +7,7 @@
 #include <QTest>
 #include <memory>
 
-#include "tests/app/shell/InstanceServices.h"
+#include "app/shell/AppServices.h"
 #include "app/components/textedit/CGraphTextEditCtrl.h"
 #include "app/components/textedit/CTextBufferSurface.h"
 #include "app/components/textedit/ITextEditOwner.h"
@@ -92,7 +92,7 @@ protected:
         ModalHost::Reset();
         client->SetFileManager(&files);
         // The editor the toolbar serves: its session gives the database whose fonts are listed.
-        model = std::make_unique<CGraphModel>(qx::test::InstanceServices());
+        model = std::make_unique<CGraphModel>(services);
         Bar::SetFontFamilySource([] { return std::vector<std::u16string>{u"Zeta", u"arial", u"B", u"Mono"}; });
         ctrl.SetOwner(&owner);
         auto editor = std::make_unique<RecordingEditor>();
@@ -134,7 +134,7 @@ protected:
     bool Down(int id) const { return toolbar->Item<qx::editcmds::CBitmapButton>(id)->isDown(); }
     void SetInch()
     {
-        model = std::make_unique<CGraphModel>(qx::test::InstanceServices());  // the editor session the toolbar asks for the unit
+        model = std::make_unique<CGraphModel>(services);  // the editor session the toolbar asks for the unit
         model->GetUnits().m_iUnit = 1;
         toolbar->OnShowWindow(false);
     }

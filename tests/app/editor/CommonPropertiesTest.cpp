@@ -32,7 +32,7 @@ protected:
         logo->SetLogoName(name);
         return model.Append(std::move(logo));
     }
-    CGraphModel model{qx::test::InstanceServices()};
+    CGraphModel model{services};
 };
 
 TEST_F(CommonProperties, AGroupAgreesOnlyWhenAllMembersDo)

@@ -15,7 +15,6 @@
 #include "uikit/CommandMenu.h"
 #include "app/editor/ContextMenus.h"
 #include "app/shell/AppServices.h"
-#include "tests/app/shell/InstanceServices.h"
 #include "app/components/CGraphBarcodeComponent.h"
 #include "app/components/CGraphBarcodeProperties.h"
 #include "app/editcmds/CGraphEditorCommandFactory.h"
@@ -144,7 +143,7 @@ protected:
         EditorDatabase::SetUp();
         ModalHost::Reset();
         QGuiApplication::clipboard()->clear();
-        model = std::make_unique<CGraphModel>(qx::test::InstanceServices());
+        model = std::make_unique<CGraphModel>(services);
         auto layers = std::make_unique<CLayerList>();
         layers->AddDefaultLayer();
         model->SetLayerList(std::move(layers));

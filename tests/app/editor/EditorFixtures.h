@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/app/shell/InstanceServices.h"
+#include "app/shell/AppServices.h"
 #include "app/editor/CGraphModel.h"
 #include "app/editorbase/CGraphShapeComponents.h"
 #include "app/editorbase/CLayer.h"
@@ -63,7 +63,7 @@ class EditorModel : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        model = std::make_unique<CGraphModel>(qx::test::InstanceServices());
+        model = std::make_unique<CGraphModel>(services.Get());
         model->SetTemplateReader([this] { return std::make_unique<ScriptedReader>(&texts); });
     }
     // Adds top-level components, each a rectangle on the layer given.
@@ -86,6 +86,8 @@ protected:
     }
 
     std::map<std::string, ScriptedReader::Build> texts;
+    // The model's own services: nothing of the process's.
+    qx::shell::AppServiceSet services;
     std::unique_ptr<CGraphModel> model;
 };
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "tests/app/shell/InstanceServices.h"
+#include "app/shell/AppServices.h"
 #include "app/components/CGraphBarcodeComponent.h"
 #include "app/editor/CGraphModel.h"
 #include "app/editorbase/CGraphFillProperties.h"
@@ -60,19 +60,19 @@ protected:
 TEST_F(Model, RegistersItselfAsSessionAndGraphModelWhileItLives)
 {
     EXPECT_EQ(qx::editor::GetEditorSession(), model.get());
-    ASSERT_TRUE(qx::UiHooks::Instance().graphModel);
-    EXPECT_EQ(qx::GetGraphModel(qx::UiHooks::Instance()), model.get());
-    EXPECT_TRUE(qx::UiHooks::Instance().recheckComponents);
+    ASSERT_TRUE(services.Hooks().graphModel);
+    EXPECT_EQ(qx::GetGraphModel(services.Hooks()), model.get());
+    EXPECT_TRUE(services.Hooks().recheckComponents);
     model.reset();
     EXPECT_EQ(qx::editor::GetEditorSession(), nullptr);
-    EXPECT_EQ(qx::GetGraphModel(qx::UiHooks::Instance()), nullptr);
-    EXPECT_FALSE(qx::UiHooks::Instance().recheckComponents);
+    EXPECT_EQ(qx::GetGraphModel(services.Hooks()), nullptr);
+    EXPECT_FALSE(services.Hooks().recheckComponents);
 }
 
 // The program page switches the unit through the hook the database client knows.
 TEST_F(Model, UnitSwitchReachesTheUnitSettingsAtOnce)
 {
-    qx::IGraphModel* hooked = qx::GetGraphModel(qx::UiHooks::Instance());
+    qx::IGraphModel* hooked = qx::GetGraphModel(services.Hooks());
     ASSERT_NE(hooked, nullptr);
     hooked->SetUnit(1);
     EXPECT_EQ(model->GetUnitSettings().m_iUnit, 1);
@@ -544,7 +544,7 @@ protected:
     {
         EditorDatabase::SetUp();
         ModalHost::Reset();
-        model = std::make_unique<CGraphModel>(qx::test::InstanceServices());
+        model = std::make_unique<CGraphModel>(services);
     }
     void TearDown() override
     {
@@ -624,11 +624,11 @@ TEST_F(ModelReading, DefaultHeadOnlyWhenTheEntryIsAHead)
     auto* head = new CHead(&db);
     ASSERT_TRUE(db.InsertEntry(head, "Heads", "H1"));
     ASSERT_TRUE(db.InsertEntry(new COrder(&db), "Heads", "H2"));
-    ASSERT_TRUE(CDatabaseClient::GetInstance()->SetDefault("Head", "H1", false));
+    ASSERT_TRUE(client->SetDefault("Head", "H1", false));
     EXPECT_EQ(model->GetDefaultHead(), head);
-    ASSERT_TRUE(CDatabaseClient::GetInstance()->SetDefault("Head", "H2", false));
+    ASSERT_TRUE(client->SetDefault("Head", "H2", false));
     EXPECT_EQ(model->GetDefaultHead(), nullptr);
-    ASSERT_TRUE(CDatabaseClient::GetInstance()->SetDefault("Head", "H1", false));
+    ASSERT_TRUE(client->SetDefault("Head", "H1", false));
     client->SetDatabase(nullptr);
     EXPECT_EQ(model->GetDefaultHead(), nullptr);
 }
@@ -648,7 +648,7 @@ TEST_F(ModelReading, NewModelTakesTheUnitFromTheProfile)
 {
     model.reset();
     profile.WriteProfileInt("Unit", "Unit", 1);
-    model = std::make_unique<CGraphModel>(qx::test::InstanceServices());
+    model = std::make_unique<CGraphModel>(services);
     EXPECT_EQ(model->GetUnitSettings().m_iUnit, 1);
     EXPECT_EQ(model->GetUnitSettings().m_fGridSpacingX, 2.0f);
     EXPECT_EQ(model->GetUnitSettings().m_fGridSpacingY, 2.0f);

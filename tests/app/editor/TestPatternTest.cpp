@@ -229,7 +229,7 @@ TEST_F(Patterns, TheFieldPatternFollowsTheHeadOfTheDatabase)
     ASSERT_TRUE(head->SetAttribute("LensName", "F160"));
     ASSERT_TRUE(head->SetAttribute("UseEllipticMarkingField", "true"));
     ASSERT_TRUE(db.InsertEntry(head, "Heads", "H1"));
-    ASSERT_TRUE(CDatabaseClient::GetInstance()->SetDefault("Head", "H1", false));
+    ASSERT_TRUE(client->SetDefault("Head", "H1", false));
 
     MarkingFieldInput field;
     ASSERT_TRUE(viewport->GetFieldInput(field));

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "tests/app/shell/InstanceServices.h"
+#include "app/shell/AppServices.h"
 #include "app/editor/CGraphController.h"
 #include "app/editor/CGraphModel.h"
 #include "app/editor/CGraphViewport.h"
@@ -75,7 +75,7 @@ protected:
         EditorDatabase::SetUp();
         ASSERT_NE(AddTickFont(db), nullptr);  // the default font
         qx::ui::ModalHost::Reset();
-        model = std::make_unique<CGraphModel>(qx::test::InstanceServices());
+        model = std::make_unique<CGraphModel>(services);
         auto layers = std::make_unique<CLayerList>();
         layers->AddDefaultLayer();
         auto second = std::make_unique<CLayer>();

@@ -26,7 +26,7 @@
 #include "platform/sys/MemoryProfile.h"
 #include "platform/sys/TextCatalog.h"
 #include "uikit/MessageHub.h"
-#include "tests/app/shell/InstanceServices.h"
+#include "app/shell/AppServices.h"
 
 namespace qx::test {
 
@@ -89,8 +89,6 @@ protected:
     void SetUp() override
     {
         SetAppProfile(&profile);
-        client = CDatabaseClient::GetInstance();
-        ASSERT_NE(client, nullptr);
         client->SetDatabase(&db);
         client->SetActualJobName("Job");
         auto* order = new COrder(&db);
@@ -121,9 +119,11 @@ protected:
 
     qx::platform::MemoryProfile profile;
     CPerDatabase db;
-    CDatabaseClient* client = nullptr;
+    // The test's own services: its database client is bound to db above.
+    qx::shell::AppServiceSet set;
+    CDatabaseClient* client = &set.Database();
     // What a session or model of the test hands the components: the client above.
-    qx::shell::AppServices services = InstanceServices();
+    qx::shell::AppServices services = set.Get();
 };
 
 // The same database with an editor there: its session hands the components the services,

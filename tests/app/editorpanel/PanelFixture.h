@@ -105,7 +105,7 @@ protected:
     qx::diagram::History* History() { return &panel->GetModel().GetHistory(); }
     // Sends a request through the message hub as the executor does.
     std::intptr_t Send(unsigned msg, std::intptr_t lParam = 0);
-    CQuorvantixCommands& Request() { return *CQuorvantixCommands::GetInstance(); }
+    CQuorvantixCommands& Request() { return panel->GetServices().Commands(); }
 
     qx::platform::MemoryProfile profile;
     std::unique_ptr<TestPanel> panel;

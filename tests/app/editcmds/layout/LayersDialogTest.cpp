@@ -384,7 +384,7 @@ TEST_F(LayersDialog, UnusedLayersGoOnApplyAndNothingHappensWithoutModel)
     model->Append(qx::test::Rect(2, 0, 0, 10000, 10000));
     auto dialog = Open();
     FindControl<QCheckBox>(dialog.get(), CGraphLayersDlg::IDC_REMOVE_UNUSED)->setChecked(true);
-    qx::UiHooks::Instance().graphModel = nullptr;
+    set.Hooks().graphModel = nullptr;
     dialog->OnApply();
     EXPECT_EQ(RowNames(*dialog), (std::vector<std::string>{"A", "C"}));
     EXPECT_FALSE(dialog->IsApplied());

@@ -80,7 +80,7 @@ protected:
         ToolTest::SetUp();
         editor.controller = controller.get();
         editor.window->resize(1200, 800);
-        qx::UiHooks::Instance().graphModel = [this]() -> qx::IGraphModel* { return model.get(); };
+        set.Hooks().graphModel = [this]() -> qx::IGraphModel* { return model.get(); };
         auto& services = qx::editcmds::GetLayoutServices();
         services.entryCount = [this](std::string_view category) {
             return category == "Logo" ? logoCount : 0;
@@ -101,7 +101,7 @@ protected:
     void TearDown() override
     {
         qx::editcmds::ResetLayoutServices();
-        qx::UiHooks::Instance().graphModel = nullptr;
+        set.Hooks().graphModel = nullptr;
         ToolTest::TearDown();
     }
     static std::string LastMessage()

@@ -275,7 +275,7 @@ TEST_F(FilePanelExportTest, SvgAndMclOfATemplateLeaveTheDatabaseAsItWas)
 std::intptr_t Remote(CQuorvantixFileDialog& panel, unsigned msg, const std::string& name, const std::string& category,
                      const std::string& path, bool overwrite, std::array<bool, 4> kinds = {})
 {
-    CQuorvantixCommands* request = CQuorvantixCommands::GetInstance();
+    CQuorvantixCommands* request = &panel.GetServices().Commands();
     request->m_strName = name;
     request->m_strObjectName = name;
     request->m_strObjectCategory = category;
@@ -384,8 +384,8 @@ TEST_F(FilePanelExportTest, RemoteCreationAndConnection)
     EXPECT_EQ(panel->GetFilePath(), filePath);
     // Made, but the default components are missing: the new file goes again.
     const std::vector<std::string> before = Entries(dir.file("src"));
-    CQuorvantixCommands::GetInstance()->m_bInteractive = 1;
-    CQuorvantixCommands::GetInstance()->m_strLaserName.clear();
+    panel->GetServices().Commands().m_bInteractive = 1;
+    panel->GetServices().Commands().m_strLaserName.clear();
     EXPECT_EQ(Remote(*panel, Dlg::WM_CREATE_DATABASE, "", "", dir.file("src/new.gz"), false), 1);
     EXPECT_EQ(Entries(dir.file("src")), before);
     EXPECT_EQ(panel->GetFilePath(), filePath);

@@ -128,7 +128,7 @@ protected:
     }
     std::intptr_t DeleteJobRequest(const std::string& name)
     {
-        CQuorvantixCommands* executor = CQuorvantixCommands::GetInstance();
+        CQuorvantixCommands* executor = &services->Commands();
         executor->m_strName = name;
         executor->m_strCategory.clear();
         executor->m_strSide.clear();

@@ -50,7 +50,7 @@ protected:
     std::intptr_t Request(unsigned msg, const std::string& name, const std::string& category = {},
                           const std::string& side = {})
     {
-        CQuorvantixCommands* executor = CQuorvantixCommands::GetInstance();
+        CQuorvantixCommands* executor = &services->Commands();
         executor->m_strName = name;
         executor->m_strCategory = category;
         executor->m_strSide = side;
@@ -76,11 +76,11 @@ TEST_F(FilePanelRemoteTest, ObjectNamesLeaveOutPlaceholdersAndJobLists)
     MakePanel();
     OpenLeftFile(FillRemoteDatabase);
     EXPECT_EQ(Request(Dlg::WM_GET_OBJECT_NAMES, "Job", {}, "offline"), 0);
-    EXPECT_EQ(CQuorvantixCommands::GetInstance()->m_strValue, "4:J3:J2:J1:J");
+    EXPECT_EQ(services->Commands().m_strValue, "4:J3:J2:J1:J");
     EXPECT_EQ(Request(Dlg::WM_GET_OBJECT_NAMES, "PSet", {}, "actual"), 0);
-    EXPECT_EQ(CQuorvantixCommands::GetInstance()->m_strValue, "2:P2:P1");
+    EXPECT_EQ(services->Commands().m_strValue, "2:P2:P1");
     EXPECT_EQ(Request(Dlg::WM_GET_OBJECT_NAMES, "Logo", {}, "offline"), 0);
-    EXPECT_EQ(CQuorvantixCommands::GetInstance()->m_strValue, "0");
+    EXPECT_EQ(services->Commands().m_strValue, "0");
 
     // The client's view of the same names.
     std::string names;

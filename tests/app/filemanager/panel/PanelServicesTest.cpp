@@ -82,17 +82,17 @@ TEST_F(FilePanelServicesTest, RemoteSaveRequestsNameTheirSide)
     panel->SetActivePane(true);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.side);
-        Dlg::SetRequestSide(c.side);
+        panel->SetRequestSide(c.side);
         EXPECT_EQ(panel->OnShellMessage(Dlg::WM_SAVE_DATABASE, 0, 0), c.result);
         EXPECT_EQ(panel->GetDatabaseControl(true).HasChanged(), !c.leftSaved);
     }
     qx::shell::CActiveDbObject set(qx::dbclient::DbObjectDriver::kProgId);
     ASSERT_TRUE(panel->GetDatabaseControl(true).GetEntryW("PSet", "P1", set));
     ASSERT_TRUE(panel->GetDatabaseControl(true).InsertDbObjectEx(set, "PSet", "P8", true, true, true));
-    Dlg::SetRequestSide("offline");
+    panel->SetRequestSide("offline");
     EXPECT_EQ(panel->OnShellMessage(Dlg::WM_SAVE_DATABASE, 0, 0), 0);
     EXPECT_FALSE(panel->GetDatabaseControl(true).HasChanged());
-    Dlg::SetRequestSide("");
+    panel->SetRequestSide("");
 }
 
 // The remote executor names the side in the shared request record, as for its other
@@ -102,7 +102,7 @@ TEST_F(FilePanelServicesTest, TheSaveTakesTheSideTheExecutorNames)
     MakePanel();
     OpenLeftFile();
     ASSERT_TRUE(panel->GetDatabaseControl(true).EraseEntryW("PSet", "P2"));
-    CQuorvantixCommands* executor = CQuorvantixCommands::GetInstance();
+    CQuorvantixCommands* executor = &services->Commands();
     executor->m_strSide = "offline";
     EXPECT_EQ(panel->OnShellMessage(Dlg::WM_SAVE_DATABASE, 0, 0), 0);
     EXPECT_FALSE(panel->GetDatabaseControl(true).HasChanged());

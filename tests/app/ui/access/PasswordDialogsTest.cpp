@@ -18,6 +18,7 @@
 #include "app/ui/access/CPasswordEditCtrl.h"
 #include "app/ui/controls/CUnicodeComboboxEx.h"
 #include "app/ui/controls/ControlMessages.h"
+#include "core/persist/CQxConfig.h"
 #include "platform/instance/InstanceRegistry.h"
 #include "platform/sys/TextCatalog.h"
 #include "uikit/MessageBoxes.h"
@@ -94,12 +95,13 @@ protected:
     qx::test::ScopedUiHooks hooks;
     qx::test::TempConfigFolder folder;
     qx::test::TestAccessRights rights;
+    const CQxConfig config;
 };
 
 TEST_F(PasswordDialogs, OpeningThePasswordDialog)
 {
     Load();
-    CPasswordDlg dialog;
+    CPasswordDlg dialog(config);
     ModalHost::Expect(
         ModalAnswer{IDCANCEL, {}, [&](QWidget& shown) {
                         EXPECT_EQ("Quorvantix", shown.windowTitle().toStdString());
@@ -120,7 +122,7 @@ TEST_F(PasswordDialogs, OpeningThePasswordDialog)
     EXPECT_EQ("Quorvantix", ModalHost::Log().front().caption);
 
     // A second dialog enters nothing more.
-    CPasswordDlg second;
+    CPasswordDlg second(config);
     ModalHost::Expect(IDCANCEL);
     EXPECT_EQ(IDCANCEL, second.DoModal());
     const auto instances = qx::platform::FindInstances();
@@ -131,7 +133,7 @@ TEST_F(PasswordDialogs, OpeningThePasswordDialog)
 TEST_F(PasswordDialogs, AWrongPasswordKeepsTheDialogOpen)
 {
     Load();
-    CPasswordDlg dialog;
+    CPasswordDlg dialog(config);
     ModalHost::Expect(ModalAnswer{IDCANCEL, {}, [&](QWidget& shown) {
                                       TypePassword(shown, "x");
                                       ModalHost::Expect(IDOK);
@@ -149,7 +151,7 @@ TEST_F(PasswordDialogs, ALogInShowsTheLevelAndEndsByItself)
 {
     Load();
     rights.Login("6262");
-    CPasswordDlg dialog;
+    CPasswordDlg dialog(config);
     qint64 shownFor = 0;
     ModalHost::Expect(
         ModalAnswer{IDCANCEL, {}, [&](QWidget& shown) {
@@ -190,7 +192,7 @@ TEST_F(PasswordDialogs, TheLevelShowsOneAndAHalfSeconds)
 {
     Load();
     qx::test::ManualTimers timers;
-    CPasswordDlg dialog;
+    CPasswordDlg dialog(config);
     ModalHost::Expect(ModalAnswer{IDCANCEL, {}, [&](QWidget& shown) {
                                       TypePassword(shown, "7093");
                                       Press(shown, 1);
@@ -213,7 +215,7 @@ TEST_F(PasswordDialogs, ServiceCodeMode)
 {
     Load();
     rights.Login("6262");
-    CPasswordDlg dialog;
+    CPasswordDlg dialog(config);
     dialog.SetServiceCodeMode(true);
     ModalHost::Expect(ModalAnswer{IDCANCEL, {}, [&](QWidget& shown) {
                                       TypePassword(shown, "7093");
@@ -229,7 +231,7 @@ TEST_F(PasswordDialogs, ServiceCodeMode)
     EXPECT_EQ(1, rights.GetLevel()) << "the level stays";
 
     ModalHost::Reset();
-    CPasswordDlg cancelled;
+    CPasswordDlg cancelled(config);
     cancelled.SetServiceCodeMode(true);
     ModalHost::Expect(ModalAnswer{IDCANCEL, {}, [&](QWidget& shown) { TypePassword(shown, "6417"); }});
     EXPECT_EQ(IDCANCEL, cancelled.DoModal());
@@ -415,7 +417,8 @@ TEST(PasswordEdit, TheKeyboardInPasswordMode)
     qx::UiHooks::Instance().softkeyEnabled = [&] { return softkey; };
     qx::test::RecordingKeyboard keyboard;
     keyboard.accepted = u"Gehëim";
-    CPasswordDlg dialog;
+    const CQxConfig config;
+    CPasswordDlg dialog(config);
     auto* edit = dialog.Item<CPasswordEditCtrl>(CPasswordDlg::IDC_PASSWORD);
     ASSERT_NE(nullptr, edit);
     edit->SetTextUtf8("alt");
