@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <unordered_map>
 
 #include "app/components/CGraphBarcodeComponent.h"
 #include "app/components/CGraphBarcodeProperties.h"
@@ -327,11 +328,14 @@ void CGraphModel::InsertByLayers(std::vector<std::unique_ptr<Node>> components)
     std::vector<Node*> list;
     for (const auto& c : components)
         list.push_back(c.get());
+    std::unordered_map<const Node*, std::size_t> where;
+    for (std::size_t i = 0; i < components.size(); ++i)
+        where.emplace(components[i].get(), i);
     auto take = [&](const std::vector<Node*>& found) {
         for (Node* node : found) {
-            auto it = std::find_if(components.begin(), components.end(), [node](const auto& c) { return c.get() == node; });
-            if (it != components.end() && *it)
-                Append(std::move(*it));
+            auto it = where.find(node);
+            if (it != where.end() && components[it->second])
+                Append(std::move(components[it->second]));
         }
     };
     const std::vector<int> ids = m_pLayerList->GetIdsInSequence(1);

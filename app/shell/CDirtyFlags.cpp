@@ -1,6 +1,7 @@
 #include "app/shell/CDirtyFlags.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "app/shell/CLaserStatus.h"
 
@@ -30,9 +31,11 @@ void CDirtyFlagRegistry::Register(CDirtyFlags* word)
 
 void CDirtyFlagRegistry::Unregister(CDirtyFlags* word)
 {
-    auto it = std::find(m_words.begin(), m_words.end(), word);
-    if (it != m_words.end())
-        m_words.erase(it);
+    // From the back: owners go last first (an editor dropping its components), so the
+    // search ends at once.
+    auto it = std::find(m_words.rbegin(), m_words.rend(), word);
+    if (it != m_words.rend())
+        m_words.erase(std::next(it).base());
 }
 
 void CDirtyFlagRegistry::MarkAll(std::int32_t mask)

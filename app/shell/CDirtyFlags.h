@@ -39,7 +39,8 @@ public:
     static void ReleaseInstance();
 
     void Register(CDirtyFlags* word);
-    // Removes the first entry of that word; nothing when it is not registered.
+    // Removes one entry of that word (the last registered); nothing when it is not
+    // registered.
     void Unregister(CDirtyFlags* word);
     // Sets the mask in every registered word.
     void MarkAll(std::int32_t mask);

@@ -365,7 +365,7 @@ double OwnCpuSeconds()
 // is the whole command. show_s is the editor's load alone: another template made actual and
 // then this one again. get_s reads the stored text back. peak_MB is the main program's peak
 // resident size over the three. The goals stand beside them (goal_s for the store and the
-// show each, goal_MB for the peak).
+// show each, goal_MB for the peak). delete_s is the template's delete afterwards.
 void BM_TemplateText(benchmark::State& state)
 {
     const int megabytes = static_cast<int>(state.range(0));
@@ -434,7 +434,9 @@ void BM_TemplateText(benchmark::State& state)
     state.counters["goal_MB"] = megabytes > 1 ? 2500.0 : 400.0;
     // The big template would slow every later reload of the database.
     q.SetActualTemplate("T1");
-    q.DeleteTemplate("BIG");
+    const auto deleteStart = std::chrono::steady_clock::now();
+    if (q.DeleteTemplate("BIG") == 1)
+        state.counters["delete_s"] = Seconds(std::chrono::steady_clock::now() - deleteStart);
     Close(q);
 }
 BENCHMARK(BM_TemplateText)->ArgName("MB")->Arg(1)->Arg(10)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -21,6 +21,10 @@ std::string Decimal(int64_t value, int width = 0) {
     return text;
 }
 
+// A wait for a reply wakes at once for the socket; the slice only bounds how long the host's
+// events wait while nothing comes (a slice of 1 ms kept a waiting client at a tenth of a core).
+constexpr int kWaitSliceMs = 10;
+
 }  // namespace
 
 CEngine::CEngine() : m_socket(std::make_unique<CSocket>()), m_cl(std::make_shared<CLog>()) {
@@ -199,7 +203,7 @@ int16_t CEngine::TakeOwedReplies(int32_t timeout) {
             return EndSession("No reply to " + m_replies.OwedRequest() + " within " + Decimal(timeout) +
                                   " s after its time-out: the connection is closed.",
                               true);
-        loop->Pump(1);
+        loop->Pump(kWaitSliceMs);
         loop->RunEventPump();
     }
     return protOK;
@@ -241,7 +245,7 @@ int16_t CEngine::WaitForResponse(std::string& text, int32_t timeout) {
         while (!m_bCancelled) {
             // The socket's notifications and the host's events always run here; the pump
             // returns as soon as the socket has something.
-            loop->Pump(1);
+            loop->Pump(kWaitSliceMs);
             loop->RunEventPump();
             int32_t length = 0;
             TakeInData(text, length);

@@ -11,6 +11,7 @@
 #include "core/orders/COrder.h"
 #include "core/orders/COrderReal.h"
 #include "core/barcode/CBarcodePath.h"
+#include "core/devices/CCacheDC.h"
 #include "core/devices/PMarkDC.h"
 #include "core/orders/internal/LayerScriptRunner.h"
 #include "core/persist/CPerDatabase.h"
@@ -72,6 +73,10 @@ bool COrderReal::Draw(PDC* device, const CTransMatrix& transform, bool lockHeld)
     PMarkDC* mark = dynamic_cast<PMarkDC*>(device);
     if (mark && dynamicsFailed)
         return false;  // nothing reaches the controller
+    // Drawn into a recording (a view's picture, which keeps what it was shown), the records
+    // keep no recording of their own: a large job's would stay in memory, hundreds of
+    // megabytes, for a second copy of the same picture.
+    const bool intoRecording = dynamic_cast<CCacheDC*>(device) != nullptr;
 
     if (!m_pScriptsFolder)
         m_pScriptsFolder = GetCustomScriptsDirectory();
@@ -123,7 +128,10 @@ bool COrderReal::Draw(PDC* device, const CTransMatrix& transform, bool lockHeld)
             if (mark)
                 mark->SetZOffset(record->GetZOffset());
             const CTransMatrix outer = effective;
-            record->Draw(device, &outer, false, true);
+            if (intoRecording)
+                record->DrawOnce(device, &outer, false, true);
+            else
+                record->Draw(device, &outer, false, true);
         }
     }
     device->EndLayer();

@@ -3,6 +3,7 @@
 #include "core/persist/CDeadLockFreeMutex.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -70,10 +71,12 @@ void CSubject::Detach(PObserver* observer)
         return;
     {
         std::lock_guard<CDeadLockFreeMutex> guard(w->lock);
-        auto it = std::find(w->observers.begin(), w->observers.end(), observer);
-        if (it == w->observers.end())
+        // From the back: observers mostly go last first (an editor's components dropping
+        // their templates, each watching the font), so the search ends at once.
+        auto it = std::find(w->observers.rbegin(), w->observers.rend(), observer);
+        if (it == w->observers.rend())
             return;
-        w->observers.erase(it);
+        w->observers.erase(std::next(it).base());
     }
     // Told outside the lock: the observer may turn to other subjects.
     observer->SubjectDropped(this);

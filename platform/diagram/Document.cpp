@@ -115,7 +115,26 @@ void Document::Reorder(const std::vector<Node*>& order)
 
 int Document::IndexOf(const Node* node) const
 {
-    for (std::size_t i = 0; i < m_nodes.size(); ++i)
+    const auto byAddress = [](const std::pair<const Node*, int>& entry, const Node* wanted) {
+        return std::less<const Node*>()(entry.first, wanted);
+    };
+    if (m_positions.structure == m_structure) {
+        if (!m_positions.made) {
+            m_positions.byNode.reserve(m_nodes.size());
+            for (std::size_t i = 0; i < m_nodes.size(); ++i)
+                m_positions.byNode.emplace_back(m_nodes[i].get(), static_cast<int>(i));
+            std::sort(m_positions.byNode.begin(), m_positions.byNode.end(),
+                      [](const auto& a, const auto& b) { return std::less<const Node*>()(a.first, b.first); });
+            m_positions.made = true;
+        }
+        auto it = std::lower_bound(m_positions.byNode.begin(), m_positions.byNode.end(), node, byAddress);
+        return it != m_positions.byNode.end() && it->first == node ? it->second : -1;
+    }
+    // The first query after a change scans, from the back: nodes are removed last first.
+    m_positions.structure = m_structure;
+    m_positions.made = false;
+    m_positions.byNode.clear();
+    for (std::size_t i = m_nodes.size(); i-- > 0;)
         if (m_nodes[i].get() == node)
             return static_cast<int>(i);
     return -1;

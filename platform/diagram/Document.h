@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/diagram/History.h"
@@ -52,7 +53,8 @@ public:
     // Puts the top-level nodes into the given stacking order; nodes not listed follow in
     // their present order, others in the list are ignored. Observers hear of the move.
     void Reorder(const std::vector<Node*>& order);
-    // The stacking index among the top-level nodes; -1 for another node.
+    // The stacking index among the top-level nodes; -1 for another node (also one that
+    // has been deleted: the pointer is only compared).
     int IndexOf(const Node* node) const;
     // Where the node is (a top-level node or one inside a group); false when not here.
     bool FindPlace(const Node* node, NodePlace& place) const;
@@ -109,6 +111,13 @@ public:
 
 private:
     struct Index;
+    // Each top-level node's stacking index, ordered by address; made by the second query
+    // after a change, so that sorting every node by its index is no longer quadratic.
+    struct Positions {
+        std::uint64_t structure = ~std::uint64_t{0};
+        bool made = false;
+        std::vector<std::pair<const Node*, int>> byNode;
+    };
     void MarkChanged() { ++m_structure; }
     const Index& GetIndex() const;
 
@@ -122,6 +131,7 @@ private:
     int m_activeHistory = 0;
     std::uint64_t m_structure = 0;
     mutable std::unique_ptr<Index> m_pIndex;
+    mutable Positions m_positions;
 };
 
 }  // namespace qx::diagram

@@ -66,6 +66,27 @@ TEST(DirtyFlags, Registry)
     registry->Unregister(&b);
 }
 
+TEST(DirtyFlags, AWordRegisteredTwiceIsReachedUntilBothGo)
+{
+    CDirtyFlagRegistry registry;
+    CDirtyFlags a, b;
+    registry.Register(&a);
+    registry.Register(&b);
+    registry.Register(&a);
+    registry.Unregister(&a);
+    EXPECT_EQ(registry.GetCount(), 2u);
+    a.Clear(-1);
+    b.Clear(-1);
+    registry.MarkAll(0x04);
+    EXPECT_EQ(a.GetValue(), 0x04);
+    EXPECT_EQ(b.GetValue(), 0x04);
+    registry.Unregister(&a);
+    registry.MarkAll(0x08);
+    EXPECT_EQ(a.GetValue(), 0x04);
+    EXPECT_EQ(b.GetValue(), 0x0c);
+    EXPECT_EQ(registry.GetCount(), 1u);
+}
+
 namespace {
 
 // A database control and a job object answering the parameter-set read.

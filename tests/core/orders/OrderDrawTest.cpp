@@ -2,6 +2,7 @@
 #include "tests/support/CallLogDC.h"
 #include "tests/support/RecordingMarkDC.h"
 
+#include "core/devices/CCacheDC.h"
 #include "core/devices/CInfoDC.h"
 
 #include <string>
@@ -124,6 +125,47 @@ TEST_F(OrderDrawTest, PrimeDeviceSelectsTheFirstItemsParameter)
     ASSERT_EQ(dc.Calls().size(), 2u) << dc.Text();
     EXPECT_EQ(dc.Calls()[0].name, "SetParameterSet");
     EXPECT_EQ(dc.Calls()[1].text, "SetParameter 2");
+}
+
+// A view records what it is shown; the records keep no recording of their own for it (a
+// large job's would stay in memory). Other drawings keep theirs, and a marking replays them.
+TEST_F(OrderDrawTest, DrawnIntoARecordingTheRecordsKeepNoneOfTheirOwn)
+{
+    AddTemplate("T", kTwoLayers);
+    COrder* order = AddOrder("O", "T");
+    ASSERT_EQ(order->Assign(false, false, 0, true), 1) << Attribute(*order, "LastError");
+    const auto drawnRecords = [](COrder& job) {
+        int drawn = 0;
+        for (const auto& record : *job.GetPathList())
+            drawn += record->IsDrawn() ? 1 : 0;
+        return drawn;
+    };
+    CCallLogDC direct;
+    CCacheDC recording;
+    recording.SetTarget(&direct);
+    ASSERT_TRUE(order->Draw(&recording));
+    EXPECT_EQ(drawnRecords(*order), 0);
+    // The recording holds the whole picture, repeats included, as its target was shown it.
+    CCallLogDC replayed;
+    ASSERT_TRUE(recording.Replay(&replayed));
+    const auto lines = [](const CCallLogDC& dc) {
+        std::vector<std::string> out;
+        for (const auto& call : dc.CallsNamed("LineTo"))
+            out.push_back(call.text);
+        return out;
+    };
+    EXPECT_EQ(lines(replayed).size(), 7u) << replayed.Text();
+    EXPECT_EQ(lines(replayed), lines(direct));
+
+    for (bool mark : {false, true}) {
+        SCOPED_TRACE(mark ? "marking" : "another device");
+        COrder* job = AddOrder(mark ? "Marked" : "Shown", "T");
+        ASSERT_EQ(job->Assign(false, false, 0, true), 1) << Attribute(*job, "LastError");
+        CRecordingMarkDC marking;
+        CCallLogDC other;
+        EXPECT_TRUE(job->Draw(mark ? static_cast<PDC*>(&marking) : &other));
+        EXPECT_EQ(drawnRecords(*job), static_cast<int>(job->GetPathList()->size()));
+    }
 }
 
 struct SetupCase {

@@ -64,6 +64,21 @@ TEST(CSubject, AttachOnceAndDetach)
     EXPECT_TRUE(observer.GetSubjects().empty());
 }
 
+TEST(CSubject, DetachTakesOnlyThatObserverWhereverItStands)
+{
+    CTestSubject subject;
+    CountingObserver a, b, c;
+    for (CountingObserver* o : {&a, &b, &c})
+        subject.Attach(o);
+    subject.Detach(&b);
+    EXPECT_EQ(subject.GetObservers(), (std::vector<PObserver*>{&a, &c}));
+    subject.Detach(&a);
+    EXPECT_EQ(subject.GetObservers(), (std::vector<PObserver*>{&c}));
+    EXPECT_EQ(a.removals + b.removals + c.removals, 2);
+    subject.Detach(&c);
+    EXPECT_FALSE(subject.IsObserved());
+}
+
 TEST(CSubject, NotifyUpdatesEveryObserverUnderTheSubjectsLock)
 {
     CTestSubject subject;

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include "platform/diagram/Document.h"
 #include "tests/platform/diagram/DiagramTestClasses.h"
 
@@ -70,6 +74,37 @@ TEST(Document, StackingIndexesStayDense)
     EXPECT_EQ(doc.GetNodes().size(), 5u);
     expectDense();
     EXPECT_EQ(doc.Remove(removed.get()), nullptr);  // not in the document
+}
+
+// A run of queries is answered from a table of the nodes by address: every kind of change
+// must leave no stale answer, for the first query after it (a scan) and the ones after.
+TEST(Document, StackingIndexesAfterEachChangeInARunOfQueries)
+{
+    Document doc;
+    std::vector<Node*> n;
+    for (int i = 0; i < 6; ++i)
+        n.push_back(doc.Append(Rect(i * 10, 0, i * 10 + 5, 5)));
+    std::vector<std::unique_ptr<Node>> gone;
+    GroupNode* group = nullptr;
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"insert at the front", [&] { n.push_back(doc.Insert(Rect(0, 0, 1, 1), 0)); }},
+        {"remove from the middle", [&] { gone.push_back(doc.Remove(n[2])); }},
+        {"remove the last", [&] { gone.push_back(doc.Remove(doc.GetNodes().back().get())); }},
+        {"reorder", [&] { doc.Reorder({n[5], n[4]}); }},
+        {"group", [&] { group = doc.Group({n[0], n[1]}); }},
+        {"ungroup", [&] { gone.push_back(doc.Ungroup(group)); }},
+        {"reset", [&] { doc.Reset(); }},
+    };
+    for (const auto& [name, change] : changes) {
+        change();
+        for (int pass = 0; pass < 2; ++pass) {
+            for (std::size_t i = 0; i < doc.GetNodes().size(); ++i)
+                EXPECT_EQ(doc.IndexOf(doc.GetNodes()[i].get()), static_cast<int>(i)) << name << ", pass " << pass;
+            for (const auto& node : gone)
+                EXPECT_EQ(doc.IndexOf(node.get()), -1) << name << ", pass " << pass;
+            EXPECT_EQ(doc.IndexOf(nullptr), -1) << name;
+        }
+    }
 }
 
 TEST(Document, ObserversHearUpdatesAndResetEmpties)
