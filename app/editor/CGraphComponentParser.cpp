@@ -1,5 +1,6 @@
 #include "app/editor/CGraphComponentParser.h"
 #include "app/editor/ComponentKinds.h"
+#include "app/ui/controls/ControlText.h"
 #include "uikit/WaitCursor.h"
 
 #include <algorithm>
@@ -17,15 +18,14 @@
 #include "app/editorbase/CLayer.h"
 #include "app/editorbase/CLayerList.h"
 #include "app/editorbase/CUnitSettings.h"
-#include "app/matrix/CGraphMatrixComponent.h"
 #include "app/editorbase/IEditorSession.h"
+#include "app/matrix/CGraphMatrixComponent.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/geometry/PProjection.h"
 #include "core/graphics/fields/CDynamicFieldRef.h"
 #include "core/graphics/fields/CPrompt.h"
 #include "core/graphics/fields/PDynamic.h"
 #include "core/persist/Guid.h"
-#include "platform/sys/TextCatalog.h"
 
 namespace {
 
@@ -284,7 +284,7 @@ void CGraphComponentParser::FinishWithFill(std::unique_ptr<CGraphTemplateCompone
 
 void CGraphComponentParser::SetTypeName(qx::diagram::Node& node, int textId)
 {
-    node.qx::diagram::Node::SetName(qx::platform::TextCatalog::Instance().GetText(textId));
+    node.qx::diagram::Node::SetName(qx::appui::LoadText(textId));
 }
 
 std::string CGraphComponentParser::AlignmentWord(int alignment)
