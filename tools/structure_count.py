@@ -7,7 +7,11 @@
    above 100 are listed.
 2. Singleton look-ups in feature code: calls of `GetInstance()` and `Instance()` in the
    sources under app/ outside app/program/ and the main window (app/mainwindow/),
-   declarations and definitions of those functions left out.
+   declarations and definitions of those functions left out. Look-ups of the text
+   catalogue (`TextCatalog::Instance()`) are counted on a line of their own: the catalogue
+   is one read-only table selected at start-up, not wiring (docs/architecture.md,
+   "Services"), and feature code takes its texts through the dialog layer's text
+   functions (app/ui/controls/ControlText.h).
 
 Plain text in, plain text out: no build, no compiler. Run from the source root:
     python3 tools/structure_count.py [--all] [root]
@@ -18,6 +22,8 @@ import re
 import sys
 
 FEATURE_EXCLUDED = ("app/program/", "app/mainwindow/")
+# Classes whose instance is a table selected once at start-up rather than wiring.
+TEXT_CLASSES = ("TextCatalog",)
 
 # Class-scope macros that end without a semicolon.
 BARE_MACROS = re.compile(
@@ -184,6 +190,8 @@ def main(argv):
                 classes += [(count, cls, rel) for cls, count in count_classes(text)]
             if not rel.startswith(FEATURE_EXCLUDED):
                 calls += [(rel, line, receiver) for line, receiver in singleton_calls(text)]
+    texts = [call for call in calls if call[2] in TEXT_CLASSES]
+    calls = [call for call in calls if call[2] not in TEXT_CLASSES]
     classes.sort(key=lambda t: (-t[0], t[1]))
     print(f"classes in app/ headers: {len(classes)}")
     for limit in (100, 80):
@@ -203,6 +211,9 @@ def main(argv):
     if show_all:
         for rel, line, receiver in calls:
             print(f"  {rel}:{line}  {receiver}")
+    print(f"text catalogue look-ups (TextCatalog::Instance()) in the same files: {len(texts)}")
+    for rel, line, receiver in texts:
+        print(f"  {rel}:{line}")
     return 0
 
 
