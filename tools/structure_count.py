@@ -11,6 +11,10 @@
    file with no receiver is that class's own (`CXmlDomTreeHolder (own)`). The instances
    kept process-wide for a reason docs/architecture.md ("Services") gives are still
    counted, and listed apart by name (KEPT below).
+   Look-ups of the text catalogue (`TextCatalog::Instance()`) are counted on a line of
+   their own: the catalogue is one read-only table selected at start-up, not wiring
+   (docs/architecture.md, "Services"), and feature code takes its texts through the dialog
+   layer's text functions (app/ui/controls/ControlText.h).
 
 Plain text in, plain text out: no build, no compiler. Run from the source root:
     python3 tools/structure_count.py [--all] [root]
@@ -21,6 +25,8 @@ import re
 import sys
 
 FEATURE_EXCLUDED = ("app/program/", "app/mainwindow/")
+# Classes whose instance is a table selected once at start-up rather than wiring.
+TEXT_CLASSES = ("TextCatalog",)
 
 # The look-ups kept on purpose: (class called, file or None for every file, short reason).
 # Each reason is written out in docs/architecture.md, "Services".
@@ -210,6 +216,8 @@ def main(argv):
             if not rel.startswith(FEATURE_EXCLUDED):
                 own = os.path.splitext(name)[0] + " (own)"
                 calls += [(rel, line, receiver) for line, receiver in singleton_calls(text, own)]
+    texts = [call for call in calls if call[2] in TEXT_CLASSES]
+    calls = [call for call in calls if call[2] not in TEXT_CLASSES]
     classes.sort(key=lambda t: (-t[0], t[1]))
     print(f"classes in app/ headers: {len(classes)}")
     for limit in (100, 80):
@@ -240,6 +248,9 @@ def main(argv):
         for rel, line, receiver in calls:
             mark = "  (kept)" if kept_reason(rel, receiver) else ""
             print(f"  {rel}:{line}  {receiver}{mark}")
+    print(f"text catalogue look-ups (TextCatalog::Instance()) in the same files: {len(texts)}")
+    for rel, line, receiver in texts:
+        print(f"  {rel}:{line}")
     return 0
 
 

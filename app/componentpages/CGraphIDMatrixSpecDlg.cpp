@@ -563,8 +563,7 @@ void CGraphIDMatrixSpecDlg::OnOK()
         if (!CheckDotCode(rows, columns))
             return;
         if (m_fGap > kMaxGap) {
-            const std::string label =
-                QString::fromStdU16String(qx::appui::LoadTextW(IDC_LABEL_GAP)).toStdString();
+            const std::string label = qx::appui::LoadText(IDC_LABEL_GAP);
             Message(FormatText(7405, {label, "0", "10"}));
             return;
         }

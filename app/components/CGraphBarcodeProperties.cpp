@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "app/ui/controls/ControlText.h"
 #include "platform/sys/BinArchive.h"
 #include "platform/sys/TextCatalog.h"
 
@@ -203,7 +204,7 @@ void CGraphBarcodeProperties::RegisterProperties()
 {
     if (g_tableBuilt)
         return;
-    const qx::platform::TextCatalog& texts = qx::platform::TextCatalog::Instance();
+    const qx::platform::TextCatalog& texts = qx::appui::Texts();
     const std::vector<Accessor> all = Registrations();
     AccessorTable table;
     // Only the first registration decides whether the table is built.

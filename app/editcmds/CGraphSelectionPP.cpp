@@ -15,7 +15,6 @@
 #include "app/editcmds/CGraphPropertyCommand.h"
 #include "app/editcmds/EditorServices.h"
 #include "app/editcmds/IPropertyHost.h"
-#include "app/shell/AppServices.h"
 #include "app/editcmds/PageControls.h"
 #include "app/editcmds/layout/CGraphBitmapButtonToolbarDialog.h"
 #include "app/editcmds/layout/EditorBarBitmaps.h"
@@ -33,9 +32,11 @@
 #include "app/editorbase/CLayer.h"
 #include "app/editorbase/CLayerList.h"
 #include "app/editorbase/CUnitSettings.h"
+#include "app/shell/AppServices.h"
 #include "app/ui/controls/CBackgroundButton.h"
 #include "app/ui/controls/CNumEdit.h"
 #include "app/ui/controls/CUniComboBox.h"
+#include "app/ui/controls/ControlText.h"
 #include "app/ui/controls/MessageBoxById.h"
 #include "app/ui/dbclient/ActualIndexCount.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
@@ -45,7 +46,6 @@
 #include "core/persist/NumberText.h"
 #include "core/persist/Rounding.h"
 #include "platform/diagram/Node.h"
-#include "platform/sys/TextCatalog.h"
 #include "uikit/FieldExchange.h"
 #include "uikit/MessageBoxes.h"
 #include "uikit/WaitCursor.h"
@@ -233,7 +233,7 @@ bool Page::OnInitDialog()
     const std::pair<int, unsigned> tips[] = {{IDC_WAYPOINTS, 16227}, {IDC_JUMPS, 16228}, {IDC_MEASURE, 16229}};
     for (const auto& [id, text] : tips)
         if (QWidget* w = GetDlgItem(id))
-            w->setToolTip(QString::fromStdString(qx::platform::TextCatalog::Instance().GetText(static_cast<int>(text))));
+            w->setToolTip(QString::fromStdString(qx::appui::LoadText(static_cast<int>(text))));
     ShowMeasureWidgets(false);
     UpdateData(false);
     return true;
@@ -451,8 +451,7 @@ void Page::DoDataExchange(qx::ui::FieldExchange& dx)
             continue;
         }
         if (!ReadNumber(text, value) || value < kGridMin - 1e-9 || value > kGridMax + 1e-9) {
-            const std::string message = qx::platform::TextCatalog::Instance().Format(
-                static_cast<int>(kGridRangeText), kGridMin, kGridMax);
+            const std::string message = qx::appui::FormatText(static_cast<int>(kGridRangeText), kGridMin, kGridMax);
             m_bExchangeFailed = true;
             UniMessageBox(QString::fromStdString(message).toStdU16String(), qx::ui::MB_OK | qx::ui::MB_ICONEXCLAMATION);
             if (edit != nullptr) {

@@ -16,7 +16,6 @@
 #include "app/ui/controls/ControlText.h"
 #include "app/ui/controls/MessageBoxById.h"
 #include "core/persist/NumberText.h"
-#include "platform/sys/TextCatalog.h"
 #include "uikit/FieldExchange.h"
 
 using qx::appui::DialogItem;
@@ -150,9 +149,8 @@ CGraphTemplatePropsGeneralPage::CGraphTemplatePropsGeneralPage(QWidget* parent)
     template_pages::SetupEdit(GetDlgItem(IDC_Y), 10, false);
     auto* unit = Item<CUniComboBox>(IDC_UNIT);
     unit->SetSorted(false);
-    const auto& texts = qx::platform::TextCatalog::Instance();
-    unit->setItemData(unit->AddText(texts.GetText(13325)), 0);
-    unit->setItemData(unit->AddText(texts.GetText(13326)), 1);
+    unit->setItemData(unit->AddText(qx::appui::LoadText(13325)), 0);
+    unit->setItemData(unit->AddText(qx::appui::LoadText(13326)), 1);
     unit->setCurrentIndex(0);
     ConnectEdits({IDC_X, IDC_Y});
     QObject::connect(unit, &QComboBox::activated, this, [this] { OnUnitSelected(); });
@@ -300,7 +298,7 @@ bool CGraphTemplatePropsGridPage::ReadControls()
             field.value = value;
             continue;
         }
-        const std::string text = qx::platform::TextCatalog::Instance().Format(kRangeMessage, field.low, field.high);
+        const std::string text = qx::appui::FormatText(kRangeMessage, field.low, field.high);
         UniMessageBox(QString::fromStdString(text).toStdU16String(), qx::ui::MB_OK);
         ShowNumber(field.id, field.value);
     }

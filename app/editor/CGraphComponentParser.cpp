@@ -1,5 +1,6 @@
 #include "app/editor/CGraphComponentParser.h"
 #include "app/editor/ComponentKinds.h"
+#include "app/ui/controls/ControlText.h"
 #include "uikit/WaitCursor.h"
 
 #include <algorithm>
@@ -26,7 +27,6 @@
 #include "core/graphics/fields/CPrompt.h"
 #include "core/graphics/fields/PDynamic.h"
 #include "core/persist/Guid.h"
-#include "platform/sys/TextCatalog.h"
 
 namespace {
 
@@ -285,7 +285,7 @@ void CGraphComponentParser::FinishWithFill(std::unique_ptr<CGraphTemplateCompone
 
 void CGraphComponentParser::SetTypeName(qx::diagram::Node& node, int textId)
 {
-    node.qx::diagram::Node::SetName(qx::platform::TextCatalog::Instance().GetText(textId));
+    node.qx::diagram::Node::SetName(qx::appui::LoadText(textId));
 }
 
 std::string CGraphComponentParser::AlignmentWord(int alignment)

@@ -31,7 +31,6 @@
 #include "core/persist/CPerDatabase.h"
 #include "core/persist/CQxConfig.h"
 #include "platform/diagram/KitCommands.h"
-#include "platform/sys/TextCatalog.h"
 #include "uikit/MessageHub.h"
 
 using qx::diagram::Command;

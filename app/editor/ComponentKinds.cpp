@@ -13,8 +13,8 @@
 #include "app/editorbase/CGraphShapeComponents.h"
 #include "app/editorbase/CGraphTextFieldComponent.h"
 #include "app/matrix/CGraphMatrixComponent.h"
+#include "app/ui/controls/ControlText.h"
 #include "diagramview/Interaction.h"
-#include "platform/sys/TextCatalog.h"
 
 namespace qx::editor {
 namespace {
@@ -150,7 +150,7 @@ const ComponentKind* KindOfToolMode(int mode)
 
 void SetKindName(qx::diagram::Node& node, ComponentKindId id)
 {
-    node.qx::diagram::Node::SetName(qx::platform::TextCatalog::Instance().GetText(Kind(id).typeText));
+    node.qx::diagram::Node::SetName(qx::appui::LoadText(Kind(id).typeText));
 }
 
 }  // namespace qx::editor

@@ -22,6 +22,7 @@
 #include "app/editorbase/CLayerList.h"
 #include "app/editorbase/CUnitSettings.h"
 #include "app/matrix/CGraphMatrixComponent.h"
+#include "app/ui/controls/ControlText.h"
 #include "app/ui/controls/MessageBoxById.h"
 #include "app/ui/dbclient/ActualIndexCount.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
@@ -30,7 +31,6 @@
 #include "core/orders/COrder.h"
 #include "core/persist/CPerDatabase.h"
 #include "platform/diagram/KitCommands.h"
-#include "platform/sys/TextCatalog.h"
 #include "platform/sys/Utf16.h"
 
 using qx::diagram::Command;
@@ -376,8 +376,7 @@ bool CEditCommands::InsertComponents(std::vector<std::unique_ptr<Node>> componen
                 node->RecomputeRegion(false);
             }
             if (!Cells().FitIntoConfinement(node, false, true)) {
-                m_controller.MessageBoxWhileDisabled(
-                    qx::platform::Utf8ToUtf16(m_model.GetServices()->texts.GetText(CGraphController::kMsgCellTooSmall)));
+                m_controller.MessageBoxWhileDisabled(qx::appui::LoadTextW(CGraphController::kMsgCellTooSmall));
                 it = components.erase(it);
                 continue;
             }

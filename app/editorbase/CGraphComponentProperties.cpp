@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "app/ui/controls/ControlText.h"
 #include "platform/sys/BinArchive.h"
-#include "platform/sys/TextCatalog.h"
 
 CGraphComponentProperties::CGraphComponentProperties(std::uint32_t id) : Property(id)
 {
@@ -46,7 +46,7 @@ void CGraphComponentProperties::RegisterProperties()
         {kScaleX, 7354, 7354, ValueKind::Int, 22, 1},      {kScaleY, 7355, 7355, ValueKind::Int, 22, 1},
         {kRotate, 7356, 7356, ValueKind::Int, 22, 1},
     };
-    table.Build(kSpecs, qx::platform::TextCatalog::Instance());
+    table.Build(kSpecs, qx::appui::Texts());
 }
 
 std::unique_ptr<qx::diagram::Property> CGraphComponentProperties::Clone() const

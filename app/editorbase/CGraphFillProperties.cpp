@@ -3,9 +3,10 @@
 #include <charconv>
 #include <vector>
 
-#include "app/screen/DeviceColours.h"
 #include "app/editorbase/IEditorSession.h"
+#include "app/screen/DeviceColours.h"
 #include "app/shell/AppServices.h"
+#include "app/ui/controls/ControlText.h"
 #include "core/persist/CQxConfig.h"
 #include "platform/sys/BinArchive.h"
 #include "platform/sys/ProfileStore.h"
@@ -99,7 +100,7 @@ void CGraphFillProperties::RegisterTable() const
     qx::diagram::PropertyTable& table = Table();
     if (table.IsBuilt())
         return;
-    const qx::platform::TextCatalog& texts = qx::platform::TextCatalog::Instance();
+    const qx::platform::TextCatalog& texts = qx::appui::Texts();
     std::vector<qx::diagram::PropertyEntrySpec> specs;
     for (const SubSpec& spec : kSpecs) {
         if (!texts.Find(spec.textId)) {

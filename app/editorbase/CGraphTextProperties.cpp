@@ -1,8 +1,8 @@
 #include "app/editorbase/CGraphTextProperties.h"
 
+#include "app/ui/controls/ControlText.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "platform/sys/BinArchive.h"
-#include "platform/sys/TextCatalog.h"
 
 namespace {
 
@@ -65,7 +65,7 @@ void CGraphTextProperties::RegisterTable()
         {kEndAngle, 7422, 7422, ValueKind::Float, 4, 1},  {kRingType, 7423, 7423, ValueKind::Int, 3, 1},
         {kSystemFont, 7425, 7425, ValueKind::Int, 3, 1},
     };
-    Table().Build(kSpecs, qx::platform::TextCatalog::Instance());
+    Table().Build(kSpecs, qx::appui::Texts());
 }
 
 bool CGraphTextProperties::CompareId(std::uint32_t id) const

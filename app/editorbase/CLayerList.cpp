@@ -5,8 +5,8 @@
 #include "app/editorbase/CGraphTemplateComponent.h"
 #include "app/editorbase/ILayerComponents.h"
 #include "app/ui/controls/CUniComboBox.h"
+#include "app/ui/controls/ControlText.h"
 #include "app/ui/controls/MessageBoxById.h"
-#include "platform/sys/TextCatalog.h"
 #include "platform/sys/TextFormat.h"
 #include "platform/sys/Utf16.h"
 
@@ -174,8 +174,7 @@ int CLayerList::RemoveLayer(int id, ILayerComponents* controller, bool noQuestio
     CLayer* layer = GetLayer(id);
     if (layer == nullptr || controller == nullptr)
         return 0;
-    if (!noQuestions &&
-        !Ask(qx::platform::TextCatalog::Instance().Format(kRemoveLayerQuestion, layer->m_strName)))
+    if (!noQuestions && !Ask(qx::appui::FormatText(kRemoveLayerQuestion, layer->m_strName)))
         return 0;
     const std::vector<qx::diagram::Node*> components = controller->CollectLayerComponents(id);
     if (!components.empty()) {

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "app/editorbase/CGraphTemplateComponent.h"
+#include "app/ui/controls/ControlText.h"
 #include "platform/diagram/Node.h"
-#include "platform/sys/TextCatalog.h"
 
 namespace {
 
@@ -71,7 +71,7 @@ std::unique_ptr<qx::diagram::Node> CopyGroup(const qx::diagram::Node& group,
                                              std::unique_ptr<qx::diagram::Node> (*copyMember)(const qx::diagram::Node*))
 {
     auto copy = std::make_unique<qx::diagram::GroupNode>();
-    const std::string name = qx::platform::TextCatalog::Instance().GetText(22131);
+    const std::string name = qx::appui::LoadText(22131);
     copy->SetName(name.empty() ? qx::diagram::GroupNode::kGroupName : name);
     for (const auto& child : group.GetChildren()) {
         if (auto duplicate = copyMember(child.get()))

@@ -1,8 +1,7 @@
 #include "app/editorbase/PropertyItems.h"
 
 #include <algorithm>
-
-#include "platform/sys/TextCatalog.h"
+#include "app/ui/controls/ControlText.h"
 
 namespace qx::editor {
 
@@ -21,7 +20,7 @@ bool AddPropertyItem(std::uint32_t id, int textId, int kind, int flags, bool yes
     std::vector<PropertyItem>& items = Items();
     if (std::any_of(items.begin(), items.end(), [id](const PropertyItem& item) { return item.id == id; }))
         return false;
-    items.push_back({id, textId, qx::platform::TextCatalog::Instance().GetText(textId), kind, flags, yesNo});
+    items.push_back({id, textId, qx::appui::LoadText(textId), kind, flags, yesNo});
     return true;
 }
 

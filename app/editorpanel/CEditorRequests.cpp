@@ -27,6 +27,7 @@
 #include "app/editorpanel/internal/PanelHelpers.h"
 #include "app/remote/CQuorvantixCommands.h"
 #include "app/shell/ShellMessages.h"
+#include "app/ui/controls/ControlText.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "app/ui/dbclient/IFileManager.h"
 #include "core/model/CParameterSet.h"
@@ -34,7 +35,6 @@
 #include "core/orders/COrder.h"
 #include "core/persist/CPerDatabase.h"
 #include "core/templatetext/CTemplate.h"
-#include "platform/sys/TextCatalog.h"
 
 using Dlg = CLayoutEditGraphDialog;
 using qx::diagram::IntRect;
@@ -312,8 +312,7 @@ Node* CEditorRequests::SingleSelected(int& result) const
         return nullptr;
     }
     Node* node = selection.front();
-    const bool group = !node->GetChildren().empty() &&
-                       node->GetName() == m_panel.GetServices().texts.GetText(kGroupNameText);
+    const bool group = !node->GetChildren().empty() && node->GetName() == qx::appui::LoadText(kGroupNameText);
     if (!dynamic_cast<CGraphTemplateComponent*>(node) && !group) {
         result = kBadSelection;
         return nullptr;

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "app/configbase/CApplyWarningDialog.h"
+#include "app/editcmds/CGraphTextCommand.h"
 #include "app/editor/CGraphComponentParser.h"
 #include "app/editor/CGraphController.h"
 #include "app/editor/CGraphModel.h"
@@ -17,15 +19,14 @@
 #include "app/editorbase/CLayer.h"
 #include "app/editorbase/CLayerList.h"
 #include "app/editorbase/CUnitSettings.h"
-#include "app/editorpanel/CLayoutEditGraphDialog.h"
 #include "app/editorpanel/CEditorToolWindows.h"
+#include "app/editorpanel/CLayoutEditGraphDialog.h"
 #include "app/editorpanel/internal/PanelHelpers.h"
-#include "app/configbase/CApplyWarningDialog.h"
-#include "app/editcmds/CGraphTextCommand.h"
 #include "app/screen/DeviceColours.h"
 #include "app/shell/CLaserStatus.h"
 #include "app/shell/IMainWindow.h"
 #include "app/shell/ShellMessages.h"
+#include "app/ui/controls/ControlText.h"
 #include "app/ui/controls/MessageBoxById.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "app/ui/dbclient/IFileManager.h"
@@ -38,9 +39,8 @@
 #include "platform/automation/DispatchDriver.h"
 #include "platform/diagram/History.h"
 #include "platform/sys/ProfileStore.h"
-#include "platform/sys/TextCatalog.h"
-#include "uikit/WaitCursor.h"
 #include "server/databasecontrol/CActiveDatabaseControl.h"
+#include "uikit/WaitCursor.h"
 
 using Dlg = CLayoutEditGraphDialog;
 using qx::diagram::Command;
@@ -64,11 +64,6 @@ bool IsTextCommand(const Command* command)
 }
 
 bool IsAutosaveEnabled() { return GetAppProfile().GetProfileInt("Autosave", "Autosave", 1) != 0; }
-
-std::u16string Text(const qx::platform::TextCatalog& texts, unsigned id)
-{
-    return QString::fromStdString(texts.GetText(static_cast<int>(id))).toStdU16String();
-}
 
 // The transform statement of a group, as the components write theirs.
 std::string TransformLine(const qx::diagram::Xform& t)
@@ -548,13 +543,13 @@ void Dlg::LeaveEditor()
 bool Dlg::ReloadFailed()
 {
     CDatabaseClient* client = &m_Services.database;
-    std::u16string text = Text(m_Services.texts, kBadTemplateText);
+    std::u16string text = qx::appui::LoadTextW(kBadTemplateText);
     CPerDatabase* database = client ? client->GetDatabase() : nullptr;
     const bool offerPrevious = client && m_bOnlineAtReload == client->IsOnline() && !m_strPreviousTemplate.empty() &&
                                database && database->GetEntry("Template", m_strPreviousTemplate.c_str());
     if (offerPrevious) {
         text += u"\n";
-        text += Text(m_Services.texts, kOpenPreviousText);
+        text += qx::appui::LoadTextW(kOpenPreviousText);
         if (UniMessageBox(text, qx::ui::MB_YESNO) == qx::ui::IDYES) {
             client->SetActualJobName(m_strPreviousTemplate);
             m_strPreviousTemplate.clear();

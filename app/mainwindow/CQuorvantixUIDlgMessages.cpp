@@ -1,16 +1,16 @@
 // The main window's messages, the direct-marking gate, command routing and caption status.
 #include <QApplication>
 
+#include "app/mainwindow/CQuorvantixUIDlg.h"
 #include "app/remote/CQuorvantixCommands.h"
 #include "app/shell/CLaserStatus.h"
 #include "app/shell/CQuorvantixConnectionControl.h"
-#include "app/mainwindow/CQuorvantixUIDlg.h"
 #include "app/shell/ShellMessages.h"
+#include "app/ui/controls/ControlText.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/persist/CQxConfig.h"
 #include "core/persist/TextHelpers.h"
 #include "platform/sys/Faults.h"
-#include "platform/sys/TextCatalog.h"
 #include "uikit/WaitCursor.h"
 
 using namespace qx::shell;
@@ -256,7 +256,7 @@ std::u16string CQuorvantixUIDlg::BuildCaptionStatus()
 {
     if (!m_bCaptionDirty && !m_strCaptionCache.empty())
         return m_strCaptionCache;
-    auto text = [this](int id) { return Utf8ToCStringW(m_Services.texts.GetText(id)); };
+    auto text = [](int id) { return qx::appui::LoadTextW(id); };
     std::u16string name;
     m_Services.config.GetProductName(name);
     std::u16string caption = name + u" " + u"      [";

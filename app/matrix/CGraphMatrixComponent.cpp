@@ -8,10 +8,10 @@
 #include "app/editorbase/IComponentTextReader.h"
 #include "app/editorbase/IEditorSession.h"
 #include "app/editorbase/PropertyItems.h"
+#include "app/ui/controls/ControlText.h"
 #include "core/graphics/fields/CDynamicFieldRef.h"
 #include "platform/sys/BinArchive.h"
 #include "platform/sys/ClassFactory.h"
-#include "platform/sys/TextCatalog.h"
 
 using qx::diagram::IntPoint;
 using qx::diagram::Node;
@@ -38,7 +38,7 @@ bool CGraphMatrixComponent::RegisterProperties()
     if (registered)
         return true;
     // Without its name text nothing is registered; the next construction tries again.
-    if (qx::platform::TextCatalog::Instance().GetText(kNameText).empty())
+    if (qx::appui::LoadText(kNameText).empty())
         return false;
     qx::editor::AddPropertyItem(CGraphMatrixProperties::kPropertyId, kNameText, 0, 16);
     registered = true;

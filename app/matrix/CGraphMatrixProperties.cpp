@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "app/ui/controls/ControlText.h"
 #include "platform/sys/BinArchive.h"
 #include "platform/sys/ClassFactory.h"
 #include "platform/sys/TextCatalog.h"
@@ -235,7 +236,7 @@ void CGraphMatrixProperties::InitPropertyTable()
 {
     if (g_tableBuilt)
         return;
-    InitPropertyTable(Table(), qx::platform::TextCatalog::Instance());
+    InitPropertyTable(Table(), qx::appui::Texts());
     g_tableBuilt = Table().IsBuilt();
 }
 

@@ -590,7 +590,7 @@ void COperationControlDialog::Refresh()
     if (ReadLaserProperty(m_LaserCtrl, "State", state))
         UpdateServiceButton();
     else
-        state = CStringWToUtf8(qx::appui::LoadTextW(kDisconnectedText));
+        state = qx::appui::LoadText(kDisconnectedText);
     OnStateChanged(state);
     std::string job;
     ReadLaserProperty(m_LaserCtrl, "ActualJob", job);
@@ -1206,21 +1206,20 @@ std::u16string COperationControlDialog::FormatMarkingTime(std::string_view value
     long long ms = 0;
     if (!ParseMarkingTimeMs(value, ms) || ms < 0)
         return u" ";
-    auto unit = [](unsigned id) { return CStringWToUtf8(qx::appui::LoadTextW(id)); };
     std::string text;
     if (ms < 1000) {
-        text = std::to_string(ms) + " " + unit(9301);
+        text = std::to_string(ms) + " " + qx::appui::LoadText(9301);
     } else if (ms < 60000) {
         const double seconds = std::floor(static_cast<double>(ms) / 10.0 + 0.5) / 100.0;
         char buffer[32];
         const auto [ptr, ec] = std::to_chars(buffer, buffer + sizeof buffer, seconds, std::chars_format::general, 6);
-        text = std::string(buffer, ec == std::errc() ? ptr : buffer) + " " + unit(9300);
+        text = std::string(buffer, ec == std::errc() ? ptr : buffer) + " " + qx::appui::LoadText(9300);
     } else if (ms < 3600000) {
-        text = std::to_string(ms / 60000) + " " + unit(9302) + "  " + std::to_string((ms % 60000 + 500) / 1000) + " " +
-               unit(9300);
+        text = std::to_string(ms / 60000) + " " + qx::appui::LoadText(9302) + "  " +
+               std::to_string((ms % 60000 + 500) / 1000) + " " + qx::appui::LoadText(9300);
     } else {
-        text = std::to_string(ms / 3600000) + " " + unit(9303) + "  " +
-               std::to_string((ms % 3600000 + 30000) / 60000) + " " + unit(9302);
+        text = std::to_string(ms / 3600000) + " " + qx::appui::LoadText(9303) + "  " +
+               std::to_string((ms % 3600000 + 30000) / 60000) + " " + qx::appui::LoadText(9302);
     }
     return Wide(text);
 }

@@ -40,11 +40,6 @@ constexpr unsigned kVariableError = 7367;
 constexpr unsigned kApplyQuestion = 7368;
 constexpr int kVariableDropRows = 5;
 
-std::string JvText(unsigned id)
-{
-    return CStringWToUtf8(qx::appui::LoadTextW(id));
-}
-
 // The catalogue text with its one "%s" replaced.
 std::u16string JvFormat(unsigned id, const std::string& argument)
 {
@@ -250,7 +245,7 @@ void CJobVariableEditor::ShowDateEditor(const std::string& value)
     QSignalBlocker blocker(m_panel.m_UnitCombo);
     m_panel.m_UnitCombo->ResetContent();
     for (unsigned id : kDateUnits)
-        m_panel.m_UnitCombo->AddText(JvText(id));
+        m_panel.m_UnitCombo->AddText(qx::appui::LoadText(id));
     const jobtext::ShownAmount shown = jobtext::ShowDateOffset(value);
     m_panel.m_UnitCombo->setCurrentIndex(shown.unit);
     m_strDateAmount = m_strShownValue = std::to_string(shown.amount);
@@ -262,7 +257,7 @@ void CJobVariableEditor::ShowTimeEditor(const std::string& value)
     QSignalBlocker blocker(m_panel.m_UnitCombo);
     m_panel.m_UnitCombo->ResetContent();
     for (unsigned id : kTimeUnits)
-        m_panel.m_UnitCombo->AddText(JvText(id));
+        m_panel.m_UnitCombo->AddText(qx::appui::LoadText(id));
     const jobtext::ShownAmount shown = jobtext::ShowTimeOffset(value);
     m_panel.m_UnitCombo->setCurrentIndex(shown.unit);
     m_strTimeAmount = m_strShownValue = std::to_string(shown.amount);

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <fstream>
 
-#include "app/shell/CQXFileDialog.h"
 #include "app/shell/CDirectMarkingController.h"
+#include "app/shell/CQXFileDialog.h"
 #include "app/shell/IMainWindow.h"
 #include "app/shell/internal/MessageImages.h"
 #include "app/ui/controls/CBmpButton.h"
@@ -20,12 +20,11 @@
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/persist/CQxConfig.h"
 #include "core/persist/TextHelpers.h"
-#include "platform/sys/TextCatalog.h"
+#include "server/dbobject/CActiveList.h"
+#include "server/lasercontrol/CActiveLaserControl.h"
 #include "uikit/MessageBoxes.h"
 #include "uikit/ScaleLayout.h"
 #include "uikit/WaitCursor.h"
-#include "server/dbobject/CActiveList.h"
-#include "server/lasercontrol/CActiveLaserControl.h"
 
 using qx::Variant;
 
@@ -392,7 +391,7 @@ void COperationMessagesDialog::SaveMessages(const std::string& path)
     RefreshMessages();
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     if (!file) {
-        const std::string text = m_Services.texts.Format(7373, path);
+        const std::string text = qx::appui::FormatText(7373, path);
         UniMessageBox(Utf8ToCStringW(text), qx::ui::MB_OK | qx::ui::MB_ICONEXCLAMATION);
         return;
     }
@@ -409,7 +408,7 @@ void COperationMessagesDialog::SaveMessages(const std::string& path)
     }
     file.close();
     if (!file) {
-        const std::string text = m_Services.texts.Format(7373, path);
+        const std::string text = qx::appui::FormatText(7373, path);
         UniMessageBox(Utf8ToCStringW(text), qx::ui::MB_OK | qx::ui::MB_ICONEXCLAMATION);
     }
 }

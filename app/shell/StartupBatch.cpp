@@ -8,11 +8,11 @@
 #include <sstream>
 
 #include "app/ui/controls/ComboDropHeight.h"
+#include "app/ui/controls/ControlText.h"
 #include "app/ui/controls/MessageBoxById.h"
 #include "core/persist/TextHelpers.h"
 #include "platform/process/Process.h"
 #include "platform/sys/BoundedFile.h"
-#include "platform/sys/TextCatalog.h"
 
 namespace qx::shell {
 
@@ -127,7 +127,7 @@ int RunStartupBatch(const std::string& path, const StartupBatchOptions& options)
         if (code == 0)
             continue;
         if (!silent) {
-            const std::string text = qx::platform::TextCatalog::Instance().Format(kBatchErrorText, code, path, lineNumber);
+            const std::string text = qx::appui::FormatText(kBatchErrorText, code, path, lineNumber);
             if (options.showMessage)
                 options.showMessage(text);
             else

@@ -5,13 +5,13 @@
 #include "app/components/CGraphBarcodeComponent.h"
 #include "app/components/CGraphBarcodeProperties.h"
 #include "app/editorbase/CGraphTextProperties.h"
+#include "app/ui/controls/ControlText.h"
 #include "app/ui/controls/MessageBoxById.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/graphics/fields/CDynamicFieldRef.h"
 #include "core/graphics/fields/CShift.h"
 #include "core/graphics/fields/PDynamic.h"
 #include "core/persist/Utf.h"
-#include "platform/sys/TextCatalog.h"
 
 namespace textedit_model {
 
@@ -417,14 +417,13 @@ bool CGraphTextEditCtrl::ValidateContent()
         m_bChanged = false;
         return true;
     }
-    const auto& texts = qx::platform::TextCatalog::Instance();
     if (m_pBarcode != nullptr) {
         int messageId = 0;
         int result = CGraphBarcodeComponent::CheckContent(*m_pBarcode, first, messageId, false, false);
         if (result == 0 && !second.empty())
             result = CGraphBarcodeComponent::CheckContent(*m_pBarcode, second, messageId, true, false);
         if (result != 0) {
-            ShowMessage(Utf8ToWide(texts.GetText(messageId)).value_or(std::u16string()));
+            ShowMessage(qx::appui::LoadTextW(messageId));
             return false;
         }
     }
@@ -436,7 +435,7 @@ bool CGraphTextEditCtrl::ValidateContent()
         if (!code->CheckFixedSize(rows, columns, first)) {
             const CGraphBarcodeProperties* set = code->GetSymbology();
             const int fitting = set != nullptr ? LargestFittingCount(set->GetRows(), set->GetColumns(), first) : 0;
-            ShowMessage(Utf8ToWide(texts.Format(16234, rows, columns, fitting)).value_or(std::u16string()));
+            ShowMessage(Utf8ToWide(qx::appui::FormatText(16234, rows, columns, fitting)).value_or(std::u16string()));
             return false;
         }
     }
@@ -486,6 +485,6 @@ int CGraphTextEditCtrl::HitTestField(int x, int y, std::u16string& text) const
         }
     }
     if (textId != 0)
-        text = Utf8ToWide(qx::platform::TextCatalog::Instance().GetText(textId)).value_or(std::u16string());
+        text = qx::appui::LoadTextW(textId);
     return code;
 }

@@ -2,9 +2,9 @@
 #include <algorithm>
 
 #include "app/components/textedit/CGraphTextEditCtrl.h"
+#include "app/ui/controls/ControlText.h"
 #include "core/graphics/fields/CDynamicFieldRef.h"
 #include "core/graphics/fields/PDynamic.h"
-#include "platform/sys/TextCatalog.h"
 #include "uikit/CommandMenu.h"
 
 using qx::components::RemoveRange;
@@ -310,25 +310,24 @@ namespace {
 void FillTextEditMenu(qx::ui::CommandMenu& menu, bool hasSelection, bool hasBuffer, bool hasSystemText, bool matrix,
               bool toolbar)
 {
-    const auto& texts = qx::platform::TextCatalog::Instance();
     using C = CGraphTextEditCtrl;
-    menu.Add(texts.GetText(C::ID_CUT), C::ID_CUT, hasSelection);
-    menu.Add(texts.GetText(C::ID_COPY), C::ID_COPY, hasSelection);
-    menu.Add(texts.GetText(C::ID_PASTE_WINDOWS), C::ID_PASTE_WINDOWS, hasSystemText);
-    menu.Add(texts.GetText(C::ID_PASTE_INTERNAL), C::ID_PASTE_INTERNAL, hasBuffer);
+    menu.Add(qx::appui::LoadText(C::ID_CUT), C::ID_CUT, hasSelection);
+    menu.Add(qx::appui::LoadText(C::ID_COPY), C::ID_COPY, hasSelection);
+    menu.Add(qx::appui::LoadText(C::ID_PASTE_WINDOWS), C::ID_PASTE_WINDOWS, hasSystemText);
+    menu.Add(qx::appui::LoadText(C::ID_PASTE_INTERNAL), C::ID_PASTE_INTERNAL, hasBuffer);
     menu.AddSeparator();
-    auto& add = menu.AddPopup(texts.GetText(C::IDS_ADD_POPUP));
-    add.Add(texts.GetText(C::ID_ADD_DATE), C::ID_ADD_DATE);
-    add.Add(texts.GetText(C::ID_ADD_TIME), C::ID_ADD_TIME);
-    add.Add(texts.GetText(C::ID_ADD_PROMPT), C::ID_ADD_PROMPT);
-    add.Add(texts.GetText(C::ID_ADD_SERIAL), C::ID_ADD_SERIAL);
-    add.Add(texts.GetText(C::ID_ADD_SHIFT), C::ID_ADD_SHIFT);
-    add.Add(texts.GetText(C::ID_ADD_MATRIX_VARIABLE), C::ID_ADD_MATRIX_VARIABLE, matrix);
+    auto& add = menu.AddPopup(qx::appui::LoadText(C::IDS_ADD_POPUP));
+    add.Add(qx::appui::LoadText(C::ID_ADD_DATE), C::ID_ADD_DATE);
+    add.Add(qx::appui::LoadText(C::ID_ADD_TIME), C::ID_ADD_TIME);
+    add.Add(qx::appui::LoadText(C::ID_ADD_PROMPT), C::ID_ADD_PROMPT);
+    add.Add(qx::appui::LoadText(C::ID_ADD_SERIAL), C::ID_ADD_SERIAL);
+    add.Add(qx::appui::LoadText(C::ID_ADD_SHIFT), C::ID_ADD_SHIFT);
+    add.Add(qx::appui::LoadText(C::ID_ADD_MATRIX_VARIABLE), C::ID_ADD_MATRIX_VARIABLE, matrix);
     menu.AddSeparator();
     // Ring marking is set on the text page, not inside an open edit: greyed here.
-    menu.Add(texts.GetText(C::ID_RING_MARKING), C::ID_RING_MARKING, false);
+    menu.Add(qx::appui::LoadText(C::ID_RING_MARKING), C::ID_RING_MARKING, false);
     menu.AddSeparator();
-    menu.Add(texts.GetText(C::ID_SHOW_TOOLBAR), C::ID_SHOW_TOOLBAR, true, toolbar);
+    menu.Add(qx::appui::LoadText(C::ID_SHOW_TOOLBAR), C::ID_SHOW_TOOLBAR, true, toolbar);
 }
 
 }  // namespace

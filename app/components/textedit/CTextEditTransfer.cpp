@@ -8,30 +8,25 @@
 #include <algorithm>
 
 #include "app/components/textedit/CGraphTextEditCtrl.h"
+#include "app/ui/controls/ControlText.h"
 #include "core/graphics/fields/CDynamicFieldRef.h"
 #include "core/graphics/fields/PDynamic.h"
-#include "platform/sys/TextCatalog.h"
 #include "uikit/ModalHost.h"
 
 namespace textedit_transfer {
-
-QString CatalogText(int id)
-{
-    return QString::fromStdString(qx::platform::TextCatalog::Instance().GetText(id));
-}
 
 // Dialog 17167: which clipboard a paste takes. 1 the element buffer, 2 the system's text.
 int AskPasteSource()
 {
     QDialog dialog;
     dialog.setObjectName(QString::number(CGraphTextEditCtrl::IDD_PASTE_CHOICE));
-    dialog.setWindowTitle(CatalogText(CGraphTextEditCtrl::IDD_PASTE_CHOICE));
+    dialog.setWindowTitle(QString::fromStdString(qx::appui::LoadText(CGraphTextEditCtrl::IDD_PASTE_CHOICE)));
     auto* layout = new QVBoxLayout(&dialog);
-    layout->addWidget(new QLabel(CatalogText(16650), &dialog));
+    layout->addWidget(new QLabel(QString::fromStdString(qx::appui::LoadText(16650)), &dialog));
     auto* buttons = new QHBoxLayout;
-    auto* internal = new QPushButton(CatalogText(16651), &dialog);
+    auto* internal = new QPushButton(QString::fromStdString(qx::appui::LoadText(16651)), &dialog);
     internal->setObjectName("1");
-    auto* system = new QPushButton(CatalogText(16652), &dialog);
+    auto* system = new QPushButton(QString::fromStdString(qx::appui::LoadText(16652)), &dialog);
     system->setObjectName("2");
     buttons->addWidget(internal);
     buttons->addWidget(system);

@@ -158,11 +158,6 @@ constexpr qx::appui::DialogTemplate kProductTemplate{0, 423, 230, kProductItems,
 constexpr int kEdits[] = {Page::IDC_ANGLE, Page::IDC_START, Page::IDC_LOCK, Page::IDC_STOP,
                           Page::IDC_SPEED, Page::IDC_DIST_U, Page::IDC_MARKS_U};
 
-std::string Text(unsigned id)
-{
-    return CStringWToUtf8(qx::appui::LoadTextW(id));
-}
-
 // Seven significant digits, as the range message writes its bounds.
 std::string Significant7(double value)
 {
@@ -177,7 +172,6 @@ void RangeMessage(double minimum, double maximum)
                                    Significant7(maximum) + " ein.",
                                qx::ui::MessageBoxes::DefaultCaption(), qx::ui::MB_OK | qx::ui::MB_ICONEXCLAMATION);
 }
-
 
 qx::IFileManager* FileManager(const CDatabaseClient& client)
 {
@@ -802,7 +796,8 @@ void CConfigurationProductDialog::OnNew()
         if (names->GetItemTextUtf8(i, name))
             present.push_back(name);
     }
-    CNewProductDlg dialog(m_Services.uiHooks, qx::config::ProposeProductName(Text(kTextNewName), present), this);
+    CNewProductDlg dialog(m_Services.uiHooks,
+                          qx::config::ProposeProductName(qx::appui::LoadText(kTextNewName), present), this);
     if (dialog.DoModal() != qx::ui::IDOK)
         return;
     Exchange(true, false);
@@ -812,8 +807,8 @@ void CConfigurationProductDialog::OnNew()
     const std::string name = dialog.GetName();
     const bool existed = client->GetDatabase()->GetEntry("Product", name.c_str()) != nullptr;
     if (existed) {
-        std::string question = Text(kTextExists);
-        const std::string parts[] = {Text(kTextProductConfig), name};
+        std::string question = qx::appui::LoadText(kTextExists);
+        const std::string parts[] = {qx::appui::LoadText(kTextProductConfig), name};
         for (const std::string& part : parts) {
             const std::size_t at = question.find("%s");
             if (at != std::string::npos)

@@ -59,11 +59,6 @@ constexpr DialogItem kProgramItems[] = {
 };
 constexpr qx::appui::DialogTemplate kProgramTemplate{0, 405, 254, kProgramItems, "MS Shell Dlg", 8};
 
-std::string ProgramText(unsigned id)
-{
-    return qx::ui::ToUtf8(QString::fromStdU16String(qx::appui::LoadTextW(id)));
-}
-
 std::string ProductName(const CQxConfig& config)
 {
     std::u16string product;
@@ -84,11 +79,11 @@ CConfigurationQuorvantixDialog::CConfigurationQuorvantixDialog(const qx::shell::
     if (auto* group = Item<QGroupBox>(IDC_PRODUCT_GROUP))
         group->setTitle(qx::ui::ToQString(ProductName(m_Services.config)));
     auto* unit = Item<QComboBox>(IDC_UNIT);
-    unit->addItem(qx::ui::ToQString(ProgramText(kProgramTextMm)));
-    unit->addItem(qx::ui::ToQString(ProgramText(kProgramTextInch)));
+    unit->addItem(qx::ui::ToQString(qx::appui::LoadText(kProgramTextMm)));
+    unit->addItem(qx::ui::ToQString(qx::appui::LoadText(kProgramTextInch)));
     auto* mode = Item<QComboBox>(IDC_MODE);
     for (const unsigned text : kProgramModeTexts)
-        mode->addItem(qx::ui::ToQString(ProgramText(text)));
+        mode->addItem(qx::ui::ToQString(qx::appui::LoadText(text)));
     Item<QComboBox>(IDC_LANGUAGE)->setMaxVisibleItems(12);
     Reload();
     Item<QCheckBox>(IDC_PROTECTION)->setChecked(false);
@@ -135,7 +130,7 @@ void CConfigurationQuorvantixDialog::FillLanguageList()
 {
     std::vector<std::string> files;
     std::error_code ec;
-    const std::string folder = m_Services.texts.GetLanguageFolder();
+    const std::string folder = qx::appui::Texts().GetLanguageFolder();
     for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
         if (entry.is_regular_file(ec))
             files.push_back(entry.path().filename().string());
@@ -197,7 +192,7 @@ void CConfigurationQuorvantixDialog::Reload()
 
 void CConfigurationQuorvantixDialog::ShowRestartNotice(unsigned textId, const std::string& what)
 {
-    std::string text = ProgramText(textId);
+    std::string text = qx::appui::LoadText(textId);
     const std::string product = ProductName(m_Services.config);
     if (const std::size_t at = text.find("Quorvantix"); at != std::string::npos && !product.empty())
         text.replace(at, std::string_view("Quorvantix").size(), product);
@@ -264,8 +259,9 @@ void CConfigurationQuorvantixDialog::Apply()
         const std::string text = qx::ui::ToUtf8(mode->currentText());
         if (mode->currentIndex() != profile.GetProfileInt("Mode", "Mode", 0))
             ShowRestartNotice(kProgramTextModeRestart, text);
-        const std::array<std::string, 3> modes{ProgramText(kProgramModeTexts[0]), ProgramText(kProgramModeTexts[1]),
-                                               ProgramText(kProgramModeTexts[2])};
+        const std::array<std::string, 3> modes{qx::appui::LoadText(kProgramModeTexts[0]),
+                                               qx::appui::LoadText(kProgramModeTexts[1]),
+                                               qx::appui::LoadText(kProgramModeTexts[2])};
         const int value = qx::config::ModeOfText(text, modes);
         if (value >= 0)
             profile.WriteProfileInt("Mode", "Mode", value);

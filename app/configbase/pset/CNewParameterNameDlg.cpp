@@ -42,7 +42,10 @@ constexpr qx::appui::DialogTemplate kNameTemplate{CNewParameterNameDlg::kTemplat
 }  // namespace
 
 CNewParameterNameDlg::CNewParameterNameDlg(const qx::UiHooks& hooks, QWidget* parent, CParameterDlg* owner)
-    : CUnicodeDialog(kNameTemplate, parent), m_Hooks(hooks), m_pOwner(owner), m_strName(CStringWToUtf8(qx::appui::LoadTextW(kNameProposal)))
+    : CUnicodeDialog(kNameTemplate, parent),
+      m_Hooks(hooks),
+      m_pOwner(owner),
+      m_strName(qx::appui::LoadText(kNameProposal))
 {
     // Enter in the name confirms it.
     SetDefId(IDC_OK);

@@ -46,15 +46,10 @@ constexpr int kLocalised[] = {12273, 12274, 12264, 12272, 12275, 12100, 12105, 1
                               12155, 12145, 12146, 12147, 12148, 12286, 12160, 12181, 12294, 12153, 12154, 12287,
                               12288, 12149, 12150, 12158, 12159, 12151, 12152, 12171, 12172, 12139, 12166, 12289};
 
-std::string Utf8Text(unsigned id)
-{
-    return CStringWToUtf8(qx::appui::LoadTextW(id));
-}
-
 // The catalogue text with its one "%d" or "%s" replaced.
 std::string FormatText(unsigned id, const std::string& value)
 {
-    std::string text = Utf8Text(id);
+    std::string text = qx::appui::LoadText(id);
     for (const char* mark : {"%d", "%s"}) {
         const std::size_t at = text.find(mark);
         if (at != std::string::npos)
@@ -156,7 +151,7 @@ bool CParameterDlg::OnInitDialog()
             m_strName = setName ? setName : "";
             if (m_strName.empty() && order->IsPrepared()) {
                 m_bMixed = true;
-                m_strName = Utf8Text(kMixedName);
+                m_strName = qx::appui::LoadText(kMixedName);
                 if (const auto* names = order->GetParameterSetNames())
                     m_jobSets = *names;
             }
@@ -607,7 +602,7 @@ void CParameterDlg::FillSetList()
         } while (m_list.Next());
     }
     if (m_bMixed) {
-        sets->AddText(Utf8Text(kMixedName));
+        sets->AddText(qx::appui::LoadText(kMixedName));
         sets->setCurrentIndex(sets->count() - 1);
     } else {
         const int at = sets->FindText(m_strName);
@@ -648,7 +643,7 @@ void CParameterDlg::OnSetSelected()
     m_iPreviousSet = sets->currentIndex();
     sets->GetItemText(m_strName, sets->currentIndex());
     UpdateDeleteButton();
-    if (m_bMixed && m_strName == Utf8Text(kMixedName))
+    if (m_bMixed && m_strName == qx::appui::LoadText(kMixedName))
         LoadParameterSet(m_jobSets.empty() ? std::string() : m_jobSets.front());
     else
         LoadParameterSet(m_strName);
@@ -660,7 +655,7 @@ void CParameterDlg::OnSetSelected()
 
 std::string CParameterDlg::ProposeNewName() const
 {
-    const std::string base = Utf8Text(kProposal);
+    const std::string base = qx::appui::LoadText(kProposal);
     const auto* sets = Item<CUniComboBox>(IDC_SET_LIST);
     for (int n = 0;; ++n) {
         std::string candidate = base + "_" + qx::FormatInt(n);
@@ -688,8 +683,8 @@ void CParameterDlg::OnNewSet()
         return;
     const bool overwriting = db->GetEntry(kPSet, m_strNewName.c_str()) != nullptr;
     if (overwriting) {
-        std::string question = Utf8Text(kExists);
-        for (const std::string& part : {Utf8Text(kSetWord), m_strNewName}) {
+        std::string question = qx::appui::LoadText(kExists);
+        for (const std::string& part : {qx::appui::LoadText(kSetWord), m_strNewName}) {
             const std::size_t at = question.find("%s");
             if (at != std::string::npos)
                 question.replace(at, 2, part);

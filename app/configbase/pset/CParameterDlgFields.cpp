@@ -70,7 +70,7 @@ int CutInt(double value)
 // The catalogue text with its "%d" replaced by the number, in an OK box.
 void ShowWithNumber(unsigned id, int number)
 {
-    std::string message = CStringWToUtf8(qx::appui::LoadTextW(id));
+    std::string message = qx::appui::LoadText(id);
     const std::size_t at = message.find("%d");
     if (at != std::string::npos)
         message.replace(at, 2, qx::FormatInt(number));

@@ -10,11 +10,11 @@
 #include "app/ui/controls/CBackgroundButton.h"
 #include "app/ui/controls/CGraphEditCtrl.h"
 #include "app/ui/controls/CUnicodeComboboxEx.h"
+#include "app/ui/controls/ControlText.h"
 #include "app/ui/controls/MessageBoxById.h"
 #include "core/graphics/fields/CDate.h"
 #include "core/persist/Guid.h"
 #include "core/persist/NumberText.h"
-#include "platform/sys/TextCatalog.h"
 #include "uikit/FieldExchange.h"
 #include "uikit/MessageBoxes.h"
 
@@ -236,8 +236,7 @@ bool DateDlg::ReadControls()
     m_Choice.offset = offset;
     const ed::DateUnit& unit = ed::kDateUnits[static_cast<std::size_t>(std::clamp(m_Choice.unit, 0, 3))];
     if (offset < unit.min || offset > unit.max) {
-        const auto& catalog = qx::platform::TextCatalog::Instance();
-        const std::string message = catalog.Format(16160, catalog.GetText(unit.wordId), unit.min, unit.max);
+        const std::string message = qx::appui::FormatText(16160, qx::appui::LoadText(unit.wordId), unit.min, unit.max);
         qx::ui::MessageBoxes::Show(message, qx::ui::MessageBoxes::DefaultCaption(), qx::ui::MB_OK | qx::ui::MB_ICONEXCLAMATION);
         FocusItem(IDC_OFFSET);
         return false;

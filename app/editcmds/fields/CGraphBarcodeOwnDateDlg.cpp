@@ -7,8 +7,8 @@
 #include "app/ui/controls/CBackgroundButton.h"
 #include "app/ui/controls/CGraphEditCtrl.h"
 #include "app/ui/controls/ControlMessages.h"
+#include "app/ui/controls/ControlText.h"
 #include "uikit/MessageBoxes.h"
-#include "platform/sys/TextCatalog.h"
 
 using qx::appui::DialogItem;
 using qx::appui::MakeControl;
@@ -65,11 +65,10 @@ OwnDateDlg::~CGraphBarcodeOwnDateDlg() = default;
 bool OwnDateDlg::OnInitDialog()
 {
     CUnicodeDialog::OnInitDialog();
-    const auto& catalog = qx::platform::TextCatalog::Instance();
     constexpr int kTypeTexts[4] = {16009, 16010, 16011, 16012};
     for (int row = 0; row < 4; ++row) {
         if (auto* type = Item<CGraphEditCtrl>(kTypeIds[row])) {
-            type->SetTextUtf8(catalog.GetText(kTypeTexts[row]), false);
+            type->SetTextUtf8(qx::appui::LoadText(kTypeTexts[row]), false);
             type->setReadOnly(true);
         }
         for (const int id : {kNameIds[row], kIdentifierIds[row]})

@@ -7,10 +7,10 @@
 #include "app/editcmds/fields/CGraphBarcodeShiftEnterDlg.h"
 #include "app/ui/controls/CBackgroundButton.h"
 #include "app/ui/controls/CUnicodeListCtrl.h"
+#include "app/ui/controls/ControlText.h"
 #include "app/ui/controls/MessageBoxById.h"
 #include "core/graphics/fields/CShift.h"
 #include "core/persist/Guid.h"
-#include "platform/sys/TextCatalog.h"
 #include "uikit/MessageBoxes.h"
 
 using qx::appui::DialogItem;
@@ -92,14 +92,13 @@ void ShiftDlg::SetColumns()
         return;
     list->DeleteAllItems();
     list->setColumnCount(0);
-    const auto& catalog = qx::platform::TextCatalog::Instance();
     const int width = list->viewport()->width() > 0 ? list->viewport()->width() : list->width();
     const auto column = [&](int index, int textId, int cx) {
         qx::appui::LvColumnW record;
         record.mask = qx::appui::LVCF_TEXT | qx::appui::LVCF_WIDTH | qx::appui::LVCF_FMT;
         record.fmt = qx::appui::LVCFMT_LEFT;
         record.cx = cx;
-        record.text = QString::fromStdString(catalog.GetText(textId)).toStdU16String();
+        record.text = qx::appui::LoadTextW(textId);
         list->InsertColumnW(index, record);
     };
     if (m_nWeekdayMode) {
@@ -153,7 +152,7 @@ bool ShiftDlg::EnterRow(int titleId, ed::ShiftRow& row)
 {
     CGraphBarcodeShiftEnterDlg enter(this);
     enter.SetWeekdayMode(m_nWeekdayMode != 0);
-    enter.SetTitle(qx::platform::TextCatalog::Instance().GetText(titleId));
+    enter.SetTitle(qx::appui::LoadText(titleId));
     if (!row.time.empty()) {
         enter.SetTimeText(row.time);
         enter.SetWeekdayText(ed::WeekdayName(row.weekday));

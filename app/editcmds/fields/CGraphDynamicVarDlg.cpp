@@ -5,7 +5,7 @@
 #include "app/editcmds/fields/FieldDialogBase.h"
 #include "app/ui/controls/CBackgroundButton.h"
 #include "app/ui/controls/CUnicodeComboboxEx.h"
-#include "platform/sys/TextCatalog.h"
+#include "app/ui/controls/ControlText.h"
 #include "uikit/MessageBoxes.h"
 
 using qx::appui::DialogItem;
@@ -45,7 +45,7 @@ bool VarDlg::OnInitDialog()
             button->SetBackgroundColor(qx::editcmds::kFieldButtonColour);
     if (auto* types = Item<CUnicodeComboboxEx>(IDC_TYPE)) {
         for (const VariableKind& kind : kVariableKinds)
-            types->AddTextUtf8(qx::platform::TextCatalog::Instance().GetText(kind.textId));
+            types->AddTextUtf8(qx::appui::LoadText(kind.textId));
         types->setCurrentIndex(0);
     }
     return true;

@@ -5,9 +5,9 @@
 #include <span>
 
 #include "app/editcmds/fields/FieldDialogBase.h"
+#include "app/ui/controls/ControlText.h"
 #include "core/graphics/fields/CDate.h"
 #include "core/persist/TextHelpers.h"
-#include "platform/sys/TextCatalog.h"
 
 namespace qx::editcmds {
 
@@ -128,10 +128,10 @@ std::vector<IdentifierSet> DefaultIdentifierSets()
 {
     constexpr int kNames[] = {16225, 16240, 16241, 16242};
     constexpr int kIdentifiers[] = {16243, 16244, 16245, 16246};
-    const auto& catalog = qx::platform::TextCatalog::Instance();
     std::vector<IdentifierSet> sets;
     for (std::size_t row = 0; row < 4; ++row) {
-        IdentifierSet set{kIdentifierKinds[row], catalog.GetText(kNames[row]), catalog.GetText(kIdentifiers[row]), {}};
+        IdentifierSet set{
+            kIdentifierKinds[row], qx::appui::LoadText(kNames[row]), qx::appui::LoadText(kIdentifiers[row]), {}};
         set.statement = IdentifierStatement(kEditedSetKeywords[row], set.name, set.identifiers);
         sets.push_back(std::move(set));
     }
@@ -254,7 +254,7 @@ std::optional<int> ReadDate(const CDate& date, DateChoice& choice)
         for (const std::string& identifier : *identifiers)
             set.identifiers += identifier + ":";
         set.kind = kIdentifierKinds[static_cast<std::size_t>(row)];
-        set.name = listNames[row] ? listNames[row] : qx::platform::TextCatalog::Instance().GetText(kKindNames[row]);
+        set.name = listNames[row] ? listNames[row] : qx::appui::LoadText(kKindNames[row]);
         set.statement = IdentifierStatement(kReadSetKeywords[static_cast<std::size_t>(row)], set.name, set.identifiers);
         choice.sets.push_back(std::move(set));
     }

@@ -20,10 +20,10 @@
 #include "app/ui/controls/CBackgroundButton.h"
 #include "app/ui/controls/CGraphEditCtrl.h"
 #include "app/ui/controls/CUnicodeComboboxEx.h"
+#include "app/ui/controls/ControlText.h"
 #include "app/ui/controls/MessageBoxById.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/persist/PPersistent.h"
-#include "platform/sys/TextCatalog.h"
 #include "uikit/MessageBoxes.h"
 
 namespace qx::editcmds {
@@ -63,7 +63,7 @@ void FillComboLines(CUnicodeComboboxEx* combo, int textId)
 {
     if (!combo)
         return;
-    const std::string text = qx::platform::TextCatalog::Instance().GetText(textId);
+    const std::string text = qx::appui::LoadText(textId);
     std::size_t start = 0;
     for (std::size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', start)) {
         combo->AddTextUtf8(std::string_view(text).substr(start, end - start));
@@ -205,8 +205,7 @@ bool CFieldDialogBase::CheckBarcodeContent(std::u16string_view text, bool second
     if (CGraphBarcodeComponent::CheckContent(*m_pBarcode, text, messageId, secondLine, allowEmpty) == 0)
         return true;
     if (ownBox)
-        qx::ui::MessageBoxes::Show(qx::platform::TextCatalog::Instance().GetText(messageId), "",
-                                   qx::ui::MB_ICONINFORMATION);
+        qx::ui::MessageBoxes::Show(qx::appui::LoadText(messageId), "", qx::ui::MB_ICONINFORMATION);
     else
         UniMessageBoxId(static_cast<unsigned>(messageId), qx::ui::MB_ICONINFORMATION);
     FocusItem(focusId);

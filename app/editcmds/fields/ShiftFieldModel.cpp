@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "app/ui/controls/ControlText.h"
 #include "core/graphics/fields/CShift.h"
-#include "platform/sys/TextCatalog.h"
 
 namespace qx::editcmds {
 
@@ -23,7 +23,7 @@ int TwoDigits(std::string_view text)
 
 std::string WeekdayName(int weekday)
 {
-    return qx::platform::TextCatalog::Instance().GetText(kMonday + std::clamp(weekday, 1, 7) - 1);
+    return qx::appui::LoadText(kMonday + std::clamp(weekday, 1, 7) - 1);
 }
 
 int WeekdayOfName(const std::string& name)

@@ -30,13 +30,12 @@
 #include "app/ui/controls/ControlText.h"
 #include "app/ui/controls/MessageBoxById.h"
 #include "app/ui/controls/OwnerDraw.h"
-#include "uikit/CommandMenu.h"
 #include "platform/sys/ProfileStore.h"
-#include "platform/sys/TextCatalog.h"
+#include "platform/sys/Utf16.h"
+#include "uikit/CommandMenu.h"
 #include "uikit/GdiTypes.h"
 #include "uikit/MessageBoxes.h"
 #include "uikit/ModalHost.h"
-#include "platform/sys/Utf16.h"
 #include "uikit/QtText.h"
 #include "uikit/ScaleLayout.h"
 
@@ -462,7 +461,7 @@ void CGraphLayersDlg::OnEndEdit(int row, int column, const std::string& text)
     case kColIndex: {
         const int levels = ActualIndexLevels();
         if (value > levels) {
-            UniMessageBox(qx::platform::Utf8ToUtf16(qx::platform::TextCatalog::Instance().Format(kBadIndex, levels)),
+            UniMessageBox(qx::platform::Utf8ToUtf16(qx::appui::FormatText(kBadIndex, levels)),
                           qx::ui::MB_OK | qx::ui::MB_ICONEXCLAMATION);
             m_pGrid->SetCellText(selected, column, LayerCellText(*layer, column, 0));
             return;
@@ -569,10 +568,9 @@ bool CGraphLayersDlg::OnControlNotify(int id, int code) { return CUnicodeDialog:
 void CGraphLayersDlg::OnContextMenu(const QPoint& globalPos)
 {
     qx::ui::CommandMenu menu;
-    const auto& texts = qx::platform::TextCatalog::Instance();
-    menu.Add(texts.GetText(kCmdNew), kCmdNew);
-    menu.Add(texts.GetText(kCmdSetActive), kCmdSetActive);
-    menu.Add(texts.GetText(kCmdRemove), kCmdRemove);
+    menu.Add(qx::appui::LoadText(kCmdNew), kCmdNew);
+    menu.Add(qx::appui::LoadText(kCmdSetActive), kCmdSetActive);
+    menu.Add(qx::appui::LoadText(kCmdRemove), kCmdRemove);
     OnContextCommand(menu.Track(globalPos, this));
 }
 
@@ -785,7 +783,7 @@ void CGraphLayersDlg::FillColourBox()
     m_pColour->clear();
     for (std::uint32_t colour : LayerColourChoices())
         m_pColour->AddColor(colour);
-    m_pColour->SetText(qx::platform::TextCatalog::Instance().GetText(kMoreColours));
+    m_pColour->SetText(qx::appui::LoadText(kMoreColours));
 }
 
 void CGraphLayersDlg::OnColourDropDown() { FillColourBox(); }

@@ -3,18 +3,17 @@
 #include <QApplication>
 #include <QLabel>
 
+#include "app/editcmds/EditorServices.h"
 #include "app/editcmds/ILayoutEditor.h"
 #include "app/editcmds/layout/LayoutInfo.h"
 #include "app/editcmds/layout/LayoutServices.h"
 #include "app/screen/DeviceColours.h"
+#include "app/shell/AppServices.h"
 #include "app/ui/controls/CBackgroundButton.h"
 #include "app/ui/controls/ControlText.h"
 #include "app/ui/controls/MessageBoxById.h"
-#include "app/editcmds/EditorServices.h"
-#include "app/shell/AppServices.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/orders/COrder.h"
-#include "platform/sys/TextCatalog.h"
 #include "uikit/MessageBoxes.h"
 
 using qx::appui::DialogItem;
@@ -80,8 +79,7 @@ bool CGraphLayoutInfoClassicDlg::OnInitDialog()
     qx::editcmds::ClassicInfoFigures f;
     const qx::shell::AppServices* services = qx::editcmds::ServicesOf(m_pEditor);
     if (COrder* job = services != nullptr ? dynamic_cast<COrder*>(services->database.GetActualOrder()) : nullptr) {
-        SetUnicodeTitleUtf8(qx::platform::TextCatalog::Instance().GetText(16198) + " " +
-                            services->database.GetActualJobName());
+        SetUnicodeTitleUtf8(qx::appui::LoadText(16198) + " " + services->database.GetActualJobName());
         const qx::editcmds::InfoCounters counters = qx::editcmds::DryRunLayout(*m_pEditor, *job);
         f = qx::editcmds::ComputeClassicInfoFigures(counters, qx::editcmds::ReadInfoUnit(GetAppProfile()));
     }

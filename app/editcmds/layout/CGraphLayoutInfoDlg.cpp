@@ -3,20 +3,19 @@
 #include <QApplication>
 #include <QLabel>
 
+#include "app/editcmds/EditorServices.h"
 #include "app/editcmds/ILayoutEditor.h"
 #include "app/editcmds/layout/LayoutInfo.h"
 #include "app/editcmds/layout/LayoutServices.h"
 #include "app/screen/DeviceColours.h"
+#include "app/shell/AppServices.h"
 #include "app/shell/CBoundingBoxInfoControl.h"
 #include "app/shell/CPieChartControl.h"
 #include "app/ui/controls/CBackgroundButton.h"
 #include "app/ui/controls/ControlText.h"
 #include "app/ui/controls/MessageBoxById.h"
-#include "app/editcmds/EditorServices.h"
-#include "app/shell/AppServices.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/orders/COrder.h"
-#include "platform/sys/TextCatalog.h"
 #include "uikit/MessageBoxes.h"
 
 using qx::appui::DialogItem;
@@ -109,8 +108,7 @@ bool CGraphLayoutInfoDlg::OnInitDialog()
     std::string polygons, wayPoints, marked, jumped;
     const qx::shell::AppServices* services = qx::editcmds::ServicesOf(m_pEditor);
     if (COrder* job = services != nullptr ? dynamic_cast<COrder*>(services->database.GetActualOrder()) : nullptr) {
-        SetUnicodeTitleUtf8(qx::platform::TextCatalog::Instance().GetText(kJobCaption) + " " +
-                            services->database.GetActualJobName());
+        SetUnicodeTitleUtf8(qx::appui::LoadText(kJobCaption) + " " + services->database.GetActualJobName());
         const qx::editcmds::InfoCounters counters = qx::editcmds::DryRunLayout(*m_pEditor, *job);
         const qx::editcmds::InfoUnit unit = qx::editcmds::ReadInfoUnit(GetAppProfile());
         const qx::editcmds::InfoFigures f = qx::editcmds::ComputeInfoFigures(counters, unit);

@@ -10,7 +10,6 @@
 #include "core/persist/CDbMap.h"
 #include "core/persist/CPerDatabase.h"
 #include "core/persist/NumberText.h"
-#include "platform/sys/TextCatalog.h"
 #include "uikit/MessageBoxes.h"
 
 using qx::appui::DialogItem;
@@ -49,7 +48,7 @@ std::vector<std::string> DatabaseJobNames()
 CGraphLayoutNewTemplateDlg::CGraphLayoutNewTemplateDlg(QWidget* parent)
     : CUnicodeDialog(kNewTemplateTemplate, parent, true), m_jobNames(DatabaseJobNames())
 {
-    m_strName = ProposeName(qx::platform::TextCatalog::Instance().GetText(kStem), m_jobNames);
+    m_strName = ProposeName(qx::appui::LoadText(kStem), m_jobNames);
     SetDefId(IDC_OK);
 }
 

@@ -13,12 +13,11 @@
 #include <algorithm>
 
 #include "app/configbase/CApplyWarningDialog.h"
+#include "app/editcmds/EditorServices.h"
 #include "app/editcmds/ILayoutEditor.h"
 #include "app/editcmds/layout/CGraphBitmapButtonToolbarDialog.h"
 #include "app/editcmds/layout/CGraphLayoutNewTemplateDlg.h"
-#include "app/editcmds/EditorServices.h"
 #include "app/editcmds/layout/CGraphLayoutOpenTemplateDlg.h"
-#include "app/shell/AppServices.h"
 #include "app/editcmds/layout/EditorBarBitmaps.h"
 #include "app/editcmds/layout/LayoutBitmaps.h"
 #include "app/editor/CGraphComponentParser.h"
@@ -26,17 +25,18 @@
 #include "app/editor/CGraphModel.h"
 #include "app/editor/CGraphViewport.h"
 #include "app/editor/MatrixCellEdit.h"
+#include "app/shell/AppServices.h"
 #include "app/shell/CDirtyFlags.h"
 #include "app/shell/CLaserStatus.h"
+#include "app/ui/controls/ControlText.h"
 #include "app/ui/controls/MessageBoxById.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "app/ui/dbclient/IFileManager.h"
 #include "controls/tooltip/CGraphToolTipCtrl.h"
 #include "core/persist/CPerDatabase.h"
+#include "diagramview/KitClipboard.h"
 #include "platform/diagram/History.h"
 #include "platform/diagram/Node.h"
-#include "diagramview/KitClipboard.h"
-#include "platform/sys/TextCatalog.h"
 #include "uikit/CommandMenu.h"
 #include "uikit/DeviceContext.h"
 #include "uikit/MessageBoxes.h"
@@ -90,9 +90,6 @@ const Toolbar::Button* FindButton(int id)
             return &b;
     return nullptr;
 }
-
-std::string Text(unsigned id) { return qx::platform::TextCatalog::Instance().GetText(static_cast<int>(id)); }
-std::u16string WideText(unsigned id) { return QString::fromStdString(Text(id)).toStdU16String(); }
 
 CDatabaseClient* Client(const qx::shell::AppServices* services)
 {
@@ -148,7 +145,7 @@ bool Toolbar::OnInitDialog()
     }
     // The print button has no tip; screen readers name it by the catalogue's "Drucken".
     if (CBitmapButton* print = GetButton(IDC_PRINT))
-        print->setAccessibleName(QString::fromStdString(Text(16175)));
+        print->setAccessibleName(QString::fromStdString(qx::appui::LoadText(16175)));
     if (m_pLayoutEditor != nullptr)
         m_pController = m_pLayoutEditor->GetController();
     // The controller's link lets the selection page enable the save button.
@@ -279,8 +276,8 @@ bool Toolbar::OnCommand(int id)
 int Toolbar::TrackMenu(int buttonId, int first, int second)
 {
     qx::ui::CommandMenu menu;
-    menu.Add(Text(static_cast<unsigned>(first)), first);
-    menu.Add(Text(static_cast<unsigned>(second)), second);
+    menu.Add(qx::appui::LoadText(first), first);
+    menu.Add(qx::appui::LoadText(second), second);
     QWidget* button = GetDlgItem(buttonId);
     const QPoint at = button != nullptr ? button->mapToGlobal(QPoint(0, button->height())) : mapToGlobal(QPoint());
     return menu.Track(at, this);
@@ -430,7 +427,7 @@ bool Toolbar::RunCreateFlow(CreateMode mode, unsigned titleId, bool* created)
         *created = false;
     CDatabaseClient* client = Client(Services());
     CGraphLayoutNewTemplateDlg dialog(this);
-    dialog.SetCaption(WideText(titleId));
+    dialog.SetCaption(qx::appui::LoadTextW(titleId));
     if (mode == CreateMode::SaveAs && client != nullptr)
         dialog.SetName(client->GetActualJobName());
     if (dialog.DoModal() != qx::ui::IDOK)
@@ -448,8 +445,8 @@ bool Toolbar::RunCreateFlow(CreateMode mode, unsigned titleId, bool* created)
         const bool ownPending = m_pLayoutEditor != nullptr && m_pLayoutEditor->IsNewTemplate() &&
                                 name == client->GetActualJobName();
         if (overwrite && !ownPending) {
-            const std::string question = qx::platform::TextCatalog::Instance().Format(
-                static_cast<int>(kAlreadyExists), Text(kTemplateWord), name);
+            const std::string question =
+                qx::appui::FormatText(static_cast<int>(kAlreadyExists), qx::appui::LoadText(kTemplateWord), name);
             if (UniMessageBox(QString::fromStdString(question).toStdU16String(), qx::ui::MB_OKCANCEL) != qx::ui::IDOK)
                 return true;
         }

@@ -7,8 +7,8 @@
 
 #include "app/editorbase/CLayer.h"
 #include "app/editorbase/CLayerList.h"
+#include "app/ui/controls/ControlText.h"
 #include "core/persist/NumberText.h"
-#include "platform/sys/TextCatalog.h"
 
 namespace qx::editcmds {
 
@@ -68,7 +68,7 @@ std::string LayerColumnHeader(int column)
 {
     const LayerColumnInfo& info = GetLayerColumn(column);
     if (info.textId != 0)
-        return qx::platform::TextCatalog::Instance().GetText(info.textId);
+        return qx::appui::LoadText(info.textId);
     return info.header;
 }
 

@@ -6,13 +6,13 @@
 #include "app/editor/CGraphController.h"
 #include "app/editor/CGraphModel.h"
 #include "app/editorbase/TemplateDrawing.h"
+#include "app/ui/controls/ControlText.h"
 #include "core/geometry/CTransMatrix.h"
 #include "core/orders/COrder.h"
 
 #include "core/devices/CInfoDC.h"
 #include "core/persist/NumberText.h"
 #include "platform/sys/ProfileStore.h"
-#include "platform/sys/TextCatalog.h"
 
 namespace qx::editcmds {
 
@@ -70,10 +70,9 @@ std::string FormatClassicInfoTime(std::int64_t t)
 
 InfoUnit ReadInfoUnit(const qx::platform::ProfileStore& profile)
 {
-    const auto& texts = qx::platform::TextCatalog::Instance();
     if (profile.GetProfileInt("Unit", "Unit", 0) == 1)
-        return {texts.GetText(kUnitInch), 25.4f};
-    return {texts.GetText(kUnitMm), 1.0f};
+        return {qx::appui::LoadText(kUnitInch), 25.4f};
+    return {qx::appui::LoadText(kUnitMm), 1.0f};
 }
 
 InfoCounters ReadInfoCounters(const CInfoDC& device, std::int64_t extraTime)

@@ -22,12 +22,13 @@
 #include "app/editcmds/fields/CGraphDynamicVarDlg.h"
 #include "app/editcmds/textedit/CGraphInsertCharacterDlg.h"
 #include "app/editcmds/textedit/CGraphTextEditToolbar.h"
+#include "app/ui/controls/ControlText.h"
 #include "app/ui/controls/DialogTemplate.h"
 #include "core/graphics/fields/CDynamicFieldRef.h"
 #include "core/graphics/fields/CPrompt.h"
 #include "core/graphics/fields/CShift.h"
 #include "core/persist/Utf.h"
-#include "platform/sys/TextCatalog.h"
+#include "platform/sys/Faults.h"
 
 namespace edit_text_dialog {
 
@@ -44,11 +45,6 @@ constexpr qx::appui::DialogTemplate kTemplate{0, 180, 68, kItems, "MS Shell Dlg"
 constexpr int kMinWidth = 40;
 constexpr int kLeastSize = 26;
 constexpr int kScrollBar = 20;
-
-std::string CatalogUtf8(int id)
-{
-    return qx::platform::TextCatalog::Instance().GetText(id);
-}
 
 }  // namespace edit_text_dialog
 
@@ -503,7 +499,7 @@ static void RunFieldDialog(CGraphEditTextDialog& window, int index, int defaultN
     ctrl.GetFontSelection(font, systemFont);
     dialog.SetPreviewFont(font, systemFont);
     if (existing == nullptr) {
-        dialog.SetFieldName(window.MakeUniqueName(edit_text_dialog::CatalogUtf8(defaultNameId)));
+        dialog.SetFieldName(window.MakeUniqueName(qx::appui::LoadText(defaultNameId)));
     } else {
         (dialog.*setField)(existing->GetField());
         const char* name = existing->GetField()->GetName();
@@ -551,7 +547,7 @@ void CGraphEditTextDialog::EditPromptField(int index)
     const CDynamicFieldRef* existing = ElementAt(index);
     CGraphBarcodeExternTextDlg dialog(this);
     if (existing == nullptr) {
-        dialog.SetFieldName(MakeUniqueName(edit_text_dialog::CatalogUtf8(16226)));
+        dialog.SetFieldName(MakeUniqueName(qx::appui::LoadText(16226)));
     } else {
         const auto* prompt = dynamic_cast<const CPrompt*>(existing->GetField());
         const PDynamic* field = existing->GetField();

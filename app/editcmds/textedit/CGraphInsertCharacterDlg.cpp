@@ -10,15 +10,15 @@
 
 #include "app/components/textedit/CGraphTextEditCtrl.h"
 #include "app/editcmds/textedit/CGraphCharTable.h"
+#include "app/editorbase/IEditorSession.h"
 #include "app/ui/controls/CBackgroundButton.h"
 #include "app/ui/controls/CUniComboBox.h"
+#include "app/ui/controls/ControlText.h"
 #include "app/ui/controls/DialogTemplate.h"
-#include "app/editorbase/IEditorSession.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/graphics/fonts/CCFont.h"
 #include "core/persist/CPerDatabase.h"
 #include "core/persist/Utf.h"
-#include "platform/sys/TextCatalog.h"
 
 namespace insert_character {
 
@@ -45,11 +45,6 @@ constexpr qx::appui::DialogItem kItems[] = {
 };
 constexpr qx::appui::DialogTemplate kTemplate{CGraphInsertCharacterDlg::kTemplateId, 332, 226, kItems, "MS Shell Dlg",
                                               8};
-
-QString Catalog(int id)
-{
-    return QString::fromStdString(qx::platform::TextCatalog::Instance().GetText(id));
-}
 
 }  // namespace insert_character
 
@@ -99,7 +94,7 @@ QScrollBar* CGraphInsertCharacterDlg::GetPageBar() const
 bool CGraphInsertCharacterDlg::OnInitDialog()
 {
     CUnicodeDialog::OnInitDialog();
-    SetUnicodeTitleUtf8(qx::platform::TextCatalog::Instance().GetText(kTemplateId));
+    SetUnicodeTitleUtf8(qx::appui::LoadText(kTemplateId));
     m_wndTable->SetPosition(kTableX, kTableY);
     for (int id : {IDC_INSERT, IDC_CLOSE})
         if (auto* button = Item<CBackgroundButton>(id))
@@ -226,7 +221,7 @@ void CGraphInsertCharacterDlg::Refresh()
 
 void CGraphInsertCharacterDlg::UpdatePageLabel()
 {
-    SetDlgItemText(IDC_PAGE_LABEL, qx::platform::TextCatalog::Instance().Format(16184, m_nPage, m_nPageCount));
+    SetDlgItemText(IDC_PAGE_LABEL, qx::appui::FormatText(16184, m_nPage, m_nPageCount));
 }
 
 void CGraphInsertCharacterDlg::ShowKey(int code)
@@ -288,10 +283,9 @@ void CGraphInsertCharacterDlg::OnHScroll(int code, int position)
         m_wndTable->GoToPage(m_wndTable->GetPage());
         SetDlgItemText(IDC_KEY_LABEL, "");
         if (bar != nullptr)
-            QToolTip::showText(bar->mapToGlobal(QPoint(13, bar->height() + 1)),
-                               QString::fromStdString(qx::platform::TextCatalog::Instance().Format(
-                                   16230, m_bThumbTracking ? position : current)),
-                               bar);
+            QToolTip::showText(
+                bar->mapToGlobal(QPoint(13, bar->height() + 1)),
+                QString::fromStdString(qx::appui::FormatText(16230, m_bThumbTracking ? position : current)), bar);
         m_bThumbTracking = true;
         return;
     case 6: next = 1; break;

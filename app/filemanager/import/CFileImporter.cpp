@@ -49,7 +49,7 @@
 #include "uikit/WaitCursor.h"
 
 using Dlg = CQuorvantixFileDialog;
-using qx::filemanager::LoadText;
+using qx::appui::LoadText;
 
 namespace {
 

@@ -242,12 +242,12 @@ void CPreviewFileDlg::ShowDrawing(const std::string& path)
     // What the import will not take, named before the user imports it.
     std::string note;
     if (picture->GetError() != 0)
-        note = qx::filemanager::LoadText(picture->GetError());
+        note = qx::appui::LoadText(picture->GetError());
     if (!picture->GetUnread().empty()) {
         std::string unread = picture->GetUnread();
         for (std::size_t at = unread.find('\n'); at != std::string::npos; at = unread.find('\n', at))
             unread.replace(at, 1, "; ");
-        note += (note.empty() ? "" : " ") + qx::filemanager::LoadText(kUnreadParts) + " " + unread;
+        note += (note.empty() ? "" : " ") + qx::appui::LoadText(kUnreadParts) + " " + unread;
     }
     m_pPanel->SetDlgItemText(IDC_DRAWING_NOTE, note);
 }

@@ -322,7 +322,7 @@ void CTTFImportDlg::UpdatePreview()
     preview->m_fScale = 10.0f;
     preview->SetText(qx::platform::Utf16ToUtf8(m_strSample));
     float left = 0.0f, bottom = 0.0f, right = 0.0f, top = 0.0f;
-    std::string size = qx::filemanager::LoadText(kSizeText);
+    std::string size = qx::appui::LoadText(kSizeText);
     if (m_pFont && preview->GetFittedRect(left, bottom, right, top)) {
         // Model units of a tenth of a micrometre.
         size += qx::filemanager::FormatSize((right - left) / 10000.0) + "mm x " +

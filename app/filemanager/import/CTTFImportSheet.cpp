@@ -79,8 +79,8 @@ bool CTTFImportSheet::OnInitDialog()
 {
     CUnicodeDialog::OnInitDialog();
     SetUnicodeTitleUtf8(kTitle);
-    SetDlgItemText(1, qx::filemanager::LoadText(1));
-    SetDlgItemText(2, qx::filemanager::LoadText(2));
+    SetDlgItemText(1, qx::appui::LoadText(1));
+    SetDlgItemText(2, qx::appui::LoadText(2));
     return true;
 }
 

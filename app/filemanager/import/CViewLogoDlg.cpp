@@ -55,7 +55,7 @@ bool CViewLogoDlg::OnInitDialog()
     SetDlgItemTextFromId(this, IDC_CLOSE);
     m_pLayout = std::make_unique<qx::ui::ScaleLayout>(this, size(), size());
     m_pLayout->AddAll();
-    SetUnicodeTitleUtf8(qx::filemanager::LoadText(kLogoText) + " : " + m_strName);
+    SetUnicodeTitleUtf8(qx::appui::LoadText(kLogoText) + " : " + m_strName);
     CPerDatabase* local = m_Database.GetDatabase();
     auto* drawing = static_cast<TemplatePreviewArea*>(GetDrawing());
     if (drawing && !m_strName.empty() && local)

@@ -15,6 +15,7 @@
 #include "app/filemanager/svg/CSVGImporter.h"
 #include "app/shell/CPromptDialog.h"
 #include "app/ui/UiHooks.h"
+#include "app/ui/controls/ControlText.h"
 #include "app/ui/controls/MessageBoxById.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "app/ui/dialogs/CBitmapDialog.h"
@@ -31,7 +32,7 @@
 #include "uikit/WaitCursor.h"
 
 using Dlg = CQuorvantixFileDialog;
-using qx::filemanager::LoadText;
+using qx::appui::LoadText;
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "app/filemanager/panel/TreeTexts.h"
 #include "app/shell/CPromptDialog.h"
 #include "app/ui/UiHooks.h"
+#include "app/ui/controls/ControlText.h"
 #include "app/ui/controls/MessageBoxById.h"
 #include "app/ui/dbclient/ServerDrivers.h"
 #include "core/persist/CDbMap.h"
@@ -35,7 +36,7 @@ constexpr std::size_t kLongestName = 29;
 // "%d" of the catalogue text replaced by the number.
 std::u16string WithNumber(unsigned textId, int number)
 {
-    std::string text = qx::filemanager::LoadText(int(textId));
+    std::string text = qx::appui::LoadText(int(textId));
     const std::size_t at = text.find("%d");
     if (at != std::string::npos)
         text.replace(at, 2, std::to_string(number));
@@ -70,7 +71,7 @@ void CFileImporter::ImportTrueTypeFont()
     if (!local || !ActiveControl())
         return;
 
-    CPromptDialog prompt(qx::platform::Utf8ToUtf16(qx::filemanager::LoadText(int(kFontNamePrompt))), face, &m_panel);
+    CPromptDialog prompt(qx::platform::Utf8ToUtf16(qx::appui::LoadText(int(kFontNamePrompt))), face, &m_panel);
     if (prompt.DoModal() != qx::ui::IDOK)
         return;
     const std::string name = prompt.GetValue();

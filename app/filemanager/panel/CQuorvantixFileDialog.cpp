@@ -18,30 +18,30 @@
 #include "app/filemanager/panel/TreeTexts.h"
 #include "app/remote/CQuorvantixCommands.h"
 #include "app/screen/DeviceColours.h"
+#include "app/ui/UiHooks.h"
 #include "app/ui/controls/CBanner.h"
 #include "app/ui/controls/CBmpButton.h"
 #include "app/ui/controls/CUnicodeComboboxEx.h"
 #include "app/ui/controls/ControlMessages.h"
+#include "app/ui/controls/ControlText.h"
 #include "app/ui/controls/DialogTemplate.h"
 #include "app/ui/controls/MessageBoxById.h"
 #include "app/ui/controls/OwnerDraw.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "app/ui/dbclient/CQuorvantixFileTransferDialog.h"
-#include "app/ui/UiHooks.h"
 #include "controls/treectrl/CArbolixCtrl.h"
+#include "core/orders/CWinVarList.h"
 #include "core/persist/CQxConfig.h"
 #include "core/persist/PathHelpers.h"
 #include "core/persist/TextHelpers.h"
 #include "platform/sys/ProfileStore.h"
-#include "platform/sys/TextCatalog.h"
+#include "server/databasecontrol/CActiveDatabaseControl.h"
 #include "uikit/ScaleLayout.h"
 #include "uikit/WaitCursor.h"
-#include "server/databasecontrol/CActiveDatabaseControl.h"
-#include "core/orders/CWinVarList.h"
 
 using qx::appui::DialogItem;
+using qx::appui::LoadText;
 using qx::appui::MakeControl;
-using qx::filemanager::LoadText;
 using Dlg = CQuorvantixFileDialog;
 
 namespace {
@@ -121,7 +121,6 @@ std::u16string W(std::string_view utf8)
 {
     return Utf8ToCStringW(utf8);
 }
-
 
 }  // namespace
 
@@ -379,7 +378,7 @@ bool Dlg::OnInitDialog()
     Header(true)->SetBkColor(kActiveHeader);
     m_pTrees->UpdatePaneHeader(true);
     Header(false)->SetBkColor(kActiveHeader);
-    Header(false)->SetTextW(W(m_Services.texts.Format(11367, 0)));
+    Header(false)->SetTextW(W(qx::appui::FormatText(11367, 0)));
 
     SetUpButtons();
     DisableActionButtons();

@@ -6,26 +6,26 @@
 
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
 #include "app/filemanager/panel/ControllerPane.h"
-#include "app/filemanager/panel/VersionCheck.h"
-#include "app/filemanager/panel/PaneTrees.h"
 #include "app/filemanager/panel/EntryTransfer.h"
+#include "app/filemanager/panel/PaneTrees.h"
 #include "app/filemanager/panel/PanelBitmaps.h"
 #include "app/filemanager/panel/TreeTexts.h"
+#include "app/filemanager/panel/VersionCheck.h"
+#include "app/ui/UiHooks.h"
 #include "app/ui/controls/CBmpButton.h"
+#include "app/ui/controls/ControlText.h"
 #include "app/ui/controls/MessageBoxById.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "app/ui/dbclient/CQuorvantixFileTransferDialog.h"
-#include "app/ui/UiHooks.h"
 #include "core/persist/CDbMap.h"
 #include "core/persist/CIStream.h"
 #include "core/persist/CPerDatabase.h"
 #include "core/persist/PPersistent.h"
 #include "core/persist/TextHelpers.h"
-#include "platform/sys/TextCatalog.h"
 #include "uikit/MessageBoxes.h"
 #include "uikit/WaitCursor.h"
 
-using qx::filemanager::LoadText;
+using qx::appui::LoadText;
 using Dlg = CQuorvantixFileDialog;
 
 namespace {
@@ -86,7 +86,6 @@ void CControllerPane::OnControllerDisconnected()
     std::string error;
     if (!m_panel.m_pConnection2->GetPropertyW("LastError", error))
         error.clear();
-    auto& catalog = m_panel.GetServices().texts;
     if (SameLettersNoCase(error, "Key-switch not open")) {
         error = LoadText(11349);
     } else {
@@ -102,8 +101,10 @@ void CControllerPane::OnControllerDisconnected()
             if (!m_panel.m_pConnection2->GetPropertyW(CQuorvantixFileDialog::kVersionTag, serverText))
                 serverText = "0";
             const bool controllerNewer = LeadingDecimal(serverText) < LeadingDecimal(controllerText);
-            error = controllerNewer ? catalog.Format(11386, CQuorvantixFileDialog::kControllerSoftware, CQuorvantixFileDialog::kServerSoftware)
-                                    : catalog.Format(11386, CQuorvantixFileDialog::kServerSoftware, CQuorvantixFileDialog::kControllerSoftware);
+            error = controllerNewer ? qx::appui::FormatText(11386, CQuorvantixFileDialog::kControllerSoftware,
+                                                            CQuorvantixFileDialog::kServerSoftware)
+                                    : qx::appui::FormatText(11386, CQuorvantixFileDialog::kServerSoftware,
+                                                            CQuorvantixFileDialog::kControllerSoftware);
         }
     }
     const unsigned style = qx::ui::MB_OK | qx::ui::MB_SYSTEMMODAL;

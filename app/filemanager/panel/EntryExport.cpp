@@ -7,11 +7,12 @@
 #include "app/datatree/ExportObjectAsXml.h"
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
 #include "app/filemanager/panel/EntryExport.h"
-#include "app/filemanager/panel/EntryTransfer.h"
 #include "app/filemanager/panel/EntryNames.h"
+#include "app/filemanager/panel/EntryTransfer.h"
 #include "app/filemanager/panel/PanelCalls.h"
 #include "app/filemanager/panel/TreeTexts.h"
 #include "app/ui/controls/CUnicodeFileDialog.h"
+#include "app/ui/controls/ControlText.h"
 #include "app/ui/controls/MessageBoxById.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/orders/TemplateExport.h"
@@ -23,7 +24,7 @@
 #include "uikit/WaitCursor.h"
 
 using Dlg = CQuorvantixFileDialog;
-using qx::filemanager::LoadText;
+using qx::appui::LoadText;
 namespace fs = std::filesystem;
 
 namespace {

@@ -1,6 +1,7 @@
 #include "app/filemanager/panel/EntryNames.h"
 
 #include "app/filemanager/panel/TreeTexts.h"
+#include "app/ui/controls/ControlText.h"
 
 namespace qx::filemanager {
 

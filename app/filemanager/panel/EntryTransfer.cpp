@@ -6,17 +6,18 @@
 #include <filesystem>
 
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
-#include "app/filemanager/panel/PaneTrees.h"
-#include "app/filemanager/panel/EntryTransfer.h"
 #include "app/filemanager/panel/EntryNames.h"
+#include "app/filemanager/panel/EntryTransfer.h"
+#include "app/filemanager/panel/PaneTrees.h"
 #include "app/filemanager/panel/TreeTexts.h"
 #include "app/shell/CPromptDialog.h"
 #include "app/shell/CQuorvantixOleDataSource.h"
+#include "app/ui/UiHooks.h"
+#include "app/ui/controls/ControlText.h"
 #include "app/ui/controls/MessageBoxById.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "app/ui/dbclient/CQuorvantixFileActionDialog.h"
 #include "app/ui/dbclient/CQuorvantixFileTransferDialog.h"
-#include "app/ui/UiHooks.h"
 #include "core/orders/COrder.h"
 #include "core/persist/CIStream.h"
 #include "core/persist/COStream.h"
@@ -31,7 +32,7 @@
 #include "uikit/WaitCursor.h"
 
 using Dlg = CQuorvantixFileDialog;
-using qx::filemanager::LoadText;
+using qx::appui::LoadText;
 using DbControl = qx::shell::CActiveDatabaseControl;
 using TransferDlg = CQuorvantixFileTransferDialog;
 

@@ -5,22 +5,23 @@
 #include "app/filemanager/import/CViewLogoDlg.h"
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
 #include "app/filemanager/panel/ControllerPane.h"
-#include "app/filemanager/panel/TreeCommands.h"
 #include "app/filemanager/panel/EntryTransfer.h"
+#include "app/filemanager/panel/TreeCommands.h"
 #include "app/filemanager/panel/TreeTexts.h"
+#include "app/ui/UiHooks.h"
 #include "app/ui/access/CAccessRights.h"
 #include "app/ui/controls/CBanner.h"
 #include "app/ui/controls/CBmpButton.h"
+#include "app/ui/controls/ControlText.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "app/ui/dbclient/MarkingField.h"
-#include "app/ui/UiHooks.h"
 #include "controls/treectrl/CArbolixCtrl.h"
 #include "core/persist/CPerDatabase.h"
 #include "core/persist/TextHelpers.h"
 #include "core/templatetext/CTemplate.h"
 #include "uikit/WaitCursor.h"
 
-using qx::filemanager::LoadText;
+using qx::appui::LoadText;
 using Dlg = CQuorvantixFileDialog;
 
 void Dlg::SetHeaderLook(CBanner* header, bool active)

@@ -5,12 +5,12 @@
 #include "app/filemanager/panel/PaneSaving.h"
 #include "app/filemanager/panel/PaneSources.h"
 #include "app/filemanager/panel/PanelCalls.h"
+#include "app/ui/UiHooks.h"
 #include "app/ui/controls/CUnicodeComboboxEx.h"
+#include "app/ui/controls/ControlText.h"
 #include "app/ui/controls/MessageBoxById.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
-#include "app/ui/UiHooks.h"
 #include "core/persist/TextHelpers.h"
-#include "platform/sys/TextCatalog.h"
 #include "uikit/MessageBoxes.h"
 #include "uikit/WaitCursor.h"
 
@@ -156,8 +156,7 @@ bool CPaneSaving::CanClose()
 bool CPaneSaving::AskSaveChanges(bool cancelAllowed)
 {
     const unsigned buttons = (cancelAllowed ? qx::ui::MB_YESNOCANCEL : qx::ui::MB_YESNO) | qx::ui::MB_ICONQUESTION;
-    auto& catalog = m_panel.GetServices().texts;
-    const std::string question = " :  " + catalog.GetText(16037);
+    const std::string question = " :  " + qx::appui::LoadText(16037);
     if (HasChangedQuietly(m_panel.m_LeftDatabase)) {
         if (!AgreeToWrite(m_panel.m_strFilePath))
             return false;
@@ -168,7 +167,7 @@ bool CPaneSaving::AskSaveChanges(bool cancelAllowed)
             SaveShowingWait(m_panel.m_LeftDatabase);
     }
     if (m_panel.m_pConnection2 && m_panel.m_pConnection2->IsConnectedToLaser() && HasChangedQuietly(m_panel.m_RightDatabase)) {
-        const int answer = UniMessageBox(Utf8ToCStringW(catalog.GetText(16045) + question), buttons);
+        const int answer = UniMessageBox(Utf8ToCStringW(qx::appui::LoadText(16045) + question), buttons);
         if (answer == qx::ui::IDCANCEL)
             return false;
         if (answer == qx::ui::IDYES)

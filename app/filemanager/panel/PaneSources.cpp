@@ -10,8 +10,8 @@
 #include "app/config/pages/CConfigConnectionsDlg.h"
 #include "app/filemanager/import/CFileNewDBDlg.h"
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
-#include "app/filemanager/panel/PaneSaving.h"
 #include "app/filemanager/panel/ControllerPane.h"
+#include "app/filemanager/panel/PaneSaving.h"
 #include "app/filemanager/panel/PaneSources.h"
 #include "app/filemanager/panel/PanelCalls.h"
 #include "app/filemanager/panel/TreeTexts.h"
@@ -21,6 +21,7 @@
 #include "app/ui/controls/CBmpButton.h"
 #include "app/ui/controls/CUnicodeComboboxEx.h"
 #include "app/ui/controls/CUnicodeFileDialog.h"
+#include "app/ui/controls/ControlText.h"
 #include "app/ui/controls/MessageBoxById.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/persist/CDBFile.h"
@@ -30,12 +31,11 @@
 #include "core/persist/TextHelpers.h"
 #include "platform/sys/BoundedFile.h"
 #include "platform/sys/ProfileStore.h"
-#include "platform/sys/TextCatalog.h"
+#include "server/connection/IActiveConnectionControl.h"
 #include "uikit/MessageBoxes.h"
 #include "uikit/WaitCursor.h"
-#include "server/connection/IActiveConnectionControl.h"
 
-using qx::filemanager::LoadText;
+using qx::appui::LoadText;
 using Dlg = CQuorvantixFileDialog;
 namespace fs = std::filesystem;
 
@@ -334,7 +334,7 @@ void CPaneSources::OpenSelectedFile(int index, const std::string& text)
     if (extension == "ydb") {
         std::string folder, file;
         DatabaseLayout(text, folder, file);
-        UniMessageBox(Utf8ToCStringW(m_panel.GetServices().texts.Format(11396, folder)), qx::ui::MB_OK);
+        UniMessageBox(Utf8ToCStringW(qx::appui::FormatText(11396, folder)), qx::ui::MB_OK);
         converted = CDBFile::ConvertYdbFile(text, folder);
         m_panel.m_strFilePath = file;
         m_nPreviousFileSelection = files->currentIndex();
@@ -572,14 +572,13 @@ void CPaneSources::ConnectToMarkingSystem(const std::string& name)
     std::string error;
     if (m_panel.m_pActiveConnection)
         m_panel.m_pActiveConnection->GetPropertyW("LastError", error);
-    auto& catalog = m_panel.GetServices().texts;
     if (error.size() > 3 && error.compare(0, 3, "CF:") == 0) {
         const std::string fields = error.substr(3);
         const std::size_t colon = fields.find(':');
         if (colon != std::string::npos) {
             const std::string address = fields.substr(0, colon);
             const std::string count = fields.substr(colon + 1);
-            UniMessageBox(Utf8ToCStringW(catalog.Format(7379, count, address)), qx::ui::MB_OK);
+            UniMessageBox(Utf8ToCStringW(qx::appui::FormatText(7379, count, address)), qx::ui::MB_OK);
         }
     } else if (name != LoadText(11328) && m_panel.GetHost().IsMainWindowVisible()) {
         const std::string reason = LoadText(filling || matrix ? 11826 : 11818);

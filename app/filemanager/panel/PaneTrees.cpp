@@ -2,25 +2,24 @@
 #include <cstdio>
 
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
-#include "app/filemanager/panel/PaneTrees.h"
 #include "app/filemanager/panel/JobColumns.h"
+#include "app/filemanager/panel/PaneTrees.h"
 #include "app/filemanager/panel/TreeTexts.h"
 #include "app/ui/UiHooks.h"
 #include "app/ui/controls/CBanner.h"
+#include "app/ui/controls/ControlText.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/graphics/fonts/CCFont.h"
 #include "core/orders/CSequentialOrder.h"
-#include "core/persist/CPerDatabase.h"
 #include "core/persist/AsciiChars.h"
-#include "platform/automation/OleDate.h"
+#include "core/persist/CPerDatabase.h"
 #include "core/persist/TextHelpers.h"
-#include "platform/sys/TextCatalog.h"
+#include "platform/automation/OleDate.h"
 
-using qx::filemanager::LoadText;
+using qx::appui::LoadText;
 using Dlg = CQuorvantixFileDialog;
 
 namespace {
-
 
 std::string WithCount(std::string text, int count)
 {
@@ -196,8 +195,7 @@ void CPaneTrees::UpdatePaneHeader(bool left)
             return true;
         });
     }
-    auto& catalog = m_panel.GetServices().texts;
-    const std::string text = left ? catalog.Format(11366, total, time) : catalog.Format(11367, total);
+    const std::string text = left ? qx::appui::FormatText(11366, total, time) : qx::appui::FormatText(11367, total);
     if (CBanner* header = m_panel.Header(left)) {
         header->SetTextW(Utf8ToCStringW(text));
         header->SetFontWeight(700);

@@ -4,12 +4,13 @@
 
 #include "app/filemanager/import/CFileImporter.h"
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
-#include "app/filemanager/panel/PaneTrees.h"
 #include "app/filemanager/panel/EntryExport.h"
-#include "app/filemanager/panel/TreeCommands.h"
 #include "app/filemanager/panel/EntryTransfer.h"
+#include "app/filemanager/panel/PaneTrees.h"
+#include "app/filemanager/panel/TreeCommands.h"
 #include "app/filemanager/panel/TreeTexts.h"
 #include "app/ui/access/CAccessRights.h"
+#include "app/ui/controls/ControlText.h"
 #include "app/ui/controls/MessageBoxById.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/graphics/logos/CLogo.h"
@@ -20,7 +21,7 @@
 #include "uikit/MessageBoxes.h"
 
 using Dlg = CQuorvantixFileDialog;
-using qx::filemanager::LoadText;
+using qx::appui::LoadText;
 
 CTreeCommands::CTreeCommands(CQuorvantixFileDialog& panel) : m_panel(panel) {}
 

@@ -6,21 +6,22 @@
 
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
 #include "app/filemanager/panel/PaneTrees.h"
-#include "app/filemanager/panel/TreeCommands.h"
 #include "app/filemanager/panel/RemoteRequests.h"
+#include "app/filemanager/panel/TreeCommands.h"
 #include "app/filemanager/panel/TreeTexts.h"
+#include "app/ui/UiHooks.h"
 #include "app/ui/access/CAccessRights.h"
+#include "app/ui/controls/ControlText.h"
 #include "app/ui/controls/MessageBoxById.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "app/ui/dbclient/CQuorvantixFileActionDialog.h"
-#include "app/ui/UiHooks.h"
 #include "core/persist/CPerDatabase.h"
 #include "core/persist/TextHelpers.h"
 #include "uikit/MessageBoxes.h"
 #include "uikit/WaitCursor.h"
 
 using Dlg = CQuorvantixFileDialog;
-using qx::filemanager::LoadText;
+using qx::appui::LoadText;
 
 namespace {
 

@@ -1,17 +1,18 @@
 // Renaming the selected entry and duplicating the selected entries within the active
 // pane's database.
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
-#include "app/filemanager/panel/PaneTrees.h"
-#include "app/filemanager/panel/TreeCommands.h"
-#include "app/filemanager/panel/RemoteRequests.h"
-#include "app/filemanager/panel/EntryTransfer.h"
 #include "app/filemanager/panel/EntryNames.h"
+#include "app/filemanager/panel/EntryTransfer.h"
+#include "app/filemanager/panel/PaneTrees.h"
+#include "app/filemanager/panel/RemoteRequests.h"
+#include "app/filemanager/panel/TreeCommands.h"
 #include "app/filemanager/panel/TreeTexts.h"
 #include "app/remote/CQuorvantixCommands.h"
 #include "app/shell/CPromptDialog.h"
+#include "app/ui/UiHooks.h"
+#include "app/ui/controls/ControlText.h"
 #include "app/ui/controls/MessageBoxById.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
-#include "app/ui/UiHooks.h"
 #include "core/orders/COrderMap.h"
 #include "core/persist/CPerDatabase.h"
 #include "core/persist/TextHelpers.h"
@@ -19,7 +20,7 @@
 #include "uikit/WaitCursor.h"
 
 using Dlg = CQuorvantixFileDialog;
-using qx::filemanager::LoadText;
+using qx::appui::LoadText;
 
 namespace {
 

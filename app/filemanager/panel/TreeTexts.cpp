@@ -1,14 +1,11 @@
 #include "app/filemanager/panel/TreeTexts.h"
 
+#include "app/ui/controls/ControlText.h"
 #include "core/persist/TextHelpers.h"
-#include "platform/sys/TextCatalog.h"
 
 namespace qx::filemanager {
 
-std::string LoadText(int id)
-{
-    return qx::platform::TextCatalog::Instance().GetText(id);
-}
+using qx::appui::LoadText;
 
 std::string CategoryFromCaption(const std::string& caption)
 {

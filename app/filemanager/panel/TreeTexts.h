@@ -14,8 +14,6 @@ inline constexpr int kCaptionLogos = 11352;      // "Logos"
 inline constexpr int kCaptionProducts = 11353;   // "Produkterfassungen"
 inline constexpr int kCaptionParameters = 11354; // "Parameter"
 
-std::string LoadText(int id);
-
 // The category of a group caption ("Vorlagen" gives "Job", ...); any other text is
 // returned unchanged. The captions are read from the catalogue at each call.
 std::string CategoryFromCaption(const std::string& caption);

@@ -4,10 +4,10 @@
 
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
 #include "app/filemanager/panel/VersionCheck.h"
+#include "app/ui/controls/ControlText.h"
 #include "app/ui/controls/MessageBoxById.h"
 #include "core/persist/CPerDatabase.h"
 #include "core/persist/TextHelpers.h"
-#include "platform/sys/TextCatalog.h"
 #include "uikit/MessageBoxes.h"
 
 namespace qx::filemanager {
@@ -25,7 +25,7 @@ std::optional<VersionConflict> FindVersionConflict(int treeVersion, int serverVe
 
 std::string VersionConflictText(const VersionConflict& conflict)
 {
-    return qx::platform::TextCatalog::Instance().Format(kVersionConflictText, conflict.newer, conflict.older);
+    return qx::appui::FormatText(kVersionConflictText, conflict.newer, conflict.older);
 }
 
 }  // namespace qx::filemanager

@@ -17,7 +17,7 @@ int SetDlgItemTextFromId(QWidget* dialog, unsigned id)
     QWidget* control = dialog->findChild<QWidget*>(QString::number(id));
     if (!control)
         return -1;
-    const std::u16string text = qx::appui::LoadTextW(id);
+    const std::u16string text = qx::appui::LoadTextW(int(id));
     if (!text.empty())
         qx::appui::SetWindowTextW(*control, text);
     return 0;
@@ -25,9 +25,24 @@ int SetDlgItemTextFromId(QWidget* dialog, unsigned id)
 
 namespace qx::appui {
 
-std::u16string LoadTextW(unsigned id)
+const qx::platform::TextCatalog& Texts()
 {
-    return Utf8ToCStringW(qx::platform::TextCatalog::Instance().GetText(int(id)));
+    return qx::platform::TextCatalog::Instance();
+}
+
+std::string LoadText(int id)
+{
+    return Texts().GetText(id);
+}
+
+std::u16string LoadTextW(int id)
+{
+    return Utf8ToCStringW(LoadText(id));
+}
+
+std::string FormatText(int id, std::initializer_list<qx::platform::FormatArg> args)
+{
+    return Texts().Format(id, args);
 }
 
 void SetWindowTextW(QWidget& control, std::u16string_view text)

@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "app/ui/controls/ControlText.h"
 #include "core/persist/CQxConfig.h"
 #include "core/persist/TextHelpers.h"
-#include "platform/sys/TextCatalog.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ int UniMessageBox(std::u16string_view text, unsigned type)
 
 int UniMessageBoxId(unsigned textId, unsigned type)
 {
-    return ShowWithProductName(qx::platform::TextCatalog::Instance().GetText(int(textId)), type);
+    return ShowWithProductName(qx::appui::LoadText(int(textId)), type);
 }
 
 namespace qx::appui {

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/ui/UiHooks.h"
+#include "app/ui/controls/ControlText.h"
 #include "app/ui/controls/MessageBoxById.h"
 #include "app/ui/dbclient/IFileManager.h"
 #include "app/ui/dbclient/internal/LocalEntries.h"
@@ -13,7 +14,6 @@
 #include "core/persist/NumberText.h"
 #include "core/persist/TextHelpers.h"
 #include "core/templatetext/CTemplate.h"
-#include "platform/sys/TextCatalog.h"
 
 using qx::dbclient::DbObjectDriver;
 using qx::dbclient::IsEntryName;
@@ -101,8 +101,7 @@ bool CDatabaseClient::NewJob(const std::string& job, const std::string& paramete
     if (!m_pDatabase || !IsEntryName(job))
         return false;
     if (LocalEntry(m_pDatabase, kOrder, job)) {
-        const std::string question =
-            qx::platform::TextCatalog::Instance().Format(kAlreadyExistsText, std::string_view(kJob), job);
+        const std::string question = qx::appui::FormatText(kAlreadyExistsText, std::string_view(kJob), job);
         if (UniMessageBox(Utf8ToCStringW(question), qx::ui::MB_OKCANCEL) != qx::ui::IDOK)
             return false;
     }

@@ -7,7 +7,6 @@
 #include "app/ui/controls/CUniListBox.h"
 #include "app/ui/controls/ControlText.h"
 #include "core/persist/TextHelpers.h"
-#include "platform/sys/TextCatalog.h"
 
 using qx::appui::DialogItem;
 using qx::appui::MakeControl;
@@ -67,7 +66,7 @@ std::string CQuorvantixFileActionDialog::GetCategoryDisplayName(std::string_view
 {
     for (const CategoryText& entry : kCategoryTexts)
         if (entry.category == category)
-            return qx::platform::TextCatalog::Instance().GetText(entry.textId);
+            return qx::appui::LoadText(entry.textId);
     return std::string(category);
 }
 

@@ -19,7 +19,6 @@
 #include "core/persist/PathHelpers.h"
 #include "core/persist/TextHelpers.h"
 #include "platform/sys/ProfileStore.h"
-#include "platform/sys/TextCatalog.h"
 #include "uikit/FieldExchange.h"
 #include "uikit/ScaleLayout.h"
 
@@ -217,8 +216,8 @@ bool CBitmapDialog::OnInitDialog()
     ShowFilterControls();
 
     const qx::platform::RgbImage* image = m_pImage ? &m_pImage->GetImage() : nullptr;
-    const std::string info = qx::platform::TextCatalog::Instance().Format(
-        int(kInfoFormat), image ? image->width : 0, image ? image->height : 0, image ? image->bitsPerPixel : 0);
+    const std::string info = qx::appui::FormatText(int(kInfoFormat), image ? image->width : 0,
+                                                   image ? image->height : 0, image ? image->bitsPerPixel : 0);
     qx::appui::SetWindowTextW(*GetDlgItem(IDC_INFO), m_strInfo = Utf8ToCStringW(info));
 
     ShowFrameControls();

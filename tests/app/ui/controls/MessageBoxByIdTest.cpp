@@ -111,3 +111,34 @@ TEST(MessageBoxById, SetDlgItemTextFromIdLocalisesOneControl)
     EXPECT_EQ(0, SetDlgItemTextFromId(&dialog, 9002));
     EXPECT_EQ(QString("bleibt"), dialog.Item<QPushButton>(9002)->text());
 }
+
+// The program selects the catalogue once at start-up, a test as it likes: each form of a text
+// reads the selection in use when it is asked, not one it saw earlier.
+TEST(ControlText, EveryFormOfATextReadsTheCatalogueSelectedNow)
+{
+    const auto expect = [](int id, const char* utf8) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(utf8, qx::appui::LoadText(id));
+        EXPECT_EQ(QString::fromUtf8(utf8).toStdU16String(), qx::appui::LoadTextW(id));
+    };
+    const struct {
+        int id;
+        const char* language;  // in the language file below
+        const char* builtIn;
+    } rows[] = {
+        {9001, "Ωμέγα Zeile", ""},
+        {9002, "", ""},
+        {1, "", "OK"},
+        {59999, "", ""},
+    };
+    {
+        qx::test::ScopedCatalogue catalogue("9003\tZeile %d von %s\n");
+        for (const auto& row : rows)
+            expect(row.id, row.language);
+        EXPECT_EQ("Zeile 3 von Ωμέγα", qx::appui::FormatText(9003, 3, "Ωμέγα"));
+        EXPECT_EQ("", qx::appui::FormatText(59999, 3));
+    }
+    for (const auto& row : rows)
+        expect(row.id, row.builtIn);
+    EXPECT_EQ("", qx::appui::FormatText(9003, 3, "Ωμέγα"));
+}
