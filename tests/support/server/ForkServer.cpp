@@ -1,6 +1,7 @@
 #include "tests/support/server/ForkServer.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
@@ -17,6 +18,7 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/support/server/ServerWire.h"
@@ -138,6 +140,16 @@ public:
         if (n > 0)
             m_program.assign(self, std::size_t(n));
         stat(m_program.c_str(), &m_programAtStart);
+        // The environment this process was started with, before static initialisers changed
+        // it, less what the launcher added for the server.
+        std::string block = ReadFile("/proc/self/environ");
+        for (std::size_t at = 0; at < block.size();) {
+            const std::size_t end = std::min(block.find('\0', at), block.size());
+            std::string entry = block.substr(at, end - at);
+            if (!IsServerEntry(entry))
+                m_startEnv.push_back(std::move(entry));
+            at = end + 1;
+        }
     }
 
     // Returns only in a child, with its request's arguments.
@@ -198,6 +210,41 @@ public:
     }
 
 private:
+    static std::string ReadFile(const char* path)
+    {
+        std::string text;
+        const int fd = open(path, O_RDONLY | O_CLOEXEC);
+        char buffer[65536];
+        ssize_t got;
+        while (fd >= 0 && (got = read(fd, buffer, sizeof buffer)) > 0)
+            text.append(buffer, std::size_t(got));
+        if (fd >= 0)
+            close(fd);
+        return text;
+    }
+
+    static bool IsServerEntry(std::string_view entry)
+    {
+        for (std::string_view name : {wire::kListenFd, wire::kSocketPath, wire::kSocketInode})
+            if (entry.size() > name.size() && entry.substr(0, name.size()) == name && entry[name.size()] == '=')
+                return true;
+        return entry.substr(0, 2) == "_=";
+    }
+
+    // A request from the environment this server started in (its static initialisers ran in it).
+    bool SameEnvironment(const Request& request) const
+    {
+        std::size_t matched = 0;
+        for (const char* entry : request.env) {
+            if (!entry || std::strncmp(entry, "_=", 2) == 0)
+                continue;
+            if (matched == m_startEnv.size() || m_startEnv[matched] != entry)
+                return false;
+            ++matched;
+        }
+        return matched == m_startEnv.size();
+    }
+
     void StopListening()
     {
         if (m_listening < 0)
@@ -221,7 +268,7 @@ private:
         setsockopt(conn, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
         Request request;
         if (getsockopt(conn, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != getuid() ||
-            !ReadRequest(conn, m_buffer, request)) {
+            !ReadRequest(conn, m_buffer, request) || !SameEnvironment(request)) {
             CloseAll(request.fds);
             close(conn);
             return false;
@@ -278,8 +325,13 @@ private:
         // The strings stay in the buffer, which lives as long as the process (the server is
         // never destroyed).
         auto* args = new std::vector<char*>(std::move(request.args));
-        auto* env = new std::vector<char*>(std::move(request.env));
-        environ = env->data();
+        // The environment is the one this process started with (the launcher's, as the socket's
+        // name says) as the static initialisers left it, as in a fresh process; only "_" is
+        // the shell's own.
+        unsetenv("_");
+        for (char* entry : request.env)
+            if (entry && std::strncmp(entry, "_=", 2) == 0)
+                putenv(entry);
         argc = int(args->size() - 1);
         argv = args->data();
     }
@@ -292,6 +344,7 @@ private:
     struct stat m_programAtStart {};
     std::vector<Run> m_runs;
     std::vector<char> m_buffer;
+    std::vector<std::string> m_startEnv;
 };
 
 }  // namespace

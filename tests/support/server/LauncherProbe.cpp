@@ -10,6 +10,10 @@
 
 namespace {
 
+// A static initialiser that changes the environment, as some test programs' do: each case
+// sees the change as a fresh process would.
+[[maybe_unused]] const bool kStaticSet = [] { return setenv("QX_PROBE_STATIC", "set", 1) == 0; }();
+
 // What the case was handed, for the test to compare with what it gave.
 TEST(Probe, Passes)
 {
@@ -18,6 +22,7 @@ TEST(Probe, Passes)
     std::getline(std::cin, input);
     char folder[4096] = {};
     std::cout << "probe pid=" << getpid() << " parent=" << getppid() << " QX_PROBE=" << (value ? value : "(none)")
+              << " static=" << (std::getenv("QX_PROBE_STATIC") ? std::getenv("QX_PROBE_STATIC") : "(none)")
               << " folder=" << (getcwd(folder, sizeof folder) ? folder : "?") << " input=" << input
               << " umask=" << std::oct <<
         [] {

@@ -204,7 +204,7 @@ TEST_F(TestLauncher, HandsTheCaseItsEnvironmentFolderAndInput)
     umask(before);
     const Ended one = first.Wait();
     ASSERT_TRUE(WIFEXITED(one.status) && WEXITSTATUS(one.status) == 0) << one.output;
-    EXPECT_NE(one.output.find("QX_PROBE=Grüße aus dem Test folder="), std::string::npos) << one.output;
+    EXPECT_NE(one.output.find("QX_PROBE=Grüße aus dem Test static=set folder="), std::string::npos) << one.output;
     EXPECT_EQ(Printed(one.output, "folder"), folder.path().string());
     EXPECT_EQ(Printed(one.output, "input"), "hello");
     EXPECT_EQ(Printed(one.output, "umask"), "27");
