@@ -143,7 +143,14 @@ function(qx_add_test name)
   add_executable(${name} ${A_SOURCES})
   qx_unity_build(${name} ${A_SOURCES})
   target_compile_options(${name} PRIVATE ${QX_WARNINGS} ${QX_TEST_COMPILE_OPTIONS})
-  target_link_libraries(${name} PRIVATE ${A_DEPS} qx_testsupport GTest::gtest_main GTest::gmock Threads::Threads)
+  # qx_testmain (objects) holds main: it wins over GoogleTest's, which some DEPS name.
+  target_link_libraries(${name} PRIVATE qx_testmain ${A_DEPS} qx_testsupport GTest::gtest GTest::gmock Threads::Threads)
+  if(QX_TEST_SERVER)
+    # CTest starts each case (and the listing of cases) through the launcher, which forks it
+    # from the program's server; gtest_discover_tests takes the launcher from this property.
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR $<TARGET_FILE:qx_testlauncher>)
+    add_dependencies(${name} qx_testlauncher)
+  endif()
   set(labels)
   if(A_RELIABILITY)
     set(labels LABELS reliability)

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,13 +38,19 @@ using qx::ui::ModalKind;
 namespace {
 
 // The instance registry of this test program in a folder of its own: the dialogs enter
-// the process once and keep the entry until it ends.
+// the process once and keep the entry until it ends. Made when the cases start, not when the
+// program is loaded: the cases of a program may be forked from one loaded process.
 class RuntimeFolder : public testing::Environment {
 public:
-    void SetUp() override { setenv("XDG_RUNTIME_DIR", m_dir.path().c_str(), 1); }
+    void SetUp() override
+    {
+        m_dir = std::make_unique<qx::test::TempDir>();
+        setenv("XDG_RUNTIME_DIR", m_dir->path().c_str(), 1);
+    }
+    void TearDown() override { m_dir.reset(); }
 
 private:
-    qx::test::TempDir m_dir;
+    std::unique_ptr<qx::test::TempDir> m_dir;
 };
 [[maybe_unused]] testing::Environment* const g_runtimeFolder = testing::AddGlobalTestEnvironment(new RuntimeFolder);
 
