@@ -175,7 +175,8 @@ TEST_F(Drawing, LensTableOnlyInMaintenanceMode)
         return dc.Calls("LineTo");
     };
     const auto plain = lines();
-    qx::shell::AppServices services = qx::test::InstanceServices();
+    qx::shell::AppServiceSet set;
+    qx::shell::AppServices services = set.Get();
     services.maintenance = true;
     session.services = &services;
     const auto compensated = lines();
