@@ -34,6 +34,14 @@
 namespace qx::workflow {
 namespace {
 
+// The offscreen and the X run of the gallery go to folders of their own: CTest runs them at
+// the same time, and each empties its folder first.
+std::string GalleryFolder(const std::string& resolution)
+{
+    const bool x11 = QGuiApplication::platformName() == QLatin1String("xcb");
+    return BuildFolder() + "/grabs/gallery" + (x11 ? "-x11/" : "/") + resolution;
+}
+
 namespace fs = std::filesystem;
 
 struct Shot {
@@ -108,7 +116,7 @@ void WalkAt(QSize size)
     ASSERT_TRUE(rig.Start());
     EXPECT_EQ(size, rig.Main().size());
 
-    const std::string folder = BuildFolder() + "/grabs/gallery/" + resolution;
+    const std::string folder = GalleryFolder(resolution);
     fs::remove_all(folder);
     fs::create_directories(folder);
     std::vector<Shot> shots;
@@ -173,7 +181,7 @@ void FileManagerInPcModeAt(QSize size)
         tree->expandItem(tree->topLevelItem(i));
     rig.Settle(100ms);
     rig.Grab("pc-pane-opened");
-    const std::string folder = BuildFolder() + "/grabs/gallery/" + resolution;
+    const std::string folder = GalleryFolder(resolution);
     fs::create_directories(folder);
     rig.Main().grab().save(QString::fromStdString(folder + "/pc-mode-file-manager.png"), "PNG", kGrabPngQuality);
 
