@@ -43,7 +43,7 @@ template <class T> std::string NumberText(T value)
 CInfoDC::CInfoDC() : CInfoDC(false) {}
 
 CInfoDC::CInfoDC(bool timeCalculation)
-    : m_bTimeCalculation(timeCalculation)
+    : m_bTimeCalculation(timeCalculation), m_usage(ParamRef::kMaxParameterIndex + 1, 0)
 {
     m_fProjectionDistance = kProjectionDistance;
 }
@@ -189,15 +189,7 @@ void CInfoDC::SetParameterSet(const CParameterSet* set)
 void CInfoDC::SetParameter(ParamRef parameter)
 {
     PDC::SetParameter(parameter);
-    if (m_usage.empty())
-        m_usage.assign(ParamRef::kMaxParameterIndex + 1, 0);
     ++m_usage[parameter.IsObject() ? 0 : parameter.GetIndex()];
-}
-
-std::span<const int32_t> CInfoDC::GetParameterUsage() const
-{
-    static const std::vector<int32_t> kNone(ParamRef::kMaxParameterIndex + 1, 0);
-    return m_usage.empty() ? std::span<const int32_t>(kNone) : std::span<const int32_t>(m_usage);
 }
 
 void CInfoDC::Begin()

@@ -55,7 +55,7 @@ public:
         y = m_iStartY;
     }
     // Index 0..1024; entry 0 also counts object references.
-    std::span<const int32_t> GetParameterUsage() const;
+    std::span<const int32_t> GetParameterUsage() const { return m_usage; }
 
     // The five time sums together, µs.
     int64_t GetMarkingTime() const;
@@ -92,7 +92,6 @@ private:
     int32_t m_iYMax = -2147483647 - 1;
     int32_t m_iZMax = -2147483647 - 1;
     int32_t m_iZMin = 2147483647;
-    // Made at the first parameter set: most devices (a component's measure) set none.
     std::vector<int32_t> m_usage;
     int64_t m_iJumpTime = 0;
     int64_t m_iJumpDelayTime = 0;
