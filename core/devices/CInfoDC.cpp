@@ -43,7 +43,7 @@ template <class T> std::string NumberText(T value)
 CInfoDC::CInfoDC() : CInfoDC(false) {}
 
 CInfoDC::CInfoDC(bool timeCalculation)
-    : m_bTimeCalculation(timeCalculation), m_usage(ParamRef::kMaxParameterIndex + 1, 0)
+    : m_bTimeCalculation(timeCalculation)
 {
     m_fProjectionDistance = kProjectionDistance;
 }
@@ -206,7 +206,7 @@ void CInfoDC::Begin()
     m_iStartX = m_iStartY = m_iStartZ = 0;
     m_bFirstPointPending = true;
     m_iRemainingPoints = 0;
-    std::fill(m_usage.begin(), m_usage.end(), 0);
+    m_usage.fill(0);
     m_pParameterSet = nullptr;
 }
 

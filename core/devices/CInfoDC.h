@@ -1,9 +1,9 @@
 #pragma once
 #include "core/devices/PDC.h"
 
+#include <array>
 #include <cstdint>
 #include <span>
-#include <vector>
 
 // A device that marks nothing: it keeps the extent of everything drawn and, with
 // time calculation on, counts polylines and marked vectors, sums jump and mark
@@ -92,7 +92,9 @@ private:
     int32_t m_iYMax = -2147483647 - 1;
     int32_t m_iZMax = -2147483647 - 1;
     int32_t m_iZMin = 2147483647;
-    std::vector<int32_t> m_usage;
+    // In the device, not on the heap: a device is made for every measure (one per text
+    // component of a template), and a drawing must not allocate.
+    std::array<int32_t, ParamRef::kMaxParameterIndex + 1> m_usage{};
     int64_t m_iJumpTime = 0;
     int64_t m_iJumpDelayTime = 0;
     int64_t m_iMarkTime = 0;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <unordered_set>
 
 namespace {
 
@@ -15,9 +16,12 @@ bool Contains(const std::vector<T*>& list, const T* item)
 
 }  // namespace
 
+// The list keeps the order of attaching (Notify tells in it); the set answers "attached?"
+// at once, as a font's list holds one entry per text component of a large template.
 struct CSubject::Watchers {
     CDeadLockFreeMutex lock;
     std::vector<PObserver*> observers;
+    std::unordered_set<const PObserver*> attached;
 };
 
 // The base of every geometry object (with its observer slot).
@@ -34,6 +38,7 @@ CSubject::~CSubject()
     {
         std::lock_guard<CDeadLockFreeMutex> guard(watchers->lock);
         observers.swap(watchers->observers);
+        watchers->attached.clear();
     }
     for (PObserver* observer : observers) {
         observer->SubjectDropped(this);
@@ -57,7 +62,7 @@ void CSubject::Attach(PObserver* observer)
         return;
     Watchers& w = Watching();
     std::lock_guard<CDeadLockFreeMutex> guard(w.lock);
-    if (Contains(w.observers, observer))
+    if (!w.attached.insert(observer).second)
         return;
     w.observers.push_back(observer);
     observer->SubjectAdded(this);
@@ -71,11 +76,11 @@ void CSubject::Detach(PObserver* observer)
         return;
     {
         std::lock_guard<CDeadLockFreeMutex> guard(w->lock);
+        if (w->attached.erase(observer) == 0)
+            return;
         // From the back: observers mostly go last first (an editor's components dropping
         // their templates, each watching the font), so the search ends at once.
         auto it = std::find(w->observers.rbegin(), w->observers.rend(), observer);
-        if (it == w->observers.rend())
-            return;
         w->observers.erase(std::next(it).base());
     }
     // Told outside the lock: the observer may turn to other subjects.
@@ -93,7 +98,7 @@ void CSubject::Notify()
     const std::vector<PObserver*> observers = w->observers;
     for (PObserver* observer : observers) {
         // An earlier Update may have detached (and deleted) a later observer.
-        if (Contains(w->observers, observer))
+        if (w->attached.contains(observer))
             observer->Update(this);
     }
 }

@@ -149,6 +149,9 @@ public:
     // outline processing; 2 a newer fill style or 2-D code type is used.
     std::uint8_t GetFillFlag1() const { return m_bAdvancedFill; }
     std::uint8_t GetFillFlag2() const { return m_bNewFeature; }
+    // Set once a font was looked for outside the database (a system font, or one the
+    // database lacks): what was read then depends on the font pool given.
+    bool ReachedForPool() const { return m_bReachedForPool != 0; }
     // Layer records by number (the current ones; replaced ones stay alive unlisted).
     const std::map<int, qx::LayerRecord*>& GetLayerMap() const { return m_LayerMap; }
     // The reader's current matrix component name; null when none.
@@ -423,6 +426,7 @@ protected:
     std::vector<std::unique_ptr<qx::LayerRecord>> m_LayerRecords;  // owns every record made
     std::uint8_t m_bSystemFontMode = 0;
     std::uint8_t m_bFontMissing = 0;
+    std::uint8_t m_bReachedForPool = 0;
     CSysFontPool* m_pFontPool = nullptr;
     const CParameterSet* m_pOwnerObject = nullptr;
     std::optional<std::string> m_SystemFontName;

@@ -92,6 +92,11 @@ public:
     // whatever the build count: the next build reads them from the template's database
     // anew (after the template moved to another database).
     void ClearPrepared();
+    // ClearPrepared that keeps the measured extent (a copy measured for the controller
+    // whose build no job takes).
+    void ClearPreparedKeepExtent();
+    // The measured extent of another template (its copy, measured for the controller).
+    void CopyExtent(const CTemplate& measured);
     // Estimated marking time (µs) of a dry run; 0 without a parameter set.
     std::int64_t Measure();
     // Marking vectors of a dry run, jumps not counted; 0 without a parameter set.
@@ -146,6 +151,10 @@ public:
 
     int GetBuildCount() const { return m_iBuildCount; }
     bool IsBuilt() const { return m_bBuilt != 0; }
+    // Built, and the build is the same whoever builds it: no code (laid out by the
+    // parameter set and the reader's flags) and every font found in the database (none
+    // taken from a font pool). A job may then take it as its own build.
+    bool IsPlainBuild() const { return m_bBuilt != 0 && m_pPathList && m_bPlainBuild != 0; }
     bool IsExtentValid() const { return m_bExtentValid != 0; }
     // 0.0001 mm.
     void GetExtent(std::int32_t& xMin, std::int32_t& yMin, std::int32_t& xMax, std::int32_t& yMax) const;
@@ -213,6 +222,7 @@ private:
     std::uint8_t m_bZOffsetUsed = 0;
     std::uint8_t m_bRewritingReader = 0;
     std::uint8_t m_bEditLock = 0;
+    std::uint8_t m_bPlainBuild = 0;
     std::unique_ptr<qx::ComponentMap> m_pComponentMap;
     int m_iBuildCount = 0;
     std::unique_ptr<CParseContext> m_pContext;

@@ -91,6 +91,7 @@ void CTemplate::Parse(std::uint8_t readerFlags)
     m_bFillFlags[0] = reader->GetFillFlag1();
     m_bFillFlags[1] = reader->GetFillFlag2();
     m_bZOffsetUsed = reader->IsZOffsetUsed();
+    m_bPlainBuild = !m_pContext->m_bCodePresent && !reader->ReachedForPool() ? 1 : 0;
     m_iBuildCount = 1;
     // The rewritten text replaces the text only when it changed; the reader
     // reads the old one, so it goes first.
@@ -174,6 +175,7 @@ void CTemplate::Release()
         return;
     m_iBuildCount = 0;
     m_bExtentValid = 0;
+    m_bPlainBuild = 0;
     m_iXMin = m_iXMax = m_iYMin = m_iYMax = 0;
     DestroyProducts(*m_pContext, m_pLaserParameterList, m_pDynamicList, m_pDrawingPathList, m_pPathList,
                     m_pPolygroupList, m_pFillParameterList);
@@ -228,6 +230,27 @@ void CTemplate::ClearPrepared()
     // Both belong to the database the template was built for.
     m_pContext->m_pFont = nullptr;
     m_pOwnerObject = nullptr;
+}
+
+void CTemplate::ClearPreparedKeepExtent()
+{
+    const std::uint8_t valid = m_bExtentValid;
+    const std::int32_t extent[4] = {m_iXMin, m_iXMax, m_iYMin, m_iYMax};
+    ClearPrepared();
+    m_bExtentValid = valid;
+    m_iXMin = extent[0];
+    m_iXMax = extent[1];
+    m_iYMin = extent[2];
+    m_iYMax = extent[3];
+}
+
+void CTemplate::CopyExtent(const CTemplate& measured)
+{
+    m_bExtentValid = measured.m_bExtentValid;
+    m_iXMin = measured.m_iXMin;
+    m_iXMax = measured.m_iXMax;
+    m_iYMin = measured.m_iYMin;
+    m_iYMax = measured.m_iYMax;
 }
 
 std::int64_t CTemplate::Measure()

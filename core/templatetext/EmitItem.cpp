@@ -67,6 +67,8 @@ void CParser::SelectFont(const char* name)
     CCFont* font = nullptr;
     if (!m_bSystemFontMode)
         font = ctx.FindFont(name);
+    if (m_bSystemFontMode || font == nullptr)
+        m_bReachedForPool = 1;
     if ((m_bSystemFontMode || font == nullptr) && m_pFontPool != nullptr) {
         font = m_pFontPool->Find(name);
         if (font == nullptr)

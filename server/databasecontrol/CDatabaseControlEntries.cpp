@@ -82,6 +82,22 @@ bool IsWatched(const PPersistent* entry)
     return subject && subject->IsObserved();
 }
 
+// The template's record carries the extent the controller places it by. The copy that
+// goes into the database is measured, not the object: the jobs that watch the entry then
+// take the copy's build as their own instead of reading the text once more. A build they
+// could not take (a code, a font from outside the database) goes, and they build their own.
+void MeasureForController(CTemplate& object, CTemplate& copy, bool watched)
+{
+    copy.SetFontPool(object.GetFontPool());
+    copy.SetOwnerObject(object.GetOwnerObject());
+    copy.PrepareStore();
+    object.CopyExtent(copy);
+    copy.SetFontPool(nullptr);
+    copy.SetOwnerObject(nullptr);
+    if (!watched || !copy.IsPlainBuild())
+        copy.ClearPreparedKeepExtent();
+}
+
 }  // namespace
 
 // --- erase -----------------------------------------------------------------------------------
@@ -135,20 +151,28 @@ bool CDatabaseControl::InsertNow(CDbObjectHolder& holder, const std::string& cat
             templ->ClearPrepared();
     if (situation == Situation::Online) {
         object->SetDatabase(database);
-        if (!localOnly) {
-            if (auto* templ = dynamic_cast<CTemplate*>(object))
-                templ->PrepareStore();
-            if (!connection->StoreObject(object, mapped, name))
-                return false;
-        }
         std::unique_ptr<PPersistent> copy = database->CloneEntry(object);
         if (!copy)
             return false;
         copy->SetDatabase(database);
+        const bool watched = IsWatched(database->GetEntry(mapped.c_str(), entryName));
+        if (!localOnly) {
+            auto* templ = dynamic_cast<CTemplate*>(object);
+            auto* measured = dynamic_cast<CTemplate*>(copy.get());
+            if (templ && measured && templ->IsBuilt()) {
+                // Measured on the build it has.
+                templ->PrepareStore();
+                measured->CopyExtent(*templ);
+            } else if (templ && measured) {
+                MeasureForController(*templ, *measured, watched);
+            }
+            if (!connection->StoreObject(object, mapped, name))
+                return false;
+        }
         LockedVarList vars = VarListOf(*connection);
         if (!vars.list)
             return false;
-        const bool variables = HasVariables(copy.get()) || IsWatched(database->GetEntry(mapped.c_str(), entryName));
+        const bool variables = HasVariables(copy.get()) || watched;
         if (!database->InsertEntry(copy.get(), mapped.c_str(), entryName, true))
             return false;
         copy.release();

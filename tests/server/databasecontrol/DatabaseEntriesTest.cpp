@@ -10,6 +10,7 @@
 #include "core/model/CParameterSet.h"
 #include "core/model/CProductConf.h"
 #include "core/orders/COrder.h"
+#include "core/orders/COrderReal.h"
 #include "core/orders/CWinVarList.h"
 #include "core/persist/CCountDevice.h"
 #include "core/persist/CIStream.h"
@@ -174,6 +175,50 @@ TEST_F(DatabaseEntriesTest, InsertCasesOnline)
             EXPECT_EQ(after, before);
             EXPECT_EQ(TextOf(after), textBefore);
         }
+    }
+}
+
+// A job that watches the template takes the build made to measure it for the controller
+// when whoever builds it gets the same; otherwise the job builds its own. Either way the
+// job holds the new text's records and the controller's record carries a fresh measure.
+TEST_F(DatabaseEntriesTest, AWatchingJobTakesTheControllersMeasureWhenItIsPlain)
+{
+    StartBound();
+    const struct {
+        const char* text;
+        int builds;  // of the new entry: the measure's taken by the job, or the job's own
+    } rows[] = {
+        {"Prompt(4,\"new!\")", 2},
+        {"FONT(\"Elsewhere\") \"new!\"", 1},  // a font from outside the database
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        const std::string text = row.text;
+        Db().PrepareOrders();  // J1 watches T1
+        auto* order = dynamic_cast<COrder*>(Db().GetEntry("Order", "J1"));
+        COrderReal* job = order ? order->FindRealOrder() : nullptr;
+        ASSERT_NE(job, nullptr);
+        auto object = NewObject("CTemplate");
+        ASSERT_TRUE(object->GetHolder()->SetProperty("TemplateString", text));
+        ASSERT_TRUE(Insert(qx::DispatchPtr(object.Get()), "Template", "T1", true, false));
+
+        auto* entry = dynamic_cast<CTemplate*>(Db().GetEntry("Template", "T1"));
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(job->GetHeldTemplate(), entry);
+        EXPECT_EQ(entry->GetBuildCount(), row.builds);
+        CTemplate fresh(&Db(), text.c_str(), static_cast<int>(text.size()));
+        fresh.CalcExtent();
+        ASSERT_NE(fresh.GetPathList(), nullptr);
+        ASSERT_NE(job->GetPathList(), nullptr);
+        EXPECT_EQ(job->GetPathList()->size(), fresh.GetPathList()->size());
+        // The record that went to the controller is the holder's object's.
+        auto* stored = dynamic_cast<CTemplate*>(object->GetHolder()->GetObject());
+        ASSERT_NE(stored, nullptr);
+        ASSERT_TRUE(stored->IsExtentValid());
+        std::int32_t want[4], got[4];
+        fresh.GetExtent(want[0], want[1], want[2], want[3]);
+        stored->GetExtent(got[0], got[1], got[2], got[3]);
+        EXPECT_EQ(std::vector<std::int32_t>(got, got + 4), std::vector<std::int32_t>(want, want + 4));
     }
 }
 
