@@ -147,7 +147,8 @@ TEST_F(PanelTest, AStoredTextIsStoredAgainUnchanged)
 // nothing (a text that begins with a NUL byte, a time without items) is not taken, an empty
 // uid is a new one, a shift row keeps the weekday it was read with, a ring block keeps its
 // radius, a component read before any layer stays on none, a code keeps its text past a
-// stray END_TEXTCOMP, and a code whose written text no reader takes is refused at once
+// stray END_TEXTCOMP, the lines of a code's text stay in the part they were read in (a line
+// break is no EOL there), and a code whose written text no reader takes is refused at once
 // instead of stored to fail at the next opening.
 TEST_F(PanelTest, DamagedTextsAreStoredAsAWellFormedTextOfWhatWasRead)
 {
@@ -184,6 +185,8 @@ TEST_F(PanelTest, DamagedTextsAreStoredAsAWellFormedTextOfWhatWasRead)
          "5.000,-1)TransMatrix()\nLayer(\"B\""},
         {"a code's text before a stray end of a block", "BC(BC128,0.3,10,10,OFF,NONE,OFF,1,2,1) \"AB\" END_TEXTCOMP", 0,
          ")\"AB\"\n"},
+        {"a line break in a code's composite text", rss + "\"1234567890123\" EOL \"91\n92\" EOL", 0,
+         "EOL \"91\"\n\"92\"\nEOL "},
         {"a code's data only before its last line", rss + "EOL \"911\n\0\""s, Dlg::kBadText, nullptr},
     };
     for (const Case& c : cases) {
