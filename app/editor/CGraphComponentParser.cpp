@@ -900,8 +900,6 @@ void CGraphComponentParser::ParseLayer()
         m_iCurrentLayer = record->m_iNumber;
         return;
     }
-    if (!m_ComponentsBeforeLayers)
-        m_ComponentsBeforeLayers = m_Components.size();
     auto layer = std::make_unique<CLayer>();
     layer->m_strName = *record->m_Name;
     layer->m_bVisible = record->m_bVisible != 0;

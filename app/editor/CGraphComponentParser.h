@@ -127,9 +127,6 @@ public:
     const qx::diagram::Xform& GetPendingTransMatrix() const { return m_PendingTransMatrix; }
     CGraphFillProperties* GetPendingFill() const { return m_pPendingFill.get(); }
     bool IsGroupOpen() const { return m_bGroupOpen != 0; }
-    // How many of the components were read before the first Layer statement that defines a
-    // layer (all when none does).
-    std::size_t GetComponentsBeforeLayers() const { return m_ComponentsBeforeLayers.value_or(m_Components.size()); }
 
 private:
     // The steps the handlers share.
@@ -199,7 +196,6 @@ private:
     void DeleteCellVector();
 
     std::unique_ptr<CLayerList> m_pLayerList;
-    std::optional<std::size_t> m_ComponentsBeforeLayers;
     std::unique_ptr<CUnitSettings> m_pUnitSettings;
     int m_iCurrentLayer = -1;
     std::uint8_t m_bGroupOpen = 0;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -202,6 +203,78 @@ TEST_F(PanelTest, DamagedTextsAreStoredAsAWellFormedTextOfWhatWasRead)
         std::string second;
         ASSERT_EQ(Dlg::NormalizeTemplateText(first, second, true), 0) << "refused what it stored: " << first;
         EXPECT_EQ(second, first);
+    }
+}
+
+// The layer each component of a text is read onto (members of groups too), by name; "-"
+// for none.
+std::vector<std::string> LayersOf(const std::string& text)
+{
+    CGraphComponentParser parser(text.c_str(), static_cast<int>(text.size()));
+    std::vector<std::string> names;
+    try {
+        parser.Parse();
+    } catch (const CParser::Exception&) {
+        names.push_back("unreadable");
+    }
+    std::function<void(const qx::diagram::Node&)> walk = [&](const qx::diagram::Node& node) {
+        if (const auto* component = dynamic_cast<const CGraphTemplateComponent*>(&node)) {
+            const CLayer* layer = parser.GetLayerList() ? parser.GetLayerList()->GetLayer(component->GetLayerId()) : nullptr;
+            names.push_back(component->GetLayerId() == -1 ? "-" : layer != nullptr ? layer->m_strName : "?");
+        }
+        for (const auto& member : node.GetChildren())
+            walk(*member);
+    };
+    for (const auto& component : parser.GetComponents())
+        walk(*component);
+    parser.ReleaseLists();
+    parser.DeleteComponents();
+    return names;
+}
+
+// A component is read onto the layer in force where it stands (LAYER() ends it), and one on
+// no layer is marked whatever the layers say: the editor stores each on the layer, or on
+// none, it was read on, also after a component on a layer and inside a group, whether it
+// stores a text it was given or the template it shows.
+TEST_F(PanelTest, ComponentsStayOnTheLayerTheyWereReadOn)
+{
+    const std::string a = LayerText("A", 1, 1) + "\n";
+    const std::string line = "ABS(1,1) LINE(0,0:5,5)\n";
+    const std::string onA = "Rect(uid=\"r1\",0.000,0.000:1.000:1.000:0,1)\n";
+    const std::string onNone = "Rect(uid=\"r2\",2.000,0.000:1.000:1.000:0,-1)\n";
+    const struct {
+        const char* name;
+        std::string text;
+        std::vector<std::string> layers;
+    } cases[] = {
+        {"a line on none after one on a layer", a + line + "LAYER()\n" + line, {"A", "-"}},
+        {"on none, on a layer, on none, on it again", line + a + line + "LAYER()\n" + line + "LAYER(1)\n" + line,
+         {"-", "A", "-", "A"}},
+        {"the editor's statements", a + onA + "LAYER()\n" + onNone + onA, {"A", "-", "A"}},
+        {"a text block on none", a + onA + "LAYER()\nBEG_TEXTCOMP(uid=\"t1\",HL,VB,-1) \"T\" END_TEXTCOMP\n", {"A", "-"}},
+        {"in a group", a + "GROUP\n" + onA + "LAYER()\n" + onNone + "END_GROUP\n" + onA, {"A", "-", "A"}},
+    };
+    auto* order = dynamic_cast<COrder*>(local.GetEntry("Order", "J3"));
+    ASSERT_NE(order, nullptr);
+    Client().SetActualJobName("J3");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(LayersOf(c.text), c.layers);
+        std::string stored, again;
+        ASSERT_EQ(Dlg::NormalizeTemplateText(c.text, stored, true), 0);
+        EXPECT_EQ(LayersOf(stored), c.layers) << stored;
+        ASSERT_EQ(Dlg::NormalizeTemplateText(stored, again, true), 0);
+        EXPECT_EQ(again, stored);
+        // The template the editor shows, stored from its model (which orders the components
+        // by their layers).
+        ASSERT_EQ(panel->WriteTemplateText(order, c.text, false, false), 0);
+        Load("J3");
+        std::string built;
+        panel->BuildTemplateText(built);
+        std::vector<std::string> shown = LayersOf(built), read = c.layers;
+        std::sort(shown.begin(), shown.end());
+        std::sort(read.begin(), read.end());
+        EXPECT_EQ(shown, read) << built;
     }
 }
 
