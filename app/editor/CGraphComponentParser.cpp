@@ -562,7 +562,7 @@ void CGraphComponentParser::ParseBegTextComp()
     }
     GoTo(end);
     m_bInTextComponent = 1;
-    m_BlockRingRadius.reset();
+    m_LeadingLineEnds = {};
     ClearTextItems(m_TextItems);
 }
 
@@ -659,9 +659,7 @@ void CGraphComponentParser::RegisterDynamic(PDynamic* field)
         text->m_fHeight = ctx.m_fHeight;
         if (mode == CParseContext::kCirclePath) {
             text->m_iRinged = 1;
-            // Unless a RADIUS between them set another.
-            const bool widened = m_BlockRingRadius && ctx.m_fRingRadius == m_fRingRadiusAfterEols;
-            text->m_fRadius = widened ? *m_BlockRingRadius : ctx.m_fRingRadius;
+            text->m_fRadius = BlockRingRadius();
             text->m_fStartAngle = static_cast<float>(ctx.m_fRingStartAngle / kRadiansPerDegree);
             text->m_fEndAngle = static_cast<float>(ctx.m_fRingEndAngle / kRadiansPerDegree);
             text->m_iRingType = ctx.m_iRingSide != 0 ? 1 : 0;
@@ -722,8 +720,14 @@ void CGraphComponentParser::ParseEol()
     // Line ends before a ring block's first piece widen the ring; they are written after the
     // radius, so the block keeps the radius it began with (else each store widens it again).
     const bool leading = m_bInTextComponent && m_pPending == nullptr;
-    if (leading && !m_BlockRingRadius)
-        m_BlockRingRadius = ctx.m_fRingRadius;
+    LeadingLineEnds& ends = m_LeadingLineEnds;
+    if (leading) {
+        if (!ends.radiusBefore)
+            ends.radiusBefore = ctx.m_fRingRadius;
+        else if (ctx.m_fRingRadius != ends.radiusAfter)
+            ends.radiusSet = true;
+        ++ends.count;
+    }
     if (m_bInTextComponent || codeText) {
         auto end = std::make_unique<CPrompt>();
         end->SetName(nullptr);
@@ -735,7 +739,21 @@ void CGraphComponentParser::ParseEol()
     }
     CParser::ParseEol();
     if (leading)
-        m_fRingRadiusAfterEols = ctx.m_fRingRadius;
+        ends.radiusAfter = ctx.m_fRingRadius;
+}
+
+float CGraphComponentParser::BlockRingRadius() const
+{
+    const CParseContext& ctx = *m_pContext;
+    const LeadingLineEnds& ends = m_LeadingLineEnds;
+    if (!ends.radiusBefore)
+        return ctx.m_fRingRadius;
+    if (!ends.radiusSet && ctx.m_fRingRadius == ends.radiusAfter)
+        return *ends.radiusBefore;
+    // A RADIUS among the line ends or after them put the text where it is: the radius the
+    // written line ends widen to that.
+    const float feed = static_cast<float>(ends.count) * ctx.m_fLineFeed * ctx.m_fHeight;
+    return ctx.m_iRingSide != 0 ? ctx.m_fRingRadius - feed : ctx.m_fRingRadius + feed;
 }
 
 void CGraphComponentParser::BuildUnbuiltText()
@@ -766,7 +784,7 @@ void CGraphComponentParser::ParseEndTextComp()
     m_pContext->m_Anchor.Clear();
     m_pContext->m_SecondText.reset();
     m_bInTextComponent = 0;
-    m_BlockRingRadius.reset();
+    m_LeadingLineEnds = {};
     // A code still waits for its text: a stray end of a block left it without any, and
     // with no text it wrote nothing and was gone at the next read.
     if (dynamic_cast<CGraphBarcodeComponent*>(m_pPending) == nullptr)

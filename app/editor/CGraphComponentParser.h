@@ -130,6 +130,8 @@ public:
 
 private:
     // The steps the handlers share.
+    // The radius a ring block is written with, for its first text.
+    float BlockRingRadius() const;
     void AddComponent(std::unique_ptr<qx::diagram::Node> component);
     void ApplyTransforms(CGraphTemplateComponent& component) const;
     static void ClearTextItems(TextItems& list);
@@ -226,9 +228,15 @@ private:
     int m_iLoadFlag = 0;
     bool m_bRunsOnly = false;
     std::uint8_t m_bInTextComponent = 0;
-    // The ring radius before the line ends that open a block, while it has no text yet.
-    std::optional<float> m_BlockRingRadius;
-    float m_fRingRadiusAfterEols = 0.0f;
+    // The line ends that open a block, while it has no text yet: they are written after the
+    // block's radius, so the block keeps the radius they widen from.
+    struct LeadingLineEnds {
+        std::optional<float> radiusBefore;  // set by the first
+        float radiusAfter = 0.0f;           // after the last
+        int count = 0;
+        bool radiusSet = false;  // a RADIUS among them or after them
+    };
+    LeadingLineEnds m_LeadingLineEnds;
     std::uint8_t m_bInMatrix = 0;
     qx::diagram::Xform m_PendingTransMatrix;
     std::string m_strFontName;
