@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "app/components/CGraphBarcodeComponent.h"
 #include "app/components/CGraphBarcodeProperties.h"
@@ -27,6 +29,7 @@
 #include "core/graphics/fields/CPrompt.h"
 #include "core/graphics/fields/PDynamic.h"
 #include "core/persist/Guid.h"
+#include "core/persist/Utf.h"
 
 namespace {
 
@@ -740,6 +743,47 @@ void CGraphComponentParser::ParseEol()
     CParser::ParseEol();
     if (leading)
         ends.radiusAfter = ctx.m_fRingRadius;
+}
+
+void CGraphComponentParser::ParseText()
+{
+    // The reader ends a line at a line break inside a text without a derived reader seeing
+    // it. A block keeps its line ends as items, so its text is read line by line with an
+    // EOL between (a code's lines are not: a break there keeps the part, an EOL would not).
+    const int kind = m_pContext->m_iDrawingPathKind;
+    const bool blockText = m_bInTextComponent != 0 && m_bPositionHold == 0 &&
+                           (kind == CParseContext::kLinePath || kind == CParseContext::kCirclePath);
+    const std::string bytes = m_StringBuffer.substr(0, m_uTokenLength);
+    std::u16string wide;
+    if (!blockText || bytes.find('\n') == std::string::npos || !qx::DecodeUtf8(bytes, wide)) {
+        CParser::ParseText();
+        return;
+    }
+    std::vector<std::string> lines;
+    for (std::size_t from = 0;;) {
+        const std::size_t feed = bytes.find('\n', from);
+        std::string line = bytes.substr(from, feed == std::string::npos ? std::string::npos : feed - from);
+        if (feed != std::string::npos && !line.empty() && line.back() == '\r')
+            line.pop_back();
+        // An empty line has no glyphs: the reader refuses the text as a whole.
+        if (line.empty()) {
+            CParser::ParseText();
+            return;
+        }
+        lines.push_back(std::move(line));
+        if (feed == std::string::npos)
+            break;
+        from = feed + 1;
+    }
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        m_StringBuffer = lines[i];
+        m_uTokenLength = static_cast<unsigned>(lines[i].size());
+        CParser::ParseText();
+        if (i + 1 < lines.size())
+            ParseEol();
+    }
+    m_StringBuffer = bytes;
+    m_uTokenLength = static_cast<unsigned>(bytes.size());
 }
 
 float CGraphComponentParser::BlockRingRadius() const

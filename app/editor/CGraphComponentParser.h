@@ -91,6 +91,7 @@ public:
     void ParseFillParam() override;
     void ParseLogo() override;
     void ParseEol() override;
+    void ParseText() override;
     void ParseBc() override;
     void ParseFont() override;
     void ParseScale() override;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <regex>
@@ -17,6 +18,7 @@
 #include "app/editorbase/CLayerList.h"
 #include "app/shell/CDirtyFlags.h"
 #include "core/persist/CPerDatabase.h"
+#include "core/templatetext/CTemplate.h"
 #include "platform/diagram/KitCommands.h"
 #include "uikit/MessageBoxes.h"
 #include "server/databasecontrol/CActiveDatabaseControl.h"
@@ -285,6 +287,38 @@ TEST_F(PanelTest, ComponentsStayOnTheLayerTheyWereReadOn)
         std::sort(shown.begin(), shown.end());
         std::sort(read.begin(), read.end());
         EXPECT_EQ(shown, read) << built;
+    }
+}
+
+// Where a text puts each record it marks, as the core reader builds it: the transforms'
+// translations in micrometres, in order.
+std::vector<std::pair<long, long>> Placed(CPerDatabase& database, const std::string& text)
+{
+    CTemplate layout(&database, text.c_str(), static_cast<int>(text.size()));
+    EXPECT_TRUE(layout.Build()) << text;
+    std::vector<std::pair<long, long>> placed;
+    if (auto* paths = layout.GetPathList())
+        for (auto& path : *paths)
+            placed.emplace_back(std::lround(path->GetMatrix()->tx / 10.0f), std::lround(path->GetMatrix()->ty / 10.0f));
+    return placed;
+}
+
+// A line break inside a quoted text of a block ends the line as EOL does: stored, the block's
+// lines stay lines and a ring's next line lies further out (in).
+TEST_F(PanelTest, ALineBreakInAQuotedTextIsStoredAsTheLineEndItIs)
+{
+    const std::string cases[] = {
+        "BEG_TEXTCOMP \"ab\" EOL \"cd\" END_TEXTCOMP",  // the statement, for comparison
+        "BEG_TEXTCOMP \"ab\ncd\" END_TEXTCOMP",
+        "BEG_TEXTCOMP(uid=\"t1\",HL,VT,-1) \"ab\r\ncd\nef\" END_TEXTCOMP",
+        "HEIGHT(2) MID(10,10) RADIUS(20) BEG_TEXTCOMP RING(OUT,10,80) \"ab\ncd\" END_TEXTCOMP",
+        "HEIGHT(2) MID(10,10) RADIUS(20) BEG_TEXTCOMP RING(IN,10,80) \"ab\" \"c\nd\" END_TEXTCOMP",
+    };
+    for (const std::string& text : cases) {
+        SCOPED_TRACE(text);
+        std::string stored;
+        ASSERT_EQ(Dlg::NormalizeTemplateText(text, stored, true), 0);
+        EXPECT_EQ(Placed(local, stored), Placed(local, text)) << stored;
     }
 }
 
