@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "app/components/CGraphBarcodeComponent.h"
 #include "app/components/CGraphBarcodeProperties.h"
@@ -27,6 +29,7 @@
 #include "core/graphics/fields/CPrompt.h"
 #include "core/graphics/fields/PDynamic.h"
 #include "core/persist/Guid.h"
+#include "core/persist/Utf.h"
 
 namespace {
 
@@ -562,7 +565,7 @@ void CGraphComponentParser::ParseBegTextComp()
     }
     GoTo(end);
     m_bInTextComponent = 1;
-    m_BlockRingRadius.reset();
+    m_LeadingLineEnds = {};
     ClearTextItems(m_TextItems);
 }
 
@@ -659,9 +662,7 @@ void CGraphComponentParser::RegisterDynamic(PDynamic* field)
         text->m_fHeight = ctx.m_fHeight;
         if (mode == CParseContext::kCirclePath) {
             text->m_iRinged = 1;
-            // Unless a RADIUS between them set another.
-            const bool widened = m_BlockRingRadius && ctx.m_fRingRadius == m_fRingRadiusAfterEols;
-            text->m_fRadius = widened ? *m_BlockRingRadius : ctx.m_fRingRadius;
+            text->m_fRadius = BlockRingRadius();
             text->m_fStartAngle = static_cast<float>(ctx.m_fRingStartAngle / kRadiansPerDegree);
             text->m_fEndAngle = static_cast<float>(ctx.m_fRingEndAngle / kRadiansPerDegree);
             text->m_iRingType = ctx.m_iRingSide != 0 ? 1 : 0;
@@ -722,8 +723,14 @@ void CGraphComponentParser::ParseEol()
     // Line ends before a ring block's first piece widen the ring; they are written after the
     // radius, so the block keeps the radius it began with (else each store widens it again).
     const bool leading = m_bInTextComponent && m_pPending == nullptr;
-    if (leading && !m_BlockRingRadius)
-        m_BlockRingRadius = ctx.m_fRingRadius;
+    LeadingLineEnds& ends = m_LeadingLineEnds;
+    if (leading) {
+        if (!ends.radiusBefore)
+            ends.radiusBefore = ctx.m_fRingRadius;
+        else if (ctx.m_fRingRadius != ends.radiusAfter)
+            ends.radiusSet = true;
+        ++ends.count;
+    }
     if (m_bInTextComponent || codeText) {
         auto end = std::make_unique<CPrompt>();
         end->SetName(nullptr);
@@ -735,7 +742,62 @@ void CGraphComponentParser::ParseEol()
     }
     CParser::ParseEol();
     if (leading)
-        m_fRingRadiusAfterEols = ctx.m_fRingRadius;
+        ends.radiusAfter = ctx.m_fRingRadius;
+}
+
+void CGraphComponentParser::ParseText()
+{
+    // The reader ends a line at a line break inside a text without a derived reader seeing
+    // it. A block keeps its line ends as items, so its text is read line by line with an
+    // EOL between (a code's lines are not: a break there keeps the part, an EOL would not).
+    const int kind = m_pContext->m_iDrawingPathKind;
+    const bool blockText = m_bInTextComponent != 0 && m_bPositionHold == 0 &&
+                           (kind == CParseContext::kLinePath || kind == CParseContext::kCirclePath);
+    const std::string bytes = m_StringBuffer.substr(0, m_uTokenLength);
+    std::u16string wide;
+    if (!blockText || bytes.find('\n') == std::string::npos || !qx::DecodeUtf8(bytes, wide)) {
+        CParser::ParseText();
+        return;
+    }
+    std::vector<std::string> lines;
+    for (std::size_t from = 0;;) {
+        const std::size_t feed = bytes.find('\n', from);
+        std::string line = bytes.substr(from, feed == std::string::npos ? std::string::npos : feed - from);
+        if (feed != std::string::npos && !line.empty() && line.back() == '\r')
+            line.pop_back();
+        // An empty line has no glyphs: the reader refuses the text as a whole.
+        if (line.empty()) {
+            CParser::ParseText();
+            return;
+        }
+        lines.push_back(std::move(line));
+        if (feed == std::string::npos)
+            break;
+        from = feed + 1;
+    }
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        m_StringBuffer = lines[i];
+        m_uTokenLength = static_cast<unsigned>(lines[i].size());
+        CParser::ParseText();
+        if (i + 1 < lines.size())
+            ParseEol();
+    }
+    m_StringBuffer = bytes;
+    m_uTokenLength = static_cast<unsigned>(bytes.size());
+}
+
+float CGraphComponentParser::BlockRingRadius() const
+{
+    const CParseContext& ctx = *m_pContext;
+    const LeadingLineEnds& ends = m_LeadingLineEnds;
+    if (!ends.radiusBefore)
+        return ctx.m_fRingRadius;
+    if (!ends.radiusSet && ctx.m_fRingRadius == ends.radiusAfter)
+        return *ends.radiusBefore;
+    // A RADIUS among the line ends or after them put the text where it is: the radius the
+    // written line ends widen to that.
+    const float feed = static_cast<float>(ends.count) * ctx.m_fLineFeed * ctx.m_fHeight;
+    return ctx.m_iRingSide != 0 ? ctx.m_fRingRadius - feed : ctx.m_fRingRadius + feed;
 }
 
 void CGraphComponentParser::BuildUnbuiltText()
@@ -766,7 +828,7 @@ void CGraphComponentParser::ParseEndTextComp()
     m_pContext->m_Anchor.Clear();
     m_pContext->m_SecondText.reset();
     m_bInTextComponent = 0;
-    m_BlockRingRadius.reset();
+    m_LeadingLineEnds = {};
     // A code still waits for its text: a stray end of a block left it without any, and
     // with no text it wrote nothing and was gone at the next read.
     if (dynamic_cast<CGraphBarcodeComponent*>(m_pPending) == nullptr)
@@ -900,8 +962,6 @@ void CGraphComponentParser::ParseLayer()
         m_iCurrentLayer = record->m_iNumber;
         return;
     }
-    if (!m_ComponentsBeforeLayers)
-        m_ComponentsBeforeLayers = m_Components.size();
     auto layer = std::make_unique<CLayer>();
     layer->m_strName = *record->m_Name;
     layer->m_bVisible = record->m_bVisible != 0;

@@ -91,6 +91,7 @@ public:
     void ParseFillParam() override;
     void ParseLogo() override;
     void ParseEol() override;
+    void ParseText() override;
     void ParseBc() override;
     void ParseFont() override;
     void ParseScale() override;
@@ -127,12 +128,11 @@ public:
     const qx::diagram::Xform& GetPendingTransMatrix() const { return m_PendingTransMatrix; }
     CGraphFillProperties* GetPendingFill() const { return m_pPendingFill.get(); }
     bool IsGroupOpen() const { return m_bGroupOpen != 0; }
-    // How many of the components were read before the first Layer statement that defines a
-    // layer (all when none does).
-    std::size_t GetComponentsBeforeLayers() const { return m_ComponentsBeforeLayers.value_or(m_Components.size()); }
 
 private:
     // The steps the handlers share.
+    // The radius a ring block is written with, for its first text.
+    float BlockRingRadius() const;
     void AddComponent(std::unique_ptr<qx::diagram::Node> component);
     void ApplyTransforms(CGraphTemplateComponent& component) const;
     static void ClearTextItems(TextItems& list);
@@ -199,7 +199,6 @@ private:
     void DeleteCellVector();
 
     std::unique_ptr<CLayerList> m_pLayerList;
-    std::optional<std::size_t> m_ComponentsBeforeLayers;
     std::unique_ptr<CUnitSettings> m_pUnitSettings;
     int m_iCurrentLayer = -1;
     std::uint8_t m_bGroupOpen = 0;
@@ -230,9 +229,15 @@ private:
     int m_iLoadFlag = 0;
     bool m_bRunsOnly = false;
     std::uint8_t m_bInTextComponent = 0;
-    // The ring radius before the line ends that open a block, while it has no text yet.
-    std::optional<float> m_BlockRingRadius;
-    float m_fRingRadiusAfterEols = 0.0f;
+    // The line ends that open a block, while it has no text yet: they are written after the
+    // block's radius, so the block keeps the radius they widen from.
+    struct LeadingLineEnds {
+        std::optional<float> radiusBefore;  // set by the first
+        float radiusAfter = 0.0f;           // after the last
+        int count = 0;
+        bool radiusSet = false;  // a RADIUS among them or after them
+    };
+    LeadingLineEnds m_LeadingLineEnds;
     std::uint8_t m_bInMatrix = 0;
     qx::diagram::Xform m_PendingTransMatrix;
     std::string m_strFontName;

@@ -138,8 +138,6 @@ public:
     void BuildTemplateText(std::string& text, CLayerList* layers = nullptr, const NodeList* components = nullptr,
                            const CUnitSettings* units = nullptr) const;
     static void AppendComponentText(const Node& component, std::string& text);
-    // The unit settings' line and the Layer statements in marking order.
-    static void AppendUnitsAndLayers(const CUnitSettings& units, CLayerList* layers, std::string& text);
     // The text of what a reader read (its settings, layers and components); nothing when
     // it has no settings or no layer list.
     void BuildTextFromParse(CGraphComponentParser& parser, std::string& text) const;

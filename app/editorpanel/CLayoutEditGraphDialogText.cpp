@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <iterator>
 
 #include "app/configbase/CApplyWarningDialog.h"
 #include "app/editcmds/CGraphTextCommand.h"
@@ -74,22 +76,80 @@ std::string TransformLine(const qx::diagram::Xform& t)
            qx::FormatFixed(round(t.dy), 5) + ")";
 }
 
-void AppendLayers(CLayerList* layers, std::string& text)
+// Whether it wrote any: the last of them is then the layer in force.
+bool AppendLayers(CLayerList* layers, std::string& text)
 {
     if (!layers)
-        return;
+        return false;
+    bool wrote = false;
     for (int id : layers->GetIdsInSequence(CLayerList::kMarkingSequence)) {
         if (CLayer* layer = layers->GetLayer(id)) {
             text += layer->GetTemplateText();
             text += '\n';
+            wrote = true;
         }
     }
+    return wrote;
 }
 
 bool IsOnNoLayer(const Node& node)
 {
     const auto* templ = dynamic_cast<const CGraphTemplateComponent*>(&node);
     return templ != nullptr && templ->GetLayerId() == -1;
+}
+
+// A component's statement names its layer, but "none" keeps the layer in force: a component
+// on no layer after the Layer statements or after one on a layer gets LAYER() before it,
+// which ends that layer. layerInForce is null where that is not tracked.
+void AppendNode(const Node& component, std::string& text, bool* layerInForce)
+{
+    if (const auto* templ = dynamic_cast<const CGraphTemplateComponent*>(&component)) {
+        const bool onNone = templ->GetLayerId() == -1;
+        if (layerInForce != nullptr) {
+            if (onNone && *layerInForce)
+                text += "LAYER()\n";
+            *layerInForce = !onNone;
+        }
+        text += templ->GetTransMatrixText(templ->GetLocalXform());
+        text += '\n';
+        return;
+    }
+    if (component.GetChildren().empty())
+        return;
+    text += TransformLine(component.GetLocalXform());
+    text += '\n';
+    text += "GROUP\n";
+    for (const auto& member : component.GetChildren())
+        AppendNode(*member, text, layerInForce);
+    text += "END_GROUP\n";
+    text += "TransMatrix()";
+}
+
+// Units, layers and components. Components on no layer that come first are written before
+// the Layer statements, as a text without any is read.
+template <class Components>
+void AppendTemplate(const CUnitSettings* units, CLayerList* layers, const Components& components, std::string& text,
+                    const std::function<void(const Node&)>& written = nullptr)
+{
+    auto it = std::begin(components);
+    const auto end = std::end(components);
+    bool layerInForce = false;
+    auto append = [&](const Node& component) {
+        AppendNode(component, text, &layerInForce);
+        if (written)
+            written(component);
+    };
+    if (units != nullptr) {
+        std::string line;
+        units->GetTemplateParamText(line);
+        text += line;
+        text += '\n';
+        for (; it != end && IsOnNoLayer(**it); ++it)
+            append(**it);
+        layerInForce = AppendLayers(layers, text);
+    }
+    for (; it != end; ++it)
+        append(**it);
 }
 
 // Whether the component, or a member of the group, could not read the statement it writes.
@@ -121,23 +181,7 @@ bool Reads(const std::string& text)
 
 // --- template text -------------------------------------------------------------------------------
 
-void Dlg::AppendComponentText(const Node& component, std::string& text)
-{
-    if (const auto* templ = dynamic_cast<const CGraphTemplateComponent*>(&component)) {
-        text += templ->GetTransMatrixText(templ->GetLocalXform());
-        text += '\n';
-        return;
-    }
-    if (component.GetChildren().empty())
-        return;
-    text += TransformLine(component.GetLocalXform());
-    text += '\n';
-    text += "GROUP\n";
-    for (const auto& member : component.GetChildren())
-        AppendComponentText(*member, text);
-    text += "END_GROUP\n";
-    text += "TransMatrix()";
-}
+void Dlg::AppendComponentText(const Node& component, std::string& text) { AppendNode(component, text, nullptr); }
 
 void Dlg::BuildTemplateText(std::string& text, CLayerList* layers, const NodeList* components,
                             const CUnitSettings* units) const
@@ -146,23 +190,10 @@ void Dlg::BuildTemplateText(std::string& text, CLayerList* layers, const NodeLis
         layers = m_pModel->GetLayerList();
     if (!units)
         units = &m_pModel->GetUnitSettings();
-    AppendUnitsAndLayers(*units, layers, text);
-    if (components) {
-        for (const Node* component : *components)
-            AppendComponentText(*component, text);
-    } else {
-        for (const auto& component : m_pModel->GetNodes())
-            AppendComponentText(*component, text);
-    }
-}
-
-void Dlg::AppendUnitsAndLayers(const CUnitSettings& units, CLayerList* layers, std::string& text)
-{
-    std::string line;
-    units.GetTemplateParamText(line);
-    text += line;
-    text += '\n';
-    AppendLayers(layers, text);
+    if (components)
+        AppendTemplate(units, layers, *components, text);
+    else
+        AppendTemplate(units, layers, m_pModel->GetNodes(), text);
 }
 
 void Dlg::BuildTextFromParse(CGraphComponentParser& parser, std::string& text) const
@@ -196,24 +227,9 @@ int Dlg::NormalizeRead(CGraphComponentParser& parser, std::string& out, bool kee
         return kBadText;
     }
     std::string text;
-    const CGraphComponentParser::ComponentList& components = parser.GetComponents();
     bool unreadable = false;
-    auto append = [&text, &unreadable](const Node& component) {
-        AppendComponentText(component, text);
-        unreadable = unreadable || HoldsUnreadable(component);
-    };
-    std::size_t next = 0;
-    if (keepLayers && parser.GetUnitSettings()) {
-        AppendUnitsAndLayers(*parser.GetUnitSettings(), nullptr, text);
-        // Components read before any Layer statement are on no layer; written after the
-        // Layer statements, they would be read onto the last of them.
-        const std::size_t before = std::min(parser.GetComponentsBeforeLayers(), components.size());
-        for (; next < before && IsOnNoLayer(*components[next]); ++next)
-            append(*components[next]);
-        AppendLayers(parser.GetLayerList(), text);
-    }
-    for (; next < components.size(); ++next)
-        append(*components[next]);
+    AppendTemplate(keepLayers ? parser.GetUnitSettings() : nullptr, parser.GetLayerList(), parser.GetComponents(), text,
+                   [&unreadable](const Node& component) { unreadable = unreadable || HoldsUnreadable(component); });
     // A component that cannot read its own statement may make a text that no reader takes
     // (a code whose data a damaged text gave only by how its lines were split): that text
     // is read once more, and refused rather than stored to fail at the next opening.

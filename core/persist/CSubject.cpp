@@ -16,12 +16,33 @@ bool Contains(const std::vector<T*>& list, const T* item)
 
 }  // namespace
 
-// The list keeps the order of attaching (Notify tells in it); the set answers "attached?"
-// at once, as a font's list holds one entry per text component of a large template.
+// The list keeps the order observers came in. A long list gets a set of its members beside
+// it, so that Attach and Notify ask "still there?" at once (a font watched by every template
+// of a large job); a short one is searched, and costs a watched logo no set.
 struct CSubject::Watchers {
+    static constexpr std::size_t kIndexFrom = 32;
+
+    bool Has(PObserver* observer) const
+    {
+        return index.empty() ? Contains(observers, observer) : index.count(observer) != 0;
+    }
+    void Add(PObserver* observer)
+    {
+        observers.push_back(observer);
+        if (!index.empty())
+            index.insert(observer);
+        else if (observers.size() >= kIndexFrom)
+            index.insert(observers.begin(), observers.end());
+    }
+    void Remove(std::vector<PObserver*>::iterator at)
+    {
+        index.erase(*at);
+        observers.erase(at);
+    }
+
     CDeadLockFreeMutex lock;
     std::vector<PObserver*> observers;
-    std::unordered_set<const PObserver*> attached;
+    std::unordered_set<PObserver*> index;  // empty below kIndexFrom observers
 };
 
 // The base of every geometry object (with its observer slot).
@@ -38,7 +59,6 @@ CSubject::~CSubject()
     {
         std::lock_guard<CDeadLockFreeMutex> guard(watchers->lock);
         observers.swap(watchers->observers);
-        watchers->attached.clear();
     }
     for (PObserver* observer : observers) {
         observer->SubjectDropped(this);
@@ -62,9 +82,9 @@ void CSubject::Attach(PObserver* observer)
         return;
     Watchers& w = Watching();
     std::lock_guard<CDeadLockFreeMutex> guard(w.lock);
-    if (!w.attached.insert(observer).second)
+    if (w.Has(observer))
         return;
-    w.observers.push_back(observer);
+    w.Add(observer);
     observer->SubjectAdded(this);
 }
 
@@ -76,12 +96,14 @@ void CSubject::Detach(PObserver* observer)
         return;
     {
         std::lock_guard<CDeadLockFreeMutex> guard(w->lock);
-        if (w->attached.erase(observer) == 0)
+        if (!w->Has(observer))
             return;
         // From the back: observers mostly go last first (an editor's components dropping
         // their templates, each watching the font), so the search ends at once.
         auto it = std::find(w->observers.rbegin(), w->observers.rend(), observer);
-        w->observers.erase(std::next(it).base());
+        if (it == w->observers.rend())
+            return;
+        w->Remove(std::next(it).base());
     }
     // Told outside the lock: the observer may turn to other subjects.
     observer->SubjectDropped(this);
@@ -98,7 +120,7 @@ void CSubject::Notify()
     const std::vector<PObserver*> observers = w->observers;
     for (PObserver* observer : observers) {
         // An earlier Update may have detached (and deleted) a later observer.
-        if (w->attached.contains(observer))
+        if (w->Has(observer))
             observer->Update(this);
     }
 }

@@ -398,8 +398,10 @@ void CParser::TextLine(const std::u16string& line, bool lastLine)
             if (database->FindEntryName(ctx.m_pFont, category, name))
                 field->SetFontName(name.c_str());
         }
-        MarkSecondPart(*field, path);
     }
+    // Every line, as every field: a break in the text keeps the part, so a line before it
+    // is as much the composite's as the last.
+    MarkSecondPart(*field, path);
 
     // Through RegisterDynamic like every field, so that a derived reader sees
     // constant texts too.

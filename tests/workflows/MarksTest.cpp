@@ -1,12 +1,14 @@
 // What is marked is what the template says, as a user meets it in the layout editor: a
 // template an automation host stored with the pieces of one line is opened and saved as it
 // is; the pieces stay one line, and what is saved once is saved again unchanged. A spline of
-// a template, copied and pasted with the keys, is saved twice.
+// a template, copied and pasted with the keys, is saved twice. Layers, a composite code's
+// lines and a ring block's radius are saved as they mark.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <string>
 
 #include "app/editcmds/layout/CGraphSecondToolbar.h"
@@ -120,6 +122,61 @@ TEST(Marks, ASplineCopiedAndPastedWithTheKeysIsSavedTwice)
     rig.Click(Control::Id(CGraphSecondToolbar::IDC_SAVE), "saved");
     const std::string stored = Stored(rig);
     EXPECT_EQ(Count(stored, "BBSpline("), 2u) << stored;
+}
+
+// A layer that is not printed, a line on it and, after LAYER(), one on no layer; a composite
+// code whose second part holds a line break; a ring block whose RADIUS stands between its
+// first line end and its text.
+const std::string kLayersCodeAndRing =
+    "HEIGHT(2) MID(0,10) RADIUS(10) BEG_TEXTCOMP RING(OUT,10,80) EOL RADIUS(15) \"DE\" END_TEXTCOMP\n"
+    "LAYER(\"Hidden\",ON,OFF,ON,OFF,5,5,1,\"\",\"\",0,1,0,0,1)\n"
+    "LINE(-20,-20:-15,-15)\n"
+    "LAYER()\n"
+    "LINE(10,-20:15,-15)\n"
+    "ABS(-20,0) BC(RSS14S,0.5,20,10,OFF,NONE,ON,1.5,0.4,ON,1,3,1,OFF) \"2001234567890\" EOL \"AB\nC\" EOL\n";
+void FillLayersCodeAndRingJob(CPerDatabase& database) { FillJob(database, kLayersCodeAndRing); }
+
+// What a text marks as the controller builds it: how many records lie on a layer of which
+// marking sequence ("-" on none), and the extent of them all.
+struct Marking {
+    std::map<std::string, int> records;
+    std::array<std::int32_t, 4> box{};
+};
+Marking Marks(Rig& rig, const std::string& text)
+{
+    Marking marking;
+    rig.WithController([&](qx::sim::SimController& controller) {
+        CTemplate t(&controller.Database(), text.c_str(), int(text.size()));
+        EXPECT_TRUE(t.Build()) << text;
+        if (auto* paths = t.GetPathList())
+            for (auto& path : *paths)
+                ++marking.records[path->GetLayerUid() ? "seq " + std::to_string(path->GetLayerSequence()) : "-"];
+        t.CalcExtent();
+        t.GetExtent(marking.box[0], marking.box[1], marking.box[2], marking.box[3]);
+    });
+    return marking;
+}
+
+// Opened and saved, the template marks what it marked: the line on no layer stays on none,
+// the code's second part keeps its lines, the ring text keeps its radius; saved again it is
+// the same text.
+TEST(Marks, LayersCodesAndRingsOpenedAndSavedMarkAsBefore)
+{
+    Rig::Options options;
+    options.fillController = FillLayersCodeAndRingJob;
+    Rig rig("layers-code-ring-opened-and-saved", options);
+    ASSERT_TRUE(rig.Start());
+    rig.Tab(3);
+    OpenAndSave(rig, "first");
+    const std::string first = Stored(rig);
+    ASSERT_NE(first, kLayersCodeAndRing) << "the editor wrote the template";
+    const Marking given = Marks(rig, kLayersCodeAndRing), saved = Marks(rig, first);
+    EXPECT_EQ(saved.records, given.records) << first;
+    for (int k = 0; k < 4; ++k)  // within 1 um
+        EXPECT_LE(std::abs(saved.box[k] - given.box[k]), 10) << k << "\n" << first;
+
+    OpenAndSave(rig, "second");
+    EXPECT_EQ(Stored(rig), first) << "saved again as it was saved";
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <functional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "app/editorbase/CLayerList.h"
 #include "app/shell/CDirtyFlags.h"
 #include "core/persist/CPerDatabase.h"
+#include "core/templatetext/CTemplate.h"
 #include "platform/diagram/KitCommands.h"
 #include "uikit/MessageBoxes.h"
 #include "server/databasecontrol/CActiveDatabaseControl.h"
@@ -147,7 +150,8 @@ TEST_F(PanelTest, AStoredTextIsStoredAgainUnchanged)
 // nothing (a text that begins with a NUL byte, a time without items) is not taken, an empty
 // uid is a new one, a shift row keeps the weekday it was read with, a ring block keeps its
 // radius, a component read before any layer stays on none, a code keeps its text past a
-// stray END_TEXTCOMP, and a code whose written text no reader takes is refused at once
+// stray END_TEXTCOMP, the lines of a code's text stay in the part they were read in (a line
+// break is no EOL there), and a code whose written text no reader takes is refused at once
 // instead of stored to fail at the next opening.
 TEST_F(PanelTest, DamagedTextsAreStoredAsAWellFormedTextOfWhatWasRead)
 {
@@ -179,11 +183,23 @@ TEST_F(PanelTest, DamagedTextsAreStoredAsAWellFormedTextOfWhatWasRead)
          0, "Matrix(uid=\"a"},
         {"a ring block that begins with a line end",
          "HEIGHT(2) MID(10,10) RADIUS(20) BEG_TEXTCOMP RING(OUT,10,80) EOL \"DE\" END_TEXTCOMP", 0, "Radius(20.000)\n"},
+        // The text lies at 30: written before the line end, the radius is where it widens from.
+        {"a radius between a ring block's line end and its text",
+         "HEIGHT(2) MID(10,10) RADIUS(20) BEG_TEXTCOMP RING(OUT,10,80) EOL RADIUS(30) \"DE\" END_TEXTCOMP", 0,
+         "Radius(27.000)\n"},
+        {"the same inside the ring",
+         "HEIGHT(2) MID(10,10) RADIUS(20) BEG_TEXTCOMP RING(IN,10,80) EOL RADIUS(30) \"DE\" END_TEXTCOMP", 0,
+         "Radius(33.000)\n"},
+        {"a radius between two line ends",
+         "HEIGHT(2) MID(10,10) RADIUS(20) BEG_TEXTCOMP RING(OUT,10,80) EOL RADIUS(30) EOL \"DE\" END_TEXTCOMP", 0,
+         "Radius(27.000)\n"},
         {"a line before the first layer",
          "ABS(1,1) LINE(0,0:5,5)\nLAYER(\"B\",ON,ON,ON,OFF,2,1,1,\"\",\"\",0,1,0,0,2)\nABS(1,1) LINE(0,0:5,5)", 0,
          "5.000,-1)TransMatrix()\nLayer(\"B\""},
         {"a code's text before a stray end of a block", "BC(BC128,0.3,10,10,OFF,NONE,OFF,1,2,1) \"AB\" END_TEXTCOMP", 0,
          ")\"AB\"\n"},
+        {"a line break in a code's composite text", rss + "\"1234567890123\" EOL \"91\n92\" EOL", 0,
+         "EOL \"91\"\n\"92\"\nEOL "},
         {"a code's data only before its last line", rss + "EOL \"911\n\0\""s, Dlg::kBadText, nullptr},
     };
     for (const Case& c : cases) {
@@ -199,6 +215,110 @@ TEST_F(PanelTest, DamagedTextsAreStoredAsAWellFormedTextOfWhatWasRead)
         std::string second;
         ASSERT_EQ(Dlg::NormalizeTemplateText(first, second, true), 0) << "refused what it stored: " << first;
         EXPECT_EQ(second, first);
+    }
+}
+
+// The layer each component of a text is read onto (members of groups too), by name; "-"
+// for none.
+std::vector<std::string> LayersOf(const std::string& text)
+{
+    CGraphComponentParser parser(text.c_str(), static_cast<int>(text.size()));
+    std::vector<std::string> names;
+    try {
+        parser.Parse();
+    } catch (const CParser::Exception&) {
+        names.push_back("unreadable");
+    }
+    std::function<void(const qx::diagram::Node&)> walk = [&](const qx::diagram::Node& node) {
+        if (const auto* component = dynamic_cast<const CGraphTemplateComponent*>(&node)) {
+            const CLayer* layer = parser.GetLayerList() ? parser.GetLayerList()->GetLayer(component->GetLayerId()) : nullptr;
+            names.push_back(component->GetLayerId() == -1 ? "-" : layer != nullptr ? layer->m_strName : "?");
+        }
+        for (const auto& member : node.GetChildren())
+            walk(*member);
+    };
+    for (const auto& component : parser.GetComponents())
+        walk(*component);
+    parser.ReleaseLists();
+    parser.DeleteComponents();
+    return names;
+}
+
+// A component is read onto the layer in force where it stands (LAYER() ends it), and one on
+// no layer is marked whatever the layers say: the editor stores each on the layer, or on
+// none, it was read on, also after a component on a layer and inside a group, whether it
+// stores a text it was given or the template it shows.
+TEST_F(PanelTest, ComponentsStayOnTheLayerTheyWereReadOn)
+{
+    const std::string a = LayerText("A", 1, 1) + "\n";
+    const std::string line = "ABS(1,1) LINE(0,0:5,5)\n";
+    const std::string onA = "Rect(uid=\"r1\",0.000,0.000:1.000:1.000:0,1)\n";
+    const std::string onNone = "Rect(uid=\"r2\",2.000,0.000:1.000:1.000:0,-1)\n";
+    const struct {
+        const char* name;
+        std::string text;
+        std::vector<std::string> layers;
+    } cases[] = {
+        {"a line on none after one on a layer", a + line + "LAYER()\n" + line, {"A", "-"}},
+        {"on none, on a layer, on none, on it again", line + a + line + "LAYER()\n" + line + "LAYER(1)\n" + line,
+         {"-", "A", "-", "A"}},
+        {"the editor's statements", a + onA + "LAYER()\n" + onNone + onA, {"A", "-", "A"}},
+        {"a text block on none", a + onA + "LAYER()\nBEG_TEXTCOMP(uid=\"t1\",HL,VB,-1) \"T\" END_TEXTCOMP\n", {"A", "-"}},
+        {"in a group", a + "GROUP\n" + onA + "LAYER()\n" + onNone + "END_GROUP\n" + onA, {"A", "-", "A"}},
+    };
+    auto* order = dynamic_cast<COrder*>(local.GetEntry("Order", "J3"));
+    ASSERT_NE(order, nullptr);
+    Client().SetActualJobName("J3");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(LayersOf(c.text), c.layers);
+        std::string stored, again;
+        ASSERT_EQ(Dlg::NormalizeTemplateText(c.text, stored, true), 0);
+        EXPECT_EQ(LayersOf(stored), c.layers) << stored;
+        ASSERT_EQ(Dlg::NormalizeTemplateText(stored, again, true), 0);
+        EXPECT_EQ(again, stored);
+        // The template the editor shows, stored from its model (which orders the components
+        // by their layers).
+        ASSERT_EQ(panel->WriteTemplateText(order, c.text, false, false), 0);
+        Load("J3");
+        std::string built;
+        panel->BuildTemplateText(built);
+        std::vector<std::string> shown = LayersOf(built), read = c.layers;
+        std::sort(shown.begin(), shown.end());
+        std::sort(read.begin(), read.end());
+        EXPECT_EQ(shown, read) << built;
+    }
+}
+
+// Where a text puts each record it marks, as the core reader builds it: the transforms'
+// translations in micrometres, in order.
+std::vector<std::pair<long, long>> Placed(CPerDatabase& database, const std::string& text)
+{
+    CTemplate layout(&database, text.c_str(), static_cast<int>(text.size()));
+    EXPECT_TRUE(layout.Build()) << text;
+    std::vector<std::pair<long, long>> placed;
+    if (auto* paths = layout.GetPathList())
+        for (auto& path : *paths)
+            placed.emplace_back(std::lround(path->GetMatrix()->tx / 10.0f), std::lround(path->GetMatrix()->ty / 10.0f));
+    return placed;
+}
+
+// A line break inside a quoted text of a block ends the line as EOL does: stored, the block's
+// lines stay lines and a ring's next line lies further out (in).
+TEST_F(PanelTest, ALineBreakInAQuotedTextIsStoredAsTheLineEndItIs)
+{
+    const std::string cases[] = {
+        "BEG_TEXTCOMP \"ab\" EOL \"cd\" END_TEXTCOMP",  // the statement, for comparison
+        "BEG_TEXTCOMP \"ab\ncd\" END_TEXTCOMP",
+        "BEG_TEXTCOMP(uid=\"t1\",HL,VT,-1) \"ab\r\ncd\nef\" END_TEXTCOMP",
+        "HEIGHT(2) MID(10,10) RADIUS(20) BEG_TEXTCOMP RING(OUT,10,80) \"ab\ncd\" END_TEXTCOMP",
+        "HEIGHT(2) MID(10,10) RADIUS(20) BEG_TEXTCOMP RING(IN,10,80) \"ab\" \"c\nd\" END_TEXTCOMP",
+    };
+    for (const std::string& text : cases) {
+        SCOPED_TRACE(text);
+        std::string stored;
+        ASSERT_EQ(Dlg::NormalizeTemplateText(text, stored, true), 0);
+        EXPECT_EQ(Placed(local, stored), Placed(local, text)) << stored;
     }
 }
 

@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -107,6 +111,91 @@ TEST(CSubject, NotifySkipsObserversDetachedDuringIt)
     subject.Notify();
     EXPECT_EQ(first->updates, 1);
     EXPECT_FALSE(subject.IsObserved());
+}
+
+// Who hears a notification, and in which order, when observers come and go during it: the
+// list as it stood when the notification began, less those detached before their turn (even
+// if they came back). The same with a long list in front (a font watched by many templates).
+TEST(CSubject, NotifyTellsTheListAsItBeganLessThoseDetachedMeanwhile)
+{
+    class Actor : public PObserver {
+    public:
+        Actor(char name, std::string& log) : m_name(name), m_log(log) {}
+        ~Actor() override { DetachFromAll(); }
+        void Update(CSubject* subject) override
+        {
+            m_log += m_name;
+            if (onUpdate)
+                std::exchange(onUpdate, nullptr)(*subject);
+        }
+        std::function<void(CSubject&)> onUpdate;
+
+    private:
+        char m_name;
+        std::string& m_log;
+    };
+    struct Case {
+        const char* name;
+        char actor;  // the observer that acts in its first update
+        std::function<void(CSubject&, std::map<char, Actor*>&)> act;
+        const char* during;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"nobody acts", 'A', nullptr, "ABCD", "ABCD"},
+        {"one detaches a later one", 'A', [](CSubject& s, auto& o) { s.Detach(o['C']); }, "ABD", "ABD"},
+        {"one detaches itself", 'B', [](CSubject& s, auto& o) { s.Detach(o['B']); }, "ABCD", "ACD"},
+        {"one detaches an earlier one", 'C', [](CSubject& s, auto& o) { s.Detach(o['A']); }, "ABCD", "BCD"},
+        {"one attaches a new one", 'B', [](CSubject& s, auto& o) { s.Attach(o['E']); }, "ABCD", "ABCDE"},
+        {"one attaches one already there", 'B', [](CSubject& s, auto& o) { s.Attach(o['A']); }, "ABCD", "ABCD"},
+        {"a later one detached and attached again", 'A',
+         [](CSubject& s, auto& o) {
+             s.Detach(o['C']);
+             s.Attach(o['C']);
+         },
+         "ABCD", "ABDC"},
+        {"a later one detached, then a new one attached", 'B',
+         [](CSubject& s, auto& o) {
+             s.Detach(o['D']);
+             s.Attach(o['E']);
+         },
+         "ABC", "ABCE"},
+    };
+    for (const int quiet : {0, 300}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", quiet observers in front: " + std::to_string(quiet));
+            std::string log;
+            std::vector<std::unique_ptr<Actor>> front;
+            CTestSubject subject;
+            for (int i = 0; i < quiet; ++i) {
+                front.push_back(std::make_unique<Actor>('.', log));
+                subject.Attach(front.back().get());
+            }
+            std::map<char, std::unique_ptr<Actor>> owned;
+            std::map<char, Actor*> actors;
+            for (char name : {'A', 'B', 'C', 'D', 'E'}) {
+                owned[name] = std::make_unique<Actor>(name, log);
+                actors[name] = owned[name].get();
+            }
+            for (char name : {'A', 'B', 'C', 'D'})
+                subject.Attach(actors[name]);
+            if (c.act)
+                actors[c.actor]->onUpdate = [&c, &actors](CSubject& s) { c.act(s, actors); };
+            auto told = [&log] {
+                std::string names;
+                for (char ch : log)
+                    if (ch != '.')
+                        names += ch;
+                log.clear();
+                return names;
+            };
+            subject.Notify();
+            EXPECT_EQ(told(), c.during);
+            subject.Notify();
+            EXPECT_EQ(told(), c.after);
+            EXPECT_EQ(subject.GetObserverCount(), quiet + std::strlen(c.after));
+        }
+    }
 }
 
 TEST(CSubject, DestructionDetachesBothWays)

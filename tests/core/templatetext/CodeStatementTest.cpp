@@ -888,4 +888,36 @@ TEST_F(CodeDataTest, CompositeDataFollowTheFirstLineEnd)
     EXPECT_STREQ(code->GetCompositeText(), "ABC");
 }
 
+// A line break inside a code's quoted text ends a line as EOL does, but leaves the part the
+// data goes to as it is: each line in the composite part is composite data, not only the
+// last, and a break in the linear part does not start the composite part.
+TEST_F(CodeDataTest, ALineBreakInACodesTextKeepsItsPart)
+{
+    const std::string code = "BC(RSS14S,0.5,20,10,OFF,NONE,ON,1.5,0.4,ON,1,3,1,OFF) ";
+    const struct {
+        const char* data;
+        const char* linear;
+        const char* composite;
+        std::vector<bool> second;  // each field's part
+    } cases[] = {
+        {"\"2001234567890\" EOL \"AB\nC\" EOL", "2001234567890", "ABC", {false, true, true}},
+        {"\"2001234567890\" EOL \"A\r\nB\nC\"", "2001234567890", "ABC", {false, true, true, true}},
+        {"\"200123\n4567890\" EOL \"ABC\" EOL", "2001234567890", "ABC", {false, false, true}},
+        {"\"2001234567890\" EOL \"AB\" \"C\" EOL", "2001234567890", "ABC", {false, true, true}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.data);
+        TestReader r(code + c.data, &db);
+        auto* path = OnlyPath<CBarcodePath>(r);
+        ASSERT_NE(path, nullptr);
+        auto* symbol = dynamic_cast<CRSS14Stacked*>(path->GetBarcode());
+        ASSERT_NE(symbol, nullptr);
+        ASSERT_EQ(path->GetDynamicCount(), static_cast<int>(c.second.size()));
+        for (int i = 0; i < path->GetDynamicCount(); ++i)
+            EXPECT_EQ(path->GetDynamic(i)->GetOption(), c.second[i]) << "field " << i;
+        EXPECT_STREQ(symbol->GetDataText(), c.linear);
+        EXPECT_STREQ(symbol->GetCompositeText(), c.composite);
+    }
+}
+
 }  // namespace

@@ -384,8 +384,8 @@ TEST_F(FieldStatementTest, FieldsInTheCompositePartOfADataBarCode)
     }
 }
 
-// A field outside any barcode (SPACING closes it) ends the two-part mode: ABS
-// moves the pen again.
+// A field or a quoted text outside any barcode (SPACING closes it) ends the two-part
+// mode: ABS moves the pen again.
 // In a plain code a field is first-part data.
 TEST_F(FieldStatementTest, FieldsOutsideTheCompositePart)
 {
@@ -394,6 +394,15 @@ TEST_F(FieldStatementTest, FieldsOutsideTheCompositePart)
         auto held = Parse(composite + "SPACING(1) ABS(7,8)");
         EXPECT_NE(held->GetContext()->m_fCurrentX, 7.0f);  // still in two-part mode
         auto r = Parse(composite + "SPACING(1) Prompt(5,\"ab\") ABS(7,8)");
+        const std::vector<PDynamic*> fields = Fields(*r);
+        ASSERT_EQ(fields.size(), 2u);
+        EXPECT_FALSE(fields[1]->GetOption());
+        EXPECT_FLOAT_EQ(r->GetContext()->m_fCurrentX, 7.0f);
+        EXPECT_FLOAT_EQ(r->GetContext()->m_fCurrentY, 8.0f);
+    }
+    {
+        // A quoted text on a line (FIELD starts one) ends it as a field does.
+        auto r = Parse(composite + "FIELD \"ab\" ABS(7,8)");
         const std::vector<PDynamic*> fields = Fields(*r);
         ASSERT_EQ(fields.size(), 2u);
         EXPECT_FALSE(fields[1]->GetOption());

@@ -1,0 +1,63 @@
+// A subject watched by many observers (a font that every template of a large job uses):
+// attaching them all, and one notification to all of them.
+#include "core/persist/CSubject.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+class Subject : public CSubject {
+public:
+    const char* GetClassName() const override { return "Subject"; }
+};
+
+class Observer : public PObserver {
+public:
+    ~Observer() override { DetachFromAll(); }
+    void Update(CSubject*) override { ++updates; }
+    int updates = 0;
+};
+
+std::vector<std::unique_ptr<Observer>> MakeObservers(std::int64_t n)
+{
+    std::vector<std::unique_ptr<Observer>> observers;
+    for (std::int64_t i = 0; i < n; ++i)
+        observers.push_back(std::make_unique<Observer>());
+    return observers;
+}
+
+void BM_AttachMany(benchmark::State& state)
+{
+    const auto observers = MakeObservers(state.range(0));
+    for (auto _ : state) {
+        Subject subject;
+        for (const auto& o : observers)
+            subject.Attach(o.get());
+        benchmark::DoNotOptimize(subject.GetObserverCount());
+        state.PauseTiming();
+        for (const auto& o : observers)
+            o->DetachFromAll();  // outside the timing: detaching is not what is measured
+        state.ResumeTiming();
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_AttachMany)->RangeMultiplier(4)->Range(1 << 8, 1 << 16)->Complexity()->Unit(benchmark::kMillisecond);
+
+void BM_NotifyMany(benchmark::State& state)
+{
+    const auto observers = MakeObservers(state.range(0));
+    Subject subject;
+    for (const auto& o : observers)
+        subject.Attach(o.get());
+    for (auto _ : state)
+        subject.Notify();
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_NotifyMany)->RangeMultiplier(4)->Range(1 << 8, 1 << 16)->Complexity()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
