@@ -85,7 +85,10 @@ TEST(StartupBatch, CommandOverTheLimitIsLeftRunning)
 {
     TempDir dir;
     const auto start = std::chrono::steady_clock::now();
-    const BatchRun run = RunBatch(dir, ":SkipElevation\nCOMMAND_NOBREAK_ON_ERROR\nsleep 5\necho e >> out.txt\n", 300ms);
+    // The command left running lets go of the test's output at once: CTest waits for every
+    // holder of its output pipe to end.
+    const BatchRun run = RunBatch(
+        dir, ":SkipElevation\nCOMMAND_NOBREAK_ON_ERROR\nexec >/dev/null 2>&1; sleep 5\necho e >> out.txt\n", 300ms);
     EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
     EXPECT_EQ(run.result, 0);
     EXPECT_EQ(run.output, "e\n");

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/prctl.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -62,6 +64,44 @@ bool SingleThreaded()
             ++count;
     closedir(tasks);
     return count == 1;
+}
+
+// An eventfd is a wake-up of one process (an event loop's); a child shares the server's, so
+// that a child reading it would take another child's wake-up. Each child gets one of its own
+// under the same number, with the same count and flags.
+void RenewEventFds()
+{
+    DIR* fds = opendir("/proc/self/fd");
+    if (!fds)
+        _exit(127);
+    std::vector<int> found;
+    while (dirent* entry = readdir(fds)) {
+        char link[64] = {};
+        const std::string path = std::string("/proc/self/fd/") + entry->d_name;
+        if (entry->d_name[0] != '.' && readlink(path.c_str(), link, sizeof link - 1) > 0 &&
+            std::string_view(link) == "anon_inode:[eventfd]")
+            found.push_back(std::atoi(entry->d_name));
+    }
+    closedir(fds);
+    for (int fd : found) {
+        unsigned long long count = 0;
+        if (FILE* info = std::fopen(("/proc/self/fdinfo/" + std::to_string(fd)).c_str(), "re")) {
+            char line[128];
+            while (std::fgets(line, sizeof line, info))
+                if (std::strncmp(line, "eventfd-count:", 14) == 0)
+                    count = std::strtoull(line + 14, nullptr, 16);
+            std::fclose(info);
+        }
+        const int status = fcntl(fd, F_GETFL);
+        const int descriptor = fcntl(fd, F_GETFD);
+        if (status < 0 || descriptor < 0)
+            _exit(127);
+        const int own = eventfd(unsigned(count), ((status & O_NONBLOCK) ? EFD_NONBLOCK : 0) |
+                                                     ((descriptor & FD_CLOEXEC) ? EFD_CLOEXEC : 0));
+        if (own < 0 || dup3(own, fd, (descriptor & FD_CLOEXEC) ? O_CLOEXEC : 0) < 0)
+            _exit(127);
+        close(own);
+    }
 }
 
 bool SendReply(int conn, std::uint32_t kind, std::int32_t value)
@@ -129,8 +169,9 @@ bool ReadRequest(int conn, std::vector<char>& buffer, Request& request)
 
 class Server {
 public:
-    Server(int listening, std::string socketPath, ino_t socketInode, int idleSeconds)
-        : m_listening(listening),
+    Server(int listening, std::string socketPath, ino_t socketInode, int idleSeconds, bool boundNow)
+        : m_boundNow(boundNow),
+          m_listening(listening),
           m_socketPath(std::move(socketPath)),
           m_socketInode(socketInode),
           m_idle(std::chrono::seconds(idleSeconds))
@@ -223,12 +264,12 @@ private:
         return text;
     }
 
-    static bool IsServerEntry(std::string_view entry)
+    bool IsServerEntry(std::string_view entry) const
     {
-        for (std::string_view name : {wire::kListenFd, wire::kSocketPath, wire::kSocketInode})
+        for (std::string_view name : {wire::kListenFd, wire::kSocketPath, wire::kSocketInode, wire::kBoundNow})
             if (entry.size() > name.size() && entry.substr(0, name.size()) == name && entry[name.size()] == '=')
                 return true;
-        return entry.substr(0, 2) == "_=";
+        return entry.substr(0, 2) == "_=" || (m_boundNow && entry.substr(0, 12) == "LD_BIND_NOW=");
     }
 
     // A request from the environment this server started in (its static initialisers ran in it).
@@ -322,6 +363,7 @@ private:
             if (fd > 2)
                 close(fd);
         umask(request.mask);
+        RenewEventFds();
         // The strings stay in the buffer, which lives as long as the process (the server is
         // never destroyed).
         auto* args = new std::vector<char*>(std::move(request.args));
@@ -336,6 +378,7 @@ private:
         argv = args->data();
     }
 
+    bool m_boundNow;
     int m_listening;
     std::string m_socketPath;
     ino_t m_socketInode;
@@ -360,12 +403,22 @@ void ServeForksWhenAsked(int& argc, char**& argv)
     const ino_t socketInode = inode ? ino_t(std::strtoull(inode, nullptr, 10)) : 0;
     const char* idle = std::getenv(wire::kIdle);
     const int idleSeconds = idle && std::atoi(idle) > 0 ? std::atoi(idle) : wire::kIdleSeconds;
+    // The launcher had the loader bind every symbol at the server's start, once for all cases
+    // (a child would bind each function it calls again); the cases get the environment without.
+    const bool boundNow = std::getenv(wire::kBoundNow) != nullptr;
     unsetenv(wire::kListenFd);
     unsetenv(wire::kSocketPath);
     unsetenv(wire::kSocketInode);
+    unsetenv(wire::kBoundNow);
+    if (boundNow)
+        unsetenv("LD_BIND_NOW");
     if (fd < 3 || !SingleThreaded())
         _exit(0);  // its launchers run the program themselves
-    auto* server = new Server(fd, socketPath, socketInode, idleSeconds);
+    for (ServerHook hook : ServerHooks())
+        hook();
+    if (!SingleThreaded())
+        _exit(0);
+    auto* server = new Server(fd, socketPath, socketInode, idleSeconds, boundNow);
     server->Serve(argc, argv);
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <vector>
 
 namespace qx::test {
 
@@ -7,5 +8,23 @@ namespace qx::test {
 // forked child, with the arguments, environment, working folder and standard streams of the
 // request, for main to run the cases as a fresh process would. Otherwise it returns at once.
 void ServeForksWhenAsked(int& argc, char**& argv);
+
+// Work a server does once before it serves, for every case to inherit instead of doing it
+// again: state each case would make the same way before it changes anything (the offscreen
+// application of the window tests). A hook runs in the environment the cases get; one that
+// leaves a thread behind makes the server give up, and its launchers run the program themselves.
+// Registered by a static initialiser; a program started without a server never runs them (nor
+// one without this main, such as a benchmark that links the same support).
+using ServerHook = void (*)();
+inline std::vector<ServerHook>& ServerHooks()
+{
+    static std::vector<ServerHook> hooks;
+    return hooks;
+}
+inline bool AddServerHook(ServerHook hook)
+{
+    ServerHooks().push_back(hook);
+    return true;
+}
 
 }  // namespace qx::test

@@ -1,18 +1,50 @@
 // A test program for the launcher's tests (LauncherTest.cpp), never run by CTest itself: one
 // case of each ending CTest tells apart.
 #include <gtest/gtest.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
+#include <cstdint>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <string>
 
+#include "tests/support/server/ForkServer.h"
+
 namespace {
 
 // A static initialiser that changes the environment, as some test programs' do: each case
 // sees the change as a fresh process would.
 [[maybe_unused]] const bool kStaticSet = [] { return setenv("QX_PROBE_STATIC", "set", 1) == 0; }();
+
+// Made once by the server before it serves, as the window tests' application is: an event
+// loop's wake-up descriptor, and how often the hook ran.
+int g_hookRuns = 0;
+int g_wakeUp = -1;
+[[maybe_unused]] const bool kHooked = qx::test::AddServerHook([] {
+    ++g_hookRuns;
+    g_wakeUp = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+});
+
+// What the case inherited from the server: the wake-ups left on its descriptor before it
+// leaves one of its own there for whoever shares it.
+TEST(Probe, Inherits)
+{
+    std::uint64_t before = 0;
+    std::string wakeUps = "(none)";
+    if (g_wakeUp >= 0) {
+        if (read(g_wakeUp, &before, sizeof before) != sizeof before)
+            before = 0;
+        wakeUps = std::to_string(before);
+        const std::uint64_t one = 1;
+        if (write(g_wakeUp, &one, sizeof one) != sizeof one)
+            wakeUps = "unwritable";
+    }
+    const char* bound = std::getenv("LD_BIND_NOW");
+    std::cout << "probe pid=" << getpid() << " parent=" << getppid() << " hooks=" << g_hookRuns
+              << " wakeups=" << wakeUps << " bindnow=" << (bound ? bound : "(none)") << std::endl;
+}
 
 // What the case was handed, for the test to compare with what it gave.
 TEST(Probe, Passes)

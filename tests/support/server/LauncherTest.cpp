@@ -228,6 +228,28 @@ TEST_F(TestLauncher, HandsTheCaseItsEnvironmentFolderAndInput)
     EXPECT_EQ(Printed(direct.output, "pid"), std::to_string(direct.launcher));
 }
 
+// What a server makes before it serves is made once and inherited by each case; a wake-up
+// descriptor among it is each case's own (a case must not take another's wake-up), and the
+// loader's setting for the server alone does not reach the cases.
+TEST_F(TestLauncher, CasesInheritWhatTheServerMadeButOwnTheirWakeUps)
+{
+    const Ended first = Launch(m_probe, "Probe.Inherits", m_env).Wait();
+    const Ended second = Launch(m_probe, "Probe.Inherits", m_env).Wait();
+    for (const Ended& served : {first, second}) {
+        ASSERT_TRUE(WIFEXITED(served.status) && WEXITSTATUS(served.status) == 0) << served.output;
+        EXPECT_EQ(Printed(served.output, "hooks"), "1") << served.output;
+        EXPECT_EQ(Printed(served.output, "wakeups"), "0") << served.output;
+        EXPECT_EQ(Printed(served.output, "bindnow"), "(none)") << served.output;
+    }
+    EXPECT_EQ(Printed(second.output, "parent"), Printed(first.output, "parent")) << "not one server";
+
+    const Ended chosen = Launch(m_probe, "Probe.Inherits", With({"LD_BIND_NOW=1"})).Wait();
+    EXPECT_EQ(Printed(chosen.output, "bindnow"), "1") << chosen.output;
+    const Ended direct = Launch(m_probe, "Probe.Inherits", With({"QX_TEST_SERVER=off"})).Wait();
+    EXPECT_EQ(Printed(direct.output, "hooks"), "0") << direct.output;
+    EXPECT_EQ(Printed(direct.output, "wakeups"), "(none)") << direct.output;
+}
+
 // Launchers that start together share the one server the first of them starts.
 TEST_F(TestLauncher, LaunchersStartedTogetherShareOneServer)
 {

@@ -9,6 +9,8 @@ namespace qx::test::wire {
 inline constexpr const char kListenFd[] = "QX_TEST_SERVER_LISTEN";
 inline constexpr const char kSocketPath[] = "QX_TEST_SERVER_SOCKET";
 inline constexpr const char kSocketInode[] = "QX_TEST_SERVER_INODE";
+// Set beside LD_BIND_NOW when the launcher added that one for the server only.
+inline constexpr const char kBoundNow[] = "QX_TEST_SERVER_BOUND_NOW";
 // Seconds a server waits for a request before it ends (default kIdleSeconds).
 inline constexpr const char kIdle[] = "QX_TEST_SERVER_IDLE";
 inline constexpr int kIdleSeconds = 30;

@@ -115,6 +115,11 @@ bool StartServer(const char* program, const sockaddr_un& address)
         setenv(wire::kListenFd, "3", 1);
         setenv(wire::kSocketPath, address.sun_path, 1);
         setenv(wire::kSocketInode, inode, 1);
+        // Every symbol bound once in the server instead of in each case it forks.
+        if (!std::getenv("LD_BIND_NOW")) {
+            setenv("LD_BIND_NOW", "1", 1);
+            setenv(wire::kBoundNow, "1", 1);
+        }
         char* const argv[] = {const_cast<char*>(program), nullptr};
         execv(program, argv);
         _exit(127);

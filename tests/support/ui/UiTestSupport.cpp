@@ -16,13 +16,29 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <utility>
 #include <gtest/gtest.h>
 
+#include "tests/support/server/ForkServer.h"
 #include "uikit/ModalHost.h"
 #include "uikit/UiApplication.h"
 
 namespace qx::test {
 namespace {
+
+int g_argc = 1;
+char g_name[] = "qx_ui_tests";
+char* g_argv[] = {g_name, nullptr};
+
+// Made by the program's fork server before it forks (ForkServer.h): every case starts with a
+// copy of an application made as its own would be, instead of loading the platform plugin and
+// setting it up again. Left to the process when no case takes it.
+qx::ui::UiApplication* g_pPrepared = nullptr;
+
+[[maybe_unused]] const bool g_prepareInServer = AddServerHook([] {
+    if (!g_pPrepared)
+        g_pPrepared = new qx::ui::UiApplication(g_argc, g_argv);
+});
 
 // One application for the whole program: Qt allows one per process, made and ended on
 // the main thread, which runs the tests.
@@ -30,10 +46,10 @@ class UiEnvironment : public ::testing::Environment {
 public:
     void SetUp() override
     {
-        static int argc = 1;
-        static char name[] = "qx_ui_tests";
-        static char* argv[] = {name, nullptr};
-        m_pApp = std::make_unique<qx::ui::UiApplication>(argc, argv);
+        if (g_pPrepared)
+            m_pApp.reset(std::exchange(g_pPrepared, nullptr));
+        else
+            m_pApp = std::make_unique<qx::ui::UiApplication>(g_argc, g_argv);
         qx::ui::ModalHost::BeginScript([](const std::string& what) { ADD_FAILURE() << what; });
         ::testing::UnitTest::GetInstance()->listeners().Append(new ScriptReset);
     }
