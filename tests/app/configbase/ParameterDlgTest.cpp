@@ -499,7 +499,7 @@ TEST_F(ParameterDlgTest, AccessRightsDisableFieldsButNotTheArrows)
         xml += "</Level2></AccessRights>";
         std::filesystem::create_directories(config.file("quorvantix"));
         std::ofstream(config.file("quorvantix/AccessRights.xml")) << xml;
-        CAccessRights rights;
+        CAccessRights rights{CQxConfig()};
         rights.Load();  // level 2
         qx::UiHooks::Instance().accessRights = [&rights] { return &rights; };
         CParameterDlg dialog(qx::test::InstanceServices(), "P1");

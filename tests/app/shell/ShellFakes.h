@@ -181,7 +181,7 @@ public:
     TempDir dir;
     ScopedEnv env;
     qx::platform::MemoryProfile profile;
-    CAccessRights rights;
+    CAccessRights rights{services.config};
     FakeFilePanel* file = nullptr;
     FakeOperatorPanel* operatorPanel = nullptr;
     FakeEditorPanel* editor = nullptr;
