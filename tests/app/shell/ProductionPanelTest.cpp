@@ -38,6 +38,7 @@
 #include "server/dbobject/CActiveDbObject.h"
 #include "server/lasercontrol/CActiveLaserControl.h"
 #include "server/zentrivo/ZentrivoModule.h"
+#include "tests/app/shell/JobPanelStub.h"
 #include "tests/app/shell/ScriptedObjects.h"
 #include "tests/app/shell/ShellFakes.h"
 #include "tests/support/SanitizerScale.h"
@@ -126,7 +127,7 @@ public:
 };
 
 // A job panel that records what the page hands it.
-class FakeJobPanel : public qx::shell::IOperationJobPanel {
+class FakeJobPanel : public qx::test::JobPanelStub {
 public:
     FakeJobPanel(QWidget* parent, Log& log) : m_pWindow(new QWidget(parent)), m_log(log) {}
     QWidget* GetWindow() override { return m_pWindow; }

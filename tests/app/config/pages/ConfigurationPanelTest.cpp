@@ -28,6 +28,7 @@
 #include "tests/support/ui/UiTestSupport.h"
 #include "tests/support/ui/WindowCheck.h"
 #include "tests/app/shell/InstanceServices.h"
+#include "tests/app/shell/JobPanelStub.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -170,7 +171,7 @@ TEST_F(ConfigurationPanelTest, TheFirstPageFollowsTheAccessLevel)
 }
 
 // A job panel that counts the access-right refreshes it is asked for.
-class CountingJobPanel final : public qx::shell::IOperationJobPanel {
+class CountingJobPanel final : public qx::test::JobPanelStub {
 public:
     CountingJobPanel(QWidget* parent, int& applied) : m_window(parent), m_applied(applied) {}
     QWidget* GetWindow() override { return &m_window; }

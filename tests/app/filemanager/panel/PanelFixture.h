@@ -38,6 +38,16 @@ public:
     void ActivateLayoutEditor() override { calls.push_back("layout editor"); }
     void ActivateConfiguration() override { calls.push_back("configuration"); }
     void RefreshActivePanel() override { calls.push_back("refresh active panel"); }
+    // What the panel tests do not look at: the main window's answers without a main window.
+    void RecalcLayout() override {}
+    void SetActiveParameterDialog(qx::shell::IParameterDialog*) override {}
+    void RefreshEditorViews() override {}
+    void ActivateFileManager() override {}
+    bool IsFileTabEnabled() override { return false; }
+    bool IsMainWindowVisible() override { return true; }
+    void StopMarkingTest() override {}
+    void CancelParameterDialog() override {}
+    void RefreshJobList() override {}
 
     static std::string Utf8(const std::u16string& text);
 
