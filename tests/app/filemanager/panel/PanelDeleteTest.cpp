@@ -64,11 +64,11 @@ protected:
     {
         FilePanelTest::SetUp();
         ModalHost::Reset();
-        level = qx::appui::GetAccessRights(qx::UiHooks::Instance()).GetLevel();
+        level = qx::appui::GetAccessRights(own->Get().uiHooks).GetLevel();
     }
     void TearDown() override
     {
-        qx::appui::GetAccessRights(qx::UiHooks::Instance()).SetLevel(level);
+        qx::appui::GetAccessRights(own->Get().uiHooks).SetLevel(level);
         FilePanelTest::TearDown();
     }
     // A fresh panel on a fresh file written with its fonts apart; the left tree a recording
@@ -92,9 +92,9 @@ protected:
         FillDeleteDatabase(local);
         panel->SetLocalDatabase(true, &local);
         panel->Saving().OpenFileDatabase(filePath);
-        CDatabaseClient::GetInstance()->SetDefault("Font", "STAND-1L", false);
-        CDatabaseClient::GetInstance()->SetDefault("PSet", "P1", false);
-        CDatabaseClient::GetInstance()->SetDefault("Product", "C1", false);
+        Client().SetDefault("Font", "STAND-1L", false);
+        Client().SetDefault("PSet", "P1", false);
+        Client().SetDefault("Product", "C1", false);
         tree = PutRecordingTree(panel->GetTree(true));
         tree->items = {{"Zeichensätze (3)", ""},     {"STAND-1L (95)", "Zeichensätze (3)"},
                        {"F1 (95)", "Zeichensätze (3)"}, {"F2 (95)", "Zeichensätze (3)"},
@@ -307,7 +307,7 @@ TEST_F(FilePanelDeleteTest, RenamedEntriesAreFollowedEverywhere)
     ASSERT_TRUE(list->SetJobName(3, "K"));
     ASSERT_TRUE(list->SetJobName(5, "J"));
     ASSERT_TRUE(local.InsertEntry(list, "Config", "OrderMap"));
-    CDatabaseClient* client = CDatabaseClient::GetInstance();
+    CDatabaseClient* client = &Client();
     client->SetActualJobName("K");
 
     // A job of the marking list that is also the actual job.

@@ -18,7 +18,7 @@
 #include "platform/sys/MemoryProfile.h"
 #include "uikit/MessageBoxes.h"
 #include "uikit/ModalHost.h"
-#include "tests/app/shell/InstanceServices.h"
+#include "tests/app/shell/FixtureServices.h"
 #include "tests/app/ui/dbclient/DbClientTestKit.h"
 
 namespace qx::test {
@@ -107,7 +107,9 @@ protected:
     platform::MemoryProfile profile, treeProfile;
     qx::shell::CActiveConnectionControl connection1, connection2;
     RecordingHost* host = nullptr;
-    // The services the panel is made with: the fixture's database client and the rest.
+    // The test's own services over the fixture's database client and hooks.
+    std::unique_ptr<FixtureServices> own;
+    // The services the panel is made with (a copy of own's, maintenance set).
     std::unique_ptr<qx::shell::AppServices> services;
     // Whether MakePanel makes the panel of a program started with "maintenance".
     bool maintenance = false;
