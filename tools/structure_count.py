@@ -8,9 +8,11 @@
 2. Singleton look-ups in feature code: calls of `GetInstance()` and `Instance()` in the
    sources under app/ outside app/program/ and the main window (app/mainwindow/),
    declarations and definitions of those functions left out. A call inside a class's own
-   file with no receiver is that class's own (`CXmlDomTreeHolder (own)`). The instances
-   kept process-wide for a reason docs/architecture.md ("Services") gives are still
-   counted, and listed apart by name (KEPT below).
+   file with no receiver is that class's own (`CXmlDomTreeHolder (own)`): the class
+   keeping its instance, not feature code reaching out; those are counted on a line of
+   their own, by class, and not in the figure. The instances kept process-wide for a
+   reason docs/architecture.md ("Services") gives are still counted, and listed apart by
+   name (KEPT below).
    Look-ups of the text catalogue (`TextCatalog::Instance()`) are counted on a line of
    their own: the catalogue is one read-only table selected at start-up, not wiring
    (docs/architecture.md, "Services"), and feature code takes its texts through the dialog
@@ -31,11 +33,13 @@ TEXT_CLASSES = ("TextCatalog",)
 # The look-ups kept on purpose: (class called, file or None for every file, short reason).
 # Each reason is written out in docs/architecture.md, "Services".
 KEPT = (
-    ("CXmlDomTreeHolder", None, "the data tree: the template-text writer reads its current tree through the seam it fills"),
+    ("CXmlDomTreeHolder", None, "the data tree: its commands and the remote processor's look-ups run in the server's threads; the template-text writer reads it through its seam"),
     ("CXmlQxConnectionList", None, "the remote clients the process-wide data trees send their changes to"),
     ("MessageHub", None, "bound to the event loop, one per process"),
-    ("UiHooks", "app/ui/dbclient/CDatabaseClient.cpp", "the process's database client, made over the process's hooks"),
-    ("CDirtyFlagRegistry", "app/shell/CLaserStatus.cpp", "the process's laser status, listed in the process's registry"),
+    ("UiHooks", "app/ui/dbclient/CDatabaseClient.cpp", "CDatabaseClient::GetInstance: the process's client, made over the process's hooks"),
+    ("CDirtyFlagRegistry", "app/shell/CLaserStatus.cpp", "CLaserStatus::Instance: the process's laser status, listed in the process's registry"),
+    ("UiHooks", "app/ui/controls/EditorLock.cpp", "the dialog base's editor lock: every dialog is made without the services"),
+    ("UiHooks", "app/ui/controls/KeyboardExports.cpp", "the edits' keyboard switch: the dialog templates make the edits without arguments"),
 )
 
 # Class-scope macros that end without a semicolon.
@@ -217,7 +221,8 @@ def main(argv):
                 own = os.path.splitext(name)[0] + " (own)"
                 calls += [(rel, line, receiver) for line, receiver in singleton_calls(text, own)]
     texts = [call for call in calls if call[2] in TEXT_CLASSES]
-    calls = [call for call in calls if call[2] not in TEXT_CLASSES]
+    own = [call for call in calls if call[2].endswith(" (own)")]
+    calls = [call for call in calls if call[2] not in TEXT_CLASSES and not call[2].endswith(" (own)")]
     classes.sort(key=lambda t: (-t[0], t[1]))
     print(f"classes in app/ headers: {len(classes)}")
     for limit in (100, 80):
@@ -238,16 +243,25 @@ def main(argv):
     for rel, line, receiver in calls:
         reason = kept_reason(rel, receiver)
         if reason:
-            name = receiver.removesuffix(" (own)")
-            kept[name] = (kept.get(name, (0, reason))[0] + 1, reason)
-    print(f" kept process-wide on purpose (counted above): {sum(c for c, _ in kept.values())}")
-    for name, (count, reason) in sorted(kept.items(), key=lambda t: (-t[1][0], t[0])):
+            key = (receiver.removesuffix(" (own)"), reason)
+            kept[key] = kept.get(key, 0) + 1
+    print(f" kept process-wide on purpose (counted above): {sum(kept.values())}")
+    for (name, reason), count in sorted(kept.items(), key=lambda t: (-t[1], t[0])):
         print(f"  {count:4d}  {name}: {reason}")
-    print(f" left to hand down: {len(calls) - sum(c for c, _ in kept.values())}")
+    print(f" left to hand down: {len(calls) - sum(kept.values())}")
     if show_all:
         for rel, line, receiver in calls:
             mark = "  (kept)" if kept_reason(rel, receiver) else ""
             print(f"  {rel}:{line}  {receiver}{mark}")
+    tally = {}
+    for rel, line, receiver in own:
+        tally[receiver.removesuffix(" (own)")] = tally.get(receiver.removesuffix(" (own)"), 0) + 1
+    print(f"a class's own instance function called in its own file (not counted above): {len(own)}")
+    for name, count in sorted(tally.items(), key=lambda t: (-t[1], t[0])):
+        print(f"  {count:4d}  {name}")
+    if show_all:
+        for rel, line, receiver in own:
+            print(f"  {rel}:{line}  {receiver}")
     print(f"text catalogue look-ups (TextCatalog::Instance()) in the same files: {len(texts)}")
     for rel, line, receiver in texts:
         print(f"  {rel}:{line}")

@@ -236,7 +236,7 @@ bool CQuorvantixUIDlg::OnInitDialog()
     // With a database the operator panel is in front, else the configuration (level 0)
     // or the file manager.
     if (!(m_FilePanel && m_FilePanel->GetLayoutFlag()) && !(services.databaseOnline && services.databaseOnline())) {
-        if (qx::appui::GetAccessRights().GetLevel() == 0)
+        if (qx::appui::GetAccessRights(m_Services.uiHooks).GetLevel() == 0)
             OnConfigTab();
         else
             OnFileTab();
@@ -475,14 +475,14 @@ void CQuorvantixUIDlg::SetNoDatabase(bool noDatabase)
 {
     m_NoDatabase = noDatabase;
     m_OperatorTab->setEnabled(!noDatabase);
-    m_LayoutTab->setEnabled(!noDatabase && qx::appui::GetAccessRights().CanEditTemplate());
+    m_LayoutTab->setEnabled(!noDatabase && qx::appui::GetAccessRights(m_Services.uiHooks).CanEditTemplate());
     if (m_ConfigPanel)
         m_ConfigPanel->SetOffline(noDatabase);
 }
 
 void CQuorvantixUIDlg::ApplyAccessRights()
 {
-    const CAccessRights& rights = qx::appui::GetAccessRights();
+    const CAccessRights& rights = qx::appui::GetAccessRights(m_Services.uiHooks);
     rights.EnableDlgItem(this, ID_TAB_FILE);
     rights.EnableDlgItem(this, ID_TAB_CONFIG);
     const bool database = HasDatabase();

@@ -99,7 +99,7 @@ std::intptr_t CQuorvantixUIDlg::OnMessage(unsigned msg, std::uintptr_t wParam, s
             qx::platform::ReportUnfilledSeam("qx::shell::ShellServices::runXmlCommands");
             return CQuorvantixCommands::qxcUndefinedError;
         }
-        return run(CQuorvantixCommands::GetInstance()->m_strXml);
+        return run(m_Services.Commands().m_strXml);
     }
     case WM_QX_LASER_STATE_REACHED:
         if (m_OperatorPanel)

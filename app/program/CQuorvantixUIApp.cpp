@@ -42,6 +42,7 @@
 #include "app/ui/access/CPasswordDlg.h"
 #include "app/ui/controls/KeyboardExports.h"
 #include "app/ui/controls/MessageBoxById.h"
+#include "app/ui/controls/ProductName.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "controls/keyboard/KeypadHost.h"
 #include "controls/treectrl/ArbolixLib.h"
@@ -150,9 +151,10 @@ CQuorvantixUIApp* CQuorvantixUIApp::GetApp()
 CQuorvantixUIApp::CQuorvantixUIApp() : CQuorvantixUIApp(Options{}) {}
 
 CQuorvantixUIApp::CQuorvantixUIApp(Options options)
-    : m_Options(std::move(options)), m_Seams(m_Options.leaveUnfilled)
+    : m_Options(std::move(options)), m_Seams(m_Options.leaveUnfilled), m_AccessRights(*CQxConfig::Instance())
 {
     g_pApp = this;
+    qx::appui::SelectProductName(*CQxConfig::Instance());
     m_AccessRights.Load();
     m_strProgramFolder = m_Options.programFolder.empty() ? GetModuleDirectory() : m_Options.programFolder;
 }
@@ -348,7 +350,7 @@ bool CQuorvantixUIApp::InitInstance()
         qx::config::LocaleOfLibrary(catalog.GetLanguageFile().empty() ? std::string(kDefaultLanguage) : language));
 
     if (m_AccessRights.IsAccessControlActive()) {
-        CPasswordDlg password(*CQxConfig::Instance());
+        CPasswordDlg password(*CQxConfig::Instance(), m_AccessRights);
         if (password.DoModal() != qx::ui::IDOK)
             return false;
     }

@@ -73,9 +73,9 @@ constexpr AdjustRow kAdjust[] = {
 };
 
 // Above the operator level the counters may be changed.
-bool AboveOperator()
+bool AboveOperator(const qx::UiHooks& hooks)
 {
-    return qx::appui::GetAccessRights().GetLevel() > 0;
+    return qx::appui::GetAccessRights(hooks).GetLevel() > 0;
 }
 
 // A dialog-unit rectangle of the production panel in this panel's pixels.
@@ -86,8 +86,9 @@ QRect Local(int x, int y, int cx, int cy)
 
 }  // namespace
 
-CCounterLotPanel::CCounterLotPanel(QWidget& parent, qx::DispatchDriver& laser, ModeSource mode)
-    : QWidget(&parent), m_laser(laser), m_mode(std::move(mode))
+CCounterLotPanel::CCounterLotPanel(QWidget& parent, qx::DispatchDriver& laser, ModeSource mode,
+                                   const qx::UiHooks& hooks)
+    : QWidget(&parent), m_laser(laser), m_mode(std::move(mode)), m_hooks(hooks)
 {
     qx::shell::RegisterProductionBitmaps();
     setGeometry(qx::ui::IdDialog::Dlu(kCounterArea[0], kCounterArea[1], kCounterArea[2], kCounterArea[3]));
@@ -269,7 +270,7 @@ void CCounterLotPanel::OnAdjustCounter(int id)
 void CCounterLotPanel::ToggleLotRows()
 {
     const bool opening = m_bLotCollapsed;
-    const bool above = AboveOperator();
+    const bool above = AboveOperator(m_hooks);
     m_BtnLot->SetBitmap(opening ? kToggleOpen : kToggleClosed);
     for (const int id : {IDC_LOT_COUNTER_LABEL, IDC_LOT_COUNTER, IDC_LOT_SIZE_LABEL, IDC_LOT_SIZE})
         Control(id)->setVisible(opening);
@@ -319,7 +320,7 @@ void CCounterLotPanel::OnCancelLotSize()
 
 void CCounterLotPanel::ApplyAccessLevel()
 {
-    const bool above = AboveOperator();
+    const bool above = AboveOperator(m_hooks);
     for (const int id : kCounterButtons)
         Control(id)->setVisible(above);
     for (const int id : kLotButtons)

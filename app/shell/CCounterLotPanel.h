@@ -10,6 +10,7 @@ class CBmpButton;
 class CNumEdit;
 namespace qx {
 class DispatchDriver;
+struct UiHooks;
 }
 namespace qx::ui {
 class ScaleLayout;
@@ -47,7 +48,7 @@ public:
     using ModeSource = std::function<int()>;
 
     // Makes the controls where the panel's template puts them, the lot rows hidden.
-    CCounterLotPanel(QWidget& parent, qx::DispatchDriver& laser, ModeSource mode);
+    CCounterLotPanel(QWidget& parent, qx::DispatchDriver& laser, ModeSource mode, const qx::UiHooks& hooks);
     ~CCounterLotPanel() override;
     CCounterLotPanel(const CCounterLotPanel&) = delete;
     CCounterLotPanel& operator=(const CCounterLotPanel&) = delete;
@@ -91,6 +92,8 @@ private:
 
     qx::DispatchDriver& m_laser;
     ModeSource m_mode;
+    // Where the access rights are.
+    const qx::UiHooks& m_hooks;
     CBmpButton* m_BtnLot = nullptr;
     CNumEdit* m_LotSizeEdit = nullptr;
     bool m_bLotCollapsed = true;

@@ -240,7 +240,7 @@ COperationControlDialog::COperationControlDialog(const qx::shell::AppServices& s
     setWindowFlags(Qt::Widget);
     setObjectName(QString::number(kTemplateId));
     SetEditorLock(false);
-    m_pCounters = new CCounterLotPanel(*this, m_LaserCtrl, [this] { return Mode(); });
+    m_pCounters = new CCounterLotPanel(*this, m_LaserCtrl, [this] { return Mode(); }, m_Services.uiHooks);
 }
 
 COperationControlDialog::~COperationControlDialog()
@@ -694,7 +694,7 @@ bool COperationControlDialog::OnControlNotify(int id, int code)
 void COperationControlDialog::OnServiceButton()
 {
     if (m_nLaserState == kStateKeySwitch) {
-        CPasswordDlg dialog(m_Services.config, this);
+        CPasswordDlg dialog(m_Services.config, qx::appui::GetAccessRights(m_Services.uiHooks), this);
         dialog.SetServiceCodeMode(true);
         if (dialog.DoModal() != qx::ui::IDOK)
             return;

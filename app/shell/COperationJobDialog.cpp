@@ -468,7 +468,7 @@ void COperationJobDialog::CreateLayout()
 
 void COperationJobDialog::EnableKeypads()
 {
-    const bool on = qx::appui::IsSoftkeyEnabled();
+    const bool on = qx::appui::IsSoftkeyEnabled(m_Services.uiHooks);
     if (m_PromptEdit)
         m_PromptEdit->EnableOnScreenKeypad(on);
     for (CSKPEdit* edit : {m_NumberEdit, m_SerialEdit, static_cast<CSKPEdit*>(m_XEdit),
@@ -479,7 +479,7 @@ void COperationJobDialog::EnableKeypads()
 
 void COperationJobDialog::ApplyAccessRights()
 {
-    CAccessRights& rights = qx::appui::GetAccessRights();
+    CAccessRights& rights = qx::appui::GetAccessRights(m_Services.uiHooks);
     for (int id : {IDC_HIDDEN_JOB, IDC_JOB, IDC_JOB_LISTS, IDC_JOB_SEQUENCES, IDC_JOB_BATCHES, IDC_SEQUENCE_CONTROL}) {
         // The job-control button stays disabled without its program.
         if (id == IDC_SEQUENCE_CONTROL && !JobControlExists()) {
@@ -559,7 +559,7 @@ void COperationJobDialog::OnShowWindow(bool show)
     ApplyAccessRights();
     EnableKeypads();
 
-    CAccessRights& rights = qx::appui::GetAccessRights();
+    CAccessRights& rights = qx::appui::GetAccessRights(m_Services.uiHooks);
     const bool selectable = m_JobCombo->count() > 0 && rights.CanSelectJob();
     EnableItem(IDC_JOB_SEQUENCES, selectable);
     EnableItem(IDC_JOB_BATCHES, selectable);

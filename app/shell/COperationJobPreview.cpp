@@ -85,7 +85,7 @@ void COperationJobDialog::ShowJob(std::string name)
 
 void COperationJobDialog::ShowJobControls(bool single, const std::string& job)
 {
-    CAccessRights& rights = qx::appui::GetAccessRights();
+    CAccessRights& rights = qx::appui::GetAccessRights(m_Services.uiHooks);
     const bool move = single && rights.CanAdjustMove();
     for (int id : kJpMoveControls)
         ShowItem(id, move);

@@ -187,7 +187,7 @@ void CJobVariableEditor::ShowSelectedVariable()
 
 void CJobVariableEditor::ShowEditorsOf(const std::string& type)
 {
-    if (!qx::appui::GetAccessRights().CanChangeVariables())
+    if (!qx::appui::GetAccessRights(m_panel.GetServices().uiHooks).CanChangeVariables())
         return;
     m_panel.ShowItem(COperationJobDialog::IDC_VALUE_LABEL, true);
     std::vector<int> shown;

@@ -164,7 +164,7 @@ bool CConfigurationBaseDialog::HasDatabaseControl() const
 
 bool CConfigurationBaseDialog::ApplyAccessRights()
 {
-    const CAccessRights& rights = qx::appui::GetAccessRights();
+    const CAccessRights& rights = qx::appui::GetAccessRights(m_Services.uiHooks);
     for (const int id : {IDC_TAB_PRODUCT, IDC_TAB_HEAD, IDC_TAB_SYSTEM}) {
         const bool allowed = rights.EnableDlgItem(this, id);
         if (QWidget* tab = GetDlgItem(id))

@@ -341,7 +341,7 @@ std::string CConfigurationMarkingHeadDialog::HeadName() const
 
 void CConfigurationMarkingHeadDialog::ApplyAccessRights()
 {
-    const CAccessRights& rights = qx::appui::GetAccessRights();
+    const CAccessRights& rights = qx::appui::GetAccessRights(m_Services.uiHooks);
     for (const int id : {IDC_TRANSLATION_X, IDC_TRANSLATION_Y, IDC_SCALE_X, IDC_SCALE_Y, IDC_PILOT_X, IDC_PILOT_Y,
                          IDC_PILOT_SCALE_X, IDC_PILOT_SCALE_Y, IDC_ROTATION})
         rights.EnableDlgItem(this, id);

@@ -277,7 +277,7 @@ bool CConfigurationPropertiesDialog::IsOnline() const
 
 void CConfigurationPropertiesDialog::ApplyAccessRights()
 {
-    const CAccessRights& rights = qx::appui::GetAccessRights();
+    const CAccessRights& rights = qx::appui::GetAccessRights(m_Services.uiHooks);
     for (const int id : {IDC_NAME, IDC_IP, IDC_MASK, IDC_IOEB_IP, IDC_IOEB_MASK, IDC_LANGUAGE, IDC_PILOT})
         rights.EnableDlgItem(this, id);
 }

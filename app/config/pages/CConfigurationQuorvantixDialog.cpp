@@ -89,7 +89,7 @@ CConfigurationQuorvantixDialog::CConfigurationQuorvantixDialog(const qx::shell::
     Item<QCheckBox>(IDC_PROTECTION)->setChecked(false);
     SetChangeButtons(false);
     ApplyOwnAccessRights();
-    if (qx::appui::GetAccessRights().IsAccessControl())
+    if (qx::appui::GetAccessRights(m_Services.uiHooks).IsAccessControl())
         Item<QCheckBox>(IDC_PROTECTION)->setChecked(true);
 
     for (const int id : {IDC_LANGUAGE, IDC_RESOLUTION, IDC_UNIT, IDC_MODE})
@@ -174,7 +174,7 @@ void CConfigurationQuorvantixDialog::Reload()
     const bool filling = m_bFilling;
     m_bFilling = true;
     FillLanguageList();
-    const CAccessRights& rights = qx::appui::GetAccessRights();
+    const CAccessRights& rights = qx::appui::GetAccessRights(m_Services.uiHooks);
     if (rights.IsAccessControl()) {
         Item<QCheckBox>(IDC_PROTECTION)->setChecked(true);
         GetDlgItem(IDC_CHANGE_PASSWORD)->setEnabled(true);
@@ -204,7 +204,7 @@ void CConfigurationQuorvantixDialog::ShowRestartNotice(unsigned textId, const st
 void CConfigurationQuorvantixDialog::Apply()
 {
     qx::platform::ProfileStore& profile = GetAppProfile();
-    qx::appui::GetAccessRights().SetProtectionEnabled(Item<QCheckBox>(IDC_PROTECTION)->isChecked());
+    qx::appui::GetAccessRights(m_Services.uiHooks).SetProtectionEnabled(Item<QCheckBox>(IDC_PROTECTION)->isChecked());
 
     auto* language = Item<QComboBox>(IDC_LANGUAGE);
     if (language->currentIndex() >= 0) {
@@ -283,7 +283,7 @@ void CConfigurationQuorvantixDialog::RefreshAccessRights()
 
 void CConfigurationQuorvantixDialog::ApplyOwnAccessRights()
 {
-    const CAccessRights& rights = qx::appui::GetAccessRights();
+    const CAccessRights& rights = qx::appui::GetAccessRights(m_Services.uiHooks);
     for (const int id : {IDC_CHANGE_PASSWORD, IDC_PROTECTION, IDC_LANGUAGE, IDC_LOGIN, IDC_RESOLUTION, IDC_UNIT,
                          IDC_MODE, IDC_AUTOSAVE, IDC_SOFTKEY, IDC_APPLY, IDC_RESET})
         rights.EnableDlgItem(this, id);
@@ -305,15 +305,15 @@ void CConfigurationQuorvantixDialog::OnProtectionClicked()
 
 void CConfigurationQuorvantixDialog::OnLogin()
 {
-    qx::appui::GetAccessRights().SetProtectionEnabled(Item<QCheckBox>(IDC_PROTECTION)->isChecked());
-    CPasswordDlg dialog(m_Services.config, this);
+    qx::appui::GetAccessRights(m_Services.uiHooks).SetProtectionEnabled(Item<QCheckBox>(IDC_PROTECTION)->isChecked());
+    CPasswordDlg dialog(m_Services.config, qx::appui::GetAccessRights(m_Services.uiHooks), this);
     if (dialog.DoModal() == qx::ui::IDOK)
         RefreshAccessRights();
 }
 
 void CConfigurationQuorvantixDialog::OnChangePassword()
 {
-    CChangePassDlg dialog(this);
+    CChangePassDlg dialog(qx::appui::GetAccessRights(m_Services.uiHooks), this);
     dialog.DoModal();
 }
 

@@ -12,6 +12,7 @@
 #include "app/screen/DeviceColours.h"
 #include "app/ui/UiHooks.h"
 #include "app/ui/access/CAccessRights.h"
+#include "app/ui/controls/KeyboardExports.h"
 #include "app/ui/controls/CGraphEditCtrl.h"
 #include "app/ui/controls/CNumEdit.h"
 #include "app/ui/controls/CSKPEdit.h"
@@ -132,7 +133,7 @@ void CParameterDlg::ConnectFields()
     if (auto* comment = Item<CGraphEditCtrl>(IDC_COMMENT)) {
         comment->SetOnScreenKeypad(IDC_COMMENT_GROUP, 0, 3, 0);
     }
-    const bool softkey = m_Services.uiHooks.softkeyEnabled ? m_Services.uiHooks.softkeyEnabled() : true;
+    const bool softkey = qx::appui::IsSoftkeyEnabled(m_Services.uiHooks);
     for (const qx::pset::FieldRow& row : qx::pset::ParameterDlgRows()) {
         auto* edit = Item<QLineEdit>(row.edit);
         if (!edit)
@@ -222,7 +223,7 @@ void CParameterDlg::UpdateLaserTypeControls()
 
 void CParameterDlg::ApplyAccessRights()
 {
-    const CAccessRights& rights = qx::appui::GetAccessRights();
+    const CAccessRights& rights = qx::appui::GetAccessRights(m_Services.uiHooks);
     struct Rule {
         CAccessRights::Right right;
         int edit, slider;

@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QWidget>
+#include <stdexcept>
 
 #include "app/filemanager/panel/PanelBitmaps.h"
 #include "app/filemanager/panel/TreeTexts.h"
@@ -136,7 +137,7 @@ CQuorvantixFileDialog::CQuorvantixFileDialog(const qx::shell::AppServices& servi
       m_Services(services),
       m_Others(std::move(others)),
       m_nTemplateId(templateId),
-      m_pHost(host ? std::move(host) : std::make_unique<qx::shell::IFileManagerHost>()),
+      m_pHost(host ? std::move(host) : throw std::invalid_argument("CQuorvantixFileDialog: made without its qx::shell::IFileManagerHost")),
       m_pTransfer(std::make_unique<CEntryTransfer>(*this)),
       m_pRemote(std::make_unique<CRemoteDbRequests>(*this)),
       m_pTreeCommands(std::make_unique<CTreeCommands>(*this)),

@@ -103,6 +103,7 @@ public:
         std::function<CConfigurationBaseDialog*()> configuration;
     };
 
+    // The host is required (std::invalid_argument without one).
     CQuorvantixFileDialog(const qx::shell::AppServices& services, QWidget* parent, int templateId,
                           std::unique_ptr<qx::shell::IFileManagerHost> host, OtherPanels others = {});
     // The shared services it was made with (and hands to what it makes).

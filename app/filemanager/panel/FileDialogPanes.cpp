@@ -96,7 +96,7 @@ void Dlg::OpenSelectedEntry(bool leftTree)
     if (name.empty())
         return;
     CDatabaseClient* client = &m_Services.database;
-    const CAccessRights& rights = qx::appui::GetAccessRights();
+    const CAccessRights& rights = qx::appui::GetAccessRights(m_Services.uiHooks);
     const std::string category = qx::filemanager::CategoryFromCaption(parent);
     if (category == "Job") {
         if (!rights.CanEditTemplate())

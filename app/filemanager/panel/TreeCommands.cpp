@@ -37,7 +37,7 @@ CTreeCommands::TreeMenu CTreeCommands::BuildTreeContextMenu()
     else
         m_panel.Trees().GetSelectedEntry(menu.category, menu.name);
     const std::string& c = menu.category;
-    const CAccessRights& rights = qx::appui::GetAccessRights();
+    const CAccessRights& rights = qx::appui::GetAccessRights(m_panel.GetServices().uiHooks);
     const int level = rights.GetLevel();
 
     auto add = [&](int id, bool enabled = true) { menu.entries.push_back({id, LoadText(id), enabled}); };

@@ -89,7 +89,7 @@ void CTreeCommands::DeleteSelectedEntries()
 {
     if (!m_panel.m_pActiveTree || !m_panel.m_pActiveDatabaseControl)
         return;
-    const int level = qx::appui::GetAccessRights().GetLevel();
+    const int level = qx::appui::GetAccessRights(m_panel.GetServices().uiHooks).GetLevel();
     qx::ui::WaitCursor wait;
     EntryLists remove, refused, unused;
     m_panel.Trees().CollectSelectedEntries(remove.categories, remove.names, m_panel.m_pActiveTree->GetSelectedItemsArrayW());

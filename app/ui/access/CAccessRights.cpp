@@ -45,15 +45,14 @@ constexpr CAccessRights::Right kParameterRights[] = {
 // Kept in place of a password that could not be hashed: no text opens it.
 constexpr const char* kUnusablePassword = "!";
 
-CAccessRights::CodeHashes ConfiguredCodes()
+CAccessRights::CodeHashes ConfiguredCodes(const CQxConfig& config)
 {
-    const CQxConfig* config = CQxConfig::Instance();
-    return {config->GetLevel3CodeHash(), config->GetServiceCodeHash()};
+    return {config.GetLevel3CodeHash(), config.GetServiceCodeHash()};
 }
 
 }  // namespace
 
-CAccessRights::CAccessRights() : CAccessRights(ConfiguredCodes()) {}
+CAccessRights::CAccessRights(const CQxConfig& config) : CAccessRights(ConfiguredCodes(config)) {}
 
 CAccessRights::CAccessRights(CodeHashes codes) : m_codes(std::move(codes)), m_hashCost(qx::appui::InteractiveHashCost())
 {
@@ -190,13 +189,13 @@ bool CAccessRights::SetPassword(int level, std::string_view text)
 
 namespace qx::appui {
 
-CAccessRights& GetAccessRights()
+CAccessRights& GetAccessRights(const qx::UiHooks& hooks)
 {
-    if (const auto& hook = qx::UiHooks::Instance().accessRights)
+    if (const auto& hook = hooks.accessRights)
         if (CAccessRights* rights = hook())
             return *rights;
     static const std::unique_ptr<CAccessRights> rights = [] {
-        auto made = std::make_unique<CAccessRights>();
+        auto made = std::make_unique<CAccessRights>(CQxConfig());
         made->Load();
         return made;
     }();

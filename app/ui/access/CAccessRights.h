@@ -7,6 +7,11 @@
 #include "app/ui/access/PasswordHash.h"
 #include "core/persist/CXmlLibWrapper.h"
 
+class CQxConfig;
+namespace qx {
+struct UiHooks;
+}
+
 class QWidget;
 
 // The user access levels 0 to 3 (3 has every right): the current level, the rights of
@@ -59,8 +64,8 @@ public:
         std::string service;
     };
 
-    // With the codes of the product configuration (CQxConfig).
-    CAccessRights();
+    // With the codes of that product configuration.
+    explicit CAccessRights(const CQxConfig& config);
     explicit CAccessRights(CodeHashes codes);
     virtual ~CAccessRights();
     CAccessRights(const CAccessRights&) = delete;
@@ -189,8 +194,8 @@ private:
 
 namespace qx::appui {
 
-// The application's access rights: UiHooks' accessRights, else one made and loaded on
-// first use.
-CAccessRights& GetAccessRights();
+// The application's access rights: those hooks' accessRights (the program fills its own at
+// start-up), else one made over the default configuration's codes and loaded on first use.
+CAccessRights& GetAccessRights(const qx::UiHooks& hooks);
 
 }  // namespace qx::appui

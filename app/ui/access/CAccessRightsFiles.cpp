@@ -11,7 +11,6 @@
 #include <utility>
 #include <vector>
 
-#include "app/datatree/CXmlDomTreeHolder.h"
 #include "core/persist/AsciiChars.h"
 #include "core/persist/GzFile.h"
 #include "core/persist/PathHelpers.h"
@@ -133,8 +132,7 @@ void CAccessRights::ReadRightsXml()
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0)
         return;
-    // The holder starts the XML library.
-    CXmlDomTreeHolder::GetInstance();
+    // The wrapper starts the XML library itself; no data tree is needed to read the file.
     int errorLine = 0;
     xmlDocPtr doc = CXmlLibWrapper::ParseFile(path.c_str(), &errorLine);
     if (!doc) {

@@ -54,7 +54,10 @@ std::u16string LevelEntry(char16_t digit)
 
 }  // namespace
 
-CChangePassDlg::CChangePassDlg(QWidget* parent) : CUnicodeDialog(kChangeTemplate, parent) {}
+CChangePassDlg::CChangePassDlg(CAccessRights& rights, QWidget* parent)
+    : CUnicodeDialog(kChangeTemplate, parent), m_Rights(rights)
+{
+}
 
 CChangePassDlg::~CChangePassDlg()
 {
@@ -85,7 +88,7 @@ bool CChangePassDlg::OnInitDialog()
     CUnicodeDialog::OnInitDialog();
     SetUnicodeTitle(qx::appui::LoadTextW(kTemplateId));
     DrawUnicodeCaption();
-    const CAccessRights& rights = qx::appui::GetAccessRights();
+    const CAccessRights& rights = m_Rights;
     if (auto* levels = Item<CUnicodeComboboxEx>(IDC_LEVEL)) {
         if (rights.IsLevel0PasswordRequired())
             levels->AddTextW(LevelEntry(u'0'));
@@ -114,7 +117,7 @@ void CChangePassDlg::OnOK()
         return refuse(kEmpty);
     if (!IsValidPassword(m_strPassword))
         return refuse(kNotLettersAndDigits);
-    CAccessRights& rights = qx::appui::GetAccessRights();
+    CAccessRights& rights = m_Rights;
     const auto* levels = Item<CUnicodeComboboxEx>(IDC_LEVEL);
     const int level = (levels ? levels->currentIndex() : 0) + (rights.IsLevel0PasswordRequired() ? 0 : 1);
     const bool written = rights.SetPassword(level, m_strPassword);

@@ -3,6 +3,8 @@
 
 #include "app/ui/controls/CUnicodeDialog.h"
 
+class CAccessRights;
+
 // Sets the password of a chosen level: the levels offered are 1 and 2, with 0 when a
 // password is asked at start and 3 when the level-3 password is editable. The new password
 // is typed twice and may hold letters and digits only; a refused entry is reported and the
@@ -18,7 +20,8 @@ public:
     static constexpr int IDC_REPETITION_LABEL = 7161;
     static constexpr int IDC_REPETITION = 7162;
 
-    explicit CChangePassDlg(QWidget* parent = nullptr);
+    // The new password goes to the rights.
+    explicit CChangePassDlg(CAccessRights& rights, QWidget* parent = nullptr);
     ~CChangePassDlg() override;
 
     // Whether a new password holds only letters and digits (and at least one of them).
@@ -30,6 +33,7 @@ protected:
     void DoDataExchange(qx::ui::FieldExchange& dx) override;
 
 private:
+    CAccessRights& m_Rights;
     std::string m_strPassword;
     std::string m_strRepetition;
 };

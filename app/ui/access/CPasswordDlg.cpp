@@ -48,8 +48,8 @@ void FitFontToWidth(QWidget& control, const QString& text)
 
 }  // namespace
 
-CPasswordDlg::CPasswordDlg(const CQxConfig& config, QWidget* parent)
-    : CUnicodeDialog(kPasswordTemplate, parent), m_Config(config)
+CPasswordDlg::CPasswordDlg(const CQxConfig& config, CAccessRights& rights, QWidget* parent)
+    : CUnicodeDialog(kPasswordTemplate, parent), m_Config(config), m_Rights(rights)
 {
 }
 
@@ -84,7 +84,7 @@ void CPasswordDlg::OnOK()
         return;
     UpdateData(true);
     Edit()->GetTextUtf8(m_strPassword);
-    CAccessRights& rights = qx::appui::GetAccessRights();
+    CAccessRights& rights = m_Rights;
     if (m_bServiceCodeMode) {
         const bool right = rights.IsServiceCode(m_strPassword);
         qx::appui::WipeText(m_strPassword);

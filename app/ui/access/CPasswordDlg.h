@@ -3,6 +3,7 @@
 
 #include "app/ui/controls/CUnicodeDialog.h"
 
+class CAccessRights;
 class CPasswordEditCtrl;
 class CQxConfig;
 
@@ -20,8 +21,8 @@ public:
     // How long the level shows before the dialog ends.
     static constexpr int kLevelDisplayMs = 1500;
 
-    // The configuration gives the product name of the caption.
-    explicit CPasswordDlg(const CQxConfig& config, QWidget* parent = nullptr);
+    // The configuration gives the product name of the caption; the log-in goes to the rights.
+    CPasswordDlg(const CQxConfig& config, CAccessRights& rights, QWidget* parent = nullptr);
     ~CPasswordDlg() override;
 
     // Set by the caller before the dialog runs.
@@ -40,6 +41,7 @@ private:
     CPasswordEditCtrl* Edit() const;
 
     const CQxConfig& m_Config;
+    CAccessRights& m_Rights;
     std::string m_strPassword;
     bool m_bServiceCodeMode = false;
     bool m_bShowingLevel = false;

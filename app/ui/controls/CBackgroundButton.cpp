@@ -5,7 +5,7 @@
 
 #include "app/ui/controls/AccessibleName.h"
 #include "app/ui/controls/ControlText.h"
-#include "core/persist/CQxConfig.h"
+#include "app/ui/controls/ProductName.h"
 #include "core/persist/TextHelpers.h"
 #include "uikit/DeviceContext.h"
 
@@ -33,11 +33,8 @@ void CBackgroundButton::SetStyle(unsigned style)
 std::u16string CBackgroundButton::GetCaption() const
 {
     const int id = objectName().toInt();
-    if (id == kProductNameId) {
-        std::u16string product;
-        CQxConfig::Instance()->GetProductName(product);
-        return product;
-    }
+    if (id == kProductNameId)
+        return qx::appui::ProductName();
     std::u16string caption = id > 0 ? qx::appui::LoadTextW(unsigned(id)) : std::u16string();
     if (caption.empty())
         caption = qx::appui::GetWindowTextW(*this).substr(0, qx::appui::kMaxWindowText);

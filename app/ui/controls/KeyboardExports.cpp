@@ -131,10 +131,14 @@ std::optional<std::u16string> RunPasswordKeyboard(int type, unsigned position, s
                        std::pair{kPasswordKeyboardParam, 1});
 }
 
+bool IsSoftkeyEnabled(const qx::UiHooks& hooks)
+{
+    return hooks.softkeyEnabled ? hooks.softkeyEnabled() : true;
+}
+
 bool IsSoftkeyEnabled()
 {
-    const auto& hook = qx::UiHooks::Instance().softkeyEnabled;
-    return hook ? hook() : true;
+    return IsSoftkeyEnabled(qx::UiHooks::Instance());
 }
 
 bool ReadSoftkeySetting(const qx::platform::ProfileStore& profile)

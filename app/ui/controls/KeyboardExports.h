@@ -8,6 +8,9 @@
 
 class QWidget;
 
+namespace qx {
+struct UiHooks;
+}
 namespace qx::platform {
 class ProfileStore;
 }
@@ -54,7 +57,9 @@ inline constexpr int kPasswordKeyboardWidth = 600;
 inline constexpr KEYPAD_PARAM kPasswordKeyboardParam = KEYPAD_PARAM(18);
 std::optional<std::u16string> RunPasswordKeyboard(int type, unsigned position, std::u16string_view text);
 
-// Whether edits open the keyboard: UiHooks' softkeyEnabled, on while unset.
+// Whether edits open the keyboard: the hooks' softkeyEnabled, on while unset. Without
+// hooks, the process's: the edits the dialog templates make without arguments ask there.
+bool IsSoftkeyEnabled(const qx::UiHooks& hooks);
 bool IsSoftkeyEnabled();
 // The application's reading of the switch: the profile value "Softkey" of the section
 // "Softkey", default 1; any value but 0 is on.

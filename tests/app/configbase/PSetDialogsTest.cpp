@@ -84,8 +84,11 @@ TEST(NewParameterNameDlg, Grab)
 
 class ScriptingDefaults : public qx::test::ClientFixture {
 protected:
+    // A fresh client of the test's own (a table's next case starts anew), bound to a file
+    // of the known database with these scripts.
     void Open(const std::vector<std::pair<std::string, std::string>>& entries)
     {
+        client = std::make_unique<CDatabaseClient>(hooks->uiHooks);
         OpenFile([&](CPerDatabase& db) {
             qx::test::FillKnownDatabase(db);
             for (const auto& [name, text] : entries) {
@@ -158,7 +161,6 @@ TEST_F(ScriptingDefaults, WritesOnlyWhatChanged)
         if (c.refused) {
             EXPECT_EQ(ModalHost::Log().back().text.substr(0, 16), "Der Name darf fo");
         }
-        CDatabaseClient::DestroyInstance();
     }
 }
 

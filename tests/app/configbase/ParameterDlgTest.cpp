@@ -16,7 +16,7 @@
 #include <sstream>
 
 #include "app/screen/DeviceColours.h"
-#include "tests/app/shell/InstanceServices.h"
+#include "tests/app/shell/FixtureServices.h"
 #include "app/shell/CLaserStatus.h"
 #include "app/shell/ControlHost.h"
 #include "app/ui/UiHooks.h"
@@ -117,11 +117,26 @@ int PdfPages(const std::string& file)
 
 class ParameterDlgTest : public qx::test::ClientFixture {
 protected:
+    void SetUp() override
+    {
+        ClientFixture::SetUp();
+        own = std::make_unique<qx::test::FixtureServices>(Client(), hooks->uiHooks);
+    }
+    // The services the dialog is made with: the test's own over the fixture's client.
+    const qx::shell::AppServices& Services() const { return own->Get(); }
+    // A fresh client and services (a table's next case starts anew).
+    void Renew()
+    {
+        own.reset();
+        client = std::make_unique<CDatabaseClient>(hooks->uiHooks);
+        own = std::make_unique<qx::test::FixtureServices>(*client, hooks->uiHooks);
+    }
     // The known database, with the "Laser" "TYPE" given (none: no entry), P1 of that many
     // levels, and whatever more adds.
     void Open(std::optional<std::string> type = {}, int levels = 1,
               const std::function<void(CPerDatabase&)>& more = {})
     {
+        Renew();
         OpenFile([&](CPerDatabase& db) {
             qx::test::FillKnownDatabase(db);
             if (type)
@@ -147,15 +162,17 @@ protected:
     void TearDown() override
     {
         Client().SetFileManager(nullptr);
+        own.reset();
         ClientFixture::TearDown();
     }
     ChangeLog files;
+    std::unique_ptr<qx::test::FixtureServices> own;
 };
 
 TEST_F(ParameterDlgTest, ApplyStoresTheEditedLevelOnBothSides)
 {
     Open();
-    CParameterDlg dialog(qx::test::InstanceServices(), "P1");
+    CParameterDlg dialog(Services(), "P1");
     dialog.show();
     QApplication::processEvents();
     EXPECT_EQ(TextOf(FindControl(&dialog, 12273)), "Schließen");
@@ -182,7 +199,7 @@ TEST_F(ParameterDlgTest, ApplyStoresTheEditedLevelOnBothSides)
 TEST_F(ParameterDlgTest, KeysTypedIntoAFieldAreStoredByOk)
 {
     Open();
-    CParameterDlg dialog(qx::test::InstanceServices(), "P1");
+    CParameterDlg dialog(Services(), "P1");
     ModalHost::Expect(ModalAnswer{-1, {}, [&](QWidget& shown) {
                                       auto* edit = FindControl<QLineEdit>(&shown, CParameterDlg::IDC_INTENSITY);
                                       ASSERT_NE(edit, nullptr);
@@ -203,7 +220,7 @@ TEST_F(ParameterDlgTest, KeysTypedIntoAFieldAreStoredByOk)
 TEST_F(ParameterDlgTest, OkWithAValueOutOfRangeStoresNothingAndStaysOpen)
 {
     Open();
-    CParameterDlg dialog(qx::test::InstanceServices(), "P1");
+    CParameterDlg dialog(Services(), "P1");
     ModalHost::Expect(ModalAnswer{-1, {}, [&](QWidget& shown) {
                                       Type(shown, CParameterDlg::IDC_JUMP_DELAY, "6000");
                                       ModalHost::Expect(qx::ui::IDOK);  // the range message
@@ -226,7 +243,7 @@ TEST_F(ParameterDlgTest, OkWithAValueOutOfRangeStoresNothingAndStaysOpen)
 TEST_F(ParameterDlgTest, ProposedNamesAndNewSet)
 {
     Open();
-    CParameterDlg dialog(qx::test::InstanceServices(), "P1");
+    CParameterDlg dialog(Services(), "P1");
     dialog.show();
     QApplication::processEvents();
     EXPECT_EQ(dialog.ProposeNewName(), "Parameter neu_0");
@@ -246,7 +263,7 @@ TEST_F(ParameterDlgTest, AddAndRemoveLevels)
         set->SetAttribute("ActualIndex", "2");
         set->SetAttribute("JumpDelay", "222");
     });
-    CParameterDlg dialog(qx::test::InstanceServices(), "P1");
+    CParameterDlg dialog(Services(), "P1");
     dialog.show();
     QApplication::processEvents();
     ASSERT_EQ(dialog.GetMaxUsedIndex(), 3);
@@ -282,7 +299,7 @@ TEST_F(ParameterDlgTest, AddAndRemoveLevels)
 TEST_F(ParameterDlgTest, FieldRulesInTheDialog)
 {
     Open();
-    CParameterDlg dialog(qx::test::InstanceServices(), "P1");
+    CParameterDlg dialog(Services(), "P1");
     dialog.show();
     QApplication::processEvents();
     Type(dialog, CParameterDlg::IDC_QSWITCH, "20");
@@ -314,7 +331,7 @@ TEST_F(ParameterDlgTest, RowsFollowTheLaserType)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Open(c.type);
-        CParameterDlg dialog(qx::test::InstanceServices(), "P1");
+        CParameterDlg dialog(Services(), "P1");
         dialog.show();
         QApplication::processEvents();
         EXPECT_EQ(dialog.GetLaserKind().qSwitched, c.qSwitchShown);
@@ -331,14 +348,13 @@ TEST_F(ParameterDlgTest, RowsFollowTheLaserType)
         EXPECT_FALSE(FindControl(&dialog, CParameterDlg::IDC_FPS)->isVisible());
         EXPECT_EQ("", qx::test::ClippedTexts(dialog));
         dialog.close();
-        CDatabaseClient::DestroyInstance();
     }
 }
 
 TEST_F(ParameterDlgTest, PrintsOnePageOfTheWorkingValuesToPdf)
 {
     Open({}, 1, [](CPerDatabase& db) { AddLaserEntry(db, "MAXIMUM_LASER_PULSE_WIDTH", "200"); });
-    CParameterDlg dialog(qx::test::InstanceServices(), "P1");
+    CParameterDlg dialog(Services(), "P1");
     dialog.show();
     QApplication::processEvents();
     // Unapplied edits are printed.
@@ -377,7 +393,7 @@ TEST_F(ParameterDlgTest, PrintsOnePageOfTheWorkingValuesToPdf)
 TEST_F(ParameterDlgTest, PrintsChosenLevelsFromTheDatabase)
 {
     Open("CO2", 3);
-    CParameterDlg dialog(qx::test::InstanceServices(), "P1");
+    CParameterDlg dialog(Services(), "P1");
     dialog.show();
     QApplication::processEvents();
     const auto pages = dialog.LevelPrintPages({"1", "2", "3"});
@@ -402,7 +418,7 @@ TEST_F(ParameterDlgTest, CwLevelKeepsItsFrequencyWhenWritten)
         set->SetAttribute("LaserFrequency", "12345");
         set->SetAttribute("Queueswitch", "7");
     });
-    CParameterDlg dialog(qx::test::InstanceServices(), "P1");
+    CParameterDlg dialog(Services(), "P1");
     dialog.show();
     QApplication::processEvents();
     EXPECT_TRUE(FindControl<QAbstractButton>(&dialog, CParameterDlg::IDC_CW)->isChecked());
@@ -439,7 +455,7 @@ TEST_F(ParameterDlgTest, MixedJobListsTheLevelsOfEverySet)
         job->GetRealOrder()->SetPrepared(true);
     });
     ModalHost::Expect(qx::ui::IDOK);  // no name, but a job: nothing asked; spare answer unused
-    CParameterDlg dialog(qx::test::InstanceServices());
+    CParameterDlg dialog(Services());
     dialog.show();
     QApplication::processEvents();
     ModalHost::Reset();
@@ -499,26 +515,25 @@ TEST_F(ParameterDlgTest, AccessRightsDisableFieldsButNotTheArrows)
         xml += "</Level2></AccessRights>";
         std::filesystem::create_directories(config.file("quorvantix"));
         std::ofstream(config.file("quorvantix/AccessRights.xml")) << xml;
-        CAccessRights rights;
+        CAccessRights rights{CQxConfig()};
         rights.Load();  // level 2
-        qx::UiHooks::Instance().accessRights = [&rights] { return &rights; };
-        CParameterDlg dialog(qx::test::InstanceServices(), "P1");
+        hooks->uiHooks.accessRights = [&rights] { return &rights; };
+        CParameterDlg dialog(Services(), "P1");
         dialog.show();
         QApplication::processEvents();
         for (const int id : c.disabled)
             EXPECT_FALSE(FindControl(&dialog, id)->isEnabled()) << id;
         for (const int id : c.enabled)
             EXPECT_TRUE(FindControl(&dialog, id)->isEnabled()) << id;
-        qx::UiHooks::Instance().accessRights = nullptr;
+        hooks->uiHooks.accessRights = nullptr;
         dialog.close();
-        CDatabaseClient::DestroyInstance();
     }
 }
 
 TEST_F(ParameterDlgTest, RefreshShowsWhatTheDatabaseHoldsNow)
 {
     Open();
-    CParameterDlg dialog(qx::test::InstanceServices(), "P1");
+    CParameterDlg dialog(Services(), "P1");
     dialog.show();
     QApplication::processEvents();
     Type(dialog, CParameterDlg::IDC_JUMP_DELAY, "401");
@@ -548,11 +563,11 @@ TEST_F(ParameterDlgTest, ApplyWhileTheJobsSetIsMarkedAsksFirst)
         Open();
         Client().SetOnline(true);
         ConnectedLink link;
-        CLaserStatus* status = CLaserStatus::Instance();
+        CLaserStatus* status = &own->LaserStatus();
         status->SetConnectionControl(&link);
         status->SetActualJob("J1");
         status->SetMarkingActive(true);
-        CParameterDlg dialog(qx::test::InstanceServices(), "P1");
+        CParameterDlg dialog(Services(), "P1");
         ModalHost::Expect(ModalAnswer{-1, {}, [&](QWidget& shown) {
                                           Type(shown, CParameterDlg::IDC_JUMP_DELAY, "321");
                                           ModalHost::Expect(c.answer);
@@ -566,15 +581,13 @@ TEST_F(ParameterDlgTest, ApplyWhileTheJobsSetIsMarkedAsksFirst)
         EXPECT_TRUE(warned);
         EXPECT_EQ(qx::test::ServerProperty(*fileControl, "PSet", "P1", "JumpDelay") == "321", c.stored);
         status->SetConnectionControl(nullptr);
-        CLaserStatus::ReleaseInstance();
-        CDatabaseClient::DestroyInstance();
     }
 }
 
 TEST_F(ParameterDlgTest, OpenedForTheJobApplyMakesThePickedSetTheJobs)
 {
     Open();
-    CParameterDlg dialog(qx::test::InstanceServices());
+    CParameterDlg dialog(Services());
     dialog.show();
     QApplication::processEvents();
     auto* sets = FindControl<QComboBox>(&dialog, CParameterDlg::IDC_SET_LIST);
@@ -593,7 +606,7 @@ TEST_F(ParameterDlgTest, OpenedForTheJobApplyMakesThePickedSetTheJobs)
 TEST_F(ParameterDlgTest, LevelsAtTheLimitOrInUseStay)
 {
     Open({}, 10);
-    CParameterDlg dialog(qx::test::InstanceServices(), "P1");
+    CParameterDlg dialog(Services(), "P1");
     dialog.show();
     QApplication::processEvents();
     ASSERT_EQ(dialog.GetMaxIndex(), 10);
@@ -621,7 +634,7 @@ TEST_F(ParameterDlgTest, LevelsAtTheLimitOrInUseStay)
 TEST_F(ParameterDlgTest, DeleteErasesTheSelectedSetOnBothSides)
 {
     Open();
-    CParameterDlg dialog(qx::test::InstanceServices(), "P2");
+    CParameterDlg dialog(Services(), "P2");
     dialog.show();
     QApplication::processEvents();
     EXPECT_FALSE(FindControl(&dialog, CParameterDlg::IDC_DELETE)->isVisible());
@@ -643,7 +656,7 @@ TEST_F(ParameterDlgTest, InchesShowAndKeepTheStoredValues)
         set->SetAttribute("vJump", "2540");
         set->SetAttribute("LineWidth", "254");
     });
-    CParameterDlg dialog(qx::test::InstanceServices(), "P1");
+    CParameterDlg dialog(Services(), "P1");
     dialog.show();
     QApplication::processEvents();
     EXPECT_EQ(TextOf(FindControl(&dialog, CParameterDlg::IDC_JUMP_SPEED)), "100.000");
@@ -659,7 +672,6 @@ TEST_F(ParameterDlgTest, InchesShowAndKeepTheStoredValues)
 
 TEST_F(ParameterDlgTest, WithoutDatabaseOrJobTheDialogSaysSo)
 {
-    CDatabaseClient::GetInstance();
     ModalHost::Reset();
     ModalHost::Expect(ModalAnswer{-1, {}, [](QWidget& shown) {
                                       // The starting values, none of them out of range.
@@ -667,7 +679,7 @@ TEST_F(ParameterDlgTest, WithoutDatabaseOrJobTheDialogSaysSo)
                                       Click(shown, CParameterDlg::IDC_CANCEL);
                                   }});
     ModalHost::Expect(qx::ui::IDOK);
-    EXPECT_EQ(CParameterDlg::Edit(qx::test::InstanceServices(), "", nullptr), qx::ui::IDCANCEL);
+    EXPECT_EQ(CParameterDlg::Edit(Services(), "", nullptr), qx::ui::IDCANCEL);
     bool told = false;
     for (const auto& request : ModalHost::Log())
         told |= request.text == "Keine Datenbank ausgewählt.";

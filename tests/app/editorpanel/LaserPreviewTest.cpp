@@ -59,7 +59,7 @@ protected:
         PanelTest::SetUp();
         online = MakeRef<ScriptedMarkControl>();
         offline = MakeRef<ScriptedMarkControl>();
-        preview = std::make_unique<CLaserPreviewDlg>(InstanceServices());
+        preview = std::make_unique<CLaserPreviewDlg>(Services());
         preview->GetOnlineView().AttachDispatch(DispatchPtr(online.Get()));
         preview->GetOfflineView().AttachDispatch(DispatchPtr(offline.Get()));
         preview->show();

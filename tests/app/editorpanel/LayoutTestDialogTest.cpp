@@ -72,7 +72,7 @@ protected:
         connection.AttachDispatch(DispatchPtr(connectionObject.Get()));
         // The services as the editor hands them on, their direct marking the recording one.
         shell.directMarking = &direct;
-        services = std::make_unique<qx::shell::AppServices>(InstanceServices());
+        services = std::make_unique<qx::shell::AppServices>(Services());
         services->shell = &shell;
         dialog = std::make_unique<CLayoutTestDlg>(*services);
         dialog->SetConnectionControl(&connection);

@@ -59,12 +59,13 @@ void FillPanelDatabase(CPerDatabase& db)
 void PanelTest::SetUp()
 {
     ClientFixture::SetUp();
+    own = std::make_unique<FixtureServices>(Client(), hooks->uiHooks);
     SetAppProfile(&profile);
     qx::editor::RegisterComponentTextReader();
     OpenFile(FillPanelDatabase);
     BindFileSide();
-    ASSERT_TRUE(CDatabaseClient::GetInstance()->SetDefault("Head", "H1", false));
-    panel = std::make_unique<TestPanel>();
+    ASSERT_TRUE(Client().SetDefault("Head", "H1", false));
+    panel = std::make_unique<TestPanel>(Services());
     panel->resize(1024, 768);
     panel->OnInitDialog();
     target = qx::ui::MessageHub::Instance().Register(
@@ -77,8 +78,8 @@ void PanelTest::TearDown()
     panel.reset();
     EXPECT_EQ(qx::ui::ModalHost::PendingAnswers(), 0u);
     qx::ui::ModalHost::Reset();
-    CQuorvantixCommands::GetInstance()->m_strOrderName.clear();
     SetAppProfile(nullptr);
+    own.reset();
     ClientFixture::TearDown();
 }
 

@@ -20,17 +20,15 @@
 #include "uikit/ModalHost.h"
 #include "app/shell/CLaserStatus.h"
 #include "app/shell/ControlHost.h"
-#include "tests/app/shell/InstanceServices.h"
+#include "tests/app/shell/FixtureServices.h"
 #include "tests/app/shell/ScriptedObjects.h"
 #include "tests/app/ui/dbclient/DbClientTestKit.h"
 
 namespace qx::test {
 
-// The panel with its set-up step open to the tests.
-// It works on the process's services: the fixtures bind the process's database client.
+// The panel with its set-up step open to the tests; made with the test's services.
 class TestPanel : public CLayoutEditGraphDialog {
 public:
-    TestPanel() : CLayoutEditGraphDialog(InstanceServices()) {}
     using CLayoutEditGraphDialog::CLayoutEditGraphDialog;
     using CLayoutEditGraphDialog::OnInitDialog;
 };
@@ -57,7 +55,7 @@ void FillPanelDatabase(CPerDatabase& db);
 // laser control records its Stop.
 class MarkingLaser {
 public:
-    explicit MarkingLaser(const std::string& job)
+    MarkingLaser(CLaserStatus& laserStatus, const std::string& job) : m_status(laserStatus)
     {
         connectionObject = MakeRef<ScriptedObject>();
         laserObject = MakeRef<ScriptedObject>();
@@ -67,7 +65,7 @@ public:
         });
         connection.AttachDispatch(DispatchPtr(connectionObject.Get()));
         laser.AttachDispatch(DispatchPtr(laserObject.Get()));
-        CLaserStatus* status = CLaserStatus::Instance();
+        CLaserStatus* status = &m_status;
         status->SetConnectionControl(&connection);
         status->SetLaserControl(&laser);
         status->SetActualJob(job);
@@ -75,7 +73,7 @@ public:
     }
     ~MarkingLaser()
     {
-        CLaserStatus* status = CLaserStatus::Instance();
+        CLaserStatus* status = &m_status;
         status->SetConnectionControl(nullptr);
         status->SetLaserControl(nullptr);
         status->SetActualJob("");
@@ -84,6 +82,9 @@ public:
     qx::shell::CActiveConnectionControl connection;
     DispatchDriver laser;
     int stops = 0;
+
+private:
+    CLaserStatus& m_status;
 };
 
 class PanelTest : public ClientFixture {
@@ -107,7 +108,11 @@ protected:
     std::intptr_t Send(unsigned msg, std::intptr_t lParam = 0);
     CQuorvantixCommands& Request() { return panel->GetServices().Commands(); }
 
+    // The services the panels are made with: the test's own over the fixture's client.
+    const qx::shell::AppServices& Services() const { return own->Get(); }
+
     qx::platform::MemoryProfile profile;
+    std::unique_ptr<FixtureServices> own;
     std::unique_ptr<TestPanel> panel;
     qx::ui::TargetId target = 0;
 };

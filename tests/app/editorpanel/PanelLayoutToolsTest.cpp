@@ -37,13 +37,13 @@ protected:
     void SetUp() override
     {
         PanelTest::SetUp();
-        tools = std::make_unique<TestPanel>();
+        tools = std::make_unique<TestPanel>(Services());
         tools->OnInitDialog();
-        qx::UiHooks::Instance().graphModel = [this]() -> qx::IGraphModel* { return &tools->GetModel(); };
+        hooks->uiHooks.graphModel = [this]() -> qx::IGraphModel* { return &tools->GetModel(); };
     }
     void TearDown() override
     {
-        qx::UiHooks::Instance().graphModel = nullptr;
+        hooks->uiHooks.graphModel = nullptr;
         tools.reset();
         PanelTest::TearDown();
     }

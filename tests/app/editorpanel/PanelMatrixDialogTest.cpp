@@ -21,7 +21,7 @@ using PanelMatrixDialog = PanelTest;
 
 TEST_F(PanelMatrixDialog, TheMatrixCommandShowsAndHidesTheDialogOverTheSelectedMatrix)
 {
-    TestPanel editor;
+    TestPanel editor(Services());
     editor.OnInitDialog();
     CGraphMatrixPropDlg* dialog = editor.GetToolWindows().GetMatrixPropDlg();
     ASSERT_NE(dialog, nullptr);

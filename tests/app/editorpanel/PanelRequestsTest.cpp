@@ -43,7 +43,7 @@ TEST_F(PanelTest, LayersOfTheEditorsTemplate)
 // changed: a remote text with two layers reaches the layers it answers for.
 TEST_F(PanelTest, AHiddenPanelAnswersWithTheTemplatesNewLayers)
 {
-    TestPanel hidden;
+    TestPanel hidden(Services());
     Client().SetActualJobName("J3");
     hidden.ReloadTemplate();
     Request().m_strName = "J3";
@@ -285,7 +285,7 @@ TEST_F(PanelTest, IndexLevelOfTheEditorsLayer)
 TEST_F(PanelTest, AHiddenPanelFollowsTheActualJobsNewText)
 {
     qx::ui::MessageHub::Instance().Unregister(target);
-    panel = std::make_unique<TestPanel>();
+    panel = std::make_unique<TestPanel>(Services());
     panel->resize(1024, 768);
     panel->EnsureInitialised();
     target = qx::ui::MessageHub::Instance().Register(

@@ -33,7 +33,7 @@ protected:
     void SetUp() override
     {
         PanelTest::SetUp();
-        editor = std::make_unique<TestPanel>();
+        editor = std::make_unique<TestPanel>(Services());
         editor->OnInitDialog();
         toolbar().show();
     }
@@ -172,7 +172,7 @@ TEST_F(PanelSecondToolbar, SavingWhileTheLaserMarksTheJobNeedsTheWarning)
     editor->GetController()->SelectComponents(all);
     ASSERT_TRUE(editor->GetController()->CreateMoveCommand(10000, 0));
     const std::string before = LocalText("Plain");
-    MarkingLaser marking("Plain");
+    MarkingLaser marking(own->LaserStatus(), "Plain");
     Client().SetOnline(true);
     // Cancel ends the flow: nothing stored, the laser goes on.
     ModalHost::Expect(T::kCmdSave);

@@ -739,7 +739,7 @@ TEST_F(PanelTest, LeavingAChangedTemplateWhileTheLaserMarksIt)
     panel->show();
     Load("J3");
     const std::string before = LocalText("J3");
-    MarkingLaser marking("J3");
+    MarkingLaser marking(own->LaserStatus(), "J3");
     struct Case {
         const char* name;
         int warningAnswer;

@@ -54,7 +54,7 @@ TEST(PanelServices, ThePanelWorksOnTheServicesItWasHanded)
 
 TEST_F(PanelTest, ToolWindowsTakeTheirPlacesFromTheProfileWithinTheScreen)
 {
-    TestPanel placed;
+    TestPanel placed(Services());
     placed.OnInitDialog();
     CEditorToolWindows& windows = placed.GetToolWindows();
     QWidget* container = windows.GetPropertyContainer();
@@ -105,7 +105,7 @@ TEST_F(PanelTest, ShowingWithoutDatabaseOrHeadSaysSo)
     EXPECT_EQ(ModalHost::Log().back().text, "Sie müssen eine Datenbank auswählen.");
     panel->hide();
     BindFileSide();
-    ASSERT_TRUE(CDatabaseClient::GetInstance()->SetDefault("Head", "Nothing", false));
+    ASSERT_TRUE(Client().SetDefault("Head", "Nothing", false));
     local.EraseEntry("Heads", "H1");
     ModalHost::Expect(qx::ui::IDOK);
     panel->show();
@@ -119,7 +119,7 @@ TEST_F(PanelTest, MaintenanceKeys)
     EXPECT_FALSE(panel->OnMaintenanceKey(Qt::Key_F9, Qt::ShiftModifier)) << "outside maintenance mode";
     EXPECT_EQ(IsHiResDisplay(), hiRes);
     // A panel of a program started with "maintenance".
-    qx::shell::AppServices services = InstanceServices();
+    qx::shell::AppServices services = Services();
     services.maintenance = true;
     TestPanel maintained(services);
     ModalHost::Expect(qx::ui::IDOK);
@@ -227,7 +227,7 @@ TEST_F(PanelTest, ChoosingTheProductConfiguration)
         SCOPED_TRACE(c.name);
         files.saves = 0;
         fileControl->Clear();
-        CLayoutProductListDlg dialog(*CDatabaseClient::GetInstance());
+        CLayoutProductListDlg dialog(Client());
         ModalHost::Expect(ModalAnswer{c.button, {}, [&](QWidget& shown) {
                                           auto* box = FindControl<CUniComboBox>(&shown, CLayoutProductListDlg::IDC_PRODUCTS);
                                           ASSERT_NE(box, nullptr);

@@ -451,13 +451,13 @@ TEST(MainWindow, ServiceModeKeepsTheWindowMinimised)
 {
     ShellWorld world(1);
     auto dlg = world.Open();
-    CQxConfig::Instance()->SetUIServiceMode(true);
+    world.set.Config().SetUIServiceMode(true);
     dlg->showMinimized();
     ProcessEvents(20);
     dlg->showNormal();
     ProcessEvents(20);
     EXPECT_TRUE(dlg->isMinimized());
-    CQxConfig::Instance()->SetUIServiceMode(false);
+    world.set.Config().SetUIServiceMode(false);
     dlg->showNormal();
     ProcessEvents(20);
     EXPECT_FALSE(dlg->isMinimized());

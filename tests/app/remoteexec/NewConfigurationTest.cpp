@@ -11,17 +11,17 @@
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/model/CProductConf.h"
 #include "tests/app/remoteexec/UICommandsTestSupport.h"
-#include "tests/app/shell/InstanceServices.h"
+#include "tests/app/shell/FixtureServices.h"
 #include "tests/app/ui/dbclient/DbClientTestKit.h"
 
 namespace qx::test {
 namespace {
 
 // The executor's server and its client as a helper of a database-client fixture.
-// The executor is handed the client the fixture binds (the process's one).
+// The executor is handed the test's services over the client the fixture binds.
 class ExecutorServer final : public UICommandsServer {
 public:
-    ExecutorServer() : UICommandsServer(InstanceServices()) {}
+    explicit ExecutorServer(const qx::shell::AppServices& services) : UICommandsServer(services) {}
     void TestBody() override {}
 };
 
@@ -30,11 +30,12 @@ protected:
     void SetUp() override
     {
         ClientFixture::SetUp();
+        own = std::make_unique<FixtureServices>(Client(), hooks->uiHooks);
         ASSERT_TRUE(CDatabaseClient::LoadDefaults(dir.file("no-defaults.txt")));
         OpenFile();
         BindFileSide();
         // After the fixture made the client the executor is handed.
-        m_server = std::make_unique<ExecutorServer>();
+        m_server = std::make_unique<ExecutorServer>(own->Get());
         ExecutorServer& server = *m_server;
         server.SetUp();
         RegisterParameterLayoutCommands();
@@ -47,6 +48,7 @@ protected:
         if (m_server)
             m_server->TearDown();
         m_server.reset();
+        own.reset();
         ClientFixture::TearDown();
     }
     // The value of a "ProductConfigurationValue" reply; "<reply>" for any other reply.
@@ -59,6 +61,7 @@ protected:
         return reply.substr(10 + head.size(), reply.size() - 11 - head.size());
     }
 
+    std::unique_ptr<FixtureServices> own;
     std::unique_ptr<ExecutorServer> m_server;
 };
 

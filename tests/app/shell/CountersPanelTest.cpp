@@ -61,7 +61,7 @@ public:
         ModalHost::BeginScript([](const std::string& what) { ADD_FAILURE() << "unscripted " << what; });
         laserDriver.AttachDispatch(qx::DispatchPtr(laser));
         window.resize(qx::ui::IdDialog::Dlu(0, 0, 353, 202).size());
-        counters = new Lot(window, laserDriver, [this] { return mode; });
+        counters = new Lot(window, laserDriver, [this] { return mode; }, shell.services.uiHooks);
         window.show();
         ProcessEvents();
     }

@@ -266,7 +266,7 @@ TEST(JobListsDialog, OkWritesEveryJobOfTheKindOnBothSides)
     {
         ListsWorld w;
         CDirtyFlags word;
-        CDirtyFlagRegistry::Instance()->Register(&word);
+        w.world.shell.set.DirtyFlags().Register(&word);
         word.Clear(0xFF);
         w.Run(0, 1, [&](ListDlg& dialog) {
             ListsWorld::SelectRow(dialog, 0);
@@ -277,7 +277,7 @@ TEST(JobListsDialog, OkWritesEveryJobOfTheKindOnBothSides)
         EXPECT_EQ(w.Local("L"), (std::vector<std::string>{"5:TplB", "7:TplA"}));
         EXPECT_TRUE(word.Test(2));
         EXPECT_EQ(w.files.calls, (std::vector<std::string>{"AutoSave 1", "Refresh 1"}));
-        CDirtyFlagRegistry::Instance()->Unregister(&word);
+        w.world.shell.set.DirtyFlags().Unregister(&word);
     }
     {
         // A batch with mode value 0 and each element with position 1; a sequence with 1.

@@ -76,7 +76,7 @@ protected:
         ASSERT_TRUE(control->SetPropertyW("ConfigFile", configFile));
         ASSERT_TRUE(control->ConnectW("Ethernet", "Sim"));
         ASSERT_TRUE(control->IsConnectedToLaser());
-        CLaserStatus::Instance()->SetConnectionControl(control);
+        shell.set.LaserStatus().SetConnectionControl(control);
 
         // The database client on the controller side, with the jobs' kinds in its local copy.
         ASSERT_TRUE(database.CreateDispatch("Zentrivo.ActiveDatabaseControl.1"));
@@ -84,7 +84,7 @@ protected:
         for (const char* job : {"J1", "J2"})
             local.InsertEntry(new COrder(&local), "Order", job);
         local.InsertEntry(new COrderMap(&local), "Order", "L1");
-        client = CDatabaseClient::GetInstance();
+        client = &shell.set.Database();
         client->SetDatabase(&local);
         client->SetDatabaseControl(database.GetDispatch());
         client->SetConnectionControl(control->FetchDispatch());
@@ -94,7 +94,12 @@ protected:
     void TearDown() override
     {
         panel.reset();
-        CDatabaseClient::DestroyInstance();
+        // The world's client lets go of the controls and the database before they go.
+        if (client) {
+            client->SetDatabaseControl({});
+            client->SetConnectionControl({});
+            client->SetDatabase(nullptr);
+        }
         database.ReleaseDispatch();
         if (main)
             main->GetConnectionControl2()->Disconnect();
@@ -152,7 +157,7 @@ TEST_F(JobPanelSimTest, ChoosingAJobMakesItTheControllersActualJobAndItsEventKee
 {
     CDirtyFlags word;
     word.Clear(0xFF);
-    CDirtyFlagRegistry::Instance()->Register(&word);
+    shell.set.DirtyFlags().Register(&word);
     COperationJobDialog& job = Open();
     ASSERT_EQ(BoxTexts(), (std::vector<std::string>{"J1", "J2", "L1"}));
     main->GetLaserPreview();
@@ -163,7 +168,7 @@ TEST_F(JobPanelSimTest, ChoosingAJobMakesItTheControllersActualJobAndItsEventKee
     Q_EMIT job.GetJobCombo()->activated(1);   // and the confirmation
     EXPECT_EQ(client->GetActualJobName(), "J2");
     std::string cached;
-    ASSERT_TRUE(CLaserStatus::Instance()->GetActualJob(cached));
+    ASSERT_TRUE(shell.set.LaserStatus().GetActualJob(cached));
     EXPECT_EQ(cached, "J2");
     EXPECT_TRUE(WaitForText("cmd", qx::sim::SimRecord::Dir::In, "SyncOrderSelect:J2:"));
     EXPECT_TRUE(word.Test(0x08));
@@ -183,7 +188,7 @@ TEST_F(JobPanelSimTest, ChoosingAJobMakesItTheControllersActualJobAndItsEventKee
     job.SetActualJob("J1");
     EXPECT_TRUE(PumpUntil([&] { return ControllerJob() == "J1" && job.GetShownJob() == "J1"; }));
     EXPECT_EQ(client->GetActualJobName(), "J2") << "only the controller's actual job is written";
-    CDirtyFlagRegistry::Instance()->Unregister(&word);
+    shell.set.DirtyFlags().Unregister(&word);
 }
 
 TEST_F(JobPanelSimTest, ThePanelShowsTheJobBoxWithItsImagesAndDrawsTheJob)

@@ -200,7 +200,7 @@ TEST(JobPanel, SelectingAJobMakesItTheActualJobOnceAndLeavesTheSameStateOnTheSec
     world.client->SetActualJobName("J1");
     CDirtyFlags other;
     other.Clear(0xFF);
-    CDirtyFlagRegistry::Instance()->Register(&other);
+    world.shell.set.DirtyFlags().Register(&other);
     JobDlg& panel = world.Open();
     world.Take();
     world.shell.log.clear();
@@ -229,7 +229,7 @@ TEST(JobPanel, SelectingAJobMakesItTheActualJobOnceAndLeavesTheSameStateOnTheSec
     panel.SetActualJob("J1");
     EXPECT_EQ(world.Take(), (JobLines{"laser Set ActualJob=J1"}));
     EXPECT_EQ(world.client->GetActualJobName(), "J2");
-    CDirtyFlagRegistry::Instance()->Unregister(&other);
+    world.shell.set.DirtyFlags().Unregister(&other);
 }
 
 TEST(JobPanel, ShowJobSetsTheControlsAndDrawsByKind)
@@ -675,7 +675,7 @@ TEST(JobPanel, RightsDisableTheJobSelectionAndKeypadsFollowTheSoftkeySetting)
     world.shell.rights.SetAccessControl(true);
     world.shell.rights.SetLevel(0);
     world.shell.profile.WriteProfileInt("Softkey", "Softkey", 0);
-    qx::UiHooks::Instance().softkeyEnabled = [&] { return qx::appui::ReadSoftkeySetting(world.shell.profile); };
+    world.shell.set.Hooks().softkeyEnabled = [&] { return qx::appui::ReadSoftkeySetting(world.shell.profile); };
     JobDlg& panel = world.Open();
     panel.EnableJobSelection();
     for (int id : {JobDlg::IDC_JOB, JobDlg::IDC_JOB_LISTS, JobDlg::IDC_JOB_SEQUENCES, JobDlg::IDC_JOB_BATCHES})
@@ -700,7 +700,7 @@ TEST(JobPanel, RightsDisableTheJobSelectionAndKeypadsFollowTheSoftkeySetting)
     for (int id : {JobDlg::IDC_NUMBER, JobDlg::IDC_SERIAL, JobDlg::IDC_X, JobDlg::IDC_Y, JobDlg::IDC_ROTATION, JobDlg::IDC_ZOOM})
         EXPECT_FALSE(FindControl<CSKPEdit>(&panel, id)->IsOnScreenKeypadEnabled()) << id;
     EXPECT_FALSE(FindControl<CGraphEditCtrl>(&panel, JobDlg::IDC_PROMPT)->GetKeyboard().enabled);
-    qx::UiHooks::Instance().softkeyEnabled = nullptr;
+    world.shell.set.Hooks().softkeyEnabled = nullptr;
 }
 
 TEST(JobPanel, TheOperatorPageShowsThePanelOnItsSetupTabAndRoutesTheJobRequests)

@@ -248,7 +248,7 @@ public:
             return Variant::FromBool(true);
         });
         connection = qx::MakeRef<ScriptedObject>();
-        client = CDatabaseClient::GetInstance();
+        client = &shell.set.Database();
         client->SetDatabase(&local);
         client->SetDatabaseControl(DispatchPtr(database));
         client->SetConnectionControl(DispatchPtr(connection));
@@ -260,7 +260,10 @@ public:
     {
         panel.reset();
         main.reset();
-        CDatabaseClient::DestroyInstance();
+        // The world's client lets go of the controls and the database before they go.
+        client->SetDatabaseControl({});
+        client->SetConnectionControl({});
+        client->SetDatabase(nullptr);
         ModalHost::EndScript();
         RegisterMarkControl();
         RegisterDbObjectControls();

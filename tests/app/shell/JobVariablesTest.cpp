@@ -543,7 +543,7 @@ TEST(JobVariables, VariableListIsReadBeforeTheJobTabWasEverOpened)
         QWidget* panel = page.GetJobPanel()->GetWindow();
         EXPECT_FALSE(panel->isVisible());
         const int made = v.made;
-        CQuorvantixCommands& request = *CQuorvantixCommands::GetInstance();
+        CQuorvantixCommands& request = v.world.shell.set.Commands();
         const struct {
             std::string job, list;
         } cases[] = {{"J3", "1:Serial:S1:00042"}, {"none", "0"}};

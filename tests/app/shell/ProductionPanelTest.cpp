@@ -38,6 +38,7 @@
 #include "server/dbobject/CActiveDbObject.h"
 #include "server/lasercontrol/CActiveLaserControl.h"
 #include "server/zentrivo/ZentrivoModule.h"
+#include "tests/app/shell/JobPanelStub.h"
 #include "tests/app/shell/ScriptedObjects.h"
 #include "tests/app/shell/ShellFakes.h"
 #include "tests/support/SanitizerScale.h"
@@ -126,7 +127,7 @@ public:
 };
 
 // A job panel that records what the page hands it.
-class FakeJobPanel : public qx::shell::IOperationJobPanel {
+class FakeJobPanel : public qx::test::JobPanelStub {
 public:
     FakeJobPanel(QWidget* parent, Log& log) : m_pWindow(new QWidget(parent)), m_log(log) {}
     QWidget* GetWindow() override { return m_pWindow; }
@@ -368,14 +369,14 @@ TEST(ProductionState, ReportsSetTheLaserStatusAndTheRemoteEventAndPostReachedSta
 {
     ProductionWorld world;
     world.Open();
-    qx::platform::SyncEvent& event = CQuorvantixCommands::GetInstance()->GetLaserStateEvent();
+    qx::platform::SyncEvent& event = world.shell.set.Commands().GetLaserStateEvent();
 
     event.Reset();
     world.panel->OnStateChanged("Marking");
-    EXPECT_TRUE(CLaserStatus::Instance()->IsMarkingActive());
+    EXPECT_TRUE(world.shell.set.LaserStatus().IsMarkingActive());
     EXPECT_TRUE(event.Wait(0ms)) << "every report sets the event";
     world.panel->OnStateChanged("Error1");
-    EXPECT_FALSE(CLaserStatus::Instance()->IsLaserOperable());
+    EXPECT_FALSE(world.shell.set.LaserStatus().IsLaserOperable());
 
     // After start nothing is posted until direct marking re-arms it.
     world.panel->OnStateChanged("Laser ready");
@@ -424,7 +425,7 @@ TEST(ProductionState, AReportFromAWorkerEndsAWaitOfTheUserInterfaceThread)
     auto* laser = dynamic_cast<::CActiveLaserControl*>(world.panel->GetLaserControl().GetDispatch().Get());
     ASSERT_NE(laser, nullptr);
     world.panel->AdviseEvents();
-    qx::platform::SyncEvent& event = CQuorvantixCommands::GetInstance()->GetLaserStateEvent();
+    qx::platform::SyncEvent& event = world.shell.set.Commands().GetLaserStateEvent();
     event.Reset();
     std::thread worker([laser] {
         std::this_thread::sleep_for(20ms);
@@ -539,11 +540,11 @@ TEST(ProductionStart, WithoutAJobAndWithoutAListNothingHappens)
 
 TEST(ProductionStart, InDirectModeOnlyASingleJobStartsDirectMarking)
 {
+    CPerDatabase db;  // outlives the world's client, which reads it
     ProductionWorld world;
-    CPerDatabase db;
     ASSERT_TRUE(db.InsertEntry(new COrder(&db), "Order", "J1"));
     ASSERT_TRUE(db.InsertEntry(new COrderMap(&db), "Order", "L1"));
-    CDatabaseClient* client = CDatabaseClient::GetInstance();
+    CDatabaseClient* client = &world.shell.set.Database();
     client->SetDatabase(&db);
     world.mode = 1;
     world.Open();
@@ -629,11 +630,11 @@ TEST(ProductionJob, InDirectModeWithoutAnActualJobTheFirstJobBecomesActual)
 {
     ProductionWorld world;
     world.jobs = {{{"name", "JA"}}, {{"name", "JB"}}};
-    CDatabaseClient* client = CDatabaseClient::GetInstance();
+    CDatabaseClient* client = &world.shell.set.Database();
     client->SetActualJobName("");
     CDirtyFlags word;
     word.Clear(0xFF);
-    CDirtyFlagRegistry::Instance()->Register(&word);
+    world.shell.set.DirtyFlags().Register(&word);
     world.mode = 1;
     world.Open();
     SetZentrivoFactory("ActiveDatabaseControl", [] {
@@ -643,7 +644,7 @@ TEST(ProductionJob, InDirectModeWithoutAnActualJobTheFirstJobBecomesActual)
     world.panel->OnJobChanged("", false);
     EXPECT_EQ(client->GetActualJobName(), "JA");
     EXPECT_TRUE(word.Test(0x08));
-    CDirtyFlagRegistry::Instance()->Unregister(&word);
+    world.shell.set.DirtyFlags().Unregister(&word);
     client->SetActualJobName("");
 }
 
@@ -793,7 +794,7 @@ TEST(OperatorPage, RemoteRequestsReachTheirPanelWithTheStoredArguments)
     COperationBaseDialog& page = *world.page;
     page.GetProductionPanel().GetLaserControl().AttachDispatch(DispatchPtr(world.laser));
     world.laser->properties["ActualTemplate"] = "T1";
-    CQuorvantixCommands& request = *CQuorvantixCommands::GetInstance();
+    CQuorvantixCommands& request = world.shell.set.Commands();
 
     EXPECT_EQ(page.OnShellMessage(qx::shell::WM_QX_GET_LASER_STATUS, 0, 0), -1) << "no report yet";
     ModalHost::Expect(qx::ui::IDOK);  // start refused: no network start

@@ -13,20 +13,13 @@
 
 namespace qx::test {
 
-namespace {
-// Worlds alive: the instances behind InstanceServices go with the last one, as a main
-// window of another world may still hold them.
-int g_nWorlds = 0;
-}  // namespace
-
 ShellWorld::ShellWorld(int level)
 {
-    ++g_nWorlds;
     env.Set("XDG_CONFIG_HOME", dir.file("config"));
     env.Set("XDG_DATA_HOME", dir.file("data"));
     SetAppProfile(&profile);
     rights.SetLevel(level);
-    qx::UiHooks::Instance().accessRights = [this] { return &rights; };
+    set.Hooks().accessRights = [this] { return &rights; };
     makers.file = [this](QWidget& parent, int templateId) -> std::unique_ptr<qx::shell::IFilePanel> {
         log.push_back("make file " + std::to_string(templateId));
         auto panel = std::make_unique<FakeFilePanel>(&parent, "file", log);
@@ -65,11 +58,6 @@ ShellWorld::ShellWorld(int level)
 ShellWorld::~ShellWorld()
 {
     CQuorvantixConnectionControl::ReleaseInstance();
-    if (--g_nWorlds == 0) {
-        CLaserStatus::ReleaseInstance();
-        CDirtyFlagRegistry::ReleaseInstance();
-    }
-    qx::UiHooks::Instance().accessRights = nullptr;
     SetAppProfile(nullptr);
 }
 

@@ -11,7 +11,6 @@
 #include "app/shell/ShellPanels.h"
 #include "app/ui/access/CAccessRights.h"
 #include "platform/sys/MemoryProfile.h"
-#include "tests/app/shell/InstanceServices.h"
 #include "tests/support/TestSupport.h"
 
 namespace qx::test {
@@ -164,11 +163,14 @@ public:
     explicit ShellWorld(int level = 1);
     ~ShellWorld();
 
+    // The world's own services (a fresh set: its client, registry, laser status,
+    // configuration, hooks and executor); nothing of the process's but the message hub.
+    qx::shell::AppServiceSet set;
     // The shell services of this world (the fakes below); the main window and the panels
     // reach them through the set.
     qx::shell::ShellServices shellServices;
     // What the main window hands to its panels.
-    qx::shell::AppServices services = InstanceServices();
+    qx::shell::AppServices services = set.Get();
 
     // The recording panels the main window makes (a test may swap one for a real panel).
     CQuorvantixUIDlg::PanelMakers makers;
@@ -181,7 +183,7 @@ public:
     TempDir dir;
     ScopedEnv env;
     qx::platform::MemoryProfile profile;
-    CAccessRights rights;
+    CAccessRights rights{services.config};
     FakeFilePanel* file = nullptr;
     FakeOperatorPanel* operatorPanel = nullptr;
     FakeEditorPanel* editor = nullptr;

@@ -27,7 +27,8 @@
 #include "tests/app/ui/dbclient/QuietFileManager.h"
 #include "tests/support/ui/UiTestSupport.h"
 #include "tests/support/ui/WindowCheck.h"
-#include "tests/app/shell/InstanceServices.h"
+#include "tests/app/shell/FixtureServices.h"
+#include "tests/app/shell/JobPanelStub.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -90,19 +91,21 @@ void FillWithProducts(CPerDatabase& db)
 
 class ConfigurationPanelTest : public ClientFixture {
 protected:
-    // The services a page is made with: the fixture's database client and the rest.
-    static qx::shell::AppServices Services() { return qx::test::InstanceServices(); }
+    // The services a page is made with: the test's own over the fixture's database client.
+    const qx::shell::AppServices& Services() const { return own->Get(); }
+    std::unique_ptr<qx::test::FixtureServices> own;
 
 protected:
     void SetUp() override
     {
         ClientFixture::SetUp();
+        own = std::make_unique<qx::test::FixtureServices>(Client(), hooks->uiHooks);
         ASSERT_TRUE(CDatabaseClient::LoadDefaults(dir.file("no-defaults.txt")));
         SetAppProfile(&profile);
         rights.Load();
         rights.SetAccessControl(true);
         rights.SetLevel(3);
-        UiHooks::Instance().accessRights = [this] { return &rights; };
+        hooks->uiHooks.accessRights = [this] { return &rights; };
         ModalHost::Reset();
     }
     void TearDown() override
@@ -110,6 +113,7 @@ protected:
         EXPECT_EQ(0u, ModalHost::PendingAnswers()) << "an expected question was not asked";
         objects.reset();
         SetAppProfile(nullptr);
+        own.reset();
         ClientFixture::TearDown();
     }
     // The file side bound, with the database objects the pages make recorded.
@@ -170,7 +174,7 @@ TEST_F(ConfigurationPanelTest, TheFirstPageFollowsTheAccessLevel)
 }
 
 // A job panel that counts the access-right refreshes it is asked for.
-class CountingJobPanel final : public qx::shell::IOperationJobPanel {
+class CountingJobPanel final : public qx::test::JobPanelStub {
 public:
     CountingJobPanel(QWidget* parent, int& applied) : m_window(parent), m_applied(applied) {}
     QWidget* GetWindow() override { return &m_window; }
@@ -286,14 +290,14 @@ TEST_F(ConfigurationPanelTest, ClosingAsksAboutUnsavedProductEdits)
     Q_EMIT system.Item<QLineEdit>(CConfigurationPropertiesDialog::IDC_NAME)->textEdited(QStringLiteral("X"));
     ASSERT_TRUE(system.HasChanges());
     Client().SetOnline(true);
-    CLaserStatus::Instance()->SetLaserOperable(true);
+    own->LaserStatus().SetLaserOperable(true);
     ModalHost::Reset();
     ModalHost::Expect(qx::ui::IDYES);
     ModalHost::Expect(qx::ui::IDOK);
     EXPECT_FALSE(panel.QueryClose());
     EXPECT_EQ((std::vector<std::string>{Text(13321), Text(6325)}), Boxes());
     EXPECT_FALSE(system.HasChanges()) << "the page stays open with its change dropped";
-    CLaserStatus::Instance()->SetLaserOperable(false);
+    own->LaserStatus().SetLaserOperable(false);
     Client().SetOnline(false);
     ModalHost::Expect(qx::ui::IDNO);
     panel.hide();
@@ -323,7 +327,7 @@ TEST_F(ConfigurationPanelTest, StoringAConstantSpeedInInch)
     profile.WriteProfileInt("Unit", "Unit", 1);
     Bind();
     CDirtyFlags word;
-    CDirtyFlagRegistry::Instance()->Register(&word);
+    own->DirtyFlags().Register(&word);
     word.Clear(0xFF);
     Page page(Services());
     page.show();
@@ -348,7 +352,7 @@ TEST_F(ConfigurationPanelTest, StoringAConstantSpeedInInch)
     EXPECT_TRUE(word.Test(0x40));
     EXPECT_FALSE(page.HasChanges());
     EXPECT_FALSE(page.GetDlgItem(Page::IDC_APPLY)->isEnabled());
-    CDirtyFlagRegistry::Instance()->Unregister(&word);
+    own->DirtyFlags().Unregister(&word);
     page.hide();
 }
 
@@ -507,7 +511,7 @@ TEST_F(ConfigurationPanelTest, ApplyingTheConfigurationOfTheJobBeingMarkedAsksFi
     auto laser = MakeRef<CountingLaser>();
     DispatchDriver laserDriver;
     laserDriver.AttachDispatch(DispatchPtr(laser.Get()));
-    CLaserStatus& status = *CLaserStatus::Instance();
+    CLaserStatus& status = own->LaserStatus();
     status.SetLaserControl(&laserDriver);
     status.SetMarkingActive(true);
     Client().SetActualJobName("J1");  // its configuration is C1

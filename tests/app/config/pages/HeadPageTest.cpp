@@ -16,7 +16,7 @@
 #include "tests/app/ui/dbclient/DbClientTestKit.h"
 #include "tests/support/ui/UiTestSupport.h"
 #include "tests/support/ui/WindowCheck.h"
-#include "tests/app/shell/InstanceServices.h"
+#include "tests/app/shell/FixtureServices.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -69,13 +69,15 @@ std::function<void(CPerDatabase&)> FillWithHead(std::vector<std::pair<std::strin
 
 class HeadPageTest : public ClientFixture {
 protected:
-    // The services a page is made with: the fixture's database client and the rest.
-    static qx::shell::AppServices Services() { return qx::test::InstanceServices(); }
+    // The services a page is made with: the test's own over the fixture's database client.
+    const qx::shell::AppServices& Services() const { return own->Get(); }
+    std::unique_ptr<qx::test::FixtureServices> own;
 
 protected:
     void SetUp() override
     {
         ClientFixture::SetUp();
+        own = std::make_unique<qx::test::FixtureServices>(Client(), hooks->uiHooks);
         ASSERT_TRUE(CDatabaseClient::LoadDefaults(dir.file("no-defaults.txt")));
         SetAppProfile(&profile);
         ModalHost::Reset();
@@ -86,7 +88,8 @@ protected:
         EXPECT_EQ(0u, ModalHost::PendingAnswers()) << "an expected question was not asked";
         objects.reset();
         SetAppProfile(nullptr);
-        CLaserStatus::Instance()->SetLaserOperable(false);
+        own->LaserStatus().SetLaserOperable(false);
+        own.reset();
         ClientFixture::TearDown();
     }
     void Bind(const std::function<void(CPerDatabase&)>& fill)
@@ -149,8 +152,8 @@ TEST_F(HeadPageTest, CataloguesFollowTheLaserAndTheHeadType)
         << "product 12 occurs in the allowed text, 99 does not, no number always passes";
     EXPECT_EQ((std::vector<std::string>{"F160"}), Items(page.Item<QComboBox>(HeadPage::IDC_LENSES)))
         << "Scan10 takes only L160";
-    EXPECT_EQ(4000, CQxConfig::Instance()->GetMaxJumpSpeed("Scan10"));
-    EXPECT_EQ(2500, CQxConfig::Instance()->GetMaxMarkingSpeed("Scan10"));
+    EXPECT_EQ(4000, own->Config().GetMaxJumpSpeed("Scan10"));
+    EXPECT_EQ(2500, own->Config().GetMaxMarkingSpeed("Scan10"));
     EXPECT_EQ("160.000", EditText(page, HeadPage::IDC_FOCAL));
     EXPECT_NEAR(50.0, page.GetValues().field.x, 1e-3) << "half the lens's field";
 
@@ -211,7 +214,7 @@ TEST_F(HeadPageTest, StoringInInchAndTheTextsWritten)
     ASSERT_TRUE(Client().CreateTextEntry("EEPROM", "WORKING_DISTANCE", "190"));
     ASSERT_TRUE(Client().CreateTextEntry("EEPROM", "TUBE_LENGTH", "10"));
     CDirtyFlags word;
-    CDirtyFlagRegistry::Instance()->Register(&word);
+    own->DirtyFlags().Register(&word);
     word.Clear(0xFF);
     HeadPage page(Services());
     page.SetCatalogueFolder(work);
@@ -235,7 +238,7 @@ TEST_F(HeadPageTest, StoringInInchAndTheTextsWritten)
     EXPECT_TRUE(word.Test(2));
     EXPECT_TRUE(word.Test(16));
     EXPECT_FALSE(page.HasChanges());
-    CDirtyFlagRegistry::Instance()->Unregister(&word);
+    own->DirtyFlags().Unregister(&word);
     page.hide();
 }
 
@@ -350,14 +353,14 @@ TEST_F(HeadPageTest, AnOperableLaserRefusesTheControllersHead)
     page.show();
     Leave(page, HeadPage::IDC_TUBE, "5");
     Client().SetOnline(true);
-    CLaserStatus::Instance()->SetLaserOperable(true);
+    own->LaserStatus().SetLaserOperable(true);
     fileControl->Clear();
     ModalHost::Expect(qx::ui::IDOK);
     page.DispatchCommand(HeadPage::IDC_APPLY);
     EXPECT_EQ((std::vector<std::string>{HeadText(5311)}), Boxes());
     EXPECT_TRUE(fileControl->Calls("InsertDbObjectW").empty());
     Client().SetOnline(false);
-    CLaserStatus::Instance()->SetLaserOperable(false);
+    own->LaserStatus().SetLaserOperable(false);
     ModalHost::Expect(qx::ui::IDNO);
     page.hide();
 }

@@ -25,7 +25,7 @@
 #include "tests/app/ui/access/AccessTestSupport.h"
 #include "tests/app/ui/dbclient/DbClientTestKit.h"
 #include "tests/support/ui/UiTestSupport.h"
-#include "tests/app/shell/InstanceServices.h"
+#include "tests/app/shell/FixtureServices.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -113,17 +113,19 @@ public:
 
 class SystemPagesTest : public ClientFixture {
 protected:
-    // The services a page is made with: the fixture's database client and the rest.
-    static qx::shell::AppServices Services() { return qx::test::InstanceServices(); }
+    // The services a page is made with: the test's own over the fixture's database client.
+    const qx::shell::AppServices& Services() const { return own->Get(); }
+    std::unique_ptr<qx::test::FixtureServices> own;
 
 protected:
     void SetUp() override
     {
         ClientFixture::SetUp();
+        own = std::make_unique<qx::test::FixtureServices>(Client(), hooks->uiHooks);
         ASSERT_TRUE(CDatabaseClient::LoadDefaults(dir.file("no-defaults.txt")));
         SetAppProfile(&profile);
         rights.Load();
-        UiHooks::Instance().accessRights = [this] { return &rights; };
+        hooks->uiHooks.accessRights = [this] { return &rights; };
         ModalHost::Reset();
     }
     void TearDown() override
@@ -132,9 +134,10 @@ protected:
         CConfigurationPage::SetControllerConnection(nullptr);
         connection.reset();
         fileManager.controllerControl = {};
-        CLaserStatus::Instance()->SetLaserOperable(false);
+        own->LaserStatus().SetLaserOperable(false);
         objects.reset();
         SetAppProfile(nullptr);
+        own.reset();
         ClientFixture::TearDown();
     }
     std::vector<std::string> Boxes() const
@@ -469,13 +472,13 @@ TEST_F(SystemPagesTest, PropertiesSaveToTheControllerAndTheLocalCopy)
     ASSERT_TRUE(page.HasChanges());
 
     // With the key switch open (laser operable) nothing goes out.
-    CLaserStatus::Instance()->SetLaserOperable(true);
+    own->LaserStatus().SetLaserOperable(true);
     ModalHost::Expect(qx::ui::IDOK);
     page.DispatchCommand(Props::IDC_APPLY);
     EXPECT_EQ((std::vector<std::string>{Text(6325)}), Boxes());
     EXPECT_FALSE(WasSent("SetCustomTime:"));
     EXPECT_TRUE(onlineControl->Calls("InsertDbObjectW").empty());
-    CLaserStatus::Instance()->SetLaserOperable(false);
+    own->LaserStatus().SetLaserOperable(false);
 
     ModalHost::Reset();
     sim->Recorder().Clear();
@@ -721,7 +724,7 @@ TEST_F(ProgramPageTest, LanguagesAndResolutions)
     ModalHost::Expect(qx::ui::IDOK);
     page.DispatchCommand(Program::IDC_APPLY);
     std::u16string product;
-    CQxConfig::Instance()->GetProductName(product);
+    own->Config().GetProductName(product);
     std::string notice = Text(13300);
     notice.replace(notice.find("Quorvantix"), 10, CStringWToUtf8(product));
     notice.replace(notice.find("%s"), 2, "English");
@@ -755,7 +758,7 @@ TEST_F(ProgramPageTest, UnitModeAndSwitches)
     ModalHost::Expect(qx::ui::IDOK);
     page.Apply();
     std::u16string product;
-    CQxConfig::Instance()->GetProductName(product);
+    own->Config().GetProductName(product);
     std::string notice = Text(13332);
     notice.replace(notice.find("Quorvantix"), 10, CStringWToUtf8(product));
     notice.replace(notice.find("%s"), 2, "PC Modus");

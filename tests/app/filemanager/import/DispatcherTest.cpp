@@ -363,6 +363,8 @@ TEST_F(ImporterDeathTest, ATemplateFileWithProgressiveFillingsIsRefusedWhereOnly
         env.Set("QX_CONFIG_FILE", config);
         EXPECT_EXIT(
             {
+                CQxConfig fromFile(config);
+                own = std::make_unique<FixtureServices>(Client(), hooks->uiHooks, &fromFile);
                 MakeLeft();
                 const std::string tpl = dir.file("in/fill.tpl");
                 fs::create_directories(dir.file("in"));

@@ -101,7 +101,7 @@ TEST_F(LogoImportTest, DrawingsAreScaledIntoTheFieldAndCentredOnYes)
     auto* head = new CHead(panel->GetLocalDatabase(true));
     ASSERT_TRUE(head->SetAttribute("UserMarkingRect", "x1=-25,x2=25,y1=-25,y2=25"));
     ASSERT_TRUE(panel->GetLocalDatabase(true)->InsertEntry(head, "Heads", "HF"));
-    CDatabaseClient::GetInstance()->SetDefault("Heads", "HF", false);
+    Client().SetDefault("Heads", "HF", false);
     ModalHost::Reset();
     ModalHost::Expect(Prompt("small"));
     ModalHost::Expect(kNo);

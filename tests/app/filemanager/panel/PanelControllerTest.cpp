@@ -100,7 +100,7 @@ TEST_F(FilePanelControllerTest, ChoosingAMarkingSystemConnectsAndMirrorsItsDatab
     EXPECT_TRUE(WaitForText("cmd", sim::SimRecord::Dir::In, "SetClientReady:1:"));
     CPerDatabase* mirror = panel->GetLocalDatabase(false);
     ASSERT_NE(mirror, nullptr);
-    EXPECT_EQ(CDatabaseClient::GetInstance()->GetDatabase(), mirror);
+    EXPECT_EQ(Client().GetDatabase(), mirror);
     EXPECT_EQ(profile.GetProfileString("LastSelection", "ConnectionRight", ""), "Sim");
     EXPECT_TRUE(Shown().empty());
 
@@ -186,7 +186,7 @@ TEST_F(FilePanelControllerTest, ARestartKeepsBothSelections)
     auto recording = std::make_unique<RecordingHost>();
     recording->connections[0] = &connection1;
     recording->connections[1] = &connection2;
-    services = std::make_unique<qx::shell::AppServices>(InstanceServices());
+    services = std::make_unique<qx::shell::AppServices>(own->Get());
     panel = std::make_unique<Dlg>(*services, nullptr, Dlg::kTemplateBoth, std::move(recording));
     panel->show();
     ProcessEvents();
@@ -250,7 +250,7 @@ TEST_F(FilePanelControllerTest, ALostOrRefusedConnectionIsExplained)
     auto recording = std::make_unique<RecordingHost>();
     recording->connections[0] = &connection1;
     recording->connections[1] = &controller;
-    services = std::make_unique<qx::shell::AppServices>(InstanceServices());
+    services = std::make_unique<qx::shell::AppServices>(own->Get());
     panel = std::make_unique<Dlg>(*services, nullptr, Dlg::kTemplateBoth, std::move(recording));
     ModalHost::Expect(qx::ui::IDCANCEL);
     panel->show();

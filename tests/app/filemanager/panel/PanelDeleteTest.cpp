@@ -64,10 +64,11 @@ protected:
     {
         FilePanelTest::SetUp();
         ModalHost::Reset();
+        level = qx::appui::GetAccessRights(own->Get().uiHooks).GetLevel();
     }
     void TearDown() override
     {
-        qx::appui::GetAccessRights().SetLevel(level);
+        qx::appui::GetAccessRights(own->Get().uiHooks).SetLevel(level);
         FilePanelTest::TearDown();
     }
     // A fresh panel on a fresh file written with its fonts apart; the left tree a recording
@@ -91,9 +92,9 @@ protected:
         FillDeleteDatabase(local);
         panel->SetLocalDatabase(true, &local);
         panel->Saving().OpenFileDatabase(filePath);
-        CDatabaseClient::GetInstance()->SetDefault("Font", "STAND-1L", false);
-        CDatabaseClient::GetInstance()->SetDefault("PSet", "P1", false);
-        CDatabaseClient::GetInstance()->SetDefault("Product", "C1", false);
+        Client().SetDefault("Font", "STAND-1L", false);
+        Client().SetDefault("PSet", "P1", false);
+        Client().SetDefault("Product", "C1", false);
         tree = PutRecordingTree(panel->GetTree(true));
         tree->items = {{"Zeichensätze (3)", ""},     {"STAND-1L (95)", "Zeichensätze (3)"},
                        {"F1 (95)", "Zeichensätze (3)"}, {"F2 (95)", "Zeichensätze (3)"},
@@ -126,7 +127,7 @@ protected:
     }
 
     RefPtr<RecordingTree> tree;
-    int level = qx::appui::GetAccessRights().GetLevel();
+    int level = 0;
 };
 
 const char* const kAllFonts = "\"Zeichensätze\":\"STAND-1L (95)\",\"Zeichensätze\":\"F1 (95)\",\"Zeichensätze\":\"F2 (95)\",";
@@ -218,7 +219,7 @@ TEST_F(FilePanelDeleteTest, RefusalsThatChangeNothing)
 
     // A configuration at access level 1: refused, and the font selected with it stays too.
     Fresh("level");
-    qx::appui::GetAccessRights().SetLevel(1);
+    qx::appui::GetAccessRights(services->uiHooks).SetLevel(1);
     tree->selection = "\"Zeichensätze\":\"F1 (95)\",\"Produkterfassungen\":\"C2\",";
     ModalHost::Expect(qx::ui::IDYES);
     ModalHost::Expect(qx::ui::IDOK);
@@ -306,7 +307,7 @@ TEST_F(FilePanelDeleteTest, RenamedEntriesAreFollowedEverywhere)
     ASSERT_TRUE(list->SetJobName(3, "K"));
     ASSERT_TRUE(list->SetJobName(5, "J"));
     ASSERT_TRUE(local.InsertEntry(list, "Config", "OrderMap"));
-    CDatabaseClient* client = CDatabaseClient::GetInstance();
+    CDatabaseClient* client = &Client();
     client->SetActualJobName("K");
 
     // A job of the marking list that is also the actual job.
@@ -409,7 +410,7 @@ TEST_F(FilePanelDeleteTest, ContextMenuFollowsTheSelectionAndTheConnection)
     }
 
     // Access level 1: a configuration can be neither opened nor deleted.
-    qx::appui::GetAccessRights().SetLevel(1);
+    qx::appui::GetAccessRights(services->uiHooks).SetLevel(1);
     tree->parent = "Produkterfassungen";
     tree->selected = "C2";
     tree->itemState = 0;

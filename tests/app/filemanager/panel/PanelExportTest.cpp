@@ -415,8 +415,8 @@ TEST_F(FilePanelExportTest, RemoteCreationAndConnection)
     EXPECT_TRUE(panel->IsFilePaneActive()) << "the file is the selected side";
     EXPECT_FALSE(panel->GetDatabaseControl(true).GetEntryW("Job", "J", panel->GetDbObjectControl()));
     EXPECT_TRUE(panel->GetDatabaseControl(true).GetEntryW("Job", "J1", panel->GetDbObjectControl()));
-    ASSERT_NE(CDatabaseClient::GetInstance()->GetDatabase(), nullptr);
-    EXPECT_NE(CDatabaseClient::GetInstance()->GetDatabase()->GetEntry("Order", "J1"), nullptr)
+    ASSERT_NE(Client().GetDatabase(), nullptr);
+    EXPECT_NE(Client().GetDatabase()->GetEntry("Order", "J1"), nullptr)
         << "the database commands work on the new file's copy";
     EXPECT_TRUE(ModalHost::Log().empty()) << "remote commands show nothing";
     // A name the connection file lacks connects nothing.

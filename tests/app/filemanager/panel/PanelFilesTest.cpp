@@ -204,7 +204,7 @@ TEST_F(FilePanelFilesTest, ABrowsedNameWithoutFileIsTriedWithGz)
     EXPECT_TRUE(LeftHolds("PSet", "P1"));
     // The pane's local copy is the file's, handed to the client.
     ASSERT_NE(panel->GetLocalDatabase(true), nullptr);
-    EXPECT_EQ(CDatabaseClient::GetInstance()->GetDatabase(), panel->GetLocalDatabase(true));
+    EXPECT_EQ(Client().GetDatabase(), panel->GetLocalDatabase(true));
     EXPECT_NE(panel->GetLocalDatabase(true)->GetEntry("Order", "J1"), nullptr);
 }
 
@@ -252,7 +252,7 @@ TEST_F(FilePanelFilesTest, AFirstStartShowsTheBrowseDialog)
     auto recording = std::make_unique<RecordingHost>();
     recording->connections[0] = &connection1;
     recording->connections[1] = &connection2;
-    services = std::make_unique<qx::shell::AppServices>(InstanceServices());
+    services = std::make_unique<qx::shell::AppServices>(own->Get());
     panel = std::make_unique<Dlg>(*services, nullptr, Dlg::kTemplateBoth, std::move(recording));
     ModalHost::Expect(qx::ui::IDCANCEL);
     panel->show();

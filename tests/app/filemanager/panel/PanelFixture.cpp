@@ -172,6 +172,7 @@ std::vector<std::string> TreeRows(qx::shell::CArbolix& tree)
 void FilePanelTest::SetUp()
 {
     ClientFixture::SetUp();
+    own = std::make_unique<FixtureServices>(Client(), hooks->uiHooks);
     // The default names' fall-backs, whatever an earlier test left.
     CDatabaseClient::LoadDefaults(dir.file("no-defaults.txt"));
     RegisterLaserControl();
@@ -187,6 +188,8 @@ void FilePanelTest::TearDown()
     connection2.Destroy();
     CArbolixApp::Instance().SetProfile(nullptr);
     SetAppProfile(nullptr);
+    services.reset();
+    own.reset();
     ClientFixture::TearDown();
 }
 
@@ -198,7 +201,7 @@ void FilePanelTest::MakePanel(int templateId, QSize size)
     recording->connections[0] = &connection1;
     recording->connections[1] = &connection2;
     host = recording.get();
-    services = std::make_unique<qx::shell::AppServices>(InstanceServices());
+    services = std::make_unique<qx::shell::AppServices>(own->Get());
     services->maintenance = maintenance;
     panel = std::make_unique<CQuorvantixFileDialog>(*services, nullptr, templateId, std::move(recording), others);
     if (size.isValid())

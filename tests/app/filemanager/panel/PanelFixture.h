@@ -18,7 +18,7 @@
 #include "platform/sys/MemoryProfile.h"
 #include "uikit/MessageBoxes.h"
 #include "uikit/ModalHost.h"
-#include "tests/app/shell/InstanceServices.h"
+#include "tests/app/shell/FixtureServices.h"
 #include "tests/app/ui/dbclient/DbClientTestKit.h"
 
 namespace qx::test {
@@ -38,6 +38,16 @@ public:
     void ActivateLayoutEditor() override { calls.push_back("layout editor"); }
     void ActivateConfiguration() override { calls.push_back("configuration"); }
     void RefreshActivePanel() override { calls.push_back("refresh active panel"); }
+    // What the panel tests do not look at: the main window's answers without a main window.
+    void RecalcLayout() override {}
+    void SetActiveParameterDialog(qx::shell::IParameterDialog*) override {}
+    void RefreshEditorViews() override {}
+    void ActivateFileManager() override {}
+    bool IsFileTabEnabled() override { return false; }
+    bool IsMainWindowVisible() override { return true; }
+    void StopMarkingTest() override {}
+    void CancelParameterDialog() override {}
+    void RefreshJobList() override {}
 
     static std::string Utf8(const std::u16string& text);
 
@@ -97,7 +107,9 @@ protected:
     platform::MemoryProfile profile, treeProfile;
     qx::shell::CActiveConnectionControl connection1, connection2;
     RecordingHost* host = nullptr;
-    // The services the panel is made with: the fixture's database client and the rest.
+    // The test's own services over the fixture's database client and hooks.
+    std::unique_ptr<FixtureServices> own;
+    // The services the panel is made with (a copy of own's, maintenance set).
     std::unique_ptr<qx::shell::AppServices> services;
     // Whether MakePanel makes the panel of a program started with "maintenance".
     bool maintenance = false;

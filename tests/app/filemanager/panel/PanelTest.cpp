@@ -65,7 +65,7 @@ TEST_F(FilePanelTest, TheFileTreeBuildsEachCategoryAsItsGroupWithoutThePlacehold
     auto tree = PutRecordingTree(panel->GetTree(true));
     panel->RefreshDatabaseTree(true);
 
-    const std::string font = "\t(" + std::to_string(CDatabaseClient::GetInstance()->FindFont("F1")->GetGlyphCount()) + ") ";
+    const std::string font = "\t(" + std::to_string(Client().FindFont("F1")->GetGlyphCount()) + ") ";
     const std::vector<std::string> inserts = tree->Calls("InsertItemW");
     // Jobs in list order with their group's position and image; fonts from the last to the
     // first with their character counts; no logo; "DirectTemplate" and "DirectPSet" left out.

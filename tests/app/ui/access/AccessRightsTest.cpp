@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <QPushButton>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -267,12 +268,23 @@ TEST(AccessRights, TheCodesAreSettings)
     EXPECT_EQ(-1, rights.GetLevelForPassword("7093"));
     EXPECT_TRUE(rights.IsServiceCode("S3rv"));
     EXPECT_FALSE(rights.IsServiceCode("6417"));
-    // The program's own take the product configuration's.
-    CAccessRights configured;
+    // Made over a configuration, they take its codes: the defaults, or the file's.
+    const CQxConfig defaults;
+    CAccessRights configured(defaults);
+    configured.SetHashCost(qx::appui::LeastHashCost());
     configured.Load();
-    EXPECT_EQ(CQxConfig::Instance()->GetLevel3CodeHash(), CQxConfig::kDefaultLevel3CodeHash);
     EXPECT_EQ(3, configured.GetLevelForPassword("7093"));
     EXPECT_TRUE(configured.IsServiceCode("6417"));
+    const std::filesystem::path file = std::filesystem::path(folder.Root()) / "qxconfig.xml";
+    std::ofstream(file) << "<QXConf><Access><Level3Code>" << level3 << "</Level3Code><ServiceCode>" << service
+                        << "</ServiceCode></Access></QXConf>\n";
+    const CQxConfig fromFile(file);
+    CAccessRights fileCodes(fromFile);
+    fileCodes.SetHashCost(qx::appui::LeastHashCost());
+    fileCodes.Load();
+    EXPECT_EQ(3, fileCodes.GetLevelForPassword("A1b2"));
+    EXPECT_EQ(-1, fileCodes.GetLevelForPassword("7093"));
+    EXPECT_TRUE(fileCodes.IsServiceCode("S3rv"));
 }
 
 TEST(AccessRights, FirstStartWritesAPrivateFileOfHashes)
@@ -476,15 +488,15 @@ namespace {
 TEST(AccessRights, TheApplicationsRightsComeThroughTheHook)
 {
     TempConfigFolder folder;
-    qx::test::ScopedUiHooks hooks;
+    qx::UiHooks hooks;
     TestAccessRights own;
-    qx::UiHooks::Instance().accessRights = [&] { return &own; };
-    EXPECT_EQ(&own, &qx::appui::GetAccessRights());
+    hooks.accessRights = [&] { return &own; };
+    EXPECT_EQ(&own, &qx::appui::GetAccessRights(hooks));
     // Unset: one made and loaded on first use, the same ever after.
-    qx::UiHooks::Instance().accessRights = nullptr;
-    CAccessRights& made = qx::appui::GetAccessRights();
+    hooks.accessRights = nullptr;
+    CAccessRights& made = qx::appui::GetAccessRights(hooks);
     EXPECT_NE(&own, &made);
-    EXPECT_EQ(&made, &qx::appui::GetAccessRights());
+    EXPECT_EQ(&made, &qx::appui::GetAccessRights(qx::UiHooks()));
     EXPECT_EQ(2, made.GetLevel());
     EXPECT_TRUE(made.IsAccessControl());
     EXPECT_TRUE(fs::exists(folder.PasswordFile()));

@@ -108,7 +108,7 @@ protected:
 TEST_F(PasswordDialogs, OpeningThePasswordDialog)
 {
     Load();
-    CPasswordDlg dialog(config);
+    CPasswordDlg dialog(config, rights);
     ModalHost::Expect(
         ModalAnswer{IDCANCEL, {}, [&](QWidget& shown) {
                         EXPECT_EQ("Quorvantix", shown.windowTitle().toStdString());
@@ -129,7 +129,7 @@ TEST_F(PasswordDialogs, OpeningThePasswordDialog)
     EXPECT_EQ("Quorvantix", ModalHost::Log().front().caption);
 
     // A second dialog enters nothing more.
-    CPasswordDlg second(config);
+    CPasswordDlg second(config, rights);
     ModalHost::Expect(IDCANCEL);
     EXPECT_EQ(IDCANCEL, second.DoModal());
     const auto instances = qx::platform::FindInstances();
@@ -140,7 +140,7 @@ TEST_F(PasswordDialogs, OpeningThePasswordDialog)
 TEST_F(PasswordDialogs, AWrongPasswordKeepsTheDialogOpen)
 {
     Load();
-    CPasswordDlg dialog(config);
+    CPasswordDlg dialog(config, rights);
     ModalHost::Expect(ModalAnswer{IDCANCEL, {}, [&](QWidget& shown) {
                                       TypePassword(shown, "x");
                                       ModalHost::Expect(IDOK);
@@ -158,7 +158,7 @@ TEST_F(PasswordDialogs, ALogInShowsTheLevelAndEndsByItself)
 {
     Load();
     rights.Login("6262");
-    CPasswordDlg dialog(config);
+    CPasswordDlg dialog(config, rights);
     qint64 shownFor = 0;
     ModalHost::Expect(
         ModalAnswer{IDCANCEL, {}, [&](QWidget& shown) {
@@ -199,7 +199,7 @@ TEST_F(PasswordDialogs, TheLevelShowsOneAndAHalfSeconds)
 {
     Load();
     qx::test::ManualTimers timers;
-    CPasswordDlg dialog(config);
+    CPasswordDlg dialog(config, rights);
     ModalHost::Expect(ModalAnswer{IDCANCEL, {}, [&](QWidget& shown) {
                                       TypePassword(shown, "7093");
                                       Press(shown, 1);
@@ -222,7 +222,7 @@ TEST_F(PasswordDialogs, ServiceCodeMode)
 {
     Load();
     rights.Login("6262");
-    CPasswordDlg dialog(config);
+    CPasswordDlg dialog(config, rights);
     dialog.SetServiceCodeMode(true);
     ModalHost::Expect(ModalAnswer{IDCANCEL, {}, [&](QWidget& shown) {
                                       TypePassword(shown, "7093");
@@ -238,7 +238,7 @@ TEST_F(PasswordDialogs, ServiceCodeMode)
     EXPECT_EQ(1, rights.GetLevel()) << "the level stays";
 
     ModalHost::Reset();
-    CPasswordDlg cancelled(config);
+    CPasswordDlg cancelled(config, rights);
     cancelled.SetServiceCodeMode(true);
     ModalHost::Expect(ModalAnswer{IDCANCEL, {}, [&](QWidget& shown) { TypePassword(shown, "6417"); }});
     EXPECT_EQ(IDCANCEL, cancelled.DoModal());
@@ -275,7 +275,7 @@ TEST_F(PasswordDialogs, TheChangeDialogOffersTheLevels)
     };
     for (const Case& c : cases) {
         Load(c.xml);
-        CChangePassDlg dialog;
+        CChangePassDlg dialog(rights);
         ModalHost::Expect(
             ModalAnswer{IDCANCEL, {}, [&](QWidget& shown) {
                             EXPECT_EQ("Passwort ändern", shown.windowTitle().toStdString());
@@ -307,7 +307,7 @@ TEST_F(PasswordDialogs, RefusedNewPasswordsKeepTheDialogOpen)
     const Case cases[] = {
         {"ab1", "ab2", 7383}, {"", "", 7384}, {"ab-1", "ab-1", 7387}, {"a b", "a b", 7387}, {"Ab9", "ab9", 7383},
     };
-    CChangePassDlg dialog;
+    CChangePassDlg dialog(rights);
     ModalHost::Expect(ModalAnswer{IDCANCEL, {}, [&](QWidget& shown) {
                                       for (const Case& c : cases) {
                                           SCOPED_TRACE(c.password);
@@ -330,7 +330,7 @@ TEST_F(PasswordDialogs, RefusedNewPasswordsKeepTheDialogOpen)
 TEST_F(PasswordDialogs, ANewPasswordForTheFirstLevel)
 {
     Load();
-    CChangePassDlg dialog;
+    CChangePassDlg dialog(rights);
     ModalHost::Expect(ModalAnswer{IDCANCEL, {}, [&](QWidget& shown) {
                                       EnterNewPassword(shown, "Abc9", "Abc9");
                                       ModalHost::Expect(IDOK);
@@ -354,7 +354,7 @@ TEST_F(PasswordDialogs, AFileThatCannotBeWrittenIsReported)
 {
     Load();
     rights.failWrites = true;
-    CChangePassDlg dialog;
+    CChangePassDlg dialog(rights);
     ModalHost::Expect(
         ModalAnswer{IDCANCEL, {}, [&](QWidget& shown) {
                         FindControl<CUnicodeComboboxEx>(&shown, CChangePassDlg::IDC_LEVEL)->setCurrentIndex(1);
@@ -425,7 +425,8 @@ TEST(PasswordEdit, TheKeyboardInPasswordMode)
     qx::test::RecordingKeyboard keyboard;
     keyboard.accepted = u"Gehëim";
     const CQxConfig config;
-    CPasswordDlg dialog(config);
+    CAccessRights rights(config);
+    CPasswordDlg dialog(config, rights);
     auto* edit = dialog.Item<CPasswordEditCtrl>(CPasswordDlg::IDC_PASSWORD);
     ASSERT_NE(nullptr, edit);
     edit->SetTextUtf8("alt");

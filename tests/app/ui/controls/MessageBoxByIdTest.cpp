@@ -7,9 +7,11 @@
 #include <fstream>
 #include <unistd.h>
 
+#include "app/ui/controls/CBackgroundButton.h"
 #include "app/ui/controls/CUnicodeDialog.h"
 #include "app/ui/controls/ControlText.h"
 #include "app/ui/controls/MessageBoxById.h"
+#include "app/ui/controls/ProductName.h"
 #include "core/graphics/fonts/UniMessageBox.h"
 #include "core/persist/CQxConfig.h"
 #include "uikit/ModalHost.h"
@@ -69,10 +71,10 @@ TEST(MessageBoxById, BoxesShowTheirTextWithTheProductNameAndTaskModalStyle)
     }
 }
 
-// Each edition in a process of its own: the configuration is read once per process.
-TEST(MessageBoxByIdDeathTest, TheCaptionIsTheProductNameOfTheEdition)
+// The program selects the product name from its configuration once at start-up; a box and
+// the product button show the name of that configuration's edition.
+TEST(MessageBoxById, TheCaptionIsTheProductNameOfTheEdition)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     const struct {
         int edition;
         const char* caption;
@@ -84,17 +86,19 @@ TEST(MessageBoxByIdDeathTest, TheCaptionIsTheProductNameOfTheEdition)
         SCOPED_TRACE(row.edition);
         const std::filesystem::path file = folder / ("qxconfig" + std::to_string(row.edition) + ".xml");
         std::ofstream(file) << "<QXConf><Edition>" << row.edition << "</Edition></QXConf>\n";
-        EXPECT_EXIT(
-            {
-                ::setenv("QX_CONFIG_FILE", file.c_str(), 1);
-                ModalHost::Expect(IDOK);
-                UniMessageBoxId(59999, MB_OK);
-                const bool ok = ModalHost::Log().size() == 1 && ModalHost::Log()[0].caption == row.caption &&
-                                ModalHost::Log()[0].text.empty();
-                std::_Exit(ok ? 0 : 1);
-            },
-            ::testing::ExitedWithCode(0), "");
+        qx::appui::SelectProductName(CQxConfig(file));
+        ModalHost::Reset();
+        ModalHost::Expect(IDOK);
+        UniMessageBoxId(59999, MB_OK);
+        ASSERT_EQ(1u, ModalHost::Log().size());
+        EXPECT_EQ(row.caption, ModalHost::Log()[0].caption);
+        EXPECT_EQ("", ModalHost::Log()[0].text);
+        CUnicodeDialog dialog;
+        auto* product = new CBackgroundButton;
+        dialog.Place(product, CBackgroundButton::kProductNameId, 7, 7, 60, 14);
+        EXPECT_EQ(QString::fromUtf8(row.caption), QString::fromStdU16String(product->GetCaption()));
     }
+    qx::appui::SelectProductName(CQxConfig());
     std::filesystem::remove_all(folder);
 }
 

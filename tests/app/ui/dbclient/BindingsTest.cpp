@@ -53,7 +53,7 @@ TEST_F(BindingsTest, TheLocalDatabaseGoesToTheEditorAndMarksTheChangeFlags)
     EXPECT_EQ(hooks->model.databases.size(), 1u) << "no database for the editor";
     EXPECT_EQ(hooks->dirtyBits, (std::vector<std::uint32_t>{1, 1}));
 
-    UiHooks::Instance() = UiHooks{};
+    hooks->uiHooks = UiHooks{};
     Client().SetDatabase(&db) ;
     EXPECT_EQ(Client().GetDatabase(), &db) << "without editor and change flags";
 }
@@ -157,21 +157,18 @@ TEST_F(BindingsTest, APreviewRedrawGoesThroughTheHookOrNamesIt)
         {true, 1, {1}, {}},
         {false, 1, {}, {"unfilled seam qx::UiHooks::redrawPreview"}},
     };
-    auto& hooks = qx::UiHooks::Instance();
-    const auto before = hooks.redrawPreview;
     for (const Case& c : cases) {
         std::vector<int> redrawn;
         std::vector<std::string> faults;
-        hooks.redrawPreview = nullptr;
+        hooks->uiHooks.redrawPreview = nullptr;
         if (c.filled)
-            hooks.redrawPreview = [&](int side) { redrawn.push_back(side); };
+            hooks->uiHooks.redrawPreview = [&](int side) { redrawn.push_back(side); };
         const auto previous = qx::platform::SetFaultWatcher([&](const std::string& line) { faults.push_back(line); });
         Client().RedrawPreview(c.side);
         qx::platform::SetFaultWatcher(previous);
         EXPECT_EQ(redrawn, c.redrawn) << c.filled << " " << c.side;
         EXPECT_EQ(faults, c.faults) << c.filled << " " << c.side;
     }
-    hooks.redrawPreview = before;
 }
 
 TEST(EllipticMarkingField, FalseUntilSetThenAsSet)

@@ -271,15 +271,10 @@ ScopedDbObjectLog::ScopedDbObjectLog()
 
 // --- hooks and factories ------------------------------------------------------------------------------------
 
-ScopedClientHooks::ScopedClientHooks() : saved(UiHooks::Instance())
+ClientHooks::ClientHooks()
 {
-    UiHooks::Instance().graphModel = [this] { return &model; };
-    UiHooks::Instance().markAllDirty = [this](std::uint32_t bits) { dirtyBits.push_back(bits); };
-}
-
-ScopedClientHooks::~ScopedClientHooks()
-{
-    UiHooks::Instance() = saved;
+    uiHooks.graphModel = [this] { return &model; };
+    uiHooks.markAllDirty = [this](std::uint32_t bits) { dirtyBits.push_back(bits); };
 }
 
 ScopedFactory::ScopedFactory(std::string coclass, std::function<DispatchPtr()> factory)
@@ -343,13 +338,13 @@ void ClientFixture::SetUp()
     RegisterDatabaseControl();
     RegisterConnectionControl();
     RegisterVariableControl();
-    CDatabaseClient::DestroyInstance();
-    hooks = std::make_unique<ScopedClientHooks>();
+    hooks = std::make_unique<ClientHooks>();
+    client = std::make_unique<CDatabaseClient>(hooks->uiHooks);
 }
 
 void ClientFixture::TearDown()
 {
-    CDatabaseClient::DestroyInstance();
+    client.reset();
     for (const RecordingControl* control : {fileControl.Get(), fileConnection.Get(), onlineControl.Get(),
                                             onlineConnection.Get()})
         ExpectNoViolations(control);
@@ -366,7 +361,6 @@ void ClientFixture::TearDown()
 
 CDatabaseClient& ClientFixture::Client()
 {
-    CDatabaseClient* client = CDatabaseClient::GetInstance();
     EXPECT_NE(client, nullptr);
     return *client;
 }

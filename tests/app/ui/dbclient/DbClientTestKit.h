@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "app/ui/UiHooks.h"
+#include "app/ui/dbclient/CDatabaseClient.h"
 #include "app/ui/dbclient/IFileManager.h"
 #include "core/persist/CPerDatabase.h"
 #include "platform/automation/Dispatch.h"
@@ -137,11 +138,12 @@ private:
     std::vector<Map> m_variables;
 };
 
-// The hooks put back after the test; the test's fakes put in.
-struct ScopedClientHooks {
-    ScopedClientHooks();
-    ~ScopedClientHooks();
-    UiHooks saved;
+// The hooks a test's own database client calls, filled with the test's fakes.
+struct ClientHooks {
+    ClientHooks();
+    ClientHooks(const ClientHooks&) = delete;
+    ClientHooks& operator=(const ClientHooks&) = delete;
+    UiHooks uiHooks;
     FakeGraphModel model;
     std::vector<std::uint32_t> dirtyBits;
 };
@@ -201,8 +203,9 @@ private:
 // the time variable t and the prompt p).
 void FillKnownDatabase(CPerDatabase& db);
 
-// The client's surroundings: the controls of the automation server registered, the hooks
-// with fakes, and the client gone at the end. Online tests start the simulator
+// The client's surroundings: the controls of the automation server registered, and a
+// database client of the test's own over hooks with fakes (the process's client is not
+// touched, so no test resets it). Online tests start the simulator
 // (SimFixture); local-file tests open a database file.
 class ClientFixture : public SimFixture {
 protected:
@@ -221,7 +224,8 @@ protected:
     void BindFileSide();
 
     TempDir dir;
-    std::unique_ptr<ScopedClientHooks> hooks;
+    std::unique_ptr<ClientHooks> hooks;
+    std::unique_ptr<CDatabaseClient> client;
     CPerDatabase local;  // the program's mirror of the file
     RefPtr<RecordingControl> fileControl, fileConnection;
     RefPtr<RecordingControl> onlineControl, onlineConnection;

@@ -34,7 +34,7 @@ protected:
     }
     DefaultSet Defaults()
     {
-        EXPECT_TRUE(CDatabaseClient::GetInstance()->StoreDefaults());
+        EXPECT_TRUE(Client().StoreDefaults());
         return {CDatabaseClient::GetDefaultConfigName(), CDatabaseClient::GetDefaultHeadName(),
                 Client().GetText("Defaults", "PSet"), Client().GetText("Defaults", "Font")};
     }
@@ -112,49 +112,49 @@ protected:
 
 TEST_F(SetDefaultTest, EachCategorySetsItsDefault)
 {
-    EXPECT_TRUE(CDatabaseClient::GetInstance()->SetDefault("PSet", "P2", false));
+    EXPECT_TRUE(Client().SetDefault("PSet", "P2", false));
     EXPECT_EQ(Defaults().parameterSet, "P2");
-    EXPECT_TRUE(CDatabaseClient::GetInstance()->SetDefault("PSet", "", false)) << "an empty name keeps the default";
+    EXPECT_TRUE(Client().SetDefault("PSet", "", false)) << "an empty name keeps the default";
     EXPECT_EQ(Defaults().parameterSet, "P2");
-    EXPECT_TRUE(CDatabaseClient::GetInstance()->SetDefault("PSet", "Nope", false));
+    EXPECT_TRUE(Client().SetDefault("PSet", "Nope", false));
     EXPECT_EQ(CDatabaseClient::GetDefaultParameterSetName(), "P1") << "the first in key order stands in";
     EXPECT_EQ(Defaults().parameterSet, "Nope") << "stored as the name it stands in for";
 
-    EXPECT_TRUE(CDatabaseClient::GetInstance()->SetDefault("Parameter", "C1", false));
+    EXPECT_TRUE(Client().SetDefault("Parameter", "C1", false));
     EXPECT_EQ(Defaults(), (DefaultSet{"C1", "Ostvalen", "Nope", "STAND-1L"}));
-    EXPECT_TRUE(CDatabaseClient::GetInstance()->SetDefault("Head", "H1", false));
+    EXPECT_TRUE(Client().SetDefault("Head", "H1", false));
     EXPECT_EQ(CDatabaseClient::GetDefaultHeadName(), "H1");
     ASSERT_TRUE(CDatabaseClient::LoadDefaults(dir.file("none.txt")));
-    EXPECT_TRUE(CDatabaseClient::GetInstance()->SetDefault("Heads", "H1", false));
+    EXPECT_TRUE(Client().SetDefault("Heads", "H1", false));
     EXPECT_EQ(CDatabaseClient::GetDefaultHeadName(), "H1");
-    EXPECT_TRUE(CDatabaseClient::GetInstance()->SetDefault("Font", "F1", false));
-    EXPECT_TRUE(CDatabaseClient::GetInstance()->SetDefault("Product", "Nope", false));
+    EXPECT_TRUE(Client().SetDefault("Font", "F1", false));
+    EXPECT_TRUE(Client().SetDefault("Product", "Nope", false));
     EXPECT_EQ(Defaults(), (DefaultSet{"C1", "H1", "Paper", "F1"}));
 
     // Another category: nothing changes.
-    EXPECT_FALSE(CDatabaseClient::GetInstance()->SetDefault("font", "STAND-1L", false));
-    EXPECT_FALSE(CDatabaseClient::GetInstance()->SetDefault("Logo", "F1", false));
+    EXPECT_FALSE(Client().SetDefault("font", "STAND-1L", false));
+    EXPECT_FALSE(Client().SetDefault("Logo", "F1", false));
     EXPECT_EQ(Defaults(), (DefaultSet{"C1", "H1", "Paper", "F1"}));
 }
 
 TEST_F(SetDefaultTest, AnEmptyOrMissingCategoryKeepsTheDefault)
 {
-    ASSERT_TRUE(CDatabaseClient::GetInstance()->SetDefault("PSet", "P2", false));
+    ASSERT_TRUE(Client().SetDefault("PSet", "P2", false));
     ASSERT_EQ(local.EraseEntry("PSet", "P1"), 1);
     ASSERT_EQ(local.EraseEntry("PSet", "P2"), 1);
-    EXPECT_FALSE(CDatabaseClient::GetInstance()->SetDefault("PSet", "P1", false));
+    EXPECT_FALSE(Client().SetDefault("PSet", "P1", false));
     ASSERT_EQ(local.EraseEntry("PSet", nullptr), 1);
-    EXPECT_FALSE(CDatabaseClient::GetInstance()->SetDefault("PSet", "", false));
+    EXPECT_FALSE(Client().SetDefault("PSet", "", false));
     EXPECT_EQ(Defaults().parameterSet, "P2");
 
     Client().SetDatabase(nullptr);
-    EXPECT_FALSE(CDatabaseClient::GetInstance()->SetDefault("Font", "F1", true));
+    EXPECT_FALSE(Client().SetDefault("Font", "F1", true));
 }
 
 TEST_F(SetDefaultTest, StoringWritesTheFourEntriesInOrder)
 {
     fileControl->Clear();
-    EXPECT_TRUE(CDatabaseClient::GetInstance()->SetDefault("PSet", "P2", true));
+    EXPECT_TRUE(Client().SetDefault("PSet", "P2", true));
     EXPECT_EQ(fileControl->Calls("InsertDbObjectW"),
               (Names{"InsertDbObjectW(<object>, Defaults, Font, 1, 0, 1)",
                      "InsertDbObjectW(<object>, Defaults, PSet, 1, 0, 1)",
@@ -168,7 +168,7 @@ TEST_F(SetDefaultTest, DefaultsFromTheDatabase)
     ASSERT_TRUE(CDatabaseClient::LoadDefaults(
         File("DEF_PARAM_NAME = P2\nDEF_CONF_NAME = C1\nDEF_MH_NAME = Nope\nDEF_FONT_NAME = F1\n")));
     fileControl->Clear();
-    EXPECT_TRUE(CDatabaseClient::GetInstance()->ReadDefaultNames(false));
+    EXPECT_TRUE(Client().ReadDefaultNames(false));
     EXPECT_TRUE(fileControl->Calls().empty()) << "nothing stored";
     EXPECT_EQ(local.GetCategory("Defaults"), nullptr);
     EXPECT_EQ(Defaults(), (DefaultSet{"C1", "H1", "P2", "F1"}));
@@ -178,7 +178,7 @@ TEST_F(SetDefaultTest, DefaultsFromTheDatabase)
     ASSERT_TRUE(Client().CreateTextEntry("Defaults", "PSet", "Gone"));
     auto* set = new CParameterSet(&local);
     ASSERT_TRUE(local.InsertEntry(set, "PSet", "A0"));
-    EXPECT_TRUE(CDatabaseClient::GetInstance()->ReadDefaultNames(false));
+    EXPECT_TRUE(Client().ReadDefaultNames(false));
     EXPECT_EQ(CDatabaseClient::GetDefaultParameterSetName(), "A0") << "a name the database lacks: its first";
     EXPECT_EQ(Defaults(), (DefaultSet{"C1", "H1", "Gone", "STAND-1L"})) << "stored as it was";
 }
@@ -187,16 +187,16 @@ TEST_F(SetDefaultTest, DefaultsFromTheDatabase)
 // no default anyone chose, so a deletion need not spare it; re-reading keeps it a stand-in.
 TEST_F(SetDefaultTest, TheFirstObjectOnlyStandsInForAMissingDefault)
 {
-    ASSERT_TRUE(CDatabaseClient::GetInstance()->ReadDefaultNames(true));
+    ASSERT_TRUE(Client().ReadDefaultNames(true));
     EXPECT_EQ(CDatabaseClient::GetDefaultConfigName(), "C1") << "used where a configuration is needed";
     EXPECT_FALSE(CDatabaseClient::IsChosenDefault("Product", "C1"));
     EXPECT_EQ(Client().GetText("Defaults", "Product"), "Ostvalen") << "a stand-in is stored as what it stands in for";
-    ASSERT_TRUE(CDatabaseClient::GetInstance()->ReadDefaultNames(true));
+    ASSERT_TRUE(Client().ReadDefaultNames(true));
     EXPECT_FALSE(CDatabaseClient::IsChosenDefault("Parameter", "C1")) << "still standing in after a re-read";
     EXPECT_FALSE(CDatabaseClient::IsChosenDefault("PSet", "P1")) << "P1 stands in for \"Paper\"";
     EXPECT_TRUE(CDatabaseClient::IsChosenDefault("Font", "STAND-1L")) << "the file's font is there";
 
-    ASSERT_TRUE(CDatabaseClient::GetInstance()->SetDefault("Product", "C1", true));
+    ASSERT_TRUE(Client().SetDefault("Product", "C1", true));
     EXPECT_TRUE(CDatabaseClient::IsChosenDefault("Product", "C1")) << "chosen by name";
     EXPECT_EQ(Client().GetText("Defaults", "Product"), "C1");
     EXPECT_FALSE(CDatabaseClient::IsChosenDefault("Product", "C2"));
@@ -206,7 +206,7 @@ TEST_F(SetDefaultTest, TheFirstObjectOnlyStandsInForAMissingDefault)
 TEST_F(SetDefaultTest, WithoutTheClientsDatabaseNothingIsApplied)
 {
     Client().SetDatabase(nullptr);
-    EXPECT_TRUE(CDatabaseClient::GetInstance()->ReadDefaultNames(false)) << "the client is there";
+    EXPECT_TRUE(Client().ReadDefaultNames(false)) << "the client is there";
     EXPECT_EQ(CDatabaseClient::GetDefaultConfigName(), "Ostvalen");
 }
 
@@ -256,7 +256,7 @@ TEST_F(SetDefaultTest, ReadDefaultNamesTable)
             }
         fileControl->Clear();
 
-        EXPECT_TRUE(CDatabaseClient::GetInstance()->ReadDefaultNames(c.store));
+        EXPECT_TRUE(Client().ReadDefaultNames(c.store));
         EXPECT_EQ((DefaultSet{CDatabaseClient::GetDefaultConfigName(), CDatabaseClient::GetDefaultHeadName(),
                               CDatabaseClient::GetDefaultParameterSetName(), CDatabaseClient::GetDefaultFontName()}),
                   c.expected);

@@ -59,7 +59,7 @@ protected:
 
 TEST_F(ProductConfigsTest, ANewConfigurationGetsTheDefaultHeadAndOneIdentity)
 {
-    ASSERT_TRUE(CDatabaseClient::GetInstance()->SetDefault("Head", "H1", false));
+    ASSERT_TRUE(Client().SetDefault("Head", "H1", false));
     ASSERT_TRUE(Client().CreateProductConfig("C9"));
     ASSERT_NE(LocalConf("C9"), nullptr);
     EXPECT_EQ(LocalConf("C9")->GetHeadName(), "H1");
@@ -175,7 +175,7 @@ TEST_F(ProductConfigsTest, TheActualJobsConfigurationIsOpened)
 
 TEST_F(ProductConfigsTest, StoreProductConfig)
 {
-    ASSERT_TRUE(CDatabaseClient::GetInstance()->SetDefault("Head", "H1", false));
+    ASSERT_TRUE(Client().SetDefault("Head", "H1", false));
     EXPECT_EQ(Client().StoreProductConfig(nullptr, "C5", "", false), CDatabaseClient::kStoreNothingGiven);
     auto conf = std::make_unique<CProductConf>(&local);
     conf->SetUuid("a55555555-0000-4000-8000-000000000005");

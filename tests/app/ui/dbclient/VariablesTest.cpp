@@ -137,7 +137,7 @@ TEST_F(VariablesTest, SyncingTheListRestoresThenStoresWithTheEditorsFontPool)
     const std::size_t at = block->GetView().find("kept");
     ASSERT_NE(at, std::string_view::npos);
     std::memcpy(block->GetBuffer() + at, "back", 4);
-    UiHooks::Instance().graphModel = nullptr;
+    hooks->uiHooks.graphModel = nullptr;
     EXPECT_TRUE(Client().SyncVarList(1));
     EXPECT_EQ(Value(list, "p"), "20:back:P:");
 }
