@@ -174,8 +174,9 @@ endfunction()
 
 # qx_add_fuzzer(name SOURCES ... DEPS ...): a libFuzzer target.
 # In the fuzz build (clang, QX_FUZZ) it is a fuzzer with a bounded CTest run (label "fuzz").
-# In every other build with tests it is a replay program: each file of its corpus goes once
-# through the target, as the CTest test <name>_replay (label "replay").
+# In every other build with tests its files join the one replay program of all targets
+# (qx_add_fuzz_replays, below), and the CTest test <name>_replay (label "replay") passes each
+# file of its corpus once through the target.
 function(qx_add_fuzzer name)
   if(NOT QX_FUZZ AND NOT QX_BUILD_TESTS)
     return()
@@ -183,21 +184,18 @@ function(qx_add_fuzzer name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
   set(seeds ${PROJECT_SOURCE_DIR}/fuzz/corpus/${name})
   if(NOT QX_FUZZ)
-    # The replay main, compiled once for all targets (it needs nothing of theirs).
-    if(NOT TARGET qx_fuzz_replay_main)
-      add_library(qx_fuzz_replay_main OBJECT ${PROJECT_SOURCE_DIR}/fuzz/support/ReplayMain.cpp)
-      target_compile_options(qx_fuzz_replay_main PRIVATE ${QX_WARNINGS} ${QX_TEST_COMPILE_OPTIONS})
-    endif()
-    add_executable(${name} ${A_SOURCES} $<TARGET_OBJECTS:qx_fuzz_replay_main>)
-    qx_unity_build(${name} ${A_SOURCES})
-    target_compile_options(${name} PRIVATE ${QX_WARNINGS} ${QX_TEST_COMPILE_OPTIONS})
-    target_link_libraries(${name} PRIVATE ${A_DEPS})
     if(NOT EXISTS ${seeds})
       message(FATAL_ERROR "${name}: no corpus in fuzz/corpus/${name}")
     endif()
-    add_test(NAME ${name}_replay COMMAND ${name} ${seeds})
-    set_tests_properties(${name}_replay PROPERTIES LABELS replay TIMEOUT 300
-      ENVIRONMENT "${QX_TEST_ENVIRONMENT}")
+    set(files)
+    foreach(source IN LISTS A_SOURCES)
+      get_filename_component(path ${source} ABSOLUTE)
+      list(APPEND files ${path})
+    endforeach()
+    set_property(GLOBAL APPEND PROPERTY QX_FUZZ_REPLAY_TARGETS ${name})
+    set_property(GLOBAL PROPERTY QX_FUZZ_REPLAY_SOURCES_${name} ${files})
+    set_property(GLOBAL PROPERTY QX_FUZZ_REPLAY_DEPS_${name} ${A_DEPS})
+    qx_add_fuzz_replay(${name}_replay ${name} ${seeds})
     return()
   endif()
   add_executable(${name} ${A_SOURCES})
@@ -216,6 +214,87 @@ function(qx_add_fuzzer name)
   add_test(NAME ${name} COMMAND ${name} ${args})
   set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 600
     ENVIRONMENT "${QX_TEST_ENVIRONMENT}")
+endfunction()
+
+# qx_add_fuzz_replay(test target corpus-folder): a CTest test (label "replay") that passes each
+# file of the folder once through the fuzz target's entry, in the replay program.
+function(qx_add_fuzz_replay test target corpus)
+  add_test(NAME ${test} COMMAND qx_fuzz_replays ${target} ${corpus})
+  set_tests_properties(${test} PROPERTIES LABELS replay TIMEOUT 300 ENVIRONMENT "${QX_TEST_ENVIRONMENT}")
+endfunction()
+
+# qx_add_fuzz_replays(): the replay program of every fuzz target recorded by qx_add_fuzzer, called
+# once after all of them. Each target's entry (LLVMFuzzerTestOneInput, LLVMFuzzerInitialize) is
+# renamed around its files in the unity batch, so the targets share batches and one link; a
+# generated table names each entry, and fuzz/support/ReplayMain.cpp runs the one named first on
+# the command line. The targets' files need internal names unique among all of them.
+function(qx_add_fuzz_replays)
+  get_property(targets GLOBAL PROPERTY QX_FUZZ_REPLAY_TARGETS)
+  if(NOT targets)
+    return()
+  endif()
+  set(folder ${CMAKE_CURRENT_BINARY_DIR}/qx_fuzz_replays.unity)
+  set(sources ${PROJECT_SOURCE_DIR}/fuzz/support/ReplayMain.cpp)
+  set(deps)
+  set(table)
+  set(declarations)
+  set(batch)
+  set(batches)
+  set(count 0)
+  foreach(target IN LISTS targets)
+    get_property(files GLOBAL PROPERTY QX_FUZZ_REPLAY_SOURCES_${target})
+    get_property(target_deps GLOBAL PROPERTY QX_FUZZ_REPLAY_DEPS_${target})
+    list(APPEND deps ${target_deps})
+    set(renames "LLVMFuzzerTestOneInput=qx_replay_${target};LLVMFuzzerInitialize=qx_replay_init_${target}")
+    string(APPEND declarations
+      "extern \"C\" int qx_replay_${target}(const std::uint8_t*, std::size_t);\n"
+      "extern \"C\" __attribute__((weak)) int qx_replay_init_${target}(int*, char***);\n")
+    string(APPEND table "    {\"${target}\", qx_replay_${target}, qx_replay_init_${target}},\n")
+    foreach(path IN LISTS files)
+      get_filename_component(file ${path} NAME)
+      if(NOT QX_UNITY_BUILD OR file IN_LIST QX_UNITY_EXCLUDED)
+        set_source_files_properties(${path} PROPERTIES COMPILE_DEFINITIONS "${renames}")
+        list(APPEND sources ${path})
+        continue()
+      endif()
+      file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${path})
+      string(APPEND batch
+        "#define LLVMFuzzerTestOneInput qx_replay_${target}\n"
+        "#define LLVMFuzzerInitialize qx_replay_init_${target}\n"
+        "#include \"${relative}\"\n"
+        "#undef LLVMFuzzerTestOneInput\n"
+        "#undef LLVMFuzzerInitialize\n")
+      math(EXPR count "${count} + 1")
+      if(count EQUAL QX_UNITY_BATCH_SIZE)
+        list(LENGTH batches n)
+        file(CONFIGURE OUTPUT ${folder}/unity_${n}.cxx CONTENT "${batch}" @ONLY)
+        list(APPEND batches ${folder}/unity_${n}.cxx)
+        set(batch)
+        set(count 0)
+      endif()
+    endforeach()
+  endforeach()
+  if(count GREATER 0)
+    list(LENGTH batches n)
+    file(CONFIGURE OUTPUT ${folder}/unity_${n}.cxx CONTENT "${batch}" @ONLY)
+    list(APPEND batches ${folder}/unity_${n}.cxx)
+  endif()
+  file(CONFIGURE OUTPUT ${folder}/targets.cpp CONTENT [[
+// The fuzz targets of this replay program (written by qx_add_fuzz_replays).
+#include "fuzz/support/ReplayTargets.h"
+
+@declarations@
+const qx::fuzz::ReplayTarget qx::fuzz::kReplayTargets[] = {
+@table@    {nullptr, nullptr, nullptr}};
+]] @ONLY)
+  list(REMOVE_DUPLICATES deps)
+  add_executable(qx_fuzz_replays ${sources} ${batches} ${folder}/targets.cpp)
+  target_include_directories(qx_fuzz_replays PRIVATE ${PROJECT_SOURCE_DIR})
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(qx_fuzz_replays PRIVATE -Wno-subobject-linkage)
+  endif()
+  target_compile_options(qx_fuzz_replays PRIVATE ${QX_WARNINGS} ${QX_TEST_COMPILE_OPTIONS})
+  target_link_libraries(qx_fuzz_replays PRIVATE ${deps})
 endfunction()
 
 # qx_add_bench(name SOURCES ... DEPS ...): a Google Benchmark program; never run by CTest and

@@ -21,7 +21,7 @@
 
 namespace {
 
-qx::platform::ClassFactory& Factory()
+qx::platform::ClassFactory& ArchiveFactory()
 {
     static qx::platform::ClassFactory factory = [] {
         qx::platform::ClassFactory f;
@@ -35,7 +35,7 @@ qx::platform::ClassFactory& Factory()
 std::unique_ptr<qx::diagram::Node> Load(const std::vector<std::uint8_t>& bytes)
 {
     try {
-        qx::platform::BinArchive in(bytes, Factory());
+        qx::platform::BinArchive in(bytes, ArchiveFactory());
         return in.ReadOwned<qx::diagram::Node>();
     } catch (const qx::platform::ArchiveError&) {
     } catch (const CParser::Exception& e) {
@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::unique_ptr<qx::diagram::Node> node = Load(std::vector<std::uint8_t>(data, data + size));
     if (!node)
         return 0;
-    qx::platform::BinArchive out(Factory());
+    qx::platform::BinArchive out(ArchiveFactory());
     out.WriteObject(node.get());
     (void)Load(out.GetBytes());
     return 0;

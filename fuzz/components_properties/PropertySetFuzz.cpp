@@ -15,7 +15,7 @@
 
 namespace {
 
-const qx::platform::ClassFactory& Factory()
+const qx::platform::ClassFactory& PropertyFactory()
 {
     static qx::platform::ClassFactory factory = [] {
         qx::platform::ClassFactory f;
@@ -33,20 +33,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     std::unique_ptr<qx::diagram::Property> set;
     try {
-        qx::platform::BinArchive in(std::span<const std::uint8_t>(data, size), Factory());
+        qx::platform::BinArchive in(std::span<const std::uint8_t>(data, size), PropertyFactory());
         set = in.ReadOwned<qx::diagram::Property>();
     } catch (const qx::platform::ArchiveError&) {
         return 0;
     }
     if (set == nullptr)
         return 0;
-    qx::platform::BinArchive out(Factory());
+    qx::platform::BinArchive out(PropertyFactory());
     out.WriteObject(set.get());
-    qx::platform::BinArchive again(out.GetBytes(), Factory());
+    qx::platform::BinArchive again(out.GetBytes(), PropertyFactory());
     const auto back = again.ReadOwned<qx::diagram::Property>();
     if (back == nullptr)
         __builtin_trap();
-    qx::platform::BinArchive rewritten(Factory());
+    qx::platform::BinArchive rewritten(PropertyFactory());
     rewritten.WriteObject(back.get());
     if (rewritten.GetBytes() != out.GetBytes())
         __builtin_trap();

@@ -15,7 +15,7 @@
 
 namespace {
 
-const qx::platform::ClassFactory& Factory()
+const qx::platform::ClassFactory& ComponentFactory()
 {
     static qx::platform::ClassFactory factory = [] {
         qx::platform::ClassFactory f;
@@ -31,7 +31,7 @@ const qx::platform::ClassFactory& Factory()
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    qx::platform::BinArchive in(std::span<const std::uint8_t>(data, size), Factory());
+    qx::platform::BinArchive in(std::span<const std::uint8_t>(data, size), ComponentFactory());
     std::vector<std::unique_ptr<qx::diagram::Node>> nodes;
     try {
         std::uint32_t count = in.ReadCount(2);
@@ -43,11 +43,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     // Read back what was read: it must read again.
-    qx::platform::BinArchive out(Factory());
+    qx::platform::BinArchive out(ComponentFactory());
     out.WriteCount(static_cast<std::uint32_t>(nodes.size()));
     for (const auto& node : nodes)
         qx::diagram::WriteComponent(out, *node);
-    qx::platform::BinArchive again(out.GetBytes(), Factory());
+    qx::platform::BinArchive again(out.GetBytes(), ComponentFactory());
     std::uint32_t count = again.ReadCount(2);
     for (std::uint32_t i = 0; i < count; ++i)
         (void)qx::diagram::ReadComponent(again);

@@ -16,7 +16,7 @@
 
 namespace {
 
-const qx::platform::ClassFactory& Factory()
+const qx::platform::ClassFactory& KitFactory()
 {
     static qx::platform::ClassFactory factory = [] {
         qx::platform::ClassFactory f;
@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (bool withOrigin : {false, true}) {
         view::KitData kit;
         try {
-            kit = view::ReadKitData(bytes, withOrigin, Factory());
+            kit = view::ReadKitData(bytes, withOrigin, KitFactory());
         } catch (const qx::platform::ArchiveError&) {
             continue;
         } catch (const CParser::Exception&) {
@@ -46,8 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::vector<Node*> nodes;
         for (const auto& node : kit.nodes)
             nodes.push_back(node.get());
-        QByteArray again = view::WriteKitData(nodes, kit.dragOrigin, Factory());
-        view::KitData back = view::ReadKitData(again, withOrigin, Factory());
+        QByteArray again = view::WriteKitData(nodes, kit.dragOrigin, KitFactory());
+        view::KitData back = view::ReadKitData(again, withOrigin, KitFactory());
         if (back.nodes.size() != kit.nodes.size())
             std::abort();
     }

@@ -16,7 +16,7 @@
 
 namespace {
 
-const qx::platform::ClassFactory& Factory()
+const qx::platform::ClassFactory& MatrixFactory()
 {
     static qx::platform::ClassFactory factory = [] {
         qx::platform::ClassFactory f;
@@ -31,7 +31,7 @@ void CheckComponent(const std::uint8_t* data, std::size_t size)
 {
     std::unique_ptr<qx::diagram::Node> node;
     try {
-        qx::platform::BinArchive in(std::span<const std::uint8_t>(data, size), Factory());
+        qx::platform::BinArchive in(std::span<const std::uint8_t>(data, size), MatrixFactory());
         node = in.ReadOwned<qx::diagram::Node>();
     } catch (const qx::platform::ArchiveError&) {
         return;
@@ -41,9 +41,9 @@ void CheckComponent(const std::uint8_t* data, std::size_t size)
         return;
     if (matrix->GetCells().size() != static_cast<std::size_t>(matrix->GetCellCount()))
         __builtin_trap();
-    qx::platform::BinArchive out(Factory());
+    qx::platform::BinArchive out(MatrixFactory());
     out.WriteObject(matrix);
-    qx::platform::BinArchive again(out.GetBytes(), Factory());
+    qx::platform::BinArchive again(out.GetBytes(), MatrixFactory());
     const auto back = again.ReadOwned<qx::diagram::Node>();
     const auto* copy = dynamic_cast<const CGraphMatrixComponent*>(back.get());
     if (copy == nullptr || copy->GetCells().size() != matrix->GetCells().size())
@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckComponent(data, size);
     std::unique_ptr<qx::diagram::Property> record;
     try {
-        qx::platform::BinArchive in(std::span<const std::uint8_t>(data, size), Factory());
+        qx::platform::BinArchive in(std::span<const std::uint8_t>(data, size), MatrixFactory());
         record = in.ReadOwned<qx::diagram::Property>();
     } catch (const qx::platform::ArchiveError&) {
         return 0;
@@ -69,13 +69,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (static_cast<std::size_t>(matrix->GetFlagColumns()) * static_cast<std::size_t>(matrix->GetFlagRows()) > size)
             __builtin_trap();
     }
-    qx::platform::BinArchive out(Factory());
+    qx::platform::BinArchive out(MatrixFactory());
     out.WriteObject(record.get());
-    qx::platform::BinArchive again(out.GetBytes(), Factory());
+    qx::platform::BinArchive again(out.GetBytes(), MatrixFactory());
     const auto back = again.ReadOwned<qx::diagram::Property>();
     if (back == nullptr)
         __builtin_trap();
-    qx::platform::BinArchive rewritten(Factory());
+    qx::platform::BinArchive rewritten(MatrixFactory());
     rewritten.WriteObject(back.get());
     if (rewritten.GetBytes() != out.GetBytes())
         __builtin_trap();

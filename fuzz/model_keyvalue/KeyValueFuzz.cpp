@@ -21,7 +21,7 @@
 
 namespace {
 
-const char* const kClasses[] = {"CProductConf", "CConveyor", "CTrigger",      "CHead",        "CParallelHead",
+const char* const kKeyValueClasses[] = {"CProductConf", "CConveyor", "CTrigger",      "CHead",        "CParallelHead",
                                 "CLens",        "CScanner",  "CFocusShifter", "CInternalTime"};
 
 void KeyValueFile(std::string_view text)
@@ -83,12 +83,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const bool registered = (qx::RegisterProductClasses(), true);
     (void)registered;
     std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
-    std::size_t mode = data[0] % (std::size(kClasses) + 1);
+    std::size_t mode = data[0] % (std::size(kKeyValueClasses) + 1);
     if (mode == 0) {
         KeyValueFile(rest);
     } else {
         Database db;
-        Record(db, kClasses[mode - 1], rest);
+        Record(db, kKeyValueClasses[mode - 1], rest);
     }
     return 0;
 }

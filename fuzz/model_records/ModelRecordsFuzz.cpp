@@ -19,13 +19,13 @@
 namespace {
 
 // The first input byte picks the class.
-const char* const kClasses[] = {
+const char* const kRecordClasses[] = {
     CSimpleParameter::kClassName,
     CNdYAGParameter::kClassName,
     CCO2Parameter::kClassName,
     CParameterSet::kClassName,
 };
-constexpr std::size_t kClassCount = sizeof kClasses / sizeof kClasses[0];
+constexpr std::size_t kRecordClassCount = sizeof kRecordClasses / sizeof kRecordClasses[0];
 
 // Restores one object of the class from the bytes; null when the record is refused.
 std::unique_ptr<PPersistent> RestoreOne(CPerDatabase& db, const char* className, const char* data, std::size_t size)
@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     static const bool registered = (qx::RegisterParameterClasses(), true);
     (void)registered;
-    const char* className = kClasses[data[0] % kClassCount];
+    const char* className = kRecordClasses[data[0] % kRecordClassCount];
     const char* record = reinterpret_cast<const char*>(data + 1);
 
     CPerDatabase db;

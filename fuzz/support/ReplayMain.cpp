@@ -1,7 +1,10 @@
-// The main of a fuzz target in the ordinary build: every file named on the
-// command line, or found in a folder named there, goes once through the
-// target's entry, the way libFuzzer hands an input over. A crash or an abort
-// in the target fails the run; a file that cannot be read fails it too.
+// The main of the fuzz targets in the ordinary build: the target named first
+// on the command line takes every file named after it, or found in a folder
+// named there, once through its entry, the way libFuzzer hands an input over.
+// A crash or an abort in the target fails the run; a file that cannot be read
+// fails it too.
+#include "fuzz/support/ReplayTargets.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -11,12 +14,9 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
-// Only some targets have a start-up step.
-extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
 
 namespace {
 
@@ -36,25 +36,53 @@ bool Collect(const std::filesystem::path& path, std::vector<std::filesystem::pat
     return false;
 }
 
+const qx::fuzz::ReplayTarget* FindTarget(std::string_view name)
+{
+    for (const auto* target = qx::fuzz::kReplayTargets; target->name; ++target)
+        if (name == target->name)
+            return target;
+    return nullptr;
+}
+
+int Usage(const char* program)
+{
+    std::fprintf(stderr, "usage: %s TARGET FILE-OR-FOLDER...\ntargets:\n", program);
+    for (const auto* target = qx::fuzz::kReplayTargets; target->name; ++target)
+        std::fprintf(stderr, "  %s\n", target->name);
+    return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc < 3)
+        return Usage(argv[0]);
+    const auto* target = FindTarget(argv[1]);
+    if (!target) {
+        std::fprintf(stderr, "no fuzz target %s\n", argv[1]);
+        return Usage(argv[0]);
+    }
+    // The target sees the command line without its own name, as its fuzzer would.
+    std::vector<char*> arguments{argv[0]};
+    arguments.insert(arguments.end(), argv + 2, argv + argc);
+    arguments.push_back(nullptr);
+    int count = argc - 1;
+    char** values = arguments.data();
+
     std::vector<std::filesystem::path> files;
-    for (int i = 1; i < argc; ++i) {
-        if (!Collect(argv[i], files)) {
-            std::fprintf(stderr, "cannot read %s\n", argv[i]);
+    for (int i = 1; i < count; ++i) {
+        if (!Collect(values[i], files)) {
+            std::fprintf(stderr, "cannot read %s\n", values[i]);
             return 2;
         }
     }
-    if (files.empty()) {
-        std::fprintf(stderr, "usage: %s FILE-OR-FOLDER...\n", argv[0]);
-        return 2;
-    }
+    if (files.empty())
+        return Usage(argv[0]);
     // Sorted, so that a failing run is the same on every machine.
     std::sort(files.begin(), files.end());
-    if (LLVMFuzzerInitialize)
-        LLVMFuzzerInitialize(&argc, &argv);
+    if (target->initialize)
+        target->initialize(&count, &values);
     for (const auto& file : files) {
         // The name goes out before the input runs: a crash leaves it as the last line.
         std::fprintf(stderr, "%s\n", file.filename().c_str());
@@ -68,7 +96,7 @@ int main(int argc, char** argv)
         // the sanitizer build sees; never a null pointer, as with libFuzzer.
         const auto input = std::make_unique<std::uint8_t[]>(bytes.size());
         std::copy(bytes.begin(), bytes.end(), input.get());
-        LLVMFuzzerTestOneInput(input.get(), bytes.size());
+        target->testOneInput(input.get(), bytes.size());
     }
     std::fprintf(stderr, "%zu inputs replayed\n", files.size());
     return 0;

@@ -17,7 +17,7 @@ public:
     int Run(const std::vector<std::string>&, const std::string&, const std::string&) override { return -1; }
 };
 
-const std::string& Folder()
+const std::string& PreprocessorFolder()
 {
     static const std::string folder = [] {
         char name[] = "/tmp/qxfuzz-eposculp-XXXXXX";
@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ParseGeometryLine(text, w, h, format);
         return 0;
     }
-    const std::string file = Folder() + "/in";
+    const std::string file = PreprocessorFolder() + "/in";
     std::FILE* f = std::fopen(file.c_str(), "wb");
     if (!f)
         return 0;
@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     setup.logPath = "/dev/null";
     NoPrograms runner;
     Form1 form(setup, runner);
-    form.m_sOutput = Folder() + "/out";
+    form.m_sOutput = PreprocessorFolder() + "/out";
     if (data[0] % 3 == 0) {
         form.ConvertToDosLineEnds(file);
         form.ScanBoundingBox(file, 2);

@@ -11,7 +11,7 @@
 #include <unistd.h>
 
 namespace {
-const std::string& Folder()
+const std::string& VecturnFolder()
 {
     static const std::string folder = [] {
         char name[] = "/tmp/qxfuzz-vecturn-XXXXXX";
@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size == 0)
         return 0;
-    const std::string in = Folder() + "/in";
+    const std::string in = VecturnFolder() + "/in";
     std::FILE* f = std::fopen(in.c_str(), "wb");
     if (!f)
         return 0;
@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::FILE* sink = std::fopen("/dev/null", "w");
     Vecturn converter(stdin, sink, sink);
     converter.Run({"Vecturn", "-m", "EXE", "-fi", kind[0], "-fo", kind[1], "-sx", "2", "-i", in, "-o",
-                   Folder() + "/out"});
+                   VecturnFolder() + "/out"});
     std::fclose(sink);
     return 0;
 }

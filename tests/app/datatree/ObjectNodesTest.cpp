@@ -67,7 +67,7 @@ std::string Prop(xmlNodePtr node, const char* name)
     return value ? value.get() : "<none>";
 }
 
-std::string Text(xmlNodePtr node)
+std::string NodeText(xmlNodePtr node)
 {
     if (!node)
         return "<none>";
@@ -80,10 +80,10 @@ std::string TextOf(xmlNodePtr node, std::initializer_list<const char*> path)
 {
     for (const char* name : path)
         node = W::FindChild(node, name);
-    return Text(node);
+    return NodeText(node);
 }
 
-std::vector<std::string> ChildNames(xmlNodePtr node)
+std::vector<std::string> NodeChildNames(xmlNodePtr node)
 {
     std::vector<std::string> names;
     for (xmlNodePtr c = W::GetChildren(node); c; c = W::GetNext(c))
@@ -184,7 +184,7 @@ TEST_F(ObjectNodes, JobGivesTheTemplateElementOfItsTemplate)
         EXPECT_EQ(Prop(element.get(), "ID"), "aTemplJ");
         EXPECT_EQ(Prop(element.get(), "ModificationDateTime"), "2026-12-13T09:05:07");
         EXPECT_EQ(Prop(element.get(), "ModifiedByQX"), "true");
-        EXPECT_EQ(ChildNames(element.get()),
+        EXPECT_EQ(NodeChildNames(element.get()),
                   (std::vector<std::string>{"ParameterSetID", "ConfigurationID", "TemplateAdjust",
                                             "TemplateProperties", "Layers", "Matrices", "Groups", "Variables",
                                             "Information", "ContainerID", "GraphObjectPool"}));
@@ -193,7 +193,7 @@ TEST_F(ObjectNodes, JobGivesTheTemplateElementOfItsTemplate)
         xmlNodePtr adjust = W::FindChild(element.get(), "TemplateAdjust");
         std::vector<std::string> adjustTexts;
         for (xmlNodePtr c = W::GetChildren(adjust); c; c = W::GetNext(c))
-            adjustTexts.push_back(W::GetName(c) + std::string("=") + Text(c));
+            adjustTexts.push_back(W::GetName(c) + std::string("=") + NodeText(c));
         EXPECT_EQ(adjustTexts, (std::vector<std::string>{"AdjustOffsetX=0", "AdjustOffsetY=0",
                                                          "AdjustRotation=0.000000", "AdjustScaleX=1.0000",
                                                          "AdjustScaleY=1.0000"}));
@@ -204,7 +204,7 @@ TEST_F(ObjectNodes, JobGivesTheTemplateElementOfItsTemplate)
         EXPECT_EQ(Prop(variable, "ID"), "aDate1");
         EXPECT_NE(W::FindChild(variable, "Date"), nullptr);
         EXPECT_NE(W::GetChildren(W::FindChild(element.get(), "GraphObjectPool")), nullptr);
-        EXPECT_EQ(ChildNames(W::FindChild(element.get(), "Information")).size(), 11u);
+        EXPECT_EQ(NodeChildNames(W::FindChild(element.get(), "Information")).size(), 11u);
     }
     Node unmodified = ObjectNode("Order", "J", false);
     ASSERT_NE(unmodified, nullptr);
@@ -246,7 +246,7 @@ TEST_F(ObjectNodes, ParameterSetAndConfigurationRulesTable)
             continue;
         EXPECT_EQ(TextOf(element.get(), {"ParameterSetID"}), row.setId);
         EXPECT_EQ(TextOf(element.get(), {"ConfigurationID"}), row.configId);
-        EXPECT_EQ(ChildNames(element.get()).size(), 11u);
+        EXPECT_EQ(NodeChildNames(element.get()).size(), 11u);
     }
 }
 
@@ -315,16 +315,16 @@ TEST_F(ObjectNodes, ParameterSetWithGapsKeepsTheSlotNumbers)
     Node element = ObjectNode("PSet", "Gaps");
     ASSERT_NE(element, nullptr);
     EXPECT_STREQ(W::GetName(element.get()), "ParameterSet");
-    EXPECT_EQ(ChildNames(element.get()), (std::vector<std::string>{"Indices", "ManualMode"}));
+    EXPECT_EQ(NodeChildNames(element.get()), (std::vector<std::string>{"Indices", "ManualMode"}));
     EXPECT_EQ(TextOf(element.get(), {"ManualMode"}), "1");
     xmlNodePtr indices = W::FindChild(element.get(), "Indices");
-    EXPECT_EQ(ChildNames(indices), (std::vector<std::string>{"Index", "Index"}));
+    EXPECT_EQ(NodeChildNames(indices), (std::vector<std::string>{"Index", "Index"}));
     std::vector<std::string> seen;
     for (xmlNodePtr index = W::GetChildren(indices); index; index = W::GetNext(index)) {
         EXPECT_EQ(AttributeNames(index), (std::vector<std::string>{"Name", "ID", "LaserTyp", "Version"}));
         seen.push_back(Prop(index, "Name") + " " + Prop(index, "ID") + " " + Prop(index, "LaserTyp") + " " +
                        Prop(index, "Version"));
-        EXPECT_EQ(ChildNames(index).size(), 18u);
+        EXPECT_EQ(NodeChildNames(index).size(), 18u);
     }
     EXPECT_EQ(seen, (std::vector<std::string>{"Index1 aPar1 YAG 1.0", "Index3 aPar3 YAG 1.0"}));
     Node plain = ObjectNode("PSet", "PS");
@@ -528,9 +528,9 @@ TEST(DateNode, OffsetsAndDayChangeTable)
         Node element(tree.ObjectNodes().CreateDateNode(date.get()));
         ASSERT_NE(element, nullptr);
         EXPECT_STREQ(W::GetName(element.get()), "Date");
-        EXPECT_EQ(ChildNames(element.get()), (std::vector<std::string>{"DateOffset", "DateChangeOffset", "DateFormat",
+        EXPECT_EQ(NodeChildNames(element.get()), (std::vector<std::string>{"DateOffset", "DateChangeOffset", "DateFormat",
                                                                       "Value", "DateFormats"}));
-        EXPECT_EQ(ChildNames(W::FindChild(element.get(), "DateOffset")),
+        EXPECT_EQ(NodeChildNames(W::FindChild(element.get(), "DateOffset")),
                   (std::vector<std::string>{"DateOffsetUnit", "DateOffsetValue"}));
         EXPECT_EQ(TextOf(element.get(), {"DateOffset", "DateOffsetUnit"}), row.unit);
         EXPECT_EQ(TextOf(element.get(), {"DateOffset", "DateOffsetValue"}), row.value);
@@ -555,9 +555,9 @@ TEST(DateNode, DateFormatsJoinTheNameLists)
     Node element(W::NewNode("Date"));
     ASSERT_TRUE(tree.ObjectNodes().AddDateFormats(element.get(), date.get()));
     xmlNodePtr formats = W::FindChild(element.get(), "DateFormats");
-    EXPECT_EQ(ChildNames(formats),
+    EXPECT_EQ(NodeChildNames(formats),
               (std::vector<std::string>{"DayFormat", "WeekdayFormat", "MonthFormat", "YearFormat"}));
-    EXPECT_EQ(ChildNames(W::FindChild(formats, "DayFormat")),
+    EXPECT_EQ(NodeChildNames(W::FindChild(formats, "DayFormat")),
               (std::vector<std::string>{"DayFormatName", "DayFormatSequence"}));
     EXPECT_EQ(TextOf(formats, {"DayFormat", "DayFormatName"}), "Days");
     EXPECT_EQ(TextOf(formats, {"DayFormat", "DayFormatSequence"}), "a:b:");
@@ -580,17 +580,17 @@ TEST_F(ObjectNodes, RefillKeepsOneOfEachChildAndTheContainerId)
     Node element = ObjectNode("Order", "J");
     ASSERT_NE(element, nullptr);
     W::SetContent(W::FindChild(element.get(), "ContainerID"), "c-17");
-    const std::vector<std::string> before = ChildNames(element.get());
+    const std::vector<std::string> before = NodeChildNames(element.get());
     // Objects without uid get fresh IDs at each conversion, so only their number is compared.
-    const std::size_t poolBefore = ChildNames(W::FindChild(element.get(), "GraphObjectPool")).size();
+    const std::size_t poolBefore = NodeChildNames(W::FindChild(element.get(), "GraphObjectPool")).size();
     ASSERT_EQ(poolBefore, 2u);
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         ASSERT_TRUE(tree.ObjectNodes().FillTemplateNode(element.get(), "J", templ, &db));
-        EXPECT_EQ(ChildNames(element.get()), before);
+        EXPECT_EQ(NodeChildNames(element.get()), before);
         EXPECT_EQ(TextOf(element.get(), {"ContainerID"}), "c-17");
-        EXPECT_EQ(ChildNames(W::FindChild(element.get(), "Variables")), (std::vector<std::string>{"Variable"}));
-        EXPECT_EQ(ChildNames(W::FindChild(element.get(), "GraphObjectPool")).size(), poolBefore);
+        EXPECT_EQ(NodeChildNames(W::FindChild(element.get(), "Variables")), (std::vector<std::string>{"Variable"}));
+        EXPECT_EQ(NodeChildNames(W::FindChild(element.get(), "GraphObjectPool")).size(), poolBefore);
     }
     EXPECT_FALSE(tree.ObjectNodes().FillTemplateNode(nullptr, "J", templ, &db));
     EXPECT_FALSE(tree.ObjectNodes().FillTemplateNode(element.get(), "J", templ, nullptr));

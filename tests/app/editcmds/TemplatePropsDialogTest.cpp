@@ -24,7 +24,7 @@
 
 namespace {
 
-using Dlg = CGraphTemplatePropsDlg;
+using TemplatePropsDlg = CGraphTemplatePropsDlg;
 using General = CGraphTemplatePropsGeneralPage;
 using Grid = CGraphTemplatePropsGridPage;
 using Sort = CGraphTemplatePropsSortPage;
@@ -58,7 +58,7 @@ protected:
         units().m_fCentreY = 0.0f;
         units().m_fGridSpacingX = 2.0f;
         units().m_fGridSpacingY = 2.0f;
-        dialog = std::make_unique<Dlg>();
+        dialog = std::make_unique<TemplatePropsDlg>();
         dialog->SetController(controller.get());
         dialog->show();
     }
@@ -79,7 +79,7 @@ protected:
         QWidget* control = qx::test::FindControl(dialog->GetPage(page), id);
         return control != nullptr ? control->property("text").toString().toStdString() : "?";
     }
-    bool ApplyEnabled() const { return dialog->GetDlgItem(Dlg::IDC_APPLY)->isEnabled(); }
+    bool ApplyEnabled() const { return dialog->GetDlgItem(TemplatePropsDlg::IDC_APPLY)->isEnabled(); }
     void Press(int id) { dialog->DispatchCommand(id); }
     // The next message box is answered with OK; its text is returned after the call.
     std::string MessageOf(const std::function<void()>& action)
@@ -91,9 +91,9 @@ protected:
     }
     void SwitchToInch()
     {
-        auto* unit = qx::test::FindControl<QComboBox>(dialog->GetPage(Dlg::kGeneral), General::IDC_UNIT);
+        auto* unit = qx::test::FindControl<QComboBox>(dialog->GetPage(TemplatePropsDlg::kGeneral), General::IDC_UNIT);
         unit->setCurrentIndex(1);
-        static_cast<General*>(dialog->GetPage(Dlg::kGeneral))->OnUnitSelected();
+        static_cast<General*>(dialog->GetPage(TemplatePropsDlg::kGeneral))->OnUnitSelected();
     }
 
     RecordingPanel panel;
@@ -102,7 +102,7 @@ protected:
     std::unique_ptr<CGraphModel> model;
     std::unique_ptr<CGraphViewport> viewport;
     std::unique_ptr<CGraphController> controller;
-    std::unique_ptr<Dlg> dialog;
+    std::unique_ptr<TemplatePropsDlg> dialog;
 };
 
 }  // namespace
@@ -114,44 +114,44 @@ TEST_F(TemplatePropsTest, TabsAndTheApplyButton)
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(dialog->GetTabs().tabText(i).toStdString(), texts[i]);
     EXPECT_EQ(dialog->GetUnicodeTitle(), u"Vorlage Eigenschaften");
-    EXPECT_EQ(dialog->GetDlgItem(Dlg::IDC_APPLY)->property("text").toString().toStdString(), "Übernehmen");
-    EXPECT_EQ(dialog->GetDlgItem(Dlg::IDC_CANCEL)->property("text").toString().toStdString(), "Abbrechen");
+    EXPECT_EQ(dialog->GetDlgItem(TemplatePropsDlg::IDC_APPLY)->property("text").toString().toStdString(), "Übernehmen");
+    EXPECT_EQ(dialog->GetDlgItem(TemplatePropsDlg::IDC_CANCEL)->property("text").toString().toStdString(), "Abbrechen");
     EXPECT_FALSE(ApplyEnabled());
     // Escape does nothing; Enter moves the focus on.
     QTest::keyClick(dialog.get(), Qt::Key_Escape);
     EXPECT_TRUE(dialog->isVisible());
-    QTest::keyClick(Edit(Dlg::kGeneral, General::IDC_X), Qt::Key_5);
+    QTest::keyClick(Edit(TemplatePropsDlg::kGeneral, General::IDC_X), Qt::Key_5);
     EXPECT_TRUE(ApplyEnabled());
-    Press(Dlg::IDC_APPLY);
+    Press(TemplatePropsDlg::IDC_APPLY);
     EXPECT_FALSE(ApplyEnabled());
     // Switching tabs shows one page at a time and writes nothing.
-    Edit(Dlg::kGeneral, General::IDC_X)->setText("7");
-    dialog->GetTabs().setCurrentIndex(Dlg::kGrid);
-    EXPECT_TRUE(dialog->GetPage(Dlg::kGrid)->isVisible());
-    EXPECT_FALSE(dialog->GetPage(Dlg::kGeneral)->isVisible());
+    Edit(TemplatePropsDlg::kGeneral, General::IDC_X)->setText("7");
+    dialog->GetTabs().setCurrentIndex(TemplatePropsDlg::kGrid);
+    EXPECT_TRUE(dialog->GetPage(TemplatePropsDlg::kGrid)->isVisible());
+    EXPECT_FALSE(dialog->GetPage(TemplatePropsDlg::kGeneral)->isVisible());
     EXPECT_NE(units().m_fCentreX, 7.0f);
-    QTest::mouseClick(qx::test::FindControl<QAbstractButton>(dialog->GetPage(Dlg::kBound), 15180), Qt::LeftButton);
+    QTest::mouseClick(qx::test::FindControl<QAbstractButton>(dialog->GetPage(TemplatePropsDlg::kBound), 15180), Qt::LeftButton);
     EXPECT_TRUE(ApplyEnabled());
 }
 
 TEST_F(TemplatePropsTest, SwitchingToInchStoresMillimetresFirstThenShowsInches)
 {
-    EXPECT_EQ(Text(Dlg::kGeneral, General::IDC_X), "25.40000");
-    EXPECT_EQ(Text(Dlg::kGrid, Grid::IDC_UNIT_1), "mm");
-    Edit(Dlg::kGeneral, General::IDC_X)->setText("50.8");
+    EXPECT_EQ(Text(TemplatePropsDlg::kGeneral, General::IDC_X), "25.40000");
+    EXPECT_EQ(Text(TemplatePropsDlg::kGrid, Grid::IDC_UNIT_1), "mm");
+    Edit(TemplatePropsDlg::kGeneral, General::IDC_X)->setText("50.8");
     SwitchToInch();
-    Press(Dlg::IDC_APPLY);
+    Press(TemplatePropsDlg::IDC_APPLY);
     EXPECT_EQ(units().m_iUnit, 1);
     EXPECT_FLOAT_EQ(units().m_fCentreX, 50.8f);  // taken as millimetres
     EXPECT_FLOAT_EQ(units().m_fGridSpacingX, 2.0f);
-    EXPECT_EQ(Text(Dlg::kGeneral, General::IDC_X), "2.00000");
-    EXPECT_EQ(Text(Dlg::kGrid, Grid::IDC_SPACING_X), "0.07874");
+    EXPECT_EQ(Text(TemplatePropsDlg::kGeneral, General::IDC_X), "2.00000");
+    EXPECT_EQ(Text(TemplatePropsDlg::kGrid, Grid::IDC_SPACING_X), "0.07874");
     for (int id : {Grid::IDC_UNIT_1, Grid::IDC_UNIT_2, Grid::IDC_UNIT_3, Grid::IDC_UNIT_4})
-        EXPECT_EQ(Text(Dlg::kGrid, id), "in");
-    EXPECT_EQ(Text(Dlg::kGeneral, General::IDC_X_UNIT), "in");
+        EXPECT_EQ(Text(TemplatePropsDlg::kGrid, id), "in");
+    EXPECT_EQ(Text(TemplatePropsDlg::kGeneral, General::IDC_X_UNIT), "in");
     // Shown in inches now, stored back as millimetres.
-    Edit(Dlg::kGeneral, General::IDC_X)->setText("1");
-    Press(Dlg::IDC_APPLY);
+    Edit(TemplatePropsDlg::kGeneral, General::IDC_X)->setText("1");
+    Press(TemplatePropsDlg::IDC_APPLY);
     EXPECT_FLOAT_EQ(units().m_fCentreX, 25.4f);
 }
 
@@ -175,26 +175,26 @@ TEST_F(TemplatePropsTest, GridValuesOutsideTheirRangeAreRefusedFieldByField)
         units().m_fGridCentreY = 0.0f;
         dialog->hide();
         dialog->show();
-        Edit(Dlg::kGrid, Grid::IDC_SPACING_X)->setText(c.spacing);
-        Edit(Dlg::kGrid, Grid::IDC_CENTRE_Y)->setText(c.unit == 1 ? "0.5" : "12.7");
-        EXPECT_EQ(MessageOf([&] { Press(Dlg::IDC_APPLY); }), c.message);
+        Edit(TemplatePropsDlg::kGrid, Grid::IDC_SPACING_X)->setText(c.spacing);
+        Edit(TemplatePropsDlg::kGrid, Grid::IDC_CENTRE_Y)->setText(c.unit == 1 ? "0.5" : "12.7");
+        EXPECT_EQ(MessageOf([&] { Press(TemplatePropsDlg::IDC_APPLY); }), c.message);
         EXPECT_FLOAT_EQ(units().m_fGridSpacingX, 2.54f);      // the old spacing kept
         EXPECT_FLOAT_EQ(units().m_fGridCentreY, 12.7f);       // the other fields still read
-        EXPECT_EQ(Text(Dlg::kGrid, Grid::IDC_SPACING_X), c.unit == 1 ? "0.10000" : "2.54000");
+        EXPECT_EQ(Text(TemplatePropsDlg::kGrid, Grid::IDC_SPACING_X), c.unit == 1 ? "0.10000" : "2.54000");
     }
     // A centre beyond 600 mm has its own limits.
     units().m_iUnit = 0;
     dialog->hide();
     dialog->show();
-    Edit(Dlg::kGrid, Grid::IDC_CENTRE_X)->setText("601");
-    EXPECT_EQ(MessageOf([&] { Press(Dlg::IDC_APPLY); }),
+    Edit(TemplatePropsDlg::kGrid, Grid::IDC_CENTRE_X)->setText("601");
+    EXPECT_EQ(MessageOf([&] { Press(TemplatePropsDlg::IDC_APPLY); }),
               "Bitte geben Sie für den Gitterabstand nur Werte zwischen -600.000 und 600.000 ein.");
 }
 
 TEST_F(TemplatePropsTest, SortSwitchAngleAndStandard)
 {
-    dialog->GetTabs().setCurrentIndex(Dlg::kSort);
-    auto* sort = static_cast<Sort*>(dialog->GetPage(Dlg::kSort));
+    dialog->GetTabs().setCurrentIndex(TemplatePropsDlg::kSort);
+    auto* sort = static_cast<Sort*>(dialog->GetPage(TemplatePropsDlg::kSort));
     auto enabled = [&](int id) { return qx::test::FindControl(sort, id)->isEnabled(); };
     EXPECT_TRUE(enabled(Sort::IDC_ANGLE));
     qx::test::FindControl<QAbstractButton>(sort, Sort::IDC_STATIC_SORT)->setChecked(true);
@@ -209,20 +209,20 @@ TEST_F(TemplatePropsTest, SortSwitchAngleAndStandard)
     units().m_iSortAngle = 45;
     units().m_iSortMode = 1;
     sort->Load(&units());
-    EXPECT_EQ(Text(Dlg::kSort, Sort::IDC_ANGLE), "1");
+    EXPECT_EQ(Text(TemplatePropsDlg::kSort, Sort::IDC_ANGLE), "1");
     units().m_iSortMode = 0;
     sort->Load(&units());
-    EXPECT_EQ(Text(Dlg::kSort, Sort::IDC_ANGLE), "45");
+    EXPECT_EQ(Text(TemplatePropsDlg::kSort, Sort::IDC_ANGLE), "45");
     QTest::mouseClick(qx::test::FindControl<QAbstractButton>(sort, Sort::IDC_STANDARD), Qt::LeftButton);
-    EXPECT_EQ(Text(Dlg::kSort, Sort::IDC_ANGLE), "1");
+    EXPECT_EQ(Text(TemplatePropsDlg::kSort, Sort::IDC_ANGLE), "1");
 
     // 400 stops the page's exchange with the range message; the previous angle stays.
-    Edit(Dlg::kSort, Sort::IDC_ANGLE)->setText("400");
+    Edit(TemplatePropsDlg::kSort, Sort::IDC_ANGLE)->setText("400");
     bool read = true;
     EXPECT_EQ(MessageOf([&] { read = sort->ReadControls(); }), "Geben Sie eine Zahl zwischen 0 und 360 ein.");
     EXPECT_FALSE(read);
     EXPECT_EQ(sort->GetAngle(), 1);
-    Edit(Dlg::kSort, Sort::IDC_ANGLE)->setText("90.7");
+    Edit(TemplatePropsDlg::kSort, Sort::IDC_ANGLE)->setText("90.7");
     EXPECT_TRUE(sort->ReadControls());
     EXPECT_EQ(sort->GetAngle(), 90);
 }
@@ -237,8 +237,8 @@ TEST_F(TemplatePropsTest, ApplyRefreshesTheEditorOnlyWithTheSelectionPageActive)
         units().m_fGridSpacingX = 2.0f;
         viewport->ApplyUnitSettings();
         const int before = viewport->GetGridSpacingX();
-        Edit(Dlg::kGrid, Grid::IDC_SPACING_X)->setText("4");
-        Press(Dlg::IDC_APPLY);
+        Edit(TemplatePropsDlg::kGrid, Grid::IDC_SPACING_X)->setText("4");
+        Press(TemplatePropsDlg::IDC_APPLY);
         EXPECT_FLOAT_EQ(units().m_fGridSpacingX, 4.0f);  // written either way
         const bool selection = active == IEditorWindows::kPageSelection;
         EXPECT_EQ(dialog->IsChanged(), selection);
@@ -252,12 +252,12 @@ TEST_F(TemplatePropsTest, OkAppliesAndCancelWritesNothing)
 {
     dialog->hide();
     units().m_iSortAngle = 1;
-    ModalHost::Expect(qx::ui::ModalAnswer{Dlg::IDC_CANCEL, {}, [](QWidget& shown) {
+    ModalHost::Expect(qx::ui::ModalAnswer{TemplatePropsDlg::IDC_CANCEL, {}, [](QWidget& shown) {
                                               qx::test::FindControl<QLineEdit>(&shown, Sort::IDC_ANGLE)->setText("30");
                                           }});
     EXPECT_FALSE(dialog->Run());
     EXPECT_EQ(units().m_iSortAngle, 1);
-    ModalHost::Expect(qx::ui::ModalAnswer{Dlg::IDC_OK, {}, [](QWidget& shown) {
+    ModalHost::Expect(qx::ui::ModalAnswer{TemplatePropsDlg::IDC_OK, {}, [](QWidget& shown) {
                                               qx::test::FindControl<QLineEdit>(&shown, Sort::IDC_ANGLE)->setText("30");
                                           }});
     EXPECT_TRUE(dialog->Run());  // the sort angle changed with OK
@@ -268,9 +268,9 @@ TEST_F(TemplatePropsTest, OkAppliesAndCancelWritesNothing)
 
 TEST_F(TemplatePropsTest, WithoutAnEditorThePagesHaveNoRecord)
 {
-    Dlg alone;
+    TemplatePropsDlg alone;
     alone.show();
-    EXPECT_EQ(qx::test::FindControl(alone.GetPage(Dlg::kGrid), Grid::IDC_UNIT_1)->property("text").toString().toStdString(),
+    EXPECT_EQ(qx::test::FindControl(alone.GetPage(TemplatePropsDlg::kGrid), Grid::IDC_UNIT_1)->property("text").toString().toStdString(),
               "mm");
     alone.Apply();  // nothing to write, nothing to refresh
     EXPECT_FALSE(alone.IsChanged());
@@ -280,13 +280,13 @@ TEST_F(TemplatePropsTest, WithoutAnEditorThePagesHaveNoRecord)
 TEST_F(TemplatePropsTest, Screenshots)
 {
     const char* names[] = {"template_props_general", "template_props_bound", "template_props_grid", "template_props_sort"};
-    for (int tab = 0; tab < Dlg::kPageCount; ++tab) {
+    for (int tab = 0; tab < TemplatePropsDlg::kPageCount; ++tab) {
         dialog->GetTabs().setCurrentIndex(tab);
         qx::test::ProcessEvents();
         const QImage image = qx::test::SaveGrab(*dialog, names[tab]);
         EXPECT_EQ(qx::test::ClippedTexts(*dialog), "") << names[tab];
         EXPECT_EQ(qx::test::PixelAt(image, image.width() - 4, image.height() / 2), (qx::test::Rgb{234, 234, 234}));
-        const QRect ok = dialog->GetDlgItem(Dlg::IDC_OK)->geometry();
+        const QRect ok = dialog->GetDlgItem(TemplatePropsDlg::IDC_OK)->geometry();
         EXPECT_EQ(qx::test::PixelAt(image, ok.left() + 3, ok.top() + 3), (qx::test::Rgb{227, 227, 227}));
     }
 }

@@ -34,14 +34,14 @@ namespace {
 // Elements 1 to 13 of a fill statement, without the closing parenthesis.
 const std::string kFill = "FILLPARAM(SQUARE,NORMAL,YES,NO,100,1000,500,0,1,45,YES,YES,NO";
 
-struct ErrorCase {
+struct CodeErrorCase {
     std::string text;
     int code;
 };
 
-void ExpectErrors(const std::vector<ErrorCase>& cases)
+void ExpectErrors(const std::vector<CodeErrorCase>& cases)
 {
-    for (const ErrorCase& c : cases) {
+    for (const CodeErrorCase& c : cases) {
         SCOPED_TRACE(c.text);
         TestReader r(c.text);
         auto outcome = TryParse(r);

@@ -41,7 +41,7 @@ public:
     }
 };
 
-void ParseOk(CParser& r)
+void GeometryParseOk(CParser& r)
 {
     auto outcome = TryParse(r);
     ASSERT_FALSE(outcome.error) << "code " << outcome.error->code << " column " << outcome.error->column;
@@ -121,7 +121,7 @@ TEST(GeometryStatementTest, LinesReproduceTheirPointsThroughTheItemTransform)
     for (const LineCase& c : cases) {
         SCOPED_TRACE(c.text);
         GeomReader r(c.text);
-        ParseOk(r);
+        GeometryParseOk(r);
         auto paths = Paths(r);
         ASSERT_EQ(paths.size(), 1u);
         const CTransMatrix& m = *paths[0]->GetMatrix();
@@ -144,7 +144,7 @@ TEST(GeometryStatementTest, CoincidentPointsUseFactorOne)
     for (const char* text : {"LINE(5,5:5,5)", "ABS(7,-7) LINE(7,-7)", "ABS(1,1) RLINE(0,0:0,0)"}) {
         SCOPED_TRACE(text);
         GeomReader r(text);
-        ParseOk(r);
+        GeometryParseOk(r);
         PPath& path = *Paths(r)[0];
         const CTransMatrix& m = *path.GetMatrix();
         EXPECT_FLOAT_EQ(m.a11, 10000.0f);
@@ -162,30 +162,30 @@ TEST(GeometryStatementTest, CoincidentPointsUseFactorOne)
 TEST(GeometryStatementTest, TheLargerExtentSpansTheSixteenBitRange)
 {
     GeomReader diagonal("LINE(10,10)");
-    ParseOk(diagonal);
+    GeometryParseOk(diagonal);
     EXPECT_EQ(Encoded(*Paths(diagonal)[0]), (std::vector<std::pair<int, int>>{{-32768, -32768}, {32767, 32767}}));
 
     // A vertical line: only the y extent sets the factor (6553.5 per mm).
     GeomReader vertical("LINE(3,0:3,10)");
-    ParseOk(vertical);
+    GeometryParseOk(vertical);
     PPath& path = *Paths(vertical)[0];
     EXPECT_EQ(Encoded(path), (std::vector<std::pair<int, int>>{{-32768, -32768}, {-32768, 32767}}));
     EXPECT_NEAR(path.GetMatrix()->a22, 10000.0 / 6553.5, 1e-4);
 
     // A wide, flat line keeps its small y steps proportional.
     GeomReader flat("LINE(0,0:100,1)");
-    ParseOk(flat);
+    GeometryParseOk(flat);
     EXPECT_EQ(Encoded(*Paths(flat)[0]), (std::vector<std::pair<int, int>>{{-32768, -32768}, {32767, -32768 + 655}}));
 }
 
-struct CodeCase {
+struct GeometryCodeCase {
     const char* text;
     int code;
 };
 
 TEST(GeometryStatementTest, MalformedStatementsFailWithTheirCodeAndLeaveNothing)
 {
-    const CodeCase cases[] = {
+    const GeometryCodeCase cases[] = {
         {"LINE(0,0:)", CParser::kErrArgument},
         {"LINE(0,0:10,10,L2)", CParser::kErrParenthesis},
         {"LINE 0,0", CParser::kErrArgument},
@@ -229,7 +229,7 @@ TEST(GeometryStatementTest, MalformedStatementsFailWithTheirCodeAndLeaveNothing)
         // A failure after earlier items destroys those too.
         {"LINE(1,1) POLYGON(0,0:1,1) RECT(0,0:1:1", CParser::kErrParenthesis},
     };
-    for (const CodeCase& c : cases) {
+    for (const GeometryCodeCase& c : cases) {
         SCOPED_TRACE(c.text);
         GeomReader r(c.text);
         auto outcome = TryParse(r);
@@ -244,7 +244,7 @@ TEST(GeometryStatementTest, ALayerNumberSelectsADeclaredLayer)
 {
     GeomReader line("LINE(0,0:10,10,2) LINE(1,1)");
     line.Declare(2);
-    ParseOk(line);
+    GeometryParseOk(line);
     auto paths = Paths(line);
     ASSERT_EQ(paths.size(), 2u);
     EXPECT_EQ(paths[0]->GetLayerSequence(), 2);
@@ -253,7 +253,7 @@ TEST(GeometryStatementTest, ALayerNumberSelectsADeclaredLayer)
     // DOT files its dot before reading the number: the layer is for what follows.
     GeomReader dot("DOT(0.5,3) LINE(1,1)");
     dot.Declare(3);
-    ParseOk(dot);
+    GeometryParseOk(dot);
     paths = Paths(dot);
     ASSERT_EQ(paths.size(), 2u);
     EXPECT_EQ(paths[0]->GetItem()->GetKind(), qx::ItemKind::PolyPoint);
@@ -264,7 +264,7 @@ TEST(GeometryStatementTest, ALayerNumberSelectsADeclaredLayer)
 TEST(GeometryStatementTest, PolygonsAreClosedOutOfTheirSegments)
 {
     GeomReader r("ABS(1,1) POLYGON(uid=\"p\",0,0:10,0::10,10:)");
-    ParseOk(r);
+    GeometryParseOk(r);
     auto paths = Paths(r);
     ASSERT_EQ(paths.size(), 1u);
     const CGraphPolygon& polygon = PolygonOf(*paths[0]);
@@ -279,7 +279,7 @@ TEST(GeometryStatementTest, PolygonsAreClosedOutOfTheirSegments)
     EXPECT_FLOAT_EQ(r.GetContext()->m_fCurrentY, 10.0f);
 
     GeomReader single("ABS(1,2) POLYGON(5,5)");
-    ParseOk(single);
+    GeometryParseOk(single);
     EXPECT_EQ(single.GetPathList(), nullptr);
     EXPECT_FLOAT_EQ(single.GetContext()->m_fCurrentX, 1.0f);
     EXPECT_FLOAT_EQ(single.GetContext()->m_fCurrentY, 2.0f);
@@ -288,7 +288,7 @@ TEST(GeometryStatementTest, PolygonsAreClosedOutOfTheirSegments)
 TEST(GeometryStatementTest, RectanglesPlainAndRounded)
 {
     GeomReader plain("RECT(1,2:10:20)");
-    ParseOk(plain);
+    GeometryParseOk(plain);
     PPath& p = *Paths(plain)[0];
     const CGraphPolygon& box = PolygonOf(p);
     EXPECT_EQ(Kinds(box), "VVV");
@@ -300,7 +300,7 @@ TEST(GeometryStatementTest, RectanglesPlainAndRounded)
     EXPECT_FLOAT_EQ(plain.GetContext()->m_fCurrentY, 2.0f);
 
     GeomReader rounded("RECT(0,0:10:20:100)");
-    ParseOk(rounded);
+    GeometryParseOk(rounded);
     const CGraphPolygon& pill = PolygonOf(*Paths(rounded)[0]);
     ASSERT_EQ(Kinds(pill), "VAVAVAVA");
     EXPECT_TRUE(pill.m_bClosed);
@@ -323,14 +323,14 @@ TEST(GeometryStatementTest, RectanglesPlainAndRounded)
     EXPECT_NEAR(arcEnd.y, sideStart.y, 1.0f);
 
     GeomReader zero("RECT(0,0:10:20:0)");
-    ParseOk(zero);
+    GeometryParseOk(zero);
     EXPECT_EQ(Kinds(PolygonOf(*Paths(zero)[0])), "VVV");
 }
 
 TEST(GeometryStatementTest, ArcsAndEllipses)
 {
     GeomReader open("ABS(1,2) ARC(10,10,350,10,ARC_OPEN)");
-    ParseOk(open);
+    GeometryParseOk(open);
     PPath& o = *Paths(open)[0];
     const CGraphPolygon& through = PolygonOf(o);
     ASSERT_EQ(Kinds(through), "A");
@@ -340,14 +340,14 @@ TEST(GeometryStatementTest, ArcsAndEllipses)
     EXPECT_FLOAT_EQ(o.GetMatrix()->ty, 20000.0f);
 
     GeomReader pie("arc(10,10,0,90,arc_mid_close)");
-    ParseOk(pie);
+    GeometryParseOk(pie);
     const CGraphPolygon& slice = PolygonOf(*Paths(pie)[0]);
     EXPECT_EQ(Kinds(slice), "AD");
     EXPECT_TRUE(slice.m_bClosed);
 
     // A centre moves the pen but not the start position.
     GeomReader centred("ABS(1,1) ARC(1,1,0,90,ARC_CLOSE,5,6)");
-    ParseOk(centred);
+    GeometryParseOk(centred);
     const CParseContext& c = *centred.GetContext();
     EXPECT_EQ(Kinds(PolygonOf(*Paths(centred)[0])), "A");
     EXPECT_TRUE(PolygonOf(*Paths(centred)[0]).m_bClosed);
@@ -356,7 +356,7 @@ TEST(GeometryStatementTest, ArcsAndEllipses)
     EXPECT_FLOAT_EQ(Paths(centred)[0]->GetMatrix()->ty, 60000.0f);
 
     GeomReader ellipse("ELLIPSE(10,5,-3,4)");
-    ParseOk(ellipse);
+    GeometryParseOk(ellipse);
     PPath& e = *Paths(ellipse)[0];
     const CGraphPolygon& ring = PolygonOf(e);
     ASSERT_EQ(Kinds(ring), "A");
@@ -371,7 +371,7 @@ TEST(GeometryStatementTest, ArcsAndEllipses)
 TEST(GeometryStatementTest, BSplinesMakeOneSegmentPerThreePoints)
 {
     GeomReader closed("BBSPLINE(c:0,0:1,1:2,1:3,0:4,4)");
-    ParseOk(closed);
+    GeometryParseOk(closed);
     const CGraphPolygon& curve = PolygonOf(*Paths(closed)[0]);
     EXPECT_EQ(Kinds(curve), "S");
     EXPECT_TRUE(curve.m_bClosed);
@@ -379,7 +379,7 @@ TEST(GeometryStatementTest, BSplinesMakeOneSegmentPerThreePoints)
     EXPECT_FLOAT_EQ(closed.GetContext()->m_fCurrentY, 4.0f);
 
     GeomReader two("BBSpline(O:0,0:1,1:2,1:3,0:4,1:5,1:6,0)");
-    ParseOk(two);
+    GeometryParseOk(two);
     const CGraphPolygon& chain = PolygonOf(*Paths(two)[0]);
     EXPECT_EQ(Kinds(chain), "SS");
     EXPECT_FALSE(chain.m_bClosed);
@@ -391,7 +391,7 @@ TEST(GeometryStatementTest, BSplinesMakeOneSegmentPerThreePoints)
 TEST(GeometryStatementTest, DotsAreScaledAtThePen)
 {
     GeomReader r("ABS(2,3) DOT() DOT(0.5)");
-    ParseOk(r);
+    GeometryParseOk(r);
     auto paths = Paths(r);
     ASSERT_EQ(paths.size(), 2u);
     EXPECT_FLOAT_EQ(paths[0]->GetMatrix()->a11, 0.0f);

@@ -17,7 +17,7 @@ namespace qx::test {
 namespace {
 
 namespace ed = qx::editcmds;
-using Dlg = CGraphBarcodeDateDlg;
+using DateDlg = CGraphBarcodeDateDlg;
 
 std::vector<int> Items(const CDate& date)
 {
@@ -36,7 +36,7 @@ std::array<int, 6> Combos(QWidget& shown)
 {
     std::array<int, 6> indices{};
     for (int i = 0; i < 6; ++i)
-        indices[static_cast<std::size_t>(i)] = FindControl<QComboBox>(&shown, Dlg::kFormatIds[i])->currentIndex();
+        indices[static_cast<std::size_t>(i)] = FindControl<QComboBox>(&shown, DateDlg::kFormatIds[i])->currentIndex();
     return indices;
 }
 
@@ -54,14 +54,14 @@ void SetText(QWidget& shown, int id, const char* text)
 
 void SetName(QWidget& shown, const char* name)
 {
-    FindControl<CGraphEditCtrl>(&shown, Dlg::IDC_NAME)->SetTextUtf8(name, false);
+    FindControl<CGraphEditCtrl>(&shown, DateDlg::IDC_NAME)->SetTextUtf8(name, false);
 }
 
 class DateDialogTest : public FieldDialogTest {};
 
 TEST_F(DateDialogTest, NewFieldConfirmedAtOnceIsDayMonthYearWithTheDefaultSets)
 {
-    Dlg dialog;
+    DateDlg dialog;
     dialog.SetFieldName("Datum1");
     ASSERT_EQ(Run(dialog, {}), qx::ui::IDOK);
     const std::unique_ptr<CDate> date = AsDate(dialog.GetDateField());
@@ -91,9 +91,9 @@ TEST_F(DateDialogTest, AChangedFieldKeepsItsUidAndCancelLeavesTheCallersField)
     original.SetType('D');
 
     {
-        Dlg dialog;
+        DateDlg dialog;
         dialog.SetDateField(&original);
-        ASSERT_EQ(Run(dialog, [](QWidget& shown) { FindControl<QComboBox>(&shown, Dlg::IDC_PRESET)->setCurrentIndex(2); }),
+        ASSERT_EQ(Run(dialog, [](QWidget& shown) { FindControl<QComboBox>(&shown, DateDlg::IDC_PRESET)->setCurrentIndex(2); }),
                   qx::ui::IDOK);
         const std::unique_ptr<CDate> changed = AsDate(dialog.GetDateField());
         ASSERT_NE(changed, nullptr);
@@ -101,9 +101,9 @@ TEST_F(DateDialogTest, AChangedFieldKeepsItsUidAndCancelLeavesTheCallersField)
         EXPECT_EQ(Items(*changed), (std::vector<int>{1, 0, 34, 10, 9, 34, 16, 15, 14, 13}));
     }
     {
-        Dlg dialog;
+        DateDlg dialog;
         dialog.SetDateField(&original);
-        EXPECT_EQ(Run(dialog, [](QWidget& shown) { FindControl<QComboBox>(&shown, Dlg::IDC_PRESET)->setCurrentIndex(8); },
+        EXPECT_EQ(Run(dialog, [](QWidget& shown) { FindControl<QComboBox>(&shown, DateDlg::IDC_PRESET)->setCurrentIndex(8); },
                       qx::ui::IDCANCEL),
                   qx::ui::IDCANCEL);
     }
@@ -114,10 +114,10 @@ TEST_F(DateDialogTest, AChangedFieldKeepsItsUidAndCancelLeavesTheCallersField)
 
 TEST_F(DateDialogTest, PresetsOffsetsAndSetsMakeTheExpression)
 {
-    Dlg dialog;
+    DateDlg dialog;
     dialog.SetFieldName("Datum1");
     Run(dialog, [&](QWidget& shown) {
-        auto* presets = FindControl<QComboBox>(&shown, Dlg::IDC_PRESET);
+        auto* presets = FindControl<QComboBox>(&shown, DateDlg::IDC_PRESET);
         presets->setCurrentIndex(7);
         EXPECT_EQ(Combos(shown), (std::array<int, 6>{4, 12, 2, 12, 5, 0}));
         EXPECT_EQ(DateStatement(dialog.GetExpression()), "Date(m|/|d|/|yyyy||,\"Datum1\")");
@@ -125,9 +125,9 @@ TEST_F(DateDialogTest, PresetsOffsetsAndSetsMakeTheExpression)
         EXPECT_EQ(DateStatement(dialog.GetExpression()), "Date(jul||||||,\"Datum1\")");
 
         presets->setCurrentIndex(0);
-        SetText(shown, Dlg::IDC_OFFSET, "3");
-        FindControl<QRadioButton>(&shown, Dlg::IDC_WEEKS)->click();
-        SetText(shown, Dlg::IDC_DAYCHANGE, "6");
+        SetText(shown, DateDlg::IDC_OFFSET, "3");
+        FindControl<QRadioButton>(&shown, DateDlg::IDC_WEEKS)->click();
+        SetText(shown, DateDlg::IDC_DAYCHANGE, "6");
         const std::string expression = dialog.GetExpression();
         EXPECT_EQ(DateStatement(expression), "Date(dd|.|mm|.|yy||,offset=3w,daychange=6,\"Datum1\")");
         // One statement line per set before it, the day set first.
@@ -136,7 +136,7 @@ TEST_F(DateDialogTest, PresetsOffsetsAndSetsMakeTheExpression)
         EXPECT_NE(expression.find("SetWday(\"Eigener Wochentag:Mo:Di:Mi:Do:Fr:Sa:So:\")\n"), std::string::npos);
 
         // The own weekday set (item 17) writes its kind.
-        FindControl<QComboBox>(&shown, Dlg::kFormatIds[0])->setCurrentIndex(17);
+        FindControl<QComboBox>(&shown, DateDlg::kFormatIds[0])->setCurrentIndex(17);
         EXPECT_EQ(DateStatement(dialog.GetExpression()).rfind("Date(xn|.|mm|", 0), 0u);
     });
     const std::unique_ptr<CDate> date = AsDate(dialog.GetDateField());
@@ -158,18 +158,18 @@ TEST_F(DateDialogTest, OffsetsAreCheckedAgainstTheirUnitOnOk)
         const char* variable;
     };
     const Case cases[] = {
-        {"5", Dlg::IDC_WEEKS, "0", "", {0, 0, 35, 0, 0, 0, 0}, "Dateoffset: 35 days"},
-        {"3", Dlg::IDC_DAYS, "0", "", {0, 0, 3, 0, 0, 0, 0}, "Dateoffset: 3 days"},
-        {"240", Dlg::IDC_MONTHS, "0", "", {0, 240, 0, 0, 0, 0, 0}, "Dateoffset: 240 months"},
-        {"-3", Dlg::IDC_YEARS, "-3", "", {-3, 0, 0, 0, 3, 0, 0}, "Dateoffset: -3 years"},
-        {"1000", Dlg::IDC_DAYS, "0", "Der Offset für Tag muss zwischen -999 und 999 liegen.", {}, ""},
-        {"-13", Dlg::IDC_MONTHS, "0", "Der Offset für Monat muss zwischen -12 und 240 liegen.", {}, ""},
-        {"143", Dlg::IDC_WEEKS, "0", "Der Offset für Wochen muss zwischen -142 und 142 liegen.", {}, ""},
+        {"5", DateDlg::IDC_WEEKS, "0", "", {0, 0, 35, 0, 0, 0, 0}, "Dateoffset: 35 days"},
+        {"3", DateDlg::IDC_DAYS, "0", "", {0, 0, 3, 0, 0, 0, 0}, "Dateoffset: 3 days"},
+        {"240", DateDlg::IDC_MONTHS, "0", "", {0, 240, 0, 0, 0, 0, 0}, "Dateoffset: 240 months"},
+        {"-3", DateDlg::IDC_YEARS, "-3", "", {-3, 0, 0, 0, 3, 0, 0}, "Dateoffset: -3 years"},
+        {"1000", DateDlg::IDC_DAYS, "0", "Der Offset für Tag muss zwischen -999 und 999 liegen.", {}, ""},
+        {"-13", DateDlg::IDC_MONTHS, "0", "Der Offset für Monat muss zwischen -12 und 240 liegen.", {}, ""},
+        {"143", DateDlg::IDC_WEEKS, "0", "Der Offset für Wochen muss zwischen -142 und 142 liegen.", {}, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.offset) + " " + std::to_string(c.unitId));
         jobVariables.clear();
-        Dlg dialog;
+        DateDlg dialog;
         dialog.SetFieldName("D");
         const bool refused = *c.message != '\0';
         const int result = Run(
@@ -179,8 +179,8 @@ TEST_F(DateDialogTest, OffsetsAreCheckedAgainstTheirUnitOnOk)
                 // An offset out of range is reported as it is typed, and again on OK.
                 if (refused)
                     qx::ui::ModalHost::Expect(qx::ui::IDOK);
-                SetText(shown, Dlg::IDC_OFFSET, c.offset);
-                SetText(shown, Dlg::IDC_DAYCHANGE, c.dayChange);
+                SetText(shown, DateDlg::IDC_OFFSET, c.offset);
+                SetText(shown, DateDlg::IDC_DAYCHANGE, c.dayChange);
                 if (refused) {
                     EXPECT_EQ(LastMessage(), c.message);
                     EXPECT_EQ(PressExpectingMessage(shown, 1), c.message);
@@ -203,17 +203,17 @@ TEST_F(DateDialogTest, OffsetsAreCheckedAgainstTheirUnitOnOk)
 
 TEST_F(DateDialogTest, EmptyFormatAndEmptyNameAreRefused)
 {
-    Dlg dialog;
+    DateDlg dialog;
     dialog.SetFieldName("Datum1");
     EXPECT_EQ(Run(
                   dialog,
                   [](QWidget& shown) {
-                      for (const int id : Dlg::kFormatIds)
+                      for (const int id : DateDlg::kFormatIds)
                           FindControl<QComboBox>(&shown, id)->setCurrentIndex(0);
                       EXPECT_EQ(PressExpectingMessage(shown, 1), "Der Datumstext darf nicht leer sein!");
-                      EXPECT_TRUE(FindControl<QComboBox>(&shown, Dlg::kFormatIds[0])->hasFocus() ||
+                      EXPECT_TRUE(FindControl<QComboBox>(&shown, DateDlg::kFormatIds[0])->hasFocus() ||
                                   !shown.isActiveWindow());
-                      FindControl<QComboBox>(&shown, Dlg::IDC_PRESET)->setCurrentIndex(1);
+                      FindControl<QComboBox>(&shown, DateDlg::IDC_PRESET)->setCurrentIndex(1);
                       SetName(shown, "");
                       EXPECT_EQ(PressExpectingMessage(shown, 1), "Es muss ein Name eingegeben werden!");
                       EXPECT_TRUE(shown.isVisible());
@@ -289,18 +289,18 @@ TEST_F(DateDialogTest, TheIdentifierRowsMustBeCompleteBeforeOk)
 
 TEST_F(DateDialogTest, RenamedSetsReplaceTheirItemsAndCombosKeepTheirPlace)
 {
-    Dlg dialog;
+    DateDlg dialog;
     dialog.SetFieldName("Datum1");
     Run(dialog, [&](QWidget& shown) {
-        auto* first = FindControl<CUnicodeComboboxEx>(&shown, Dlg::kFormatIds[0]);
-        auto* second = FindControl<CUnicodeComboboxEx>(&shown, Dlg::kFormatIds[1]);
+        auto* first = FindControl<CUnicodeComboboxEx>(&shown, DateDlg::kFormatIds[0]);
+        auto* second = FindControl<CUnicodeComboboxEx>(&shown, DateDlg::kFormatIds[1]);
         first->setCurrentIndex(17);   // "Eigener Wochentag"
         second->setCurrentIndex(18);  // "Eigener Monat"
         const auto renameWeekday = [](QWidget& own) {
             FindControl<CGraphEditCtrl>(&own, 14333)->SetTextUtf8("Kurztag", false);
         };
         qx::ui::ModalHost::Expect(qx::ui::ModalAnswer{qx::ui::IDOK, {}, renameWeekday});
-        FindControl<QPushButton>(&shown, Dlg::IDC_EDIT_IDENTIFIERS)->click();
+        FindControl<QPushButton>(&shown, DateDlg::IDC_EDIT_IDENTIFIERS)->click();
         EXPECT_EQ(first->itemText(17).toStdString(), "Kurztag");
         EXPECT_EQ(first->currentIndex(), 17);   // its text is gone: the old index
         EXPECT_EQ(second->currentIndex(), 18);  // found again
@@ -315,7 +315,7 @@ TEST_F(DateDialogTest, ADateTheBarcodeCannotShowKeepsTheDialogOpenAndSetsNoVaria
     ean13.SetCodeType(6);
     int expectedId = 0;
     ASSERT_NE(CGraphBarcodeComponent::CheckContent(ean13, u"14.12.26", expectedId, ean13.m_bLinearPart != 0, false), 0);
-    Dlg dialog;
+    DateDlg dialog;
     dialog.SetFieldName("Datum1");
     dialog.SetBarcode(&ean13);
     EXPECT_EQ(Run(
@@ -323,9 +323,9 @@ TEST_F(DateDialogTest, ADateTheBarcodeCannotShowKeepsTheDialogOpenAndSetsNoVaria
                   [&](QWidget& shown) {
                       EXPECT_EQ(PressExpectingMessage(shown, 1),
                                 qx::platform::TextCatalog::Instance().GetText(expectedId));
-                      EXPECT_EQ(shown.focusWidget(), FindControl<QWidget>(&shown, Dlg::IDC_PRESET));
+                      EXPECT_EQ(shown.focusWidget(), FindControl<QWidget>(&shown, DateDlg::IDC_PRESET));
                       // Digits only: accepted.
-                      FindControl<QComboBox>(&shown, Dlg::IDC_PRESET)->setCurrentIndex(8);
+                      FindControl<QComboBox>(&shown, DateDlg::IDC_PRESET)->setCurrentIndex(8);
                   }),
               qx::ui::IDOK);
     EXPECT_EQ(jobVariables.size(), 1u);
@@ -333,13 +333,13 @@ TEST_F(DateDialogTest, ADateTheBarcodeCannotShowKeepsTheDialogOpenAndSetsNoVaria
 
 TEST_F(DateDialogTest, TheDialogIsDraggedByItsClientArea)
 {
-    Dlg dialog;
+    DateDlg dialog;
     dialog.SetFieldName("Datum1");
     Run(
         dialog,
         [](QWidget& shown) {
             EXPECT_EQ(shown.cursor().shape(), Qt::SizeAllCursor);
-            EXPECT_EQ(FindControl<QWidget>(&shown, Dlg::IDC_NAME)->cursor().shape(), Qt::IBeamCursor);
+            EXPECT_EQ(FindControl<QWidget>(&shown, DateDlg::IDC_NAME)->cursor().shape(), Qt::IBeamCursor);
             const QPoint before = shown.pos();
             const auto send = [&shown](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
                 QMouseEvent event(type, QPointF(at), QPointF(shown.mapToGlobal(at)), button, buttons, Qt::NoModifier);
@@ -358,12 +358,12 @@ TEST_F(DateDialogTest, TheDialogIsDraggedByItsClientArea)
 
 TEST_F(DateDialogTest, ThePreviewPaintsTheFieldAndNothingForTextThatDoesNotRead)
 {
-    Dlg dialog;
+    DateDlg dialog;
     dialog.SetFieldName("Da\"tum");
     dialog.SetPreviewFont("STAND-1L", 0);
     Run(dialog, [&](QWidget& shown) {
         EXPECT_EQ(DateStatement(dialog.GetExpression()), "Date(dd|.|mm|.|yy||,\"Da\"\"tum\")");
-        QWidget* preview = FindControl<QWidget>(&shown, Dlg::IDC_PREVIEW);
+        QWidget* preview = FindControl<QWidget>(&shown, DateDlg::IDC_PREVIEW);
         const QImage grab = SaveGrab(shown, "date_dialog");
         const QRect area(preview->mapTo(&shown, QPoint(0, 0)), preview->size());
         EXPECT_LT(CountPixels(grab, area, Rgb{255, 255, 255}), area.width() * area.height());
@@ -374,7 +374,7 @@ TEST_F(DateDialogTest, ThePreviewPaintsTheFieldAndNothingForTextThatDoesNotRead)
         EXPECT_EQ(ClippedTexts(shown), "");
 
         // Text the reader refuses paints nothing and throws nothing.
-        auto* surface = FindControl<CQuorvantixStatic>(&shown, Dlg::IDC_PREVIEW);
+        auto* surface = FindControl<CQuorvantixStatic>(&shown, DateDlg::IDC_PREVIEW);
         EXPECT_FALSE(ed::PaintFieldPreview(*surface, "Date(dd|.|mm", 0));
         const QImage empty = *surface->GetMemoryDC();
         EXPECT_EQ(CountPixels(empty, empty.rect(), Rgb{255, 255, 255}), empty.width() * empty.height());

@@ -24,7 +24,7 @@ using Omni = qx::test::Owning<CRSS14StackedOmni>;
 
 // 300 µm modules of six 50 µm strokes, rendered at 10 µm per pixel; an
 // inverse symbol is inverted back to dark bars.
-GreyImage Render(CBarcode& barcode, const std::string& data, float w = 300.0f)
+GreyImage RenderDataBar(CBarcode& barcode, const std::string& data, float w = 300.0f)
 {
     auto set = MakeParameterSet(50);
     barcode.SetOwnerObject(set.get());
@@ -50,7 +50,7 @@ TEST(DataBar, Rss14ModuleRunsMatchLibzint)
     for (const std::string data : {"0000000000000", "9999999999999", "0950110153000"}) {
         SCOPED_TRACE(data);
         Line barcode;
-        const GreyImage image = Render(barcode, data);
+        const GreyImage image = RenderDataBar(barcode, data);
         const auto zint = qx::test::ZintEncode(BARCODE_DBAR_OMN, data);
         ASSERT_LT(zint.error, ZINT_ERROR) << zint.errorText;
         EXPECT_EQ(qx::test::RowModuleRuns(image, image.height / 2, 30.0), qx::test::ZintRowRuns(zint, 0));
@@ -74,7 +74,7 @@ TEST(DataBar, Rss14DecodesInBothMarkings)
             SCOPED_TRACE(c.data + (inverse ? " inverse" : " normal"));
             Line barcode;
             barcode.SetInverse(inverse);
-            const GreyImage image = Render(barcode, c.data);
+            const GreyImage image = RenderDataBar(barcode, c.data);
             const auto zx = qx::test::DecodeZXing(image, "DataBar");
             ASSERT_EQ(zx.size(), 1u);
             EXPECT_NE(zx[0].text.find(c.expected), std::string::npos) << zx[0].text;
@@ -107,7 +107,7 @@ TEST(DataBar, Rss14DataChecks)
 TEST(DataBar, FailingDataKeepsThePreviousSegments)
 {
     Line barcode;
-    Render(barcode, "0950110153000");
+    RenderDataBar(barcode, "0950110153000");
     const int before = barcode.GetSegmentCounter();
     const auto records = qx::test::Records(barcode);
     ASSERT_GT(before, 0);
@@ -150,7 +150,7 @@ TEST(DataBar, QuietZonesIncludeTheLeadingLightWidth)
 {
     Line barcode;
     barcode.SetQuietZone(10.0f);
-    Render(barcode, "0950110153000", 250.0f);
+    RenderDataBar(barcode, "0950110153000", 250.0f);
     float left = 0.0f, right = 0.0f;
     barcode.GetQuietZones(left, right);
     EXPECT_FLOAT_EQ(right, 2500.0f);

@@ -352,7 +352,7 @@ struct Rendered {
 
 // Renders a symbol at 10 µm per pixel; an inverse symbol is inverted back to
 // dark bars. White margins of 10 modules.
-Rendered Render(CBC128& barcode, const std::string& data, int lineWidth)
+Rendered RenderCode128(CBC128& barcode, const std::string& data, int lineWidth)
 {
     auto set = MakeParameterSet(lineWidth);
     barcode.SetOwnerObject(set.get());
@@ -400,7 +400,7 @@ TEST(Code128Render, DecodersReadEveryTextNormalAndInverse)
                              std::to_string(lineWidth));
                 Code128 barcode;
                 barcode.SetInverse(inverse);
-                const Rendered r = Render(barcode, text, lineWidth);
+                const Rendered r = RenderCode128(barcode, text, lineWidth);
                 const auto zxing = qx::test::DecodeZXing(r.image, "Code128");
                 ASSERT_EQ(zxing.size(), 1u);
                 EXPECT_EQ(zxing[0].text, text);
@@ -419,7 +419,7 @@ TEST(Code128Render, ModuleRunsMatchLibzint)
     for (const char* text : {"1234", "Hello World", "AB1234", "X", "C 0041 15.12.2026", "C 0042 15.12.2026"}) {
         SCOPED_TRACE(text);
         Code128 barcode;
-        const Rendered r = Render(barcode, text, 50);
+        const Rendered r = RenderCode128(barcode, text, 50);
         const qx::test::ZintSymbol zint = qx::test::ZintEncode(BARCODE_CODE128, text);
         ASSERT_LT(zint.error, ZINT_ERROR) << zint.errorText;
         EXPECT_EQ(qx::test::RowModuleRuns(r.image, r.image.height / 2, r.pixelsPerModule),
@@ -431,7 +431,7 @@ TEST(Code128Render, Gs1SymbolDecodesWithItsIdentifier)
 {
     Code128 barcode;
     barcode.SetGS1(true);
-    const Rendered r = Render(barcode, "0112345678901231~110ABC", 50);
+    const Rendered r = RenderCode128(barcode, "0112345678901231~110ABC", 50);
     const auto zxing = qx::test::DecodeZXing(r.image, "Code128");
     ASSERT_EQ(zxing.size(), 1u);
     EXPECT_EQ(zxing[0].symbologyIdentifier, "]C1");
@@ -443,7 +443,7 @@ TEST(Code128Render, ASymbolMissingOneBarDoesNotDecodeToItsText)
     for (const std::string& text : {std::string("Hello World"), std::string("1234")}) {
         SCOPED_TRACE(text);
         Code128 barcode;
-        Render(barcode, text, 50);  // generate
+        RenderCode128(barcode, text, 50);  // generate
         // Drop the strokes of the first bar of the second symbol character.
         PPath* record = Records(barcode).at(1);
         const auto strokes = StrokesOf(ItemOf(record));

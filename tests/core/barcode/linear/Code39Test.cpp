@@ -69,18 +69,18 @@ void WhitenEdgeColumns(GreyImage& image)
     }
 }
 
-constexpr double kModuleUm = 300.0;
+constexpr double kCode39ModuleUm = 300.0;
 constexpr double kUmPerPixel = 10.0;
-constexpr double kPixelsPerModule = kModuleUm / kUmPerPixel;
+constexpr double kPixelsPerModule = kCode39ModuleUm / kUmPerPixel;
 
 // Renders the symbol at W = 300 µm (30 pixels a module) as the barcode path
 // places it; an inverse symbol is inverted back to dark bars. White margins.
-GreyImage Render(CBarcode& barcode, const std::string& data, int lineWidth = 100)
+GreyImage RenderCode39(CBarcode& barcode, const std::string& data, int lineWidth = 100)
 {
     auto set = MakeParameterSet(lineWidth);
     barcode.SetOwnerObject(set.get());
     barcode.SetParameter(ParamRef::Index(1));
-    barcode.SetModuleWidth(static_cast<float>(kModuleUm));
+    barcode.SetModuleWidth(static_cast<float>(kCode39ModuleUm));
     SetText(barcode, data);
     GreyImage image = qx::test::PlaceAndRender(barcode, set.get(), kUmPerPixel);
     barcode.SetOwnerObject(nullptr);
@@ -289,7 +289,7 @@ TEST(Code39Family, ExtendedCheckValuesAbove38AreOneCharacter)
         Owning<CBC39Extended> barcode;
         barcode.SetCheckDigit(true);
         EXPECT_EQ((SetText(barcode, c.data), barcode.CheckCharacter()), c.check);
-        const GreyImage image = Render(barcode, c.data);
+        const GreyImage image = RenderCode39(barcode, c.data);
         // Start, Z, digit, check, stop: one symbol character for the check.
         EXPECT_EQ(MarkedSegments(barcode), 5);
         EXPECT_EQ(ReadZXing(image, "Code39"), std::vector<std::string>{std::string(c.data) + c.check});
@@ -326,7 +326,7 @@ TEST(Code39Family, SymbolsDecodeNormalAndInverse)
             std::unique_ptr<CBarcode> barcode = c.make();
             barcode->SetCheckDigit(c.check);
             barcode->SetInverse(inverse);
-            const GreyImage image = Render(*barcode, c.data);
+            const GreyImage image = RenderCode39(*barcode, c.data);
             EXPECT_EQ(ReadZXing(image, "Code39", c.validate, c.extended), std::vector<std::string>{c.decoded});
             EXPECT_EQ(ReadZXing(image, "Code39"), std::vector<std::string>{c.raw});
             EXPECT_EQ(ReadZbar(image), std::vector<std::string>{c.raw});
@@ -343,7 +343,7 @@ TEST(Code39Family, Code93DecodesWithAndWithoutTheCheckOption)
                 Owning<CBarcode93> barcode;
                 barcode.SetCheckDigit(check);
                 barcode.SetInverse(inverse);
-                const GreyImage image = Render(barcode, data);
+                const GreyImage image = RenderCode39(barcode, data);
                 EXPECT_EQ(ReadZXing(image, "Code93"), std::vector<std::string>{data});
                 if (data == "TEST93")  // zbar leaves the full ASCII shifts as they are
                     EXPECT_EQ(ReadZbar(image), std::vector<std::string>{data});
@@ -382,7 +382,7 @@ TEST(Code39Family, ModuleRunsEqualLibzint)
             std::unique_ptr<CBarcode> barcode = c.make();
             barcode->SetCheckDigit(c.check);
             barcode->SetInverse(inverse);
-            const GreyImage image = Render(*barcode, c.data);
+            const GreyImage image = RenderCode39(*barcode, c.data);
             EXPECT_EQ(qx::test::RowModuleRuns(image, image.height / 2, kPixelsPerModule),
                       qx::test::ZintRowRuns(zint, 0));
         }

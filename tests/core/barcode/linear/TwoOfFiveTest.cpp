@@ -41,7 +41,7 @@ using Scc14 = OwningText<CBCSCC14>;
 
 // Renders at 10 µm per pixel with module width `w` and line width `lw`; an
 // inverse symbol is inverted back to dark bars; white margins of 10 modules.
-GreyImage Render(CBarcode& barcode, const std::string& data, float w = 300.0f, int lw = 50)
+GreyImage RenderTwoOfFive(CBarcode& barcode, const std::string& data, float w = 300.0f, int lw = 50)
 {
     auto set = MakeParameterSet(lw);
     barcode.SetOwnerObject(set.get());
@@ -124,7 +124,7 @@ TEST(TwoOfFive, IndustrialCheckDigitAndModuleRunsMatchLibzint)
     barcode.SetWideRatio(3.0f);
     SetText(barcode, "1");
     EXPECT_EQ(barcode.CheckDigit(), '7');
-    const GreyImage image = Render(barcode, "1", 300.0f, 50);
+    const GreyImage image = RenderTwoOfFive(barcode, "1", 300.0f, 50);
     // Start, 1, check 7, stop: one segment each (no leading quiet-zone segment).
     EXPECT_EQ(barcode.GetSegmentCounter(), 4);
 
@@ -144,7 +144,7 @@ TEST(TwoOfFive, InterleavedDecodesWithItsCheckDigitNormalAndInverse)
         Interleave barcode;
         barcode.SetCheckDigit(true);
         barcode.SetInverse(inverse);
-        const GreyImage image = Render(barcode, "1234567");
+        const GreyImage image = RenderTwoOfFive(barcode, "1234567");
         EXPECT_EQ(DecodeItfChecked(image), std::vector<std::string>{"12345670"});
         EXPECT_EQ(ZbarTexts(image), std::vector<std::string>{"12345670"});
     }
@@ -156,7 +156,7 @@ TEST(Scc14, ShortDataIsPaddedAndChecked)
 {
     Scc14 barcode;
     barcode.SetCheckDigit(true);
-    const GreyImage image = Render(barcode, "123");
+    const GreyImage image = RenderTwoOfFive(barcode, "123");
     EXPECT_STREQ(barcode.GetDataText(), "1230000000000");
     EXPECT_EQ(barcode.GetDataLength(), 13);
     EXPECT_EQ(barcode.CheckDigit(), '6');
@@ -168,7 +168,7 @@ TEST(Scc14, FourteenDigitsOrLettersAreRefusedAndTheStrokesStay)
 {
     Scc14 barcode;
     barcode.SetCheckDigit(true);
-    Render(barcode, "1234567890123");
+    RenderTwoOfFive(barcode, "1234567890123");
     const std::size_t strokes = StrokeCount(barcode);
     ASSERT_GT(strokes, 0u);
     for (const char* data : {"12345678901234", "12A"}) {
@@ -208,7 +208,7 @@ TEST(Scc14, TextPlacesFourteenDigitsInEighteenPositions)
     barcode.SetCheckDigit(true);
     barcode.SetFont(font.get());
     barcode.SetTextSize(2000.0f);
-    Render(barcode, "123");
+    RenderTwoOfFive(barcode, "123");
     ASSERT_NE(barcode.GetTextRecords(), nullptr);
     ASSERT_EQ(barcode.GetTextCounter(), 14);
 
@@ -240,7 +240,7 @@ TEST(Scc14, BearerBarsKeepTheSymbolReadable)
     } cases[] = {{false}, {true}};
     Scc14 plain;
     plain.SetCheckDigit(true);
-    Render(plain, "1234567890123");
+    RenderTwoOfFive(plain, "1234567890123");
     const std::size_t plainStrokes = StrokeCount(plain);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.horizontalOnly ? "horizontal only" : "frame");
@@ -248,7 +248,7 @@ TEST(Scc14, BearerBarsKeepTheSymbolReadable)
         barcode.SetCheckDigit(true);
         barcode.SetBearerBars(true);
         barcode.SetHorizontalBearersOnly(c.horizontalOnly);
-        const GreyImage image = Render(barcode, "1234567890123");
+        const GreyImage image = RenderTwoOfFive(barcode, "1234567890123");
         const int b = barcode.GetBearerStrokes();
         ASSERT_GT(b, 0);
         int horizontal = 0;
@@ -301,7 +301,7 @@ TEST(Postnet, BarsFollowTheTableAndLibzint)
 {
     Postnet barcode;
     barcode.SetBarHeight(3000.0f);
-    Render(barcode, "12345-6789", 500.0f, 500);
+    RenderTwoOfFive(barcode, "12345-6789", 500.0f, 500);
     const std::vector<int> bars = BarHeights(barcode, 3000.0f);
     ASSERT_EQ(bars.size(), 52u);  // frame, 9 digits, check 5, frame
     const char* table[] = {"11000", "00011", "00101", "00110", "01001", "01010", "01100", "10001", "10010", "10100"};
@@ -323,7 +323,7 @@ TEST(Postnet, BarsFollowTheTableAndLibzint)
 TEST(Postnet, AWrongDigitCountIsDrawnAWrongCharacterIsNot)
 {
     Postnet barcode;
-    Render(barcode, "1234", 500.0f, 500);
+    RenderTwoOfFive(barcode, "1234", 500.0f, 500);
     EXPECT_FALSE(barcode.IsValid());
     EXPECT_EQ(BarHeights(barcode, barcode.GetHeight()).size(), 2u + 5u * 5u);
     SetText(barcode, "12a45");
@@ -335,7 +335,7 @@ TEST(Postnet, InverseMarksAboveHalfBarsAndLeavesFullBarsBlank)
 {
     Postnet barcode;
     barcode.SetInverse(true);
-    Render(barcode, "0", 500.0f, 500);
+    RenderTwoOfFive(barcode, "0", 500.0f, 500);
     // '*', '0' (11000), check '0' (11000), '*': 6 half bars, 6 full bars, 12
     // spaces, and two quiet zones of 10 strokes at full height.
     int fy = 0, unused = 0;
@@ -378,7 +378,7 @@ TEST(TwoOfFiveFamily, RefusedDataAfterAGoodGenerationKeepsTheStrokes)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.good);
-        Render(*c.barcode, c.good);
+        RenderTwoOfFive(*c.barcode, c.good);
         const std::size_t strokes = StrokeCount(*c.barcode);
         ASSERT_GT(strokes, 0u);
         SetText(*c.barcode, c.refused);
@@ -431,7 +431,7 @@ TEST(TwoOfFiveFamily, ClonesDrawTheSameStrokes)
     Postnet postnet;
     for (CBarcode* barcode : std::initializer_list<CBarcode*>{&industry, &interleave, &scc, &postnet}) {
         barcode->SetCheckDigit(true);
-        Render(*barcode, "12345");
+        RenderTwoOfFive(*barcode, "12345");
         std::unique_ptr<CBarcode> clone = barcode->Clone();
         // A clone generates without the parameter; so does its source here.
         barcode->Generate(false);
@@ -457,7 +457,7 @@ TEST(TwoOfFiveFamily, InterleavedSetPathsTakesTheLastRecordForTheCheckDigit)
     barcode.SetShowCheckDigit(true);
     barcode.SetFont(font.get());
     barcode.SetTextPath(&line);
-    Render(barcode, "123");
+    RenderTwoOfFive(barcode, "123");
     ASSERT_NE(barcode.GetTextRecords(), nullptr);
     PPath* checkRecord = barcode.GetTextRecords()->GetPtrAt<PPath>(0);
     EXPECT_EQ(checkRecord->GetItem(), font->FindElement('6'));

@@ -15,8 +15,8 @@
 
 namespace {
 
-struct Records {
-    explicit Records(int n)
+struct PathRecords {
+    explicit PathRecords(int n)
     {
         for (int i = 0; i < n; ++i)
             records.push_back(std::make_unique<PPath>());
@@ -54,14 +54,14 @@ TEST(LinePathTest, MoveRecordShiftsTheEntriesBetween)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.record << " to " << c.index);
-        Records r(5);
+        PathRecords r(5);
         CLinePath line;
         line.SetPaths(r.List());
         line.MoveRecord(r.records[c.record].get(), c.index);
         EXPECT_EQ(r.Order(*line.GetPaths()), c.order);
     }
     PPath stranger;
-    Records r(3);
+    PathRecords r(3);
     CLinePath line;
     line.SetPaths(r.List());
     line.MoveRecord(&stranger, 0);
@@ -73,7 +73,7 @@ TEST(LinePathTest, CopyTakesTheSettingsWithoutRecordsOrBlock)
     CLinePath first;
     CLinePath line(12.5f, true, 3.0f, 0.4f, CPointF(1.0f, 2.0f), 2, CIntPair{2, 3}, CTransMatrix(1, 0, 0, 1, 5, 6),
                    7.0f, &first);
-    Records r(2);
+    PathRecords r(2);
     line.AddPath(r.records[0].get(), 3.0f);
     line.AddPath(r.records[1].get(), 4.0f);
 
@@ -118,7 +118,7 @@ TEST(LinePathTest, GrowingTextRaisesTheWidthLimitUnlessFixed)
     for (bool fixed : {false, true}) {
         SCOPED_TRACE(fixed);
         CLinePath line(1.0f, fixed, 2.0f, 0.2f, CPointF(), 1, CIntPair{}, CTransMatrix(), 0.0f, nullptr);
-        Records r(1);
+        PathRecords r(1);
         line.AddPath(r.records[0].get());
         line.Update(0, 1.5f, nullptr);
         EXPECT_FLOAT_EQ(line.GetMeasuredWidth(), 3.0f);
@@ -182,7 +182,7 @@ TEST(DynamicFieldTest, GlyphLayoutPositions)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         CPolygroup glyph;
-        Records r(8);
+        PathRecords r(8);
         for (const auto& record : r.records)
             record->SetItem(&glyph);
         auto list = r.List();
