@@ -367,7 +367,7 @@ bool CQuorvantixUIApp::InitInstance()
     }
     m_pServices.reset(new qx::shell::AppServices{*client, *CDirtyFlagRegistry::Instance(), *CLaserStatus::Instance(),
                                                  *CQxConfig::Instance(), qx::ui::MessageHub::Instance(),
-                                                 qx::platform::TextCatalog::Instance(), qx::UiHooks::Instance()});
+                                                 qx::UiHooks::Instance()});
 
     // The server thread waits for the main window's start signal. The executor hands every
     // command to this thread; the main window gives it its panels once they exist.

@@ -9,7 +9,6 @@
 #include "app/ui/UiHooks.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/persist/CQxConfig.h"
-#include "platform/sys/TextCatalog.h"
 #include "uikit/MessageHub.h"
 
 namespace qx::shell {
@@ -34,12 +33,11 @@ AppServiceSet::AppServiceSet()
       m_pDatabase(std::make_unique<CDatabaseClient>(*m_pUiHooks)),
       m_pLaserStatus(std::make_unique<CLaserStatus>(*m_pDirtyFlags)),
       m_pConfig(std::make_unique<CQxConfig>()),
-      m_pTexts(std::make_unique<qx::platform::TextCatalog>()),
       m_pShell(std::make_unique<ShellServices>()),
       m_pCommands(std::make_unique<CQuorvantixCommands>())
 {
     m_pServices.reset(new AppServices{*m_pDatabase, *m_pDirtyFlags, *m_pLaserStatus, *m_pConfig,
-                                      qx::ui::MessageHub::Instance(), *m_pTexts, *m_pUiHooks});
+                                      qx::ui::MessageHub::Instance(), *m_pUiHooks});
     m_pServices->shell = m_pShell.get();
     m_pServices->commands = m_pCommands.get();
 }

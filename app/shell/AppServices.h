@@ -9,9 +9,6 @@ class CQxConfig;
 namespace qx {
 struct UiHooks;
 }
-namespace qx::platform {
-class TextCatalog;
-}
 namespace qx::ui {
 class MessageHub;
 }
@@ -39,8 +36,6 @@ struct AppServices {
     CQxConfig& config;
     // Window messages between threads (one per process: it is bound to the event loop).
     qx::ui::MessageHub& messages;
-    // The program's texts in the chosen language.
-    qx::platform::TextCatalog& texts;
     // What the dialog layer reaches above it (the editor's model and viewport, access rights).
     qx::UiHooks& uiHooks;
 
@@ -62,9 +57,8 @@ struct AppServices {
 };
 
 // A complete set of services owned in one place: fresh, empty ones (a database client
-// without a database, no registered change flags, the default configuration, the built-in
-// texts, no hooks, empty shell services, an executor that answers every command with its
-// error) for a test or a tool that runs panels on their own. The message hub is the
+// without a database, no registered change flags, the default configuration, no hooks,
+// empty shell services, an executor that answers every command with its error) for a test or a tool that runs panels on their own. The message hub is the
 // process's one. The laser status registers its change flags with this set's registry;
 // the database client calls this set's hooks.
 class AppServiceSet {
@@ -79,7 +73,6 @@ public:
     CDirtyFlagRegistry& DirtyFlags() { return *m_pDirtyFlags; }
     CLaserStatus& LaserStatus() { return *m_pLaserStatus; }
     CQxConfig& Config() { return *m_pConfig; }
-    qx::platform::TextCatalog& Texts() { return *m_pTexts; }
     qx::UiHooks& Hooks() { return *m_pUiHooks; }
     ShellServices& Shell() { return *m_pShell; }
     CQuorvantixCommands& Commands() { return *m_pCommands; }
@@ -92,7 +85,6 @@ private:
     std::unique_ptr<CDatabaseClient> m_pDatabase;
     std::unique_ptr<CLaserStatus> m_pLaserStatus;
     std::unique_ptr<CQxConfig> m_pConfig;
-    std::unique_ptr<qx::platform::TextCatalog> m_pTexts;
     std::unique_ptr<ShellServices> m_pShell;
     std::unique_ptr<CQuorvantixCommands> m_pCommands;
     std::unique_ptr<AppServices> m_pServices;

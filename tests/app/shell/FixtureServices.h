@@ -19,7 +19,7 @@ class FixtureServices {
 public:
     FixtureServices(CDatabaseClient& database, qx::UiHooks& hooks, CQxConfig* config = nullptr)
         : services{database,    m_rest.DirtyFlags(),     m_rest.LaserStatus(), config ? *config : m_rest.Config(),
-                   m_rest.Get().messages, m_rest.Texts(), hooks}
+                   m_rest.Get().messages, hooks}
     {
         services.shell = &m_rest.Shell();
         services.commands = &m_rest.Commands();
