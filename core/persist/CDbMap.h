@@ -76,6 +76,10 @@ private:
     // the caller, when it is); `last`: the name sorts after every name of the map.
     bool PutNew(std::string_view name, std::unique_ptr<PPersistent>& object, bool last);
 
-    STLMappChar m_names;                             // owns the objects
-    qx::PointerIndex<const std::string*> m_keyOf;  // reverse index, to m_names' keys
+    STLMappChar m_names;  // owns the objects
+    // Reverse index, to m_names' keys. A read leaves it to be made when first asked:
+    // its random writes were a fourteenth of the read, which many users of a database
+    // wait for without ever asking.
+    mutable qx::PointerIndex<const std::string*> m_keyOf;
+    mutable bool m_bKeyIndexMade = true;
 };
