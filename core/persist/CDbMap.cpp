@@ -33,6 +33,12 @@ CDbMap::~CDbMap()
 
 const std::string* CDbMap::FindKey(const PPersistent* object) const
 {
+    if (!m_bKeyIndexMade) {
+        m_keyOf.Reserve(static_cast<std::size_t>(m_names.Count()));
+        for (const auto& entry : m_names)
+            m_keyOf.Set(entry.second, &entry.first);
+        m_bKeyIndexMade = true;
+    }
     const std::string* const* key = m_keyOf.Find(object);
     return key ? *key : nullptr;
 }
@@ -42,7 +48,9 @@ bool CDbMap::PutNew(std::string_view name, std::unique_ptr<PPersistent>& object,
     const std::string* key = m_names.Insert(name, object.get(), last);
     if (!key)
         return false;
-    m_keyOf.Set(object.release(), key);
+    if (m_bKeyIndexMade)
+        m_keyOf.Set(object.get(), key);
+    object.release();
     return true;
 }
 
@@ -60,7 +68,8 @@ std::unique_ptr<PPersistent> CDbMap::Take(std::string_view name)
     if (!m_names.Lookup(name, object))
         return nullptr;
     m_names.Erase(name);
-    m_keyOf.Erase(object);
+    if (m_bKeyIndexMade)
+        m_keyOf.Erase(object);
     return std::unique_ptr<PPersistent>(object);
 }
 
@@ -174,9 +183,9 @@ void CDbMap::RestoreEntries(CIStream& is, const qx::MapReadMode& mode)
         return;
     }
     RemoveAll();
+    m_bKeyIndexMade = false;  // the map is empty: FindKey makes it from what was read
     // Stored maps are in key order: a key above every key so far is new and goes to
     // the end without a search.
-    m_keyOf.Reserve(std::min<std::uint32_t>(count, 1u << 16));
     std::string className, token, key, highest;
     qx::EntryFactory factory;
     for (std::uint32_t i = 0; i < count; ++i) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 namespace qx {
@@ -17,8 +18,9 @@ struct MapWriteMode;
 // database's root of categories, or a free-standing map (a laser description).
 // Keys are ordered byte by byte and compared case-sensitively. The map owns its
 // objects: erasing or replacing an entry deletes the object unless it is taken
-// out with Take. Record layout: docs/formats.md, "Map records".
-class CDbMap : public PPersistent {
+// out with Take. Record layout: docs/formats.md, "Map records". Final: a reader
+// tells a map from a record by its type alone (AsMap).
+class CDbMap final : public PPersistent {
 public:
     static const char* const kClassName;  // "CDbMap"
 
@@ -26,6 +28,12 @@ public:
     ~CDbMap() override;
 
     const char* GetClassName() const override { return kClassName; }
+    // The object as a map, or null; cheaper than a dynamic_cast, which a read
+    // would pay for every record.
+    static CDbMap* AsMap(PPersistent* object)
+    {
+        return object && typeid(*object) == typeid(CDbMap) ? static_cast<CDbMap*>(object) : nullptr;
+    }
     void Store(COStream& os) override;
     void Restore(CIStream& is) override;
     // The map and every object it holds move to the database.
@@ -68,6 +76,10 @@ private:
     // the caller, when it is); `last`: the name sorts after every name of the map.
     bool PutNew(std::string_view name, std::unique_ptr<PPersistent>& object, bool last);
 
-    STLMappChar m_names;                             // owns the objects
-    qx::PointerIndex<const std::string*> m_keyOf;  // reverse index, to m_names' keys
+    STLMappChar m_names;  // owns the objects
+    // Reverse index, to m_names' keys. A read leaves it to be made when first asked:
+    // its random writes were a fourteenth of the read, which many users of a database
+    // wait for without ever asking.
+    mutable qx::PointerIndex<const std::string*> m_keyOf;
+    mutable bool m_bKeyIndexMade = true;
 };

@@ -192,8 +192,12 @@ struct PlainTrailer {
 // the general reader then takes as it comes.
 std::optional<PlainTrailer> ParsePlainTrailer(std::string_view ahead)
 {
+    constexpr std::string_view ours = "V1.1:";
+    static_assert(ours.substr(0, 4) == PPersistent::kTrailerVersion);
     std::size_t at = 0;
-    if (!ahead.empty() && ahead[0] == 'V') {
+    if (ahead.starts_with(ours)) {
+        at = ours.size();
+    } else if (!ahead.empty() && ahead[0] == 'V') {
         const std::string_view tag = ahead.substr(0, PPersistent::kMaxVersionTag + 1);
         const std::size_t colon = tag.find(':');
         if (colon == std::string_view::npos || tag.substr(0, colon).find('\0') != std::string_view::npos ||

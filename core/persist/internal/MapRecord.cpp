@@ -102,7 +102,7 @@ bool RestoreEntryObject(CIStream& is, PPersistent& object, const std::string& na
         object.SetName(name);
     const auto failuresBefore = is.GetFailures();
     try {
-        if (auto* map = dynamic_cast<CDbMap*>(&object)) {
+        if (CDbMap* map = CDbMap::AsMap(&object)) {
             map->SetTrailerInStream(mode.trailers);
             map->RestoreEntries(is, mode);
         } else {

@@ -137,6 +137,52 @@ TEST(DatabaseStream, KeysOutOfOrderRestoreAndRepeatedOnesAreRefused)
     }
 }
 
+// A read map's reverse index is made when first asked: asked before the changes
+// or after them, every entry is found under its key and one taken out is not.
+TEST(DatabaseStream, ReadEntriesAreFoundWhetherAskedBeforeOrAfterChanges)
+{
+    Database written;
+    Fill(written);
+    const std::string stored = StoreOf(written);
+    for (const bool askFirst : {false, true}) {
+        SCOPED_TRACE(askFirst ? "asked first" : "changed first");
+        Database db;
+        CIStream is(stored);
+        ASSERT_EQ(db.Restore(is), 1) << db.GetRestoreError();
+        std::string category, name;
+        if (askFirst) {
+            EXPECT_TRUE(db.FindEntryName(db.GetEntry("Config", "Dynamics"), category, name));
+        }
+        std::unique_ptr<PPersistent> taken = db.GetCategory("Config")->Take("Dynamics");
+        ASSERT_NE(taken, nullptr);
+        auto* added = new CTextString(&db);
+        ASSERT_TRUE(db.InsertEntry(added, "Config", "Added", false));
+
+        EXPECT_FALSE(db.FindEntryName(taken.get(), category, name));
+        const struct {
+            const PPersistent* object;
+            const char* category;
+            const char* name;
+        } rows[] = {
+            {added, "Config", "Added"},
+            {db.GetEntry("Config", "Key:with\ncolon%\t"), "Config", "Key:with\ncolon%\t"},
+            {db.GetEntry("Order", "Job1"), "Order", "Job1"},
+            {db.GetEntry("Misc"), "Misc", ""},
+        };
+        for (const auto& row : rows) {
+            ASSERT_NE(row.object, nullptr) << row.name;
+            ASSERT_TRUE(db.FindEntryName(row.object, category, name)) << row.name;
+            EXPECT_EQ(category, row.category);
+            EXPECT_EQ(name, row.name);
+        }
+        // A touch raises the count of the category that holds the object, found through the index.
+        const std::int64_t config = db.GetCategory("Config")->GetChangeCount();
+        db.GetEntry("Order", "Job1")->Touch();
+        EXPECT_EQ(db.GetCategory("Order")->GetChangeCount(), db.GetChangeCount());
+        EXPECT_EQ(db.GetCategory("Config")->GetChangeCount(), config);
+    }
+}
+
 TEST(DatabaseStream, RoundTripThroughFileIsByteIdentical)
 {
     qx::test::TempDir dir;
