@@ -60,8 +60,9 @@ private:
     sim::CtrlSim& m_sim;
 };
 
-// What the main program says when a stop signal ends it in work that cannot stop.
-constexpr const char* kStoppedInTheMiddle = "stopped in the middle of long work";
+// What the main program says when its stop watch ends it: in work that cannot stop, or in an
+// exit sequence that did not end within the budget.
+constexpr const char* kStoppedInTheMiddle = "Quorvantix: stopped in the middle of";
 
 std::size_t Count(const std::string& text, const std::string& what)
 {
@@ -339,7 +340,7 @@ TEST_F(E2eSession, AStopSignalWhileALargeTemplateIsStoredLeavesTheOldOrTheWholeN
         const std::string onController = ControllerText("BIG");
         const bool whole = onController == wholeText;
         std::fprintf(stderr, "[ figures  ] SIGTERM %.1f s into the store: ended after %.2f s%s, the %s template\n",
-                     share * storeSeconds, ended, cut ? " (in the middle of work that cannot stop)" : "",
+                     share * storeSeconds, ended, cut ? " (cut short by the stop watch)" : "",
                      whole ? "whole new" : onController == oldText ? "old" : "PARTIAL");
         EXPECT_LT(ended, 2.0);
         EXPECT_TRUE(whole || onController == oldText) << onController.size() << " bytes on the controller";

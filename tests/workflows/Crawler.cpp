@@ -52,7 +52,7 @@ CQuorvantixUIDlg::Panel PanelOfTab(int tab)
 std::vector<QWidget*> WorkingWindows()
 {
     std::vector<QWidget*> windows;
-    for (QWidget* top : QApplication::topLevelWidgets())
+    for (QWidget* top : TopLevelWindows())
         if (top->isVisible() && !top->isModal() && top->windowType() != Qt::ToolTip &&
             top->windowType() != Qt::Popup && top->windowType() != Qt::Desktop)
             windows.push_back(top);

@@ -21,6 +21,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
@@ -28,6 +29,7 @@
 #include <mutex>
 #include <regex>
 #include <thread>
+#include <tuple>
 
 #include "app/config/pages/CConfigurationBaseDialog.h"
 #include "app/editor/CGraphViewport.h"
@@ -106,7 +108,7 @@ std::vector<QWidget*> ShownWindows()
 {
     std::vector<QWidget*> first, middle, last;
     QWidget* modal = QApplication::activeModalWidget();
-    for (QWidget* top : QApplication::topLevelWidgets()) {
+    for (QWidget* top : TopLevelWindows()) {
         if (!top->isVisible() || top->windowType() == Qt::ToolTip || top->windowType() == Qt::Desktop)
             continue;
         if (top == CQuorvantixUIDlg::GetMainWindow())
@@ -126,6 +128,18 @@ std::vector<QWidget*> ShownWindows()
 std::string ClassName(const QWidget& widget)
 {
     return qx::platform::ReadableTypeName(typeid(widget).name());
+}
+
+std::vector<QWidget*> TopLevelWindows()
+{
+    const QWidgetList listed = QApplication::topLevelWidgets();
+    std::vector<QWidget*> windows(listed.begin(), listed.end());
+    const QWidget* main = CQuorvantixUIDlg::GetMainWindow();
+    const auto key = [main](const QWidget* w) {
+        return std::make_tuple(w != main, ClassName(*w), w->windowTitle().toStdString(), w->objectName().toStdString());
+    };
+    std::stable_sort(windows.begin(), windows.end(), [&](const QWidget* a, const QWidget* b) { return key(a) < key(b); });
+    return windows;
 }
 
 std::string BuildFolder()

@@ -69,6 +69,9 @@ private:
 
 // The demangled class name of a widget.
 std::string ClassName(const QWidget& widget);
+// The application's top-level widgets, the main window first, then by class, title and
+// object name: the same order in every run, which Qt's own list (a hash set) does not keep.
+std::vector<QWidget*> TopLevelWindows();
 // The build folder the test program lies in.
 std::string BuildFolder();
 // The grabs' root (build/grabs/workflows, or workflows-x11 on the xcb platform).
