@@ -68,6 +68,13 @@ const std::string kLongLine = "Quorvantix Service, Industriestrasse 12345, D-999
     return true;
 }();
 
+// The pages' own configuration, read from that file as the program reads its one.
+CQxConfig& TestConfig()
+{
+    static CQxConfig config{std::filesystem::path(std::getenv("QX_CONFIG_FILE"))};
+    return config;
+}
+
 std::string Text(unsigned id)
 {
     return CStringWToUtf8(qx::appui::LoadTextW(id));
@@ -121,7 +128,7 @@ protected:
     void SetUp() override
     {
         ClientFixture::SetUp();
-        own = std::make_unique<qx::test::FixtureServices>(Client(), hooks->uiHooks);
+        own = std::make_unique<qx::test::FixtureServices>(Client(), hooks->uiHooks, &TestConfig());
         ASSERT_TRUE(CDatabaseClient::LoadDefaults(dir.file("no-defaults.txt")));
         SetAppProfile(&profile);
         rights.Load();
