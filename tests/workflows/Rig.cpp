@@ -102,11 +102,11 @@ std::vector<QString> ShownTexts(const QWidget& widget)
     return texts;
 }
 
-// The windows shown now: the main window first, then tool windows, then dialogs, the
-// modal one last.
+// The windows shown now, in the order they are drawn into a grab: the main window first,
+// then tool windows, then dialogs, the modal one and pop-ups last.
 std::vector<QWidget*> ShownWindows()
 {
-    std::vector<QWidget*> first, middle, last;
+    std::vector<QWidget*> first, middle, dialogs, last;
     QWidget* modal = QApplication::activeModalWidget();
     for (QWidget* top : TopLevelWindows()) {
         if (!top->isVisible() || top->windowType() == Qt::ToolTip || top->windowType() == Qt::Desktop)
@@ -115,10 +115,13 @@ std::vector<QWidget*> ShownWindows()
             first.push_back(top);
         else if (top == modal || top->isModal() || top->windowType() == Qt::Popup)
             last.push_back(top);
+        else if (top->windowType() == Qt::Dialog)
+            dialogs.push_back(top);  // a dialog opens over the editor's floating tool bars
         else
             middle.push_back(top);
     }
     first.insert(first.end(), middle.begin(), middle.end());
+    first.insert(first.end(), dialogs.begin(), dialogs.end());
     first.insert(first.end(), last.begin(), last.end());
     return first;
 }
