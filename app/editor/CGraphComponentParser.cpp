@@ -183,11 +183,14 @@ void CGraphComponentParser::AddComponent(std::unique_ptr<qx::diagram::Node> comp
         ++m_iGroupMembers;
 }
 
-void CGraphComponentParser::ApplyTransforms(CGraphTemplateComponent& component) const
+void CGraphComponentParser::ApplyTransforms(CGraphTemplateComponent& component, bool withPosition) const
 {
-    if (m_PendingTransMatrix.IsIdentity() && m_Placement.IsIdentity())
+    qx::diagram::Xform placement = m_Placement;
+    if (!withPosition)
+        placement.dx = placement.dy = 0.0f;
+    if (m_PendingTransMatrix.IsIdentity() && placement.IsIdentity())
         return;
-    component.SetTransform(m_Placement.Then(m_PendingTransMatrix));
+    component.SetTransform(placement.Then(m_PendingTransMatrix));
 }
 
 void CGraphComponentParser::ClearTextItems(TextItems& list) { list.clear(); }

@@ -305,7 +305,8 @@ std::vector<std::pair<long, long>> Placed(CPerDatabase& database, const std::str
 
 // A stored text marks each record where the given text marks it. A line break inside a
 // quoted text ends the line as EOL does: a block's lines stay lines, a ring's next line lies
-// further out (in), a free line's next line one line feed lower.
+// further out (in), a free line's next line one line feed lower. A polyline's points are
+// where it is, wherever the position was.
 TEST_F(PanelTest, AStoredTextMarksEachRecordWhereTheGivenTextMarksIt)
 {
     const std::string cases[] = {
@@ -318,6 +319,12 @@ TEST_F(PanelTest, AStoredTextMarksEachRecordWhereTheGivenTextMarksIt)
         "ABS(5,5) \"ab\ncd\"",
         "\"ab\r\ncd\nef\"",
         "HEIGHT(3) ABS(5,5) \"ab\" EOL EOL \"cd\" \"ef\"",
+        "ABS(5,5) LINE(0,0:10,0:10,10)",
+        "ABS(5,5) LINE(10,10)",
+        "ABS(5,5) POLYGON(0,0:10,0:10,10)",
+        "ABS(5,5) ROTATE(90) LINE(0,0:10,0:10,10)",
+        "ABS(5,5) RLINE(10,0:0,10)",
+        "ABS(5,5) ROTATE(90) RLINE(10,0:0,10)",
     };
     for (const std::string& text : cases) {
         SCOPED_TRACE(text);
