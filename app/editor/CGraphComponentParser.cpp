@@ -183,11 +183,14 @@ void CGraphComponentParser::AddComponent(std::unique_ptr<qx::diagram::Node> comp
         ++m_iGroupMembers;
 }
 
-void CGraphComponentParser::ApplyTransforms(CGraphTemplateComponent& component) const
+void CGraphComponentParser::ApplyTransforms(CGraphTemplateComponent& component, bool withPosition) const
 {
-    if (m_PendingTransMatrix.IsIdentity() && m_Placement.IsIdentity())
+    qx::diagram::Xform placement = m_Placement;
+    if (!withPosition)
+        placement.dx = placement.dy = 0.0f;
+    if (m_PendingTransMatrix.IsIdentity() && placement.IsIdentity())
         return;
-    component.SetTransform(m_Placement.Then(m_PendingTransMatrix));
+    component.SetTransform(placement.Then(m_PendingTransMatrix));
 }
 
 void CGraphComponentParser::ClearTextItems(TextItems& list) { list.clear(); }
@@ -740,19 +743,32 @@ void CGraphComponentParser::ParseEol()
         DescribeItem(*item);
         m_TextItems.push_back(std::move(item));
     }
+    // A free line's next line starts one feed lower: its placement moves as the reader's
+    // line start does (mapped, as the position's translation is in units).
+    const bool freeLine = !m_bInTextComponent && !codeText && ctx.m_iDrawingPathKind == CParseContext::kLinePath;
+    float fromX = ctx.m_fStartX, fromY = ctx.m_fStartY;
+    ctx.m_Transform.TransformXY(fromX, fromY);
     CParser::ParseEol();
     if (leading)
         ends.radiusAfter = ctx.m_fRingRadius;
+    if (freeLine) {
+        float toX = ctx.m_fStartX, toY = ctx.m_fStartY;
+        ctx.m_Transform.TransformXY(toX, toY);
+        m_Placement.dx += toX - fromX;
+        m_Placement.dy += toY - fromY;
+    }
 }
 
 void CGraphComponentParser::ParseText()
 {
     // The reader ends a line at a line break inside a text without a derived reader seeing
-    // it. A block keeps its line ends as items, so its text is read line by line with an
-    // EOL between (a code's lines are not: a break there keeps the part, an EOL would not).
+    // it. A block keeps its line ends as items and a free line's next line lies lower, so
+    // such a text is read line by line with an EOL between (a code's lines are not: a break
+    // there keeps the part, an EOL would not).
     const int kind = m_pContext->m_iDrawingPathKind;
-    const bool blockText = m_bInTextComponent != 0 && m_bPositionHold == 0 &&
-                           (kind == CParseContext::kLinePath || kind == CParseContext::kCirclePath);
+    const bool blockText = m_bPositionHold == 0 &&
+                           (kind == CParseContext::kLinePath ||
+                            (m_bInTextComponent != 0 && kind == CParseContext::kCirclePath));
     const std::string bytes = m_StringBuffer.substr(0, m_uTokenLength);
     std::u16string wide;
     if (!blockText || bytes.find('\n') == std::string::npos || !qx::DecodeUtf8(bytes, wide)) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/templatetext/CParser.h"
@@ -134,7 +135,8 @@ private:
     // The radius a ring block is written with, for its first text.
     float BlockRingRadius() const;
     void AddComponent(std::unique_ptr<qx::diagram::Node> component);
-    void ApplyTransforms(CGraphTemplateComponent& component) const;
+    // withPosition false: the shape's points are where it is (a polyline ignores ABS).
+    void ApplyTransforms(CGraphTemplateComponent& component, bool withPosition = true) const;
     static void ClearTextItems(TextItems& list);
     // The reader's FinishParse, then the code waiting for its text gets it and the
     // free line being read is complete.
@@ -186,7 +188,8 @@ private:
     int ReadYesNo();
 
     // Shapes and codes.
-    void ReadPolyline(bool closed);
+    // pen: where a line of one point starts (the reader's pen before the statement).
+    void ReadPolyline(bool closed, std::pair<float, float> pen = {});
     void SetUpFromSaved(CGraphTemplateComponent& component) const;
     void ReadBarcodeValues(class CGraphBarcodeProperties& symbology);
     void ReadIdMatrixValues(class CGraphBarcodeProperties& symbology);

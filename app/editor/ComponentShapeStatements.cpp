@@ -55,17 +55,21 @@ std::vector<qx::diagram::IntPoint> ToUnits(const std::vector<std::pair<float, fl
 
 void CGraphComponentParser::ReadLayerNumber() { ReadLayerReference(true, false); }
 
-void CGraphComponentParser::ReadPolyline(bool closed)
+void CGraphComponentParser::ReadPolyline(bool closed, std::pair<float, float> pen)
 {
     auto polygon = std::make_unique<CGraphPolygonComponent>();
     PrepareComponent(*polygon);
-    ApplyTransforms(*polygon);
+    // The reader maps the points as given: the position moves no polyline.
+    ApplyTransforms(*polygon, false);
     std::string name;
     std::vector<std::pair<float, float>> points;
     if (ReadParenthesis(0)) {
         SkipUidAndName(&name);
         ReadPoints(points);
     }
+    // A line of one point runs from the pen to it.
+    if (!closed && points.size() == 1)
+        points.insert(points.begin(), pen);
     polygon->SetName(name);
     polygon->SetPoints(ToUnits(points));
     polygon->SetClosed(closed);
@@ -74,8 +78,15 @@ void CGraphComponentParser::ReadPolyline(bool closed)
 
 void CGraphComponentParser::ParseLine()
 {
-    QX_SHAPE_OPENING(ParseLine);
-    ReadPolyline(false);
+    FinishParse();
+    SaveSettings();
+    const std::pair<float, float> pen{m_pContext->m_fCurrentX, m_pContext->m_fCurrentY};
+    const ReadPosition start = Here();
+    CParser::ParseLine();
+    const ReadPosition end = Here();
+    TakeReaderLayer();
+    GoTo(start);
+    ReadPolyline(false, pen);
     GoTo(end);
 }
 
@@ -102,7 +113,10 @@ void CGraphComponentParser::ParseRLine()
 
     auto polygon = std::make_unique<CGraphPolygonComponent>();
     PrepareComponent(*polygon);
-    ApplyTransforms(*polygon);
+    // The points are mapped below with the reader's transform, from the pen the position
+    // set: the position and the rotation move them once, not twice.
+    if (!m_PendingTransMatrix.IsIdentity())
+        polygon->SetTransform(m_PendingTransMatrix);
     std::vector<qx::diagram::IntPoint> points;
     // The reader's transform holds the factor 10000 in its linear part (and its
     // translation in units), so one mapping gives units: also after TRANSMATRIX the

@@ -1,5 +1,6 @@
 // A subject watched by many observers (a font that every template of a large job uses):
-// attaching them all, and one notification to all of them.
+// attaching them all, one notification to all of them, and moving them all to the entry
+// that replaces it.
 #include "core/persist/CSubject.h"
 
 #include <benchmark/benchmark.h>
@@ -57,6 +58,20 @@ void BM_NotifyMany(benchmark::State& state)
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_NotifyMany)->RangeMultiplier(4)->Range(1 << 8, 1 << 16)->Complexity()->Unit(benchmark::kMillisecond);
+
+void BM_MoveMany(benchmark::State& state)
+{
+    const auto observers = MakeObservers(state.range(0));
+    Subject from, to;
+    for (const auto& o : observers)
+        from.Attach(o.get());
+    for (auto _ : state) {
+        from.MoveObserversTo(to);
+        to.MoveObserversTo(from);
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_MoveMany)->RangeMultiplier(4)->Range(1 << 8, 1 << 14)->Complexity()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -140,9 +140,22 @@ void CSubject::MoveObserversTo(CSubject& target)
 {
     if (&target == this)
         return;
-    for (PObserver* observer : GetObservers()) {
+    Watchers* w = WatchingIfMade();
+    if (w == nullptr)
+        return;
+    // Taken off at once: detaching one by one from the front searched the list from the
+    // back each time (a font watched by every template of a large job).
+    std::vector<PObserver*> observers;
+    {
+        std::lock_guard<CDeadLockFreeMutex> guard(w->lock);
+        observers.swap(w->observers);
+        w->index.clear();
+    }
+    // Told outside the lock, each as Detach tells it, in the order they came.
+    for (PObserver* observer : observers) {
         target.Attach(observer);
-        Detach(observer);
+        observer->SubjectDropped(this);
+        observer->SubjectRemoved(this);
     }
 }
 

@@ -303,9 +303,11 @@ std::vector<std::pair<long, long>> Placed(CPerDatabase& database, const std::str
     return placed;
 }
 
-// A line break inside a quoted text of a block ends the line as EOL does: stored, the block's
-// lines stay lines and a ring's next line lies further out (in).
-TEST_F(PanelTest, ALineBreakInAQuotedTextIsStoredAsTheLineEndItIs)
+// A stored text marks each record where the given text marks it. A line break inside a
+// quoted text ends the line as EOL does: a block's lines stay lines, a ring's next line lies
+// further out (in), a free line's next line one line feed lower. A polyline's points are
+// where it is, wherever the position was.
+TEST_F(PanelTest, AStoredTextMarksEachRecordWhereTheGivenTextMarksIt)
 {
     const std::string cases[] = {
         "BEG_TEXTCOMP \"ab\" EOL \"cd\" END_TEXTCOMP",  // the statement, for comparison
@@ -313,6 +315,16 @@ TEST_F(PanelTest, ALineBreakInAQuotedTextIsStoredAsTheLineEndItIs)
         "BEG_TEXTCOMP(uid=\"t1\",HL,VT,-1) \"ab\r\ncd\nef\" END_TEXTCOMP",
         "HEIGHT(2) MID(10,10) RADIUS(20) BEG_TEXTCOMP RING(OUT,10,80) \"ab\ncd\" END_TEXTCOMP",
         "HEIGHT(2) MID(10,10) RADIUS(20) BEG_TEXTCOMP RING(IN,10,80) \"ab\" \"c\nd\" END_TEXTCOMP",
+        "ABS(5,5) \"ab\" EOL \"cd\"",
+        "ABS(5,5) \"ab\ncd\"",
+        "\"ab\r\ncd\nef\"",
+        "HEIGHT(3) ABS(5,5) \"ab\" EOL EOL \"cd\" \"ef\"",
+        "ABS(5,5) LINE(0,0:10,0:10,10)",
+        "ABS(5,5) LINE(10,10)",
+        "ABS(5,5) POLYGON(0,0:10,0:10,10)",
+        "ABS(5,5) ROTATE(90) LINE(0,0:10,0:10,10)",
+        "ABS(5,5) RLINE(10,0:0,10)",
+        "ABS(5,5) ROTATE(90) RLINE(10,0:0,10)",
     };
     for (const std::string& text : cases) {
         SCOPED_TRACE(text);

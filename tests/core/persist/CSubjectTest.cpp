@@ -248,7 +248,35 @@ TEST(CSubject, AssignAndMoveCarryTheObservers)
     EXPECT_FALSE(old.IsObserved());
     EXPECT_EQ(replacement.GetObservers(), (std::vector<PObserver*>{&a, &b}));
     EXPECT_EQ(a.removals, 1);
+    EXPECT_EQ(a.GetSubjects(), (std::vector<CSubject*>{&copy, &replacement}));
     old.MoveObserversTo(old);
+}
+
+// The target's own observers stay first and one already there is not added twice; the
+// subject left behind is watched again from scratch.
+TEST(CSubject, MovingOntoAWatchedSubjectKeepsItsObserversFirst)
+{
+    CTestSubject old, target;
+    std::vector<std::unique_ptr<CountingObserver>> observers;
+    for (int i = 0; i < 40; ++i)  // past the size where the subject keeps a set
+        observers.push_back(std::make_unique<CountingObserver>());
+    target.Attach(observers[5].get());
+    for (const auto& o : observers)
+        old.Attach(o.get());
+
+    old.MoveObserversTo(target);
+    std::vector<PObserver*> expected{observers[5].get()};
+    for (const auto& o : observers)
+        if (o != observers[5])
+            expected.push_back(o.get());
+    EXPECT_EQ(target.GetObservers(), expected);
+    EXPECT_EQ(observers[5]->GetSubjects(), (std::vector<CSubject*>{&target}));
+    EXPECT_EQ(observers[39]->removals, 1);
+
+    old.Attach(observers[0].get());
+    old.Notify();
+    EXPECT_EQ(observers[0]->updates, 1);
+    EXPECT_EQ(observers[1]->updates, 0);
 }
 
 TEST(CSubject, ConcurrentAttachDetachAndNotify)
