@@ -344,27 +344,29 @@ TEST_F(E2eRemote, AnXmlTelegramChangesAParameterValue)
     const std::string document = "<Commands><Command Action=\"modify\" Location='" + location +
                                  "'><vMark>1234</vMark></Command></Commands>";
     ASSERT_NE(q.ReadParameterValue("P1", 1, 1), 1234) << "choose another value";
-    q.put_m_iCommandTimeout(3);
+    // The answer is an XML telegram, not a reply: the call itself runs into its time-out, the
+    // shortest there is. The telegram comes in that wait or in the next command's, which first
+    // waits for what the server still owes (the library's marker), whatever the machine's load.
+    q.put_m_iCommandTimeout(1);
     std::string reply;
-    // The answer is an XML telegram, not a reply: the call itself runs into its time-out.
     q.ProtocolHub(":XML:" + document + ":", reply);
     q.put_m_iCommandTimeout(10);
+    EXPECT_EQ(q.ReadParameterValue("P1", 1, 1), 1234);
     EXPECT_EQ(arrivals, 1);
     EXPECT_NE(answer.find("Result=\"0\""), std::string::npos) << answer;
-    EXPECT_EQ(q.ReadParameterValue("P1", 1, 1), 1234);
 
     // A command the processor refuses says so and changes nothing.
     arrivals = 0;
     const std::string refused = "<Commands><Command Action=\"modify\" Location=\"/Root/Databases/Database/"
                                 "ParameterSets/ParameterSet[attribute::Name='Nope']/Indices\"><Indices/></Command>"
                                 "</Commands>";
-    q.put_m_iCommandTimeout(3);
+    q.put_m_iCommandTimeout(1);
     q.ProtocolHub(":XML:" + refused + ":", reply);
     q.put_m_iCommandTimeout(10);
+    EXPECT_EQ(q.ReadParameterValue("P1", 1, 1), 1234);
     EXPECT_EQ(arrivals, 1);
     EXPECT_EQ(answer.find("Result=\"0\""), std::string::npos) << answer;
     EXPECT_NE(answer.find("Result=\""), std::string::npos) << answer;
-    EXPECT_EQ(q.ReadParameterValue("P1", 1, 1), 1234);
     Release(q);
 }
 
