@@ -9,11 +9,19 @@ qx_as_root() {
 }
 
 qx_install_packages() {
-  local missing=() pkg
+  local wanted=() missing=() pkg status
+  local -A installed=()
   while read -r pkg; do
     case "$pkg" in ''|'#'*) continue ;; esac
-    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing+=("$pkg")
+    wanted+=("$pkg")
   done < "$qx_root/packages.txt"
+  # One query for the whole list: a query per package took 20 s of a start on a busy machine.
+  while read -r pkg status; do
+    if [ "$status" = "install ok installed" ]; then installed[$pkg]=1; fi
+  done < <(dpkg-query -W -f='${Package} ${Status}\n' "${wanted[@]}" 2>/dev/null)
+  for pkg in "${wanted[@]}"; do
+    [ -n "${installed[$pkg]:-}" ] || missing+=("$pkg")
+  done
   if [ ${#missing[@]} -gt 0 ]; then
     echo "Installing: ${missing[*]}"
     qx_as_root apt-get update -qq
