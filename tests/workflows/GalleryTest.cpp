@@ -44,6 +44,9 @@ std::string GalleryFolder(const std::string& resolution)
 
 namespace fs = std::filesystem;
 
+// The file manager in "PC Modus", grabbed beside the walk's grabs of its resolution.
+constexpr const char* kPcModeGrab = "pc-mode-file-manager.png";
+
 struct Shot {
     std::string window;
     std::string reachedBy;
@@ -116,9 +119,13 @@ void WalkAt(QSize size)
     ASSERT_TRUE(rig.Start());
     EXPECT_EQ(size, rig.Main().size());
 
+    // The walk's grabs of an earlier run go; the file manager's in "PC Modus", made before
+    // the walk in this run, stays.
     const std::string folder = GalleryFolder(resolution);
-    fs::remove_all(folder);
     fs::create_directories(folder);
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        if (entry.path().filename() != kPcModeGrab)
+            fs::remove_all(entry.path());
     std::vector<Shot> shots;
     std::set<std::string> faultsSeen;
     Crawler crawler(rig);
@@ -128,7 +135,7 @@ void WalkAt(QSize size)
         file << std::setw(3) << std::setfill('0') << shots.size() + 1 << "-" << Sanitised(seen) << ".png";
         Shot shot{seen, reachedBy, file.str(), {}};
         // Grabbed first: the drawing names the controls that draw their own captions.
-        window.grab().save(QString::fromStdString(folder + "/" + shot.file), "PNG", kGrabPngQuality);
+        SaveGrab(window.grab().toImage(), folder + "/" + shot.file);
         for (const std::string& fault : qx::test::WindowFaults(window))
             if (faultsSeen.insert(fault).second)
                 shot.faults.push_back(fault);
@@ -183,7 +190,7 @@ void FileManagerInPcModeAt(QSize size)
     rig.Grab("pc-pane-opened");
     const std::string folder = GalleryFolder(resolution);
     fs::create_directories(folder);
-    rig.Main().grab().save(QString::fromStdString(folder + "/pc-mode-file-manager.png"), "PNG", kGrabPngQuality);
+    SaveGrab(rig.Main().grab().toImage(), folder + "/" + kPcModeGrab);
 
     bool named = false;
     for (QTreeWidgetItemIterator it(tree); *it; ++it) {

@@ -25,11 +25,13 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <mutex>
 #include <regex>
 #include <thread>
 #include <tuple>
+#include <utility>
 
 #include "app/config/pages/CConfigurationBaseDialog.h"
 #include "app/editor/CGraphViewport.h"
@@ -154,6 +156,90 @@ std::string GrabRoot()
 {
     const std::string platform = QGuiApplication::platformName().toStdString();
     return BuildFolder() + "/grabs/workflows" + (platform == "xcb" ? "-x11" : "");
+}
+
+namespace {
+
+// The grab writer: one thread, a short queue, and the paths it could not write.
+class GrabWriter {
+public:
+    ~GrabWriter()
+    {
+        {
+            std::lock_guard lock(m_lock);
+            m_end = true;
+        }
+        m_wake.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    void Save(QImage image, std::string path)
+    {
+        constexpr std::size_t kMostWaiting = 3;
+        std::unique_lock lock(m_lock);
+        if (!m_thread.joinable())
+            m_thread = std::thread([this] { Run(); });
+        m_room.wait(lock, [this] { return m_queue.size() < kMostWaiting; });
+        m_queue.emplace_back(std::move(image), std::move(path));
+        m_wake.notify_all();
+    }
+
+    // The paths not written since the last call.
+    std::vector<std::string> Flush()
+    {
+        std::unique_lock lock(m_lock);
+        m_room.wait(lock, [this] { return m_queue.empty() && !m_busy; });
+        return std::exchange(m_failed, {});
+    }
+
+private:
+    void Run()
+    {
+        std::unique_lock lock(m_lock);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_end || !m_queue.empty(); });
+            if (m_queue.empty())
+                return;
+            auto [image, path] = std::move(m_queue.front());
+            m_queue.pop_front();
+            m_busy = true;
+            lock.unlock();
+            const bool written = image.save(QString::fromStdString(path), "PNG", kGrabPngQuality);
+            lock.lock();
+            m_busy = false;
+            if (!written)
+                m_failed.push_back(path);
+            m_room.notify_all();
+        }
+    }
+
+    std::mutex m_lock;
+    std::condition_variable m_wake, m_room;
+    std::deque<std::pair<QImage, std::string>> m_queue;
+    std::vector<std::string> m_failed;
+    bool m_busy = false;
+    bool m_end = false;
+    std::thread m_thread;
+};
+
+GrabWriter& Writer()
+{
+    static GrabWriter writer;
+    return writer;
+}
+
+}  // namespace
+
+void SaveGrab(QImage image, std::string path)
+{
+    Writer().Save(std::move(image), std::move(path));
+}
+
+void FlushGrabs()
+{
+    for (const std::string& path : Writer().Flush())
+        ADD_FAILURE() << "the grab " << path << " could not be written";
 }
 
 bool IsRawTextId(const std::string& text)
@@ -346,6 +432,7 @@ Rig::Rig(std::string scenario, Options options)
 Rig::~Rig()
 {
     Stop();
+    FlushGrabs();
     {
         std::lock_guard lock(m_p->watchLock);
         m_p->watchEnd = true;
@@ -496,8 +583,7 @@ void Rig::GrabAs(int number, const std::string& step)
     }
     char digits[8];
     std::snprintf(digits, sizeof digits, "%03d", number);
-    image.save(QString::fromStdString(m_p->grabFolder + "/" + digits + "-" + Sanitised(step) + ".png"), "PNG",
-               kGrabPngQuality);
+    SaveGrab(std::move(image), m_p->grabFolder + "/" + digits + "-" + Sanitised(step) + ".png");
 }
 
 void Rig::Settle(std::chrono::milliseconds time)

@@ -9,6 +9,7 @@
 // the profile, the simulator's database and its record). Every wait is bounded; a step that
 // does not come back within its limit ends the test program with its name. See
 // docs/workflows.md.
+#include <QImage>
 #include <QPoint>
 #include <QPointF>
 #include <QString>
@@ -43,6 +44,14 @@ using namespace std::chrono_literals;
 // Grabs are written with zlib's fastest level (QImage::save's quality 80): a quarter to a
 // third less time than the default, for a fifth to a third more bytes.
 inline constexpr int kGrabPngQuality = 80;
+
+// Writes a grab as PNG on a thread of the rig's own: the encoding is half of a grab's time
+// and needs nothing of the GUI thread, which goes on with the next step meanwhile. A few
+// grabs wait at most (the next one waits for room), so a burst holds little memory.
+void SaveGrab(QImage image, std::string path);
+// Waits until every grab handed over is on disk; a grab that could not be written fails
+// the test. The rig calls it as it ends, and before a folder of grabs is cleared.
+void FlushGrabs();
 
 // A control to find: by its command id (its object name), by a catalogue text or by the text
 // it shows (a button's, a label's, a check box's; "&" marks ignored), optionally only inside

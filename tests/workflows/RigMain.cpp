@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/program/Program.h"
+#include "tests/workflows/Rig.h"
 #include "uikit/ModalHost.h"
 #include "uikit/UiApplication.h"
 
@@ -24,6 +25,7 @@ public:
     void TearDown() override
     {
         qx::ui::ModalHost::EndScript();
+        qx::workflow::FlushGrabs();
         m_pApp.reset();
     }
 
