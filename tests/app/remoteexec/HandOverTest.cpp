@@ -275,7 +275,8 @@ TEST(UICommands, TheEditorPreviewFollowsOnlyAnEditorSource)
 }
 
 // The executor works on the services it was handed: the database, the actual job and the
-// configuration of its own set, while the process's database client stays untouched.
+// configuration of its own set, while an executor on another set, made after it, stays
+// untouched and keeps its own.
 TEST(UICommands, TheExecutorWorksOnTheServicesItWasHanded)
 {
     qx::shell::AppServiceSet services;
@@ -284,14 +285,22 @@ TEST(UICommands, TheExecutorWorksOnTheServicesItWasHanded)
     services.Database().SetOnline(true);
     services.Database().SetActualJobName("Job7");
     CQuorvantixUICommands executor(services.Get());
+    qx::shell::AppServiceSet others;
+    CPerDatabase otherDb;
+    others.Database().SetDatabase(&otherDb);
+    others.Database().SetActualJobName("Other");
+    CQuorvantixUICommands other(others.Get());
     EXPECT_EQ(executor.GetDatabase(), &db);
     EXPECT_TRUE(executor.IsDatabaseOnline());
     EXPECT_EQ(executor.GetActualJobName(), "Job7");
     EXPECT_EQ(executor.GetConfig(), &services.Config());
     executor.SetActualJobName("Job8");
     EXPECT_EQ(services.Database().GetActualJobName(), "Job8");
-    EXPECT_NE(CDatabaseClient::GetInstance()->GetDatabase(), &db);
-    EXPECT_NE(CDatabaseClient::GetInstance()->GetActualJobName(), "Job8");
+    EXPECT_EQ(other.GetDatabase(), &otherDb);
+    EXPECT_FALSE(other.IsDatabaseOnline());
+    EXPECT_EQ(other.GetActualJobName(), "Other");
+    EXPECT_EQ(others.Database().GetActualJobName(), "Other");
+    others.Database().SetDatabase(nullptr);
     services.Database().SetDatabase(nullptr);
 }
 
@@ -345,7 +354,7 @@ TEST_F(UICommandsServer, TheXmlProcessorsLaserStartOnTheUiThreadServesTheServer)
     Start();
     CQuorvantixCommands::SetInstance(&executor);
     // The laser is the executor's; the database operations are not reached.
-    qx::ClientProcessorDatabase database(*CDatabaseClient::GetInstance());
+    qx::ClientProcessorDatabase database(executor.Services().database);
     CXmlCommandRemoteProcessor processor(database, executor);
     operatorPanel.answers[1289] = 4;
     // The start waits for the laser's first state on this thread; a client's request is
