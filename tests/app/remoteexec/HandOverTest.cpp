@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <new>
+#include <stdexcept>
+#include <string>
 
+#include "app/datatree/CXmlDomTreeCtrl.h"
+#include "app/datatree/CXmlDomTreeHolder.h"
 #include "app/remote/CommandV1.h"
 #include "app/remote/InterfaceProtocolV1.h"
 #include "app/remote/IDatabaseCommands.h"
@@ -304,6 +308,23 @@ TEST(UICommands, TheExecutorWorksOnTheServicesItWasHanded)
     services.Database().SetDatabase(nullptr);
 }
 
+// The XML command documents run on the data trees the executor was handed; one made
+// without them names them when asked, rather than run a document on no tree.
+TEST(UICommands, TheDataTreesAreTheOnesHandedInOrNamedAsMissing)
+{
+    qx::shell::AppServiceSet services;
+    CQuorvantixUICommands without(services.Get());
+    try {
+        without.DataTrees();
+        ADD_FAILURE() << "no exception";
+    } catch (const std::logic_error& e) {
+        EXPECT_NE(std::string(e.what()).find("data trees"), std::string::npos) << e.what();
+    }
+    CXmlDomTreeHolder trees(nullptr);
+    CQuorvantixUICommands with(services.Get(), {}, &trees);
+    EXPECT_EQ(&with.DataTrees(), &trees);
+}
+
 // Each topic the server reaches is the collaborator the executor owns, never the unfilled
 // default that answers every command with Error 1.
 TEST(UICommands, EveryTopicIsTheExecutorsCollaborator)
@@ -355,7 +376,8 @@ TEST_F(UICommandsServer, TheXmlProcessorsLaserStartOnTheUiThreadServesTheServer)
     CQuorvantixCommands::SetInstance(&executor);
     // The laser is the executor's; the database operations are not reached.
     qx::ClientProcessorDatabase database(executor.Services().database);
-    CXmlCommandRemoteProcessor processor(database, executor);
+    CXmlDomTreeCtrl tree(nullptr);
+    CXmlCommandRemoteProcessor processor(database, executor, tree);
     operatorPanel.answers[1289] = 4;
     // The start waits for the laser's first state on this thread; a client's request is
     // answered meanwhile.
