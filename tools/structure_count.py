@@ -8,7 +8,7 @@
 2. Singleton look-ups in feature code: calls of `GetInstance()` and `Instance()` in the
    sources under app/ outside app/program/ and the main window (app/mainwindow/),
    declarations and definitions of those functions left out. A call inside a class's own
-   file with no receiver is that class's own (`CXmlDomTreeHolder (own)`): the class
+   file with no receiver is that class's own (`Foo (own)` for a call in Foo.cpp): the class
    keeping its instance, not feature code reaching out; those are counted on a line of
    their own, by class, and not in the figure. The instances kept process-wide for a
    reason docs/architecture.md ("Services") gives are still counted, and listed apart by
@@ -33,9 +33,8 @@ TEXT_CLASSES = ("TextCatalog",)
 # The look-ups kept on purpose: (class called, file or None for every file, short reason).
 # Each reason is written out in docs/architecture.md, "Services".
 KEPT = (
-    ("CXmlDomTreeHolder", None, "the data tree: its commands and the remote processor's look-ups run in the server's threads; the template-text writer reads it through its seam"),
-    ("CXmlQxConnectionList", None, "the remote clients the process-wide data trees send their changes to"),
-    ("MessageHub", None, "bound to the event loop, one per process"),
+    ("MessageHub", "app/ui/controls/ControlMessages.cpp", "a control's notification to its dialog: the dialog templates make the controls without arguments; the hub is bound to the event loop, one per process"),
+    ("MessageHub", "app/shell/AppServices.cpp", "a test's own set takes the process's hub: bound to the event loop, one per process"),
     ("UiHooks", "app/ui/dbclient/CDatabaseClient.cpp", "CDatabaseClient::GetInstance: the process's client, made over the process's hooks"),
     ("CDirtyFlagRegistry", "app/shell/CLaserStatus.cpp", "CLaserStatus::Instance: the process's laser status, listed in the process's registry"),
     ("UiHooks", "app/ui/controls/EditorLock.cpp", "the dialog base's editor lock: every dialog is made without the services"),

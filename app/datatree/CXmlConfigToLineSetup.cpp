@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/datatree/CXmlDomTreeHolder.h"
+#include "app/datatree/CXmlDomTreeCtrl.h"
 #include "app/datatree/DatabasePaths.h"
 #include "app/datatree/internal/BuilderText.h"
 #include "core/model/CProductConf.h"
@@ -48,27 +48,17 @@ xmlNodePtr FindLineSetup(xmlNodePtr lineSetups, const char* name, const char* id
     return nullptr;
 }
 
-CXmlDomTreeCtrl* CurrentTree()
-{
-    CXmlDomTreeHolder* holder = CXmlDomTreeHolder::GetInstance();
-    return holder ? holder->GetTree() : nullptr;
-}
-
 }  // namespace
 
-xmlNodePtr CXmlConfigToLineSetup::ConfigToLineSetup(CProductConf* configuration, const char* name, bool notify)
+xmlNodePtr CXmlConfigToLineSetup::ConfigToLineSetup(CXmlDomTreeCtrl& tree, CProductConf* configuration, const char* name,
+                                                    bool notify)
 {
     if (!configuration || !name || !*name) {
         Report("no product configuration or no name");
         return nullptr;
     }
-    CXmlDomTreeCtrl* tree = CurrentTree();
-    if (!tree) {
-        Report("no data tree");
-        return nullptr;
-    }
-    std::lock_guard<CDeadLockFreeMutex> lock(*tree->GetTreeLock());
-    xmlNodePtr lineSetups = tree->FindNodeAt(qx::treepath::db::kLineSetups);
+    std::lock_guard<CDeadLockFreeMutex> lock(*tree.GetTreeLock());
+    xmlNodePtr lineSetups = tree.FindNodeAt(qx::treepath::db::kLineSetups);
     if (!lineSetups) {
         Report(std::string("cannot find node ") + qx::treepath::db::kLineSetups);
         return nullptr;
@@ -100,24 +90,21 @@ xmlNodePtr CXmlConfigToLineSetup::ConfigToLineSetup(CProductConf* configuration,
         return nullptr;
     }
     W::SetContent(modeElement, mode.c_str());
-    if (notify && tree->GetConnectionList())
-        tree->SendNodeCommand(lineSetup, !created, nullptr);
+    if (notify && tree.GetConnectionList())
+        tree.SendNodeCommand(lineSetup, !created, nullptr);
     return lineSetup;
 }
 
-bool DeleteConfigurationLineSetup(const char* name, const char* id)
+bool DeleteConfigurationLineSetup(CXmlDomTreeCtrl& tree, const char* name, const char* id)
 {
-    CXmlDomTreeCtrl* tree = CurrentTree();
-    if (!tree)
-        return false;
-    std::lock_guard<CDeadLockFreeMutex> lock(*tree->GetTreeLock());
-    xmlNodePtr lineSetups = tree->FindNodeAt(qx::treepath::db::kLineSetups);
+    std::lock_guard<CDeadLockFreeMutex> lock(*tree.GetTreeLock());
+    xmlNodePtr lineSetups = tree.FindNodeAt(qx::treepath::db::kLineSetups);
     // Removing the line setup is the line configuration's work, which this system
     // does not have; it is only looked up.
     return lineSetups && FindLineSetup(lineSetups, name, id) != nullptr;
 }
 
-void ConvertProductsToLineSetups(CPerDatabase* database)
+void ConvertProductsToLineSetups(CXmlDomTreeCtrl& tree, CPerDatabase* database)
 {
     auto* map = database ? dynamic_cast<CDbMap*>(database->GetEntry("Product")) : nullptr;
     if (!map)
@@ -127,6 +114,6 @@ void ConvertProductsToLineSetups(CPerDatabase* database)
         names.emplace_back(name ? name : "");
     for (const std::string& name : names) {
         if (auto* configuration = dynamic_cast<CProductConf*>(database->GetEntry("Product", name.c_str())))
-            CXmlConfigToLineSetup::ConfigToLineSetup(configuration, name.c_str(), false);
+            CXmlConfigToLineSetup::ConfigToLineSetup(tree, configuration, name.c_str(), false);
     }
 }

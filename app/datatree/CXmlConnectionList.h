@@ -8,8 +8,6 @@ public:
     CXmlConnectionList(const CXmlConnectionList&) = delete;
     CXmlConnectionList& operator=(const CXmlConnectionList&) = delete;
 
-    // Releases the process-wide instance; nothing for a list that is not one.
-    virtual void Release() {}
     // Passes one document text on; 0 on success.
     virtual int Send(const char* text) = 0;
     virtual ~CXmlConnectionList() = default;

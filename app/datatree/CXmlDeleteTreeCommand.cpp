@@ -23,12 +23,12 @@ CXmlDeleteTreeCommand::CXmlDeleteTreeCommand(const CXmlDeleteTreeCommand& other)
 
 CXmlDeleteTreeCommand::~CXmlDeleteTreeCommand() = default;
 
-int CXmlDeleteTreeCommand::ExecuteCmd()
+int CXmlDeleteTreeCommand::ExecuteCmd(CXmlDomTreeCtrl& tree)
 {
     if (!GetLocation())
         return code::kNoAttributeName;
     int result = code::kOk;
-    xmlNodePtr node = qx::CurrentTree()->FindNode(GetLocation(), result);
+    xmlNodePtr node = tree.FindNode(GetLocation(), result);
     if (!node)
         return code::kNoNodeTable;
     // Undo finds the node's place through its parent; without a parent location (the
@@ -45,14 +45,14 @@ int CXmlDeleteTreeCommand::ExecuteCmd()
     return code::kOk;
 }
 
-int CXmlDeleteTreeCommand::UndoCmd()
+int CXmlDeleteTreeCommand::UndoCmd(CXmlDomTreeCtrl& tree)
 {
     if (!m_bExecuted)
         return code::kMissing;
     if (!GetLocation())
         return code::kNoAttributeName;
     int result = code::kOk;
-    xmlNodePtr parent = qx::CurrentTree()->FindNode(GetLocation(), result);
+    xmlNodePtr parent = tree.FindNode(GetLocation(), result);
     if (!parent)
         return result;
     if (m_pNode && m_pNode->type == XML_ATTRIBUTE_NODE) {

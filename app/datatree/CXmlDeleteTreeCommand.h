@@ -9,8 +9,8 @@ public:
     explicit CXmlDeleteTreeCommand(const CXmlDeleteTreeCommand& other);
     ~CXmlDeleteTreeCommand() override;
 
-    int ExecuteCmd() override;
-    int UndoCmd() override;
+    int ExecuteCmd(CXmlDomTreeCtrl& tree) override;
+    int UndoCmd(CXmlDomTreeCtrl& tree) override;
 
 protected:
     qx::OwnedNode m_pNode;  // the removed node; null until executed

@@ -4,18 +4,13 @@
 #include "app/datatree/ObjectNodeBuilder.h"
 #include "app/datatree/StoredTreeMerge.h"
 
-#include "app/datatree/CXmlQxConnectionList.h"
+#include "app/datatree/CXmlConnectionList.h"
 #include "app/datatree/CXmlTreeCommand.h"
 #include "app/datatree/DataTreeCodes.h"
 #include "app/datatree/internal/CopyTreeCommand.h"
 
 using W = CXmlLibWrapper;
 namespace code = qx::treecode;
-
-CXmlDomTreeCtrl::CXmlDomTreeCtrl()
-    : CXmlDomTreeCtrl(CXmlQxConnectionList::GetInstance())
-{
-}
 
 CXmlDomTreeCtrl::CXmlDomTreeCtrl(CXmlConnectionList* connectionList)
     : m_pDBMutex(std::make_unique<CXmlDBQXMutex>())
@@ -115,7 +110,7 @@ int CXmlDomTreeCtrl::ExecuteTreeCommand(CXmlTreeCommand* command)
 {
     if (!command)
         return code::kMissing;
-    const int result = command->ExecuteCmd();
+    const int result = command->ExecuteCmd(*this);
     if (result != code::kOk)
         return result;
     m_pLastCommand = qx::CopyTreeCommand(*command);
@@ -127,7 +122,7 @@ int CXmlDomTreeCtrl::UndoTreeCommand()
     if (!m_pLastCommand)
         return code::kOk;
     std::unique_ptr<CXmlTreeCommand> command = std::move(m_pLastCommand);
-    return command->UndoCmd();
+    return command->UndoCmd(*this);
 }
 
 const char* CXmlDomTreeCtrl::GetLastCommandLocation() const

@@ -49,8 +49,6 @@ struct OneValueDocument;
 // The connection list receives the command documents and must outlive the tree.
 class CXmlDomTreeCtrl {
 public:
-    // Attaches the process-wide connection list (CXmlQxConnectionList).
-    CXmlDomTreeCtrl();
     // Attaches the given list; null attaches none (sending then gives 40012).
     explicit CXmlDomTreeCtrl(CXmlConnectionList* connectionList);
     CXmlDomTreeCtrl(const CXmlDomTreeCtrl&) = delete;

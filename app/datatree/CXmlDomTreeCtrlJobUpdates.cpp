@@ -157,7 +157,7 @@ int CXmlDomTreeCtrl::UpdateJobVariables(const char* jobName, CPerDatabase* datab
         return code::kMissing;
     const std::string uuid = templateObject->GetUuid().substr(0, kFieldUuidLength);
 
-    CXmlResponseGenerator generator;
+    CXmlResponseGenerator generator(*this);
     OwnedCommands owned;
     {
         VariablesJobLock lock(*job);
@@ -223,7 +223,7 @@ bool CXmlDomTreeCtrl::UpdateVariableValue(const char* templateUuid, PDynamic* fi
     if (b::ContentOf(valueElement) == text && !repeatChanged)
         return true;
 
-    CXmlResponseGenerator generator;
+    CXmlResponseGenerator generator(*this);
     if (kind == 'T' || kind == 'D') {
         CDateOffset offsets;
         if (!ParseDateOffset(offsets, field->GetValue()))
@@ -294,7 +294,7 @@ void CXmlDomTreeCtrl::UpdateJobInformation(const char* location, CPerDatabase* d
         m_pObjectNodes->AddMarkingInfo(information, job, database, fromPreparedCopy);
     }
     const std::string where = existed ? std::string(location) + "/Information" : std::string(location);
-    if (qx::XmlText text = CXmlResponseGenerator().MakeModifyCommand(information, existed, where.c_str()))
+    if (qx::XmlText text = CXmlResponseGenerator(*this).MakeModifyCommand(information, existed, where.c_str()))
         SendCommand(text.get());
 }
 
@@ -325,7 +325,7 @@ void CXmlDomTreeCtrl::AddTemplateAdjustScale(const char* templateId, CPerDatabas
                 std::cout << "XmlNewChild XML_NODE_TEMPLATE_ADJUST_SCALE_X failed" << std::endl;
             continue;
         }
-        if (qx::XmlText text = CXmlResponseGenerator().MakeModifyCommand(scale, false, where.c_str()))
+        if (qx::XmlText text = CXmlResponseGenerator(*this).MakeModifyCommand(scale, false, where.c_str()))
             SendCommand(text.get());
     }
 }
@@ -344,7 +344,7 @@ int CXmlDomTreeCtrl::RefreshTemplateNode(const char* jobName, CPerDatabase* data
     if (!m_pObjectNodes->FillTemplateNode(element, jobName, templateObject, database))
         return code::kMissing;
 
-    CXmlResponseGenerator generator;
+    CXmlResponseGenerator generator(*this);
     OwnedCommands owned;
     owned.document = generator.CreateCommandDocument();
     if (!owned.document || generator.AddCommandsRoot(owned.document) != code::kOk) {

@@ -215,7 +215,7 @@ int CXmlDomTreeCtrl::SetActualTemplate(const char* templateId, const void* conte
     if (std::string_view(W::GetName(actual)) != "ActualTemplate")
         return code::kNoNodeTable;
     W::SetContent(actual, templateId);
-    if (qx::XmlText document = CXmlResponseGenerator().MakeActualTemplateResponse())
+    if (qx::XmlText document = CXmlResponseGenerator(*this).MakeActualTemplateResponse())
         SendCommand(document.get());
     return code::kOk;
 }

@@ -51,7 +51,7 @@ int CXmlDomTreeCtrl::SendNodeCommand(xmlNodePtr node, bool modify, const char* l
     else if (!location)
         computed = PathOf(node);
     const char* where = (modify && location) ? location : computed.c_str();
-    qx::XmlText text = CXmlResponseGenerator().MakeModifyCommand(node, modify, where);
+    qx::XmlText text = CXmlResponseGenerator(*this).MakeModifyCommand(node, modify, where);
     if (!text)
         return code::kCannotCreate;
     return SendCommand(text.get());
@@ -64,7 +64,7 @@ void CXmlDomTreeCtrl::SendModifyCommand(const char* location)
     xmlNodePtr node = FindNode(location, result);
     if (!node || !m_pConnectionList)
         return;
-    qx::XmlText text = CXmlResponseGenerator().BuildCommandDocument("modify", location, node);
+    qx::XmlText text = CXmlResponseGenerator(*this).BuildCommandDocument("modify", location, node);
     if (text)
         m_pConnectionList->Send(text.get());
 }
@@ -87,7 +87,7 @@ void CXmlDomTreeCtrl::NodeChanged(const char* location, const char* action)
         // The removed element travels without its descendants.
         qx::OwnedNode copy(W::CopyNode(node, 2));
         W::FreeNode(node);
-        qx::XmlText text = CXmlResponseGenerator().MakeDeleteCommand(copy.get(), location);
+        qx::XmlText text = CXmlResponseGenerator(*this).MakeDeleteCommand(copy.get(), location);
         if (text && m_pConnectionList)
             m_pConnectionList->Send(text.get());
     } else {
@@ -120,7 +120,7 @@ int CXmlDomTreeCtrl::AddErrorMessage(bool acknowledged, const char* classText, c
         W::UnlinkNode(oldest);
         qx::OwnedNode copy = qx::DetachedCopy(oldest);
         W::FreeNode(oldest);
-        qx::XmlText text = CXmlResponseGenerator().MakeDeleteCommand(copy.get(), where.c_str());
+        qx::XmlText text = CXmlResponseGenerator(*this).MakeDeleteCommand(copy.get(), where.c_str());
         sendResult = text ? SendCommand(text.get()) : code::kCannotCreate;
     }
 
@@ -142,7 +142,7 @@ int CXmlDomTreeCtrl::AddErrorMessage(bool acknowledged, const char* classText, c
         return sendResult;
 
     if (notify) {
-        qx::XmlText text = CXmlResponseGenerator().BuildCommandDocument("appendchild", PathOf(list).c_str(), entry);
+        qx::XmlText text = CXmlResponseGenerator(*this).BuildCommandDocument("appendchild", PathOf(list).c_str(), entry);
         if (!text)
             return code::kCannotCreate;
         return SendCommand(text.get());
@@ -164,7 +164,7 @@ int CXmlDomTreeCtrl::DeleteErrorMessages()
         W::UnlinkNode(child);
         qx::OwnedNode copy = qx::DetachedCopy(child);
         W::FreeNode(child);
-        qx::XmlText text = CXmlResponseGenerator().MakeDeleteCommand(copy.get(), where.c_str());
+        qx::XmlText text = CXmlResponseGenerator(*this).MakeDeleteCommand(copy.get(), where.c_str());
         result = text ? SendCommand(text.get()) : code::kCannotCreate;
         if (result != code::kOk)
             return result;

@@ -1,29 +1,11 @@
 #include "app/datatree/CXmlDomTreeHolder.h"
 
-#include <mutex>
-
-namespace {
-
-std::mutex& HolderMutex()
-{
-    static std::mutex mutex;
-    return mutex;
-}
-
-CXmlDomTreeHolder*& Instance()
-{
-    static CXmlDomTreeHolder* instance = nullptr;
-    return instance;
-}
-
-}  // namespace
-
-CXmlDomTreeHolder::CXmlDomTreeHolder()
+CXmlDomTreeHolder::CXmlDomTreeHolder(CXmlConnectionList* connectionList)
 {
     CXmlLibWrapper::CreateGlobalLock();
     CXmlLibWrapper::InitLibrary();
-    m_pFirstTree = std::make_unique<CXmlDomTreeCtrl>();
-    m_pSecondTree = std::make_unique<CXmlDomTreeCtrl>();
+    m_pFirstTree = std::make_unique<CXmlDomTreeCtrl>(connectionList);
+    m_pSecondTree = std::make_unique<CXmlDomTreeCtrl>(connectionList);
     m_pCurrentTree = m_pFirstTree.get();
     qx::SetDefaultTemplateTree(&m_templateTree);
 }
@@ -48,23 +30,4 @@ xmlNodePtr CXmlDomTreeHolder::CurrentTemplateTree::GetRootElement() const
     if (tree == nullptr || tree->GetDocument() == nullptr)
         return nullptr;
     return CXmlLibWrapper::GetRootElement(tree->GetDocument());
-}
-
-CXmlDomTreeHolder* CXmlDomTreeHolder::GetInstance()
-{
-    std::lock_guard<std::mutex> lock(HolderMutex());
-    if (!Instance())
-        Instance() = new CXmlDomTreeHolder;
-    return Instance();
-}
-
-void CXmlDomTreeHolder::ReleaseInstance()
-{
-    CXmlDomTreeHolder* holder = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(HolderMutex());
-        holder = Instance();
-        Instance() = nullptr;
-    }
-    delete holder;
 }

@@ -4,15 +4,17 @@
 #include "app/datatree/CXmlDomTreeCtrl.h"
 #include "core/templatetext/xml/ITemplateTree.h"
 
-// The process-wide owner of the two data-tree mirrors. The first tree is current
-// unless SelectTree says otherwise. Creating the holder starts the XML library.
+class CXmlConnectionList;
+
+// The owner of the two data-tree mirrors: the program makes one and hands it to the
+// remote executor, which runs the XML command documents on its current tree. The first
+// tree is current unless SelectTree says otherwise. Creating the holder starts the XML
+// library; while it lives, its current tree is the template-text writer's default tree.
 class CXmlDomTreeHolder {
 public:
-    // The holder, created on first use with both trees.
-    static CXmlDomTreeHolder* GetInstance();
-    // Deletes the trees and the holder; harmless without one, and a later
-    // GetInstance builds a new holder.
-    static void ReleaseInstance();
+    // Both trees send their change documents to the list (not owned; it outlives the
+    // holder); null: they send nothing.
+    explicit CXmlDomTreeHolder(CXmlConnectionList* connectionList);
 
     CXmlDomTreeCtrl* GetTree() const { return m_pCurrentTree; }
     CXmlDomTreeCtrl* GetFirstTree() const { return m_pFirstTree.get(); }
@@ -35,8 +37,6 @@ private:
     private:
         const CXmlDomTreeHolder& m_holder;
     };
-
-    CXmlDomTreeHolder();
 
     CXmlDomTreeCtrl* m_pCurrentTree = nullptr;
     std::unique_ptr<CXmlDomTreeCtrl> m_pFirstTree;

@@ -25,13 +25,13 @@ CXmlInsertTreeAttrCommand::CXmlInsertTreeAttrCommand(const CXmlInsertTreeAttrCom
 
 CXmlInsertTreeAttrCommand::~CXmlInsertTreeAttrCommand() = default;
 
-int CXmlInsertTreeAttrCommand::ExecuteCmd()
+int CXmlInsertTreeAttrCommand::ExecuteCmd(CXmlDomTreeCtrl& tree)
 {
     const char* location = GetLocation();
     if (!location || !m_pNode)
         return code::kCommandIncomplete;
     int result = code::kOk;
-    xmlNodePtr element = qx::CurrentTree()->FindNode(location, result);
+    xmlNodePtr element = tree.FindNode(location, result);
     if (!element) {
         std::cout << "CXmlInsertTreeAttrCommand failed at loc " << location << std::endl;
         return code::kNotFound;
@@ -54,7 +54,7 @@ int CXmlInsertTreeAttrCommand::ExecuteCmd()
     return code::kOk;
 }
 
-int CXmlInsertTreeAttrCommand::UndoCmd()
+int CXmlInsertTreeAttrCommand::UndoCmd(CXmlDomTreeCtrl& tree)
 {
     if (!m_bExecuted)
         return code::kMissing;
@@ -63,7 +63,7 @@ int CXmlInsertTreeAttrCommand::UndoCmd()
     if (const char* name = W::GetName(m_pNode.get())) {
         const std::string path = std::string(GetLocation()) + "/@" + name;
         int result = code::kOk;
-        xmlNodePtr attribute = qx::CurrentTree()->FindNode(path.c_str(), result);
+        xmlNodePtr attribute = tree.FindNode(path.c_str(), result);
         if (!attribute)
             return result;
         W::FreeNode(attribute);

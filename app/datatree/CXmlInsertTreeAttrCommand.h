@@ -9,8 +9,8 @@ public:
     explicit CXmlInsertTreeAttrCommand(const CXmlInsertTreeAttrCommand& other);
     ~CXmlInsertTreeAttrCommand() override;
 
-    int ExecuteCmd() override;
-    int UndoCmd() override;
+    int ExecuteCmd(CXmlDomTreeCtrl& tree) override;
+    int UndoCmd(CXmlDomTreeCtrl& tree) override;
 
 protected:
     qx::OwnedNode m_pNode;

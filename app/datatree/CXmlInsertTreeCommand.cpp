@@ -22,14 +22,13 @@ using Place = qx::NodeInsertCommand::Place;
 // "[n]" when that location also selects other nodes. On failure the tree is left
 // as it was. Only elements are inserted: the location of any other node would name
 // its parent, and undo would then remove the parent.
-int InsertAndLocate(Place place, const char* location, xmlNodePtr node, const char* errorFormat,
+int InsertAndLocate(CXmlDomTreeCtrl& tree, Place place, const char* location, xmlNodePtr node, const char* errorFormat,
                     std::string& newLocation)
 {
     if (!location || !node || node->type != XML_ELEMENT_NODE)
         return code::kCommandIncomplete;
-    CXmlDomTreeCtrl* tree = qx::CurrentTree();
     int result = code::kOk;
-    xmlNodePtr target = tree->FindNode(location, result);
+    xmlNodePtr target = tree.FindNode(location, result);
     if (!target)
         return result;
     qx::OwnedNode copy = qx::DetachedCopy(node);
@@ -40,7 +39,7 @@ int InsertAndLocate(Place place, const char* location, xmlNodePtr node, const ch
     copy.release();
 
     auto path = W::GetNodePath(added, false);
-    qx::XPathResult selected = tree->EvalNodeSet(path ? path.get() : nullptr, result);
+    qx::XPathResult selected = tree.EvalNodeSet(path ? path.get() : nullptr, result);
     if (!selected || qx::GetNodeCount(selected.get()) == 0) {
         // The message names the failing step ("1" or "2"), not the location.
         std::fputs((qx::FormatMessage(errorFormat, selected ? "2" : "1") + "\r\n").c_str(), stdout);
@@ -62,14 +61,14 @@ int InsertAndLocate(Place place, const char* location, xmlNodePtr node, const ch
     return code::kOk;
 }
 
-int RemoveInserted(const char* location, bool executed)
+int RemoveInserted(CXmlDomTreeCtrl& tree, const char* location, bool executed)
 {
     if (!executed)
         return code::kMissing;
     if (!location)
         return code::kCommandIncomplete;
     int result = code::kOk;
-    xmlNodePtr node = qx::CurrentTree()->FindNode(location, result);
+    xmlNodePtr node = tree.FindNode(location, result);
     if (!node)
         return result;
     W::FreeNode(node);
@@ -94,10 +93,10 @@ NodeInsertCommand::NodeInsertCommand(const NodeInsertCommand& other)
 
 NodeInsertCommand::~NodeInsertCommand() = default;
 
-int NodeInsertCommand::ExecuteAt(Place place, const char* errorFormat)
+int NodeInsertCommand::ExecuteAt(CXmlDomTreeCtrl& tree, Place place, const char* errorFormat)
 {
     std::string location;
-    const int result = InsertAndLocate(place, GetLocation(), m_pNode.get(), errorFormat, location);
+    const int result = InsertAndLocate(tree, place, GetLocation(), m_pNode.get(), errorFormat, location);
     if (result != code::kOk)
         return result;
     if (!location.empty())
@@ -106,9 +105,9 @@ int NodeInsertCommand::ExecuteAt(Place place, const char* errorFormat)
     return code::kOk;
 }
 
-int NodeInsertCommand::UndoCmd()
+int NodeInsertCommand::UndoCmd(CXmlDomTreeCtrl& tree)
 {
-    const int result = RemoveInserted(GetLocation(), m_bExecuted);
+    const int result = RemoveInserted(tree, GetLocation(), m_bExecuted);
     if (result == code::kOk)
         m_bExecuted = false;
     return result;
@@ -116,12 +115,12 @@ int NodeInsertCommand::UndoCmd()
 
 }  // namespace qx
 
-int CXmlInsertTreeCommand::ExecuteCmd()
+int CXmlInsertTreeCommand::ExecuteCmd(CXmlDomTreeCtrl& tree)
 {
-    return ExecuteAt(Place::LastChild, "*** Error at CXmlInsertTreeCommand::ExecuteCmd() Loc[%s]");
+    return ExecuteAt(tree, Place::LastChild, "*** Error at CXmlInsertTreeCommand::ExecuteCmd() Loc[%s]");
 }
 
-int CXmlInsertBeforeTreeCommand::ExecuteCmd()
+int CXmlInsertBeforeTreeCommand::ExecuteCmd(CXmlDomTreeCtrl& tree)
 {
-    return ExecuteAt(Place::Before, "*** Error at CXmlInsertBeforeTreeCommand::ExecuteCmd() Loc[%s]");
+    return ExecuteAt(tree, Place::Before, "*** Error at CXmlInsertBeforeTreeCommand::ExecuteCmd() Loc[%s]");
 }

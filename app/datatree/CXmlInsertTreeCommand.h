@@ -9,14 +9,14 @@ class NodeInsertCommand : public CXmlTreeCommand {
 public:
     enum class Place { LastChild, Before };
 
-    int UndoCmd() override;
+    int UndoCmd(CXmlDomTreeCtrl& tree) override;
 
 protected:
     NodeInsertCommand(const char* location, xmlNodePtr node);
     NodeInsertCommand(const NodeInsertCommand& other);
     ~NodeInsertCommand() override;
 
-    int ExecuteAt(Place place, const char* errorFormat);
+    int ExecuteAt(CXmlDomTreeCtrl& tree, Place place, const char* errorFormat);
 
     qx::OwnedNode m_pNode;
 };
@@ -30,7 +30,7 @@ public:
     CXmlInsertTreeCommand(const char* location, xmlNodePtr node) : NodeInsertCommand(location, node) {}
     explicit CXmlInsertTreeCommand(const CXmlInsertTreeCommand& other) : NodeInsertCommand(other) {}
 
-    int ExecuteCmd() override;
+    int ExecuteCmd(CXmlDomTreeCtrl& tree) override;
 };
 
 // Inserts a copy of a node before the node at the location; the location then
@@ -40,5 +40,5 @@ public:
     CXmlInsertBeforeTreeCommand(const char* location, xmlNodePtr node) : NodeInsertCommand(location, node) {}
     explicit CXmlInsertBeforeTreeCommand(const CXmlInsertBeforeTreeCommand& other) : NodeInsertCommand(other) {}
 
-    int ExecuteCmd() override;
+    int ExecuteCmd(CXmlDomTreeCtrl& tree) override;
 };

@@ -26,14 +26,14 @@ CXmlModifyTreeCommand::CXmlModifyTreeCommand(const CXmlModifyTreeCommand& other)
 
 CXmlModifyTreeCommand::~CXmlModifyTreeCommand() = default;
 
-int CXmlModifyTreeCommand::ExecuteCmd()
+int CXmlModifyTreeCommand::ExecuteCmd(CXmlDomTreeCtrl& tree)
 {
     if (!GetLocation())
         return code::kNoAttributeName;
     if (m_bExecuted)
         m_pOldNode.reset();
     int result = code::kOk;
-    xmlNodePtr target = qx::CurrentTree()->FindNode(GetLocation(), result);
+    xmlNodePtr target = tree.FindNode(GetLocation(), result);
     if (!target)
         return result;
 
@@ -67,14 +67,14 @@ int CXmlModifyTreeCommand::ExecuteCmd()
     return code::kOk;
 }
 
-int CXmlModifyTreeCommand::UndoCmd()
+int CXmlModifyTreeCommand::UndoCmd(CXmlDomTreeCtrl& tree)
 {
     if (!m_bExecuted)
         return code::kMissing;
     if (!GetLocation())
         return code::kNoAttributeName;
     int result = code::kOk;
-    xmlNodePtr node = qx::CurrentTree()->FindNode(GetLocation(), result);
+    xmlNodePtr node = tree.FindNode(GetLocation(), result);
     if (!node)
         return result;
     if (node->type == XML_ATTRIBUTE_NODE) {

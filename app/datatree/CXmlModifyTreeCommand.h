@@ -10,8 +10,8 @@ public:
     explicit CXmlModifyTreeCommand(const CXmlModifyTreeCommand& other);
     ~CXmlModifyTreeCommand() override;
 
-    int ExecuteCmd() override;
-    int UndoCmd() override;
+    int ExecuteCmd(CXmlDomTreeCtrl& tree) override;
+    int UndoCmd(CXmlDomTreeCtrl& tree) override;
 
 protected:
     qx::OwnedNode m_pNewNode;

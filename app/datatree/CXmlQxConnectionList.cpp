@@ -3,39 +3,6 @@
 #include <algorithm>
 #include <memory>
 
-namespace {
-
-std::mutex& InstanceMutex()
-{
-    static std::mutex mutex;
-    return mutex;
-}
-
-std::unique_ptr<CXmlQxConnectionList>& Instance()
-{
-    static std::unique_ptr<CXmlQxConnectionList> instance;
-    return instance;
-}
-
-}  // namespace
-
-CXmlQxConnectionList* CXmlQxConnectionList::GetInstance()
-{
-    std::lock_guard<std::mutex> lock(InstanceMutex());
-    if (!Instance())
-        Instance().reset(new CXmlQxConnectionList);
-    return Instance().get();
-}
-
-void CXmlQxConnectionList::ReleaseInstance()
-{
-    std::unique_ptr<CXmlQxConnectionList> old;
-    {
-        std::lock_guard<std::mutex> lock(InstanceMutex());
-        old = std::move(Instance());
-    }
-}
-
 int CXmlQxConnectionList::Send(const char* text) { return BroadcastExcept(text, nullptr); }
 
 int CXmlQxConnectionList::BroadcastExcept(const char* text, const qx::XmlNotificationClient* sender)

@@ -17,18 +17,17 @@ public:
 };
 }  // namespace qx
 
-// The process-wide list of connected remote-control clients. The mutex guards only
-// the array: a broadcast sends on a snapshot, and the clients it holds stay alive
-// through shared ownership, so a client that does not read delays no Add, Remove or
-// other broadcast and no removed client is reached after its end.
+// The list of connected remote-control clients: the program makes one and hands it to
+// its data trees, which send their change documents to it, and to the remote server,
+// whose sessions join it while they last. The mutex guards only the array: a
+// broadcast sends on a snapshot, and the clients it holds stay alive through shared
+// ownership, so a client that does not read delays no Add, Remove or other broadcast
+// and no removed client is reached after its end.
 class CXmlQxConnectionList : public CXmlConnectionList {
 public:
-    // The list, created on first use.
-    static CXmlQxConnectionList* GetInstance();
-    // Deletes the list; the next GetInstance makes a new one.
-    static void ReleaseInstance();
+    CXmlQxConnectionList() = default;
+    ~CXmlQxConnectionList() override = default;
 
-    void Release() override { ReleaseInstance(); }
     // Sends the text to every client registered when it starts, in registration
     // order; 0.
     int Send(const char* text) override;
@@ -41,11 +40,7 @@ public:
     bool Remove(const qx::XmlNotificationClient* client);
     int GetCount();
 
-    ~CXmlQxConnectionList() override = default;
-
 private:
-    CXmlQxConnectionList() = default;
-
     std::vector<std::shared_ptr<qx::XmlNotificationClient>> m_Connections;
     std::mutex m_Mutex;
 };

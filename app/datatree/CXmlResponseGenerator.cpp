@@ -66,10 +66,9 @@ int CXmlResponseGenerator::AppendNodeCopy(xmlNodePtr command, xmlNodePtr node)
 
 int CXmlResponseGenerator::AppendTreeNodeCopy(xmlNodePtr command, const char* text, bool byLocation)
 {
-    CXmlDomTreeCtrl* tree = qx::CurrentTree();
     int result = code::kOk;
-    xmlNodePtr node = byLocation ? tree->FindNode(text, result)
-                                 : tree->FindNodeByAttribute(qx::treepath::db::kTemplateIdPrefix, text, result);
+    xmlNodePtr node = byLocation ? m_tree.FindNode(text, result)
+                                 : m_tree.FindNodeByAttribute(qx::treepath::db::kTemplateIdPrefix, text, result);
     if (!node)
         return result;
     return AppendNodeCopy(command, node);

@@ -3,8 +3,10 @@
 
 #include "core/persist/CXmlLibWrapper.h"
 
-// One undoable edit of the holder's current tree at a location. Execute, then undo
-// once. Commands take no lock: callers that share the tree hold its tree lock.
+class CXmlDomTreeCtrl;
+
+// One undoable edit of a tree at a location: execute on a tree, then undo once on the
+// same tree. Commands take no lock: callers that share the tree hold its tree lock.
 class CXmlTreeCommand {
 public:
     // Copies the location (null: a command without one).
@@ -14,8 +16,8 @@ public:
     CXmlTreeCommand& operator=(const CXmlTreeCommand&) = delete;
     virtual ~CXmlTreeCommand();
 
-    virtual int ExecuteCmd() = 0;
-    virtual int UndoCmd() = 0;
+    virtual int ExecuteCmd(CXmlDomTreeCtrl& tree) = 0;
+    virtual int UndoCmd(CXmlDomTreeCtrl& tree) = 0;
 
     // Null when the command has none. Some commands move it when they execute.
     const char* GetLocation() const { return m_pLocation.get(); }

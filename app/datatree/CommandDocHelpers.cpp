@@ -5,7 +5,7 @@
 
 #include <libxml/tree.h>
 
-#include "app/datatree/CXmlDomTreeHolder.h"
+#include "app/datatree/CXmlDomTreeCtrl.h"
 #include "app/datatree/DataTreeCodes.h"
 #include "core/model/CParameterSet.h"
 #include "core/persist/CDbMap.h"
@@ -23,17 +23,6 @@ bool NameIs(xmlNodePtr node, const char* name)
 {
     const char* own = W::GetName(node);
     return own && name && std::strcmp(own, name) == 0;
-}
-
-// The node at the location in the current tree; null with the look-up's code.
-xmlNodePtr FindInCurrentTree(const char* location, int& result)
-{
-    CXmlDomTreeCtrl* tree = CXmlDomTreeHolder::GetInstance()->GetTree();
-    if (!tree) {
-        result = code::kMissing;
-        return nullptr;
-    }
-    return tree->FindNode(location, result);
 }
 
 }  // namespace
@@ -65,12 +54,12 @@ bool IsObservedEntry(CPerDatabase* database, const char* category, const char* n
     return subject && subject->IsObserved();
 }
 
-xmlNodePtr ParseXmlAndFindElement(const char* name, const char* location)
+xmlNodePtr ParseXmlAndFindElement(const CXmlDomTreeCtrl& tree, const char* name, const char* location)
 {
     if (!name || !location)
         return nullptr;
     int result = code::kOk;
-    for (xmlNodePtr node = FindInCurrentTree(location, result); node; node = W::GetParent(node)) {
+    for (xmlNodePtr node = tree.FindNode(location, result); node; node = W::GetParent(node)) {
         if (IsElement(node) && NameIs(node, name))
             return node;
     }
@@ -113,7 +102,8 @@ PPersistent* FindObjectByUuid(CPerDatabase* database, const char* category, cons
     return nullptr;
 }
 
-int CheckTextElementChild(const char* expectedChild, const char* location, xmlNodePtr element)
+int CheckTextElementChild(const CXmlDomTreeCtrl& tree, const char* expectedChild, const char* location,
+                          xmlNodePtr element)
 {
     int mismatch = 0;
     if (NameIs(element, "TextLine"))
@@ -124,7 +114,7 @@ int CheckTextElementChild(const char* expectedChild, const char* location, xmlNo
         return code::kMissing;
 
     int result = code::kOk;
-    xmlNodePtr node = FindInCurrentTree(location, result);
+    xmlNodePtr node = tree.FindNode(location, result);
     if (!node)
         return result != code::kOk ? result : code::kNotFound;
     // Formatting text between elements is not a child that counts.

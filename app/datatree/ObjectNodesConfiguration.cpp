@@ -141,9 +141,9 @@ xmlNodePtr CObjectNodeBuilder::CreateNode(const char* name, CProductConf* config
     if (!made)
         return nullptr;
 
-    // The line setup lives in the holder's tree; a failure there is reported by it and
+    // The line setup lives in the builder's tree; a failure there is reported by it and
     // does not spoil this element.
     if (updateLineSetup)
-        CXmlConfigToLineSetup::ConfigToLineSetup(configuration, name, false);
+        CXmlConfigToLineSetup::ConfigToLineSetup(m_tree, configuration, name, false);
     return element.release();
 }

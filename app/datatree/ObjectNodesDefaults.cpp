@@ -126,6 +126,6 @@ int CObjectNodeBuilder::ObjectDeleted(const char* category, const char* name, co
     // The element of the deleted object stays: its removal is announced by the code
     // that deletes it from the tree. Only the line setup of a configuration goes along.
     if (updateLineSetup && std::strcmp(category, "Product") == 0)
-        DeleteConfigurationLineSetup(name, id);
+        DeleteConfigurationLineSetup(m_tree, name, id);
     return code::kOk;
 }

@@ -163,7 +163,7 @@ int CStoredTreeMerge::CopyLineSetups(xmlDocPtr storedDocument, CPerDatabase* dat
     } else {
         AddActualLineSetup();
     }
-    ConvertProductsToLineSetups(database);
+    ConvertProductsToLineSetups(m_tree, database);
     return result;
 }
 

@@ -164,7 +164,7 @@ bool CLayoutTestDlg::OnInitDialog()
         m_LaserCtrl.SetConnection(m_pConnection);
     m_LaserSink.Unadvise();
     if (auto* laser = dynamic_cast<::CActiveLaserControl*>(m_LaserCtrl.GetDispatch().Get())) {
-        m_LaserSink.Advise(laser->GetEvents(), [this](qx::DispId id, const std::vector<qx::Variant>& args) {
+        m_LaserSink.Advise(m_Services.messages, laser->GetEvents(), [this](qx::DispId id, const std::vector<qx::Variant>& args) {
             if (id == kStateChanged && !args.empty())
                 OnStateChanged(CStringWToUtf8(args[0].GetBStr()));
         });

@@ -186,7 +186,7 @@ bool CQuorvantixUIDlg::OnInitDialog()
     SetTabColours(ID_TAB_OPERATOR);
 
     m_pConnection = CQuorvantixConnectionControl::Instance(this);
-    m_pConnection->AdviseEvents([](qx::DispId, const std::vector<qx::Variant>&) {});
+    m_pConnection->AdviseEvents(m_Services.messages, [](qx::DispId, const std::vector<qx::Variant>&) {});
 
     auto& profile = GetAppProfile();
     std::string connectionFile = profile.GetProfileString("Connection", "ConnectionFile", "");
@@ -198,9 +198,9 @@ bool CQuorvantixUIDlg::OnInitDialog()
 
     m_ConnectionControl1.Create(ID_CONNECTION_1);
     m_ConnectionControl2.Create(ID_CONNECTION_2);
-    m_ConnectionControl1.AdviseEvents(
+    m_ConnectionControl1.AdviseEvents(m_Services.messages,
         [this](qx::DispId id, const std::vector<qx::Variant>&) { OnConnectionEvent(ID_CONNECTION_1, id); });
-    m_ConnectionControl2.AdviseEvents(
+    m_ConnectionControl2.AdviseEvents(m_Services.messages,
         [this](qx::DispId id, const std::vector<qx::Variant>&) { OnConnectionEvent(ID_CONNECTION_2, id); });
     // Every connection control reads the controller's files (comps/) below this folder.
     m_ConnectionControl1.SetPropertyW("WorkingDirectory", g_strStartDirectory);

@@ -230,7 +230,8 @@ void CQuorvantixUIApp::InstallExecutor(const qx::shell::AppServices& services, c
     m_Seams.Fill("CQuorvantixCommands", [&] {
         // An executor installed before (a test's) stays.
         if (CQuorvantixCommands::GetInstance()->IsDefault())
-            CQuorvantixCommands::SetInstance(std::make_unique<CQuorvantixUICommands>(services, settings));
+            CQuorvantixCommands::SetInstance(
+                std::make_unique<CQuorvantixUICommands>(services, settings, m_pDataTrees.get()));
         // The executor is given the main window and its panels once they exist.
         m_ShellServices.mainWindowReady = [](QWidget* mainWindow) {
             if (auto* executor = dynamic_cast<CQuorvantixUICommands*>(CQuorvantixCommands::GetInstance()))
@@ -369,6 +370,11 @@ bool CQuorvantixUIApp::InitInstance()
                                                  *CQxConfig::Instance(), qx::ui::MessageHub::Instance(),
                                                  qx::UiHooks::Instance()});
 
+    // The remote clients' list and the data trees the executor runs the XML command
+    // documents on; the trees send their changes to the clients.
+    m_pRemoteClients = std::make_unique<CXmlQxConnectionList>();
+    m_pDataTrees = std::make_unique<CXmlDomTreeHolder>(m_pRemoteClients.get());
+
     // The server thread waits for the main window's start signal. The executor hands every
     // command to this thread; the main window gives it its panels once they exist.
     RemoteServerOptions server;
@@ -377,6 +383,7 @@ bool CQuorvantixUIApp::InitInstance()
     m_pServices->shell = &m_ShellServices;
     InstallExecutor(*m_pServices, server.settings);
     server.executor = CQuorvantixCommands::GetInstance();
+    server.clients = m_pRemoteClients.get();
     m_pServices->commands = server.executor;
     m_ServerThread.Start(server);
 
@@ -466,8 +473,8 @@ int CQuorvantixUIApp::ExitInstance()
     m_pMarkingSide.reset();
     CQuorvantixCommands::ReleaseInstance();
     CQuorvantixConnectionControl::ReleaseInstance();
-    CXmlDomTreeHolder::ReleaseInstance();
-    CXmlQxConnectionList::ReleaseInstance();
+    m_pDataTrees.reset();
+    m_pRemoteClients.reset();
     CDatabaseClient::DestroyInstance();
     Database::ClearDefault(true);
 

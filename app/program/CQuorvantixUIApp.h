@@ -12,6 +12,8 @@
 #include "app/shell/ShellPanels.h"
 
 class CQuorvantixUIDlg;
+class CXmlDomTreeHolder;
+class CXmlQxConnectionList;
 class QWidget;
 namespace qx::platform {
 class IniProfile;
@@ -121,6 +123,10 @@ private:
     std::string m_strProgramFolder;
     std::unique_ptr<qx::platform::IniProfile> m_pProfile;
     std::unique_ptr<qx::ui::CommandKeys> m_pAccelerators;
+    // The remote clients' list and the data trees, which send their changes to it: made
+    // before the executor and the server, which are handed them, and gone after both.
+    std::unique_ptr<CXmlQxConnectionList> m_pRemoteClients;
+    std::unique_ptr<CXmlDomTreeHolder> m_pDataTrees;
     RemoteControlServerThread m_ServerThread;
     // What the shell's layer needs of the layers above it, filled at start-up and handed
     // down in the services' set.

@@ -12,8 +12,9 @@
 #include "platform/sys/SyncEvent.h"
 #include "platform/sys/TextCatalog.h"
 
-ControlModeInterface::ControlModeInterface(const qx::remote::RemoteSettings& settings, CQuorvantixCommands& executor)
-    : m_Settings(settings), m_Executor(executor)
+ControlModeInterface::ControlModeInterface(const qx::remote::RemoteSettings& settings, CQuorvantixCommands& executor,
+                                           CXmlQxConnectionList& clients)
+    : m_Settings(settings), m_Executor(executor), m_Clients(clients)
 {
 }
 
@@ -52,7 +53,7 @@ int ControlModeInterface::Serve(int port)
             client.Shutdown();
     }
     {
-        auto connection = std::make_shared<InterfaceProtocolV1>(m_Settings, &m_Executor);
+        auto connection = std::make_shared<InterfaceProtocolV1>(m_Settings, &m_Executor, &m_Clients);
         connection->Attach(&client);
         if (connection->Handshake())
             connection->RunSession();
@@ -119,10 +120,12 @@ void RemoteControlServerThread::Start(const RemoteServerOptions& options)
 {
     if (options.executor == nullptr)
         throw std::invalid_argument("the remote server needs an executor");
+    if (options.clients == nullptr)
+        throw std::invalid_argument("the remote server needs the clients' list");
     Stop();
     m_pExecutor = options.executor;
     m_pExecutor->ResumeWaits();
-    m_pControl = std::make_unique<ControlModeInterface>(options.settings, *options.executor);
+    m_pControl = std::make_unique<ControlModeInterface>(options.settings, *options.executor, *options.clients);
     m_Thread = std::thread([control = m_pControl.get(), options] { RemoteServerThreadProc(*control, options); });
 }
 

@@ -10,6 +10,7 @@
 #include "platform/net/CBlockedSocket.h"
 
 class CQuorvantixCommands;
+class CXmlQxConnectionList;
 namespace qx::platform {
 class SyncEvent;
 }
@@ -25,8 +26,10 @@ public:
     // Connections that may wait for their turn.
     static constexpr int kQueueLength = 64;
 
-    // The executor runs the clients' commands.
-    ControlModeInterface(const qx::remote::RemoteSettings& settings, CQuorvantixCommands& executor);
+    // The executor runs the clients' commands; each session joins the clients' list (not
+    // owned) while it lasts.
+    ControlModeInterface(const qx::remote::RemoteSettings& settings, CQuorvantixCommands& executor,
+                         CXmlQxConnectionList& clients);
     ControlModeInterface(const ControlModeInterface&) = delete;
     ControlModeInterface& operator=(const ControlModeInterface&) = delete;
     virtual ~ControlModeInterface() = default;
@@ -47,6 +50,7 @@ public:
 private:
     qx::remote::RemoteSettings m_Settings;
     CQuorvantixCommands& m_Executor;
+    CXmlQxConnectionList& m_Clients;
     int m_iListenPort = 0;
     std::atomic<bool> m_bStop{false};
     std::mutex m_ClientMutex;
@@ -62,6 +66,9 @@ struct RemoteServerOptions {
     qx::remote::RemoteSettings settings;
     // Runs the clients' commands; required.
     CQuorvantixCommands* executor = nullptr;
+    // The clients' list the sessions join, which the data trees send their changes to;
+    // required.
+    CXmlQxConnectionList* clients = nullptr;
     // Shows a text to the user; qx::ShowMessage when empty.
     std::function<void(std::string_view text)> showMessage;
     // The start event; RemoteServerStartEvent() when null.

@@ -83,8 +83,9 @@ bool IsPrefixBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '
 
 }  // namespace
 
-InterfaceProtocolV1::InterfaceProtocolV1(const qx::remote::RemoteSettings& settings, CQuorvantixCommands* executor)
-    : m_Settings(settings), m_pExecutor(executor)
+InterfaceProtocolV1::InterfaceProtocolV1(const qx::remote::RemoteSettings& settings, CQuorvantixCommands* executor,
+                                         CXmlQxConnectionList* clients)
+    : m_Settings(settings), m_pExecutor(executor), m_pClients(clients)
 {
 }
 
@@ -102,15 +103,15 @@ int InterfaceProtocolV1::Attach(CBlockedSocket* socket)
         std::lock_guard<std::mutex> socketLock(m_SocketLock);
         m_pSocket = socket;
     }
-    if (!m_bListed)
-        m_bListed = CXmlQxConnectionList::GetInstance()->Add(weak_from_this().lock());
+    if (!m_bListed && m_pClients)
+        m_bListed = m_pClients->Add(weak_from_this().lock());
     return 1;
 }
 
 void InterfaceProtocolV1::Detach()
 {
     if (m_bListed)
-        CXmlQxConnectionList::GetInstance()->Remove(this);
+        m_pClients->Remove(this);
     m_bListed = false;
     StopWriter();
     std::lock_guard<std::mutex> lock(m_Mutex);

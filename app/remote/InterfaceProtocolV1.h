@@ -47,15 +47,18 @@ public:
     static constexpr char kProgramVersion[] = "3.0";
 
     // The executor runs the commands of a session; a connection that is only notified
-    // (no session) may have none.
+    // (no session) may have none. The clients' list (not owned; it outlives the
+    // connection) is the one the connection joins from Attach to Detach and passes a
+    // client's XML document on to; without one the connection is notified by nobody and
+    // its documents reach no other client.
     explicit InterfaceProtocolV1(const qx::remote::RemoteSettings& settings = {},
-                                 CQuorvantixCommands* executor = nullptr);
+                                 CQuorvantixCommands* executor = nullptr, CXmlQxConnectionList* clients = nullptr);
     InterfaceProtocolV1(const InterfaceProtocolV1&) = delete;
     InterfaceProtocolV1& operator=(const InterfaceProtocolV1&) = delete;
     // Leaves the client list; does not touch the socket.
     ~InterfaceProtocolV1() override;
 
-    // Stores the socket (not owned) and, when shared-owned, joins the client list; 1.
+    // Stores the socket (not owned) and, when shared-owned, joins its clients' list; 1.
     int Attach(CBlockedSocket* socket);
     // Leaves the client list, ends the notification writer (queued notifications are
     // dropped) and forgets the socket, after any write in progress; later writes fail.
@@ -125,6 +128,8 @@ public:
 
     bool IsOpen() const { return m_bOpen; }
     CQuorvantixCommands* GetExecutor() const { return m_pExecutor; }
+    // The clients' list it was given; null for none.
+    CXmlQxConnectionList* GetClients() const { return m_pClients; }
     const qx::remote::RemoteSettings& GetSettings() const { return m_Settings; }
 
     float m_fMinVersion = 1.0f;
@@ -143,6 +148,7 @@ private:
 
     qx::remote::RemoteSettings m_Settings;
     CQuorvantixCommands* m_pExecutor = nullptr;
+    CXmlQxConnectionList* m_pClients = nullptr;
     bool m_bListed = false;
 
     // Guards m_pSocket's value for a drop, which must not wait for m_Mutex (a reply to a

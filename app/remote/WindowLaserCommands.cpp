@@ -147,8 +147,8 @@ bool CommandV1::XML(InterfaceProtocolV1& connection)
     std::string document = received;
     const int result = connection.GetExecutor()->ExecuteXml(document);
     connection.SendXmlReply(document);
-    if (result == Executor::qxcOk)
-        CXmlQxConnectionList::GetInstance()->BroadcastExcept(received.c_str(), &connection);
+    if (result == Executor::qxcOk && connection.GetClients())
+        connection.GetClients()->BroadcastExcept(received.c_str(), &connection);
     return true;
 }
 

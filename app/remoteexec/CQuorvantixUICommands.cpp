@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <atomic>
 #include <charconv>
+#include <stdexcept>
 
 #include "app/filemanager/import/CFileImporter.h"
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
@@ -77,8 +78,8 @@ CQuorvantixFileDialog* FileManagerPanel(qx::shell::IMainWindow* mainWindow)
 }  // namespace
 
 CQuorvantixUICommands::CQuorvantixUICommands(const qx::shell::AppServices& services,
-                                             const qx::remote::RemoteSettings& settings)
-    : m_Services(services), m_pDatabaseOperations(std::make_unique<CDatabaseOperations>(*this)),
+                                             const qx::remote::RemoteSettings& settings, CXmlDomTreeHolder* dataTrees)
+    : m_Services(services), m_pDataTrees(dataTrees), m_pDatabaseOperations(std::make_unique<CDatabaseOperations>(*this)),
       m_pImportOperations(std::make_unique<CImportOperations>(*this)),
       m_pSetCommands(std::make_unique<CQuorvantixSetCommands>(*this)),
       m_pLayoutOperations(std::make_unique<CLayoutOperations>(*this)),
@@ -97,6 +98,13 @@ CQuorvantixUICommands::~CQuorvantixUICommands()
     QObject::disconnect(m_MainWindowGone);
     if (Hub::IsUiThread())
         Detach();
+}
+
+CXmlDomTreeHolder& CQuorvantixUICommands::DataTrees() const
+{
+    if (!m_pDataTrees)
+        throw std::logic_error("CQuorvantixUICommands: the data trees are not set");
+    return *m_pDataTrees;
 }
 
 // --- main window and targets --------------------------------------------------------------------
@@ -120,7 +128,7 @@ void CQuorvantixUICommands::Attach(qx::shell::IMainWindow* mainWindow)
     m_MainWindowGone = QObject::connect(mainWindow->GetWindow(), &QObject::destroyed, [this] { Detach(); });
     // The main window runs the XML command documents (message 1328) through the processor.
     m_Services.Shell().runXmlCommands = [this](std::string& document) {
-        return XmlCommandRunner(m_Services.database, *this).Run(document);
+        return XmlCommandRunner(m_Services.database, *this, DataTrees()).Run(document);
     };
 }
 

@@ -24,6 +24,7 @@ class CLayoutOperations;
 class CPerDatabase;
 class CQuorvantixSetCommands;
 class CQxConfig;
+class CXmlDomTreeHolder;
 namespace qx::shell {
 class IMainWindow;
 }
@@ -45,10 +46,11 @@ class IOperatorPanel;
 // templates, imports, parameter sets, layout, job data). The collaborators reach the
 // program through the services below, which tests replace. The program hands the
 // executor its shared services (database client, laser status, configuration, message
-// hub) when it makes it.
+// hub) and its data trees, which the XML command documents run on, when it makes it.
 class CQuorvantixUICommands : public CQuorvantixCommands {
 public:
-    explicit CQuorvantixUICommands(const qx::shell::AppServices& services, const qx::remote::RemoteSettings& settings = {});
+    explicit CQuorvantixUICommands(const qx::shell::AppServices& services, const qx::remote::RemoteSettings& settings = {},
+                                   CXmlDomTreeHolder* dataTrees = nullptr);
     ~CQuorvantixUICommands() override;
 
     // Takes the main window and makes its panels window targets (the main window's
@@ -88,6 +90,9 @@ public:
 
     // The shared services the executor was handed.
     const qx::shell::AppServices& Services() const { return m_Services; }
+    // The data trees it was handed; throws std::logic_error, naming them, when it was
+    // made without (a test's executor that runs no XML command document).
+    CXmlDomTreeHolder& DataTrees() const;
 
     // --- the topics' collaborators --------------------------------------------------------
     // Each fills the command object's topic of its name (Database(), Imports(), ...).
@@ -182,6 +187,7 @@ private:
     int SetControllerClock(const std::array<int, 6>& clock);
 
     qx::shell::AppServices m_Services;
+    CXmlDomTreeHolder* m_pDataTrees = nullptr;
     std::unique_ptr<CDatabaseOperations> m_pDatabaseOperations;
     std::unique_ptr<CImportOperations> m_pImportOperations;
     std::unique_ptr<CQuorvantixSetCommands> m_pSetCommands;

@@ -10,6 +10,16 @@ using namespace qx::processor;
 
 CXmlCommandProcessor::~CXmlCommandProcessor() = default;
 
+xmlNodePtr CXmlCommandProcessor::FindNode(const char* location, int& code) const
+{
+    return qx::processor::FindNode(m_tree, location, code);
+}
+
+xmlNodePtr CXmlCommandProcessor::FindByAttribute(const char* prefix, const std::string& value, int& code) const
+{
+    return qx::processor::FindByAttribute(m_tree, prefix, value, code);
+}
+
 bool CXmlCommandProcessor::IsModifyAction(const char* action) { return ActionIs(action, "modify"); }
 
 void CXmlCommandProcessor::WriteDiagnostic(const char* point)
@@ -113,7 +123,7 @@ int CXmlCommandProcessor::HandleVariableField(const char* action, const char* lo
     return IsVariableReferenced(templateNode, id) ? UpdateTemplate(templatePath) : 0;
 }
 
-int CXmlCommandProcessor::FindTemplate(const char* location, xmlNodePtr& templateNode, std::string& path)
+int CXmlCommandProcessor::FindTemplate(const char* location, xmlNodePtr& templateNode, std::string& path) const
 {
     int code = 0;
     xmlNodePtr node = FindNode(location, code);

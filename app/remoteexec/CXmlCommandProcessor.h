@@ -5,6 +5,8 @@
 
 #include "core/persist/CXmlLibWrapper.h"
 
+class CXmlDomTreeCtrl;
+
 // Brings the object database and the running state into line with one command of an
 // XML command document ("Commands" of "Command" elements with "Action" and
 // "Location"), after the command has been applied to the controller data tree. The
@@ -28,7 +30,9 @@ public:
     // The keys are borrowed: program constants and the tree's path constants.
     using HandlerTable = std::map<const char*, Handler, KeyLess>;
 
-    CXmlCommandProcessor() = default;
+    // The tree the commands are applied to (not owned): the handlers read it and never
+    // change it.
+    explicit CXmlCommandProcessor(const CXmlDomTreeCtrl& tree) : m_tree(tree) {}
     CXmlCommandProcessor(const CXmlCommandProcessor&) = delete;
     CXmlCommandProcessor& operator=(const CXmlCommandProcessor&) = delete;
     virtual ~CXmlCommandProcessor();
@@ -117,15 +121,21 @@ public:
     const HandlerTable& GetHandlerTable() const { return m_handlers; }
 
 protected:
+    const CXmlDomTreeCtrl& Tree() const { return m_tree; }
+    // The node the location selects in the tree, and the ID look-up there
+    // (qx::processor::FindNode, FindByAttribute).
+    xmlNodePtr FindNode(const char* location, int& code) const;
+    xmlNodePtr FindByAttribute(const char* prefix, const std::string& value, int& code) const;
     // Whether a graphic object of the template shows the variable: an element below one
     // of its "GraphObjectPool" children has a text that begins with the ID. An ID
     // holding a double quote, which no location could quote, counts as unused.
     static bool IsVariableReferenced(xmlNodePtr templateNode, const std::string& variableId);
     // The nearest "Template" above the location's node and its predicate path; 40000
     // when there is none.
-    static int FindTemplate(const char* location, xmlNodePtr& templateNode, std::string& path);
+    int FindTemplate(const char* location, xmlNodePtr& templateNode, std::string& path) const;
     static void WriteDiagnostic(const char* point);
 
 private:
+    const CXmlDomTreeCtrl& m_tree;
     HandlerTable m_handlers;
 };

@@ -56,8 +56,9 @@ float LeadingFloat(const std::string& text)
 
 }  // namespace
 
-CXmlCommandQXProcessor::CXmlCommandQXProcessor(qx::IProcessorDatabase& database, CQuorvantixCommands& executor)
-    : m_pDatabase(&database), m_Executor(executor)
+CXmlCommandQXProcessor::CXmlCommandQXProcessor(qx::IProcessorDatabase& database, CQuorvantixCommands& executor,
+                                               const CXmlDomTreeCtrl& tree)
+    : CXmlCommandProcessor(tree), m_pDatabase(&database), m_Executor(executor)
 {
     BuildHandlerTable();
 }
@@ -92,7 +93,7 @@ int CXmlCommandQXProcessor::SetLaserStatus(const char* status, const char*)
     return code::kActionRefused;
 }
 
-int CXmlCommandQXProcessor::TemplateNameById(const std::string& id, std::string& name)
+int CXmlCommandQXProcessor::TemplateNameById(const std::string& id, std::string& name) const
 {
     int found = 0;
     xmlNodePtr node = FindByAttribute(qx::treepath::db::kTemplateIdPrefix, id, found);
@@ -247,7 +248,7 @@ int CXmlCommandQXProcessor::HandleTextLine(const char* action, const char* locat
     if (ActionIs(action, "delete")) {
         // The text keeps a line (a fragment) at its end.
         const std::string name = NameOf(element);
-        if (int result = CheckTextElementChild(name.c_str(), location, element); result != 0)
+        if (int result = CheckTextElementChild(Tree(), name.c_str(), location, element); result != 0)
             return result;
     }
     return HandleTemplateContent(action, location, element);
@@ -312,5 +313,5 @@ int CXmlCommandQXProcessor::HandleTemplate(const char* action, const char* locat
         return DeleteDatabaseObject(element, location, "Template");
     if (!IsModifyAction(action))
         return code::kActionRefused;
-    return UpdateTemplateFromNode(ParseXmlAndFindElement("Template", location), StoreMode::Update);
+    return UpdateTemplateFromNode(ParseXmlAndFindElement(Tree(), "Template", location), StoreMode::Update);
 }

@@ -9,6 +9,7 @@ class CQuorvantixCommands;
 class CPerDatabase;
 class CProductConf;
 class CSysFontPool;
+class CXmlDomTreeCtrl;
 class POrder;
 namespace qx {
 class IProcessorDatabase;
@@ -26,10 +27,12 @@ public:
     // Update changes the stored object with the element's ID; create makes a new one.
     enum class StoreMode { Update, Create };
 
-    // The database's operations and the executor (neither owned) are handed in: the
-    // client's operations (qx::ClientProcessorDatabase) and the program's executor in the
-    // program, a test's doubles in a test.
-    CXmlCommandQXProcessor(qx::IProcessorDatabase& database, CQuorvantixCommands& executor);
+    // The database's operations, the executor and the tree the commands were applied to
+    // (none owned) are handed in: the client's operations (qx::ClientProcessorDatabase),
+    // the program's executor and the current tree of the program's data trees in the
+    // program, a test's doubles and tree in a test.
+    CXmlCommandQXProcessor(qx::IProcessorDatabase& database, CQuorvantixCommands& executor,
+                           const CXmlDomTreeCtrl& tree);
     ~CXmlCommandQXProcessor() override;
 
     // --- for the owner ---------------------------------------------------------------------
@@ -126,7 +129,7 @@ protected:
 
 private:
     // The name of the template with that ID in the tree; 41003 when missing.
-    static int TemplateNameById(const std::string& id, std::string& name);
+    int TemplateNameById(const std::string& id, std::string& name) const;
     // location + "/ancestor::Template".
     static std::string TemplateOf(const char* location);
 

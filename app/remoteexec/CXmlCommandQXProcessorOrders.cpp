@@ -40,13 +40,13 @@ int SelectCodeOf(const std::string& text)
 }
 
 // The "Name" of the template whose ID is the text of the element's first child.
-std::optional<std::string> TemplateNameOfElement(xmlNodePtr element)
+std::optional<std::string> TemplateNameOfElement(const CXmlDomTreeCtrl& tree, xmlNodePtr element)
 {
     std::optional<std::string> id = ContentOf(FirstElement(element));
     if (!id)
         return std::nullopt;
     int found = 0;
-    return Attribute(FindByAttribute(qx::treepath::db::kTemplateIdPrefix, *id, found), "Name");
+    return Attribute(FindByAttribute(tree, qx::treepath::db::kTemplateIdPrefix, *id, found), "Name");
 }
 
 void Message(const char* text)
@@ -120,7 +120,7 @@ int CXmlCommandQXProcessor::BuildTemplateList(xmlNodePtr element, std::unique_pt
             result = code::kBadListElements;
             break;
         }
-        std::optional<std::string> name = TemplateNameOfElement(child);
+        std::optional<std::string> name = TemplateNameOfElement(Tree(), child);
         if (!name || !list->SetJobName(selectCode, name->c_str()))
             result = code::kReferenceMissing;
     }
@@ -147,7 +147,7 @@ int CXmlCommandQXProcessor::BuildTemplateSequence(xmlNodePtr element, std::uniqu
     if (!FirstElement(elements))
         return code::kBadListElements;
     for (xmlNodePtr child = FirstElement(elements); child; child = NextElement(child)) {
-        std::optional<std::string> name = TemplateNameOfElement(child);
+        std::optional<std::string> name = TemplateNameOfElement(Tree(), child);
         if (!name)
             return code::kReferenceMissing;
         sequence->InsertOrder(1, *name);

@@ -25,9 +25,9 @@ StoreMode ModeOf(const char* action)
 
 // The node the location selects, `levels` element steps up; the look-up's code, or
 // 40005 when a level is missing.
-xmlNodePtr AncestorOfLocation(const char* location, int levels, int& result)
+xmlNodePtr AncestorOfLocation(const CXmlDomTreeCtrl& tree, const char* location, int levels, int& result)
 {
-    xmlNodePtr node = FindNode(location, result);
+    xmlNodePtr node = FindNode(tree, location, result);
     if (!node)
         return nullptr;
     for (; node && levels > 0; --levels)
@@ -103,7 +103,7 @@ int CXmlCommandQXProcessor::HandleParameterValue(const char* action, const char*
     if (!IsModifyAction(action))
         return code::kActionRefused;
     int result = 0;
-    xmlNodePtr set = AncestorOfLocation(location, 3, result);
+    xmlNodePtr set = AncestorOfLocation(Tree(), location, 3, result);
     return set ? UpdateParameterSet(set, StoreMode::Update) : result;
 }
 
@@ -112,7 +112,7 @@ int CXmlCommandQXProcessor::HandleIndex(const char* action, const char* location
     if (ActionIs(action, "delete"))
         return DeleteLastIndex(element, location);
     int result = 0;
-    xmlNodePtr set = AncestorOfLocation(location, 2, result);
+    xmlNodePtr set = AncestorOfLocation(Tree(), location, 2, result);
     return set ? UpdateParameterSet(set, ModeOf(action)) : result;
 }
 
@@ -121,7 +121,7 @@ int CXmlCommandQXProcessor::HandleManualMode(const char* action, const char* loc
     if (!IsModifyAction(action))
         return code::kActionRefused;
     int result = 0;
-    xmlNodePtr set = AncestorOfLocation(location, 1, result);
+    xmlNodePtr set = AncestorOfLocation(Tree(), location, 1, result);
     return set ? UpdateParameterSet(set, StoreMode::Update) : result;
 }
 
@@ -130,7 +130,7 @@ int CXmlCommandQXProcessor::HandleIndices(const char* action, const char* locati
     if (ActionIs(action, "delete"))
         return code::kActionRefused;
     int result = 0;
-    xmlNodePtr set = AncestorOfLocation(location, 1, result);
+    xmlNodePtr set = AncestorOfLocation(Tree(), location, 1, result);
     return set ? UpdateParameterSet(set, ModeOf(action)) : result;
 }
 
@@ -214,7 +214,7 @@ int CXmlCommandQXProcessor::HandleConfigurationValue(const char* action, const c
 {
     if (!IsModifyAction(action))
         return code::kActionRefused;
-    xmlNodePtr node = ParseXmlAndFindElement("Configuration", location);
+    xmlNodePtr node = ParseXmlAndFindElement(Tree(), "Configuration", location);
     return node ? UpdateProductConfiguration(node, StoreMode::Update) : code::kParentMissing;
 }
 
@@ -229,7 +229,7 @@ int CXmlCommandQXProcessor::HandleConfiguration(const char* action, const char* 
 {
     if (ActionIs(action, "delete"))
         return DeleteDatabaseObject(element, location, "Product");
-    xmlNodePtr node = ParseXmlAndFindElement("Configuration", location);
+    xmlNodePtr node = ParseXmlAndFindElement(Tree(), "Configuration", location);
     return node ? UpdateProductConfiguration(node, ModeOf(action)) : code::kParentMissing;
 }
 

@@ -104,8 +104,8 @@ std::unique_ptr<CXmlTreeCommand> TreeChange(const std::string& action, const std
 }  // namespace
 
 XmlCommandRunner::XmlCommandRunner(CDatabaseClient& client, CQuorvantixCommands& executor,
-                                   qx::IProcessorDatabase* database)
-    : m_Client(client), m_Executor(executor), m_pDatabase(database)
+                                   CXmlDomTreeHolder& dataTrees, qx::IProcessorDatabase* database)
+    : m_Client(client), m_Executor(executor), m_DataTrees(dataTrees), m_pDatabase(database)
 {
 }
 
@@ -122,7 +122,7 @@ int XmlCommandRunner::Run(std::string& document)
     CPerDatabase* objects = database.GetDatabase();
     if (!objects)
         return kNoDatabase;
-    CXmlDomTreeCtrl* tree = CXmlDomTreeHolder::GetInstance()->GetTree();
+    CXmlDomTreeCtrl* tree = m_DataTrees.GetTree();
     if (!tree)
         return kNoDatabase;
     runner::TreeLock lock(*tree);
@@ -134,7 +134,7 @@ int XmlCommandRunner::Run(std::string& document)
     if (!tree->FindNodeAt("/Root/Databases/Database"))
         return kNoDatabase;
 
-    CXmlCommandRemoteProcessor processor(database, m_Executor);
+    CXmlCommandRemoteProcessor processor(database, m_Executor, *tree);
     int first = 0;
     for (xmlNodePtr command = W::GetChildren(root); command; command = W::GetNext(command)) {
         if (command->type != XML_ELEMENT_NODE || std::strcmp(W::GetName(command), "Command") != 0)
@@ -148,10 +148,10 @@ int XmlCommandRunner::Run(std::string& document)
             result = kMissingName;
         else if (!element || !(change = runner::TreeChange(action, location, element)))
             result = kMalformed;
-        else if (const int applied = change->ExecuteCmd(); applied != 0)
+        else if (const int applied = change->ExecuteCmd(*tree); applied != 0)
             result = applied;
         else if ((result = processor.ExecuteHandler(element, action.c_str(), location.c_str())) != 0)
-            change->UndoCmd();
+            change->UndoCmd(*tree);
         W::UpdateProp(command, "Result", std::to_string(result).c_str());
         if (result != 0) {
             first = result;

@@ -3,6 +3,7 @@
 
 class CDatabaseClient;
 class CQuorvantixCommands;
+class CXmlDomTreeHolder;
 namespace qx {
 class IProcessorDatabase;
 }
@@ -23,10 +24,12 @@ public:
     static constexpr int kNoDatabase = 40101;
     static constexpr int kMissingName = 40006;
 
-    // The tree is built from the client's selected database; the processor hands laser,
-    // actual template and values to the executor, and its database operations to the
-    // client unless `database` (a test's double) is given. None is owned.
-    XmlCommandRunner(CDatabaseClient& client, CQuorvantixCommands& executor, qx::IProcessorDatabase* database = nullptr);
+    // The current tree of the data trees is built from the client's selected database;
+    // the processor hands laser, actual template and values to the executor, and its
+    // database operations to the client unless `database` (a test's double) is given.
+    // None is owned.
+    XmlCommandRunner(CDatabaseClient& client, CQuorvantixCommands& executor, CXmlDomTreeHolder& dataTrees,
+                     qx::IProcessorDatabase* database = nullptr);
 
     // document in: the request; out: the reply (unchanged when it could not be read).
     // 0 when every command was applied, else the first refusal's code.
@@ -35,5 +38,6 @@ public:
 private:
     CDatabaseClient& m_Client;
     CQuorvantixCommands& m_Executor;
+    CXmlDomTreeHolder& m_DataTrees;
     qx::IProcessorDatabase* m_pDatabase;
 };

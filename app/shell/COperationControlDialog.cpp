@@ -436,10 +436,10 @@ void COperationControlDialog::AdviseEvents()
     m_LaserSink.Unadvise();
     m_VariableSink.Unadvise();
     if (auto* laser = dynamic_cast<::CActiveLaserControl*>(m_LaserCtrl.GetDispatch().Get()))
-        m_LaserSink.Advise(laser->GetEvents(),
+        m_LaserSink.Advise(m_Services.messages, laser->GetEvents(),
                            [this](qx::DispId id, const std::vector<Variant>& args) { OnLaserEvent(id, args); });
     if (auto* variables = dynamic_cast<::CActiveVariableControl*>(m_VariableCtrl.GetDispatch().Get()))
-        m_VariableSink.Advise(variables->GetEvents(), [this](qx::DispId id, const std::vector<Variant>&) {
+        m_VariableSink.Advise(m_Services.messages, variables->GetEvents(), [this](qx::DispId id, const std::vector<Variant>&) {
             if (id == IActiveVariableControlEvents::VariableChanged && m_bShown)
                 ShowJobPreview(false);
         });

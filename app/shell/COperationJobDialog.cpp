@@ -314,7 +314,7 @@ bool COperationJobDialog::OnInitDialog()
     CDatabaseClient* dbClient = &m_Services.database;
     qx::shell::CreateHostedControl(m_LaserControl, qx::shell::CActiveLaserControl::kProgId);
     if (auto* laser = dynamic_cast<::CActiveLaserControl*>(m_LaserControl.GetDispatch().Get()))
-        m_LaserSink.Advise(laser->GetEvents(), [this](qx::DispId id, const std::vector<Variant>& args) {
+        m_LaserSink.Advise(m_Services.messages, laser->GetEvents(), [this](qx::DispId id, const std::vector<Variant>& args) {
             if (id == IActiveLaserControlEvents::JobChanged && !args.empty())
                 OnJobChanged(CStringWToUtf8(args[0].GetBStr()));
         });
@@ -327,7 +327,7 @@ bool COperationJobDialog::OnInitDialog()
     } variableSides[] = {{m_OnlineVariableControl, m_OnlineVariableSink}, {m_OfflineVariableControl, m_OfflineVariableSink}};
     for (const auto& side : variableSides)
         if (auto* variables = dynamic_cast<::CActiveVariableControl*>(side.control.GetDispatch().Get()))
-            side.sink.Advise(variables->GetEvents(), [this](qx::DispId id, const std::vector<Variant>& args) {
+            side.sink.Advise(m_Services.messages, variables->GetEvents(), [this](qx::DispId id, const std::vector<Variant>& args) {
                 if (id == IActiveVariableControlEvents::VariableChanged)
                     m_pVariables->OnVariableChanged(args.empty() ? std::string() : CStringWToUtf8(args[0].GetBStr()));
             });

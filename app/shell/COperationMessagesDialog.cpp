@@ -158,7 +158,7 @@ bool COperationMessagesDialog::OnInitDialog()
     // The hosted controls of the template: the laser control and the list cursor.
     qx::shell::CreateControl(m_LaserCtrl, qx::shell::kLaserControlProgId);
     if (auto* laser = dynamic_cast<::CActiveLaserControl*>(m_LaserCtrl.GetDispatch().Get()))
-        m_LaserSink.Advise(laser->GetEvents(), [this](qx::DispId id, const std::vector<Variant>&) {
+        m_LaserSink.Advise(m_Services.messages, laser->GetEvents(), [this](qx::DispId id, const std::vector<Variant>&) {
             if (id == IActiveLaserControlEvents::Message)
                 OnMessageEvent();
         });

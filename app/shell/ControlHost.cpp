@@ -35,18 +35,18 @@ std::u16string Wide(std::string_view utf8)
 
 }  // namespace
 
-qx::EventExecutor UiEventExecutor()
+qx::EventExecutor UiEventExecutor(qx::ui::MessageHub& hub)
 {
-    return [](std::function<void()> call) {
-        if (!qx::ui::MessageHub::Instance().Queue(call) && qx::ui::MessageHub::IsUiThread())
+    return [&hub](std::function<void()> call) {
+        if (!hub.Queue(call) && qx::ui::MessageHub::IsUiThread())
             call();  // no event loop (yet): the UI thread runs it at once
     };
 }
 
-bool ControlSink::Advise(qx::ConnectionPoint& events, ControlEventHandler handler)
+bool ControlSink::Advise(qx::ui::MessageHub& hub, qx::ConnectionPoint& events, ControlEventHandler handler)
 {
     Unadvise();
-    events.SetExecutor(UiEventExecutor());
+    events.SetExecutor(UiEventExecutor(hub));
     const std::uint32_t cookie = events.Advise(qx::MakeRef<EventSink>(std::move(handler)));
     if (cookie == 0)
         return false;
@@ -80,10 +80,10 @@ bool CActiveConnectionControl::Create(int id, std::string_view classId)
     return CreateControl(*this, classId);
 }
 
-bool CActiveConnectionControl::AdviseEvents(ControlEventHandler handler)
+bool CActiveConnectionControl::AdviseEvents(qx::ui::MessageHub& hub, ControlEventHandler handler)
 {
     auto* control = dynamic_cast<::CActiveConnectionControl*>(GetDispatch().Get());
-    return control && m_Sink.Advise(control->GetEvents(), std::move(handler));
+    return control && m_Sink.Advise(hub, control->GetEvents(), std::move(handler));
 }
 
 void CActiveConnectionControl::Destroy()

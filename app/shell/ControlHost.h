@@ -12,13 +12,19 @@
 // by ProgID or "{CLSID}", a sink is advised on its events, and each event reaches the
 // user-interface thread as a queued call of the MessageHub, which both the event loop and
 // a WaitServing run (a plain Qt-queued call would miss a thread that waits for a worker).
+// The hub is the one of the services of whoever advises the sink.
+namespace qx::ui {
+class MessageHub;
+}
+
 namespace qx::shell {
 
 // What a hosted control's events do: dispatch id and arguments, on the UI thread.
 using ControlEventHandler = std::function<void(qx::DispId id, const std::vector<qx::Variant>& args)>;
 
-// The executor that queues a control's events onto the user-interface thread.
-qx::EventExecutor UiEventExecutor();
+// The executor that queues a control's events onto the user-interface thread through the
+// hub (which outlives every control).
+qx::EventExecutor UiEventExecutor(qx::ui::MessageHub& hub);
 
 // One advised sink; unadvised when it goes (or on Unadvise).
 class ControlSink {
@@ -29,8 +35,8 @@ public:
     ControlSink& operator=(const ControlSink&) = delete;
 
     // Puts a sink calling handler into the events' slots and queues their delivery onto
-    // the user-interface thread. False when the sink cannot be advised.
-    bool Advise(qx::ConnectionPoint& events, ControlEventHandler handler);
+    // the user-interface thread through the hub. False when the sink cannot be advised.
+    bool Advise(qx::ui::MessageHub& hub, qx::ConnectionPoint& events, ControlEventHandler handler);
     void Unadvise();
     bool IsAdvised() const { return m_pEvents != nullptr; }
 
@@ -60,8 +66,8 @@ public:
     // Makes the control by its class id; id is the control's number in its window.
     bool Create(int id, std::string_view classId = kClassId);
     int GetControlId() const { return m_nId; }
-    // Gives the control's events to handler on the user-interface thread.
-    bool AdviseEvents(ControlEventHandler handler);
+    // Gives the control's events to handler on the user-interface thread, through the hub.
+    bool AdviseEvents(qx::ui::MessageHub& hub, ControlEventHandler handler);
 
     virtual bool SetPropertyW(std::string_view property, const std::string& value);
     virtual bool GetPropertyW(std::string_view property, std::string& value);

@@ -10,8 +10,8 @@
 #include "app/components/CGraphBarcodeComponent.h"
 #include "app/editor/CGraphComponentTextReader.h"
 #include "app/editorbase/EditorBase.h"
-#include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/templatetext/CParser.h"
+#include "fuzz/support/EditorSession.h"
 #include "fuzz/support/TemplateDatabase.h"
 #include "platform/diagram/Node.h"
 #include "platform/sys/BinArchive.h"
@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     qx::fuzz::StartTemplateFuzzer();
     static qx::platform::MemoryProfile profile;
     SetAppProfile(&profile);
-    CDatabaseClient::GetInstance()->SetDatabase(qx::fuzz::TemplateDatabase());
+    qx::fuzz::StartEditorSession();
     qx::editor::RegisterComponentTextReader();
     return 0;
 }

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/editor/CGraphComponentParser.h"
-#include "app/ui/dbclient/CDatabaseClient.h"
+#include "fuzz/support/EditorSession.h"
 #include "fuzz/support/TemplateDatabase.h"
 #include "app/screen/DeviceColours.h"
 #include "platform/sys/MemoryProfile.h"
@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     qx::fuzz::StartTemplateFuzzer();
     static qx::platform::MemoryProfile profile;
     SetAppProfile(&profile);
-    CDatabaseClient::GetInstance()->SetDatabase(qx::fuzz::TemplateDatabase());
+    qx::fuzz::StartEditorSession();
     return 0;
 }
 

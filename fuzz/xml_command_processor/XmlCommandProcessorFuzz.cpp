@@ -14,6 +14,7 @@
 #include "app/remote/CQuorvantixCommands.h"
 #include "app/remoteexec/CXmlCommandRemoteProcessor.h"
 #include "app/remoteexec/IProcessorDatabase.h"
+#include "app/ui/UiHooks.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/model/CParameterSet.h"
 #include "core/model/CProductConf.h"
@@ -88,18 +89,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     xmlDocPtr document = W::ParseMemory(reinterpret_cast<const char*>(data), size);
     if (!document)
         return 0;
-    CXmlDomTreeCtrl* tree = CXmlDomTreeHolder::GetInstance()->GetTree();
+    // The target's own data trees, made once (the tree is loaded again for each input).
+    static CXmlDomTreeHolder trees(nullptr);
+    CXmlDomTreeCtrl* tree = trees.GetTree();
     LoadTree(*tree);
     CPerDatabase database;
     FillDatabase(database);
-    // The program's client on the database (the tree's code reads that one too); an
-    // executor that answers every request with an error.
-    CDatabaseClient& client = *CDatabaseClient::GetInstance();
+    // A database client of the input's own on the database; an executor that answers
+    // every request with an error.
+    qx::UiHooks hooks;
+    CDatabaseClient client(hooks);
     client.SetDatabase(&database);
     {
         qx::ClientProcessorDatabase operations(client);
         CQuorvantixCommands executor;
-        CXmlCommandRemoteProcessor processor(operations, executor);
+        CXmlCommandRemoteProcessor processor(operations, executor, *tree);
         for (xmlNodePtr command = W::GetChildren(W::GetRootElement(document)); command; command = W::GetNext(command)) {
             if (command->type != XML_ELEMENT_NODE)
                 continue;

@@ -1,7 +1,6 @@
 #include "app/datatree/internal/CopyTreeCommand.h"
 
 #include "app/datatree/CXmlDeleteTreeCommand.h"
-#include "app/datatree/CXmlDomTreeHolder.h"
 #include "app/datatree/CXmlInsertTreeAttrCommand.h"
 #include "app/datatree/CXmlInsertTreeCommand.h"
 #include "app/datatree/CXmlModifyTreeCommand.h"
@@ -32,7 +31,5 @@ std::unique_ptr<CXmlTreeCommand> CopyTreeCommand(const CXmlTreeCommand& command)
     }
     return nullptr;
 }
-
-CXmlDomTreeCtrl* CurrentTree() { return CXmlDomTreeHolder::GetInstance()->GetTree(); }
 
 }  // namespace qx

@@ -1,7 +1,6 @@
 #pragma once
 #include <memory>
 
-class CXmlDomTreeCtrl;
 class CXmlTreeCommand;
 
 namespace qx {
@@ -10,9 +9,5 @@ namespace qx {
 // the order modify, insert, insert-before, delete, insert-attribute; null for a
 // command of none of them.
 std::unique_ptr<CXmlTreeCommand> CopyTreeCommand(const CXmlTreeCommand& command);
-
-// The tree that tree commands and the document builder work on: the holder's
-// current tree.
-CXmlDomTreeCtrl* CurrentTree();
 
 }  // namespace qx

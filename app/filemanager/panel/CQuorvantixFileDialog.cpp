@@ -244,13 +244,13 @@ void Dlg::MakeHostedControls()
     auto advise = [this](qx::shell::CArbolix& tree, qx::shell::ControlSink& sink, bool left) {
         (left ? m_pLeftTreeEvents : m_pRightTreeEvents) = tree.GetDispatch();
         if (auto* control = dynamic_cast<::CArbolixCtrl*>(tree.GetDispatch().Get()))
-            sink.Advise(control->GetEvents(), [this, left](qx::DispId id, const std::vector<qx::Variant>&) { OnTreeEvent(left, id); });
+            sink.Advise(m_Services.messages, control->GetEvents(), [this, left](qx::DispId id, const std::vector<qx::Variant>&) { OnTreeEvent(left, id); });
     };
     advise(m_LeftTree, m_LeftTreeSink, true);
     advise(m_RightTree, m_RightTreeSink, false);
     auto adviseDatabase = [this](qx::shell::CActiveDatabaseControl& control, qx::shell::ControlSink& sink, bool left) {
         if (auto* server = dynamic_cast<::CActiveDatabaseControl*>(control.GetDispatch().Get()))
-            sink.Advise(server->GetEvents(),
+            sink.Advise(m_Services.messages, server->GetEvents(),
                         [this, left](qx::DispId id, const std::vector<qx::Variant>&) { OnDatabaseEvent(left, id); });
     };
     adviseDatabase(m_LeftDatabase, m_LeftDatabaseSink, true);

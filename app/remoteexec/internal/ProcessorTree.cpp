@@ -2,7 +2,7 @@
 
 #include <libxml/tree.h>
 
-#include "app/datatree/CXmlDomTreeHolder.h"
+#include "app/datatree/CXmlDomTreeCtrl.h"
 
 namespace qx::processor {
 
@@ -26,7 +26,7 @@ ScopedLocationResult::ScopedLocationResult(const char* location, xmlNodePtr node
 
 ScopedLocationResult::~ScopedLocationResult() { t_result = {}; }
 
-xmlNodePtr FindNode(const char* location, int& code)
+xmlNodePtr FindNode(const CXmlDomTreeCtrl& tree, const char* location, int& code)
 {
     code = CXmlLibWrapper::kXPathFailed;
     if (!location)
@@ -35,15 +35,13 @@ xmlNodePtr FindNode(const char* location, int& code)
         code = t_result.code;
         return t_result.node;
     }
-    CXmlDomTreeCtrl* tree = CXmlDomTreeHolder::GetInstance()->GetTree();
-    return tree ? tree->FindNode(location, code) : nullptr;
+    return tree.FindNode(location, code);
 }
 
-xmlNodePtr FindByAttribute(const char* prefix, const std::string& value, int& code)
+xmlNodePtr FindByAttribute(const CXmlDomTreeCtrl& tree, const char* prefix, const std::string& value, int& code)
 {
     code = CXmlLibWrapper::kXPathFailed;
-    CXmlDomTreeCtrl* tree = CXmlDomTreeHolder::GetInstance()->GetTree();
-    return tree ? tree->FindNodeByAttribute(prefix, value.c_str(), code) : nullptr;
+    return tree.FindNodeByAttribute(prefix, value.c_str(), code);
 }
 
 namespace {

@@ -6,6 +6,8 @@
 
 #include "core/persist/CXmlLibWrapper.h"
 
+class CXmlDomTreeCtrl;
+
 // Reading the controller data tree and command elements for the processor's handlers.
 // Element steps skip text, comments and the like, so an indented document reads as
 // a compact one.
@@ -15,9 +17,9 @@ namespace qx::processor {
 // True for exactly that action word.
 inline bool ActionIs(const char* action, const char* word) { return action && std::strcmp(action, word) == 0; }
 
-// The node the location selects in the holder's current tree; null with the look-up's
-// code (45023, 1207) otherwise.
-xmlNodePtr FindNode(const char* location, int& code);
+// The node the location selects in the tree; null with the look-up's code (45023,
+// 1207) otherwise.
+xmlNodePtr FindNode(const CXmlDomTreeCtrl& tree, const char* location, int& code);
 
 // While it lives, FindNode answers the command's own location from this result
 // instead of evaluating it again (handlers look it up several times; they never
@@ -29,9 +31,9 @@ public:
     ScopedLocationResult(const ScopedLocationResult&) = delete;
     ScopedLocationResult& operator=(const ScopedLocationResult&) = delete;
 };
-// The location evaluated on the current tree with the prefix + quoted value form of
-// the ID look-ups; a value holding a double quote selects nothing (45023).
-xmlNodePtr FindByAttribute(const char* prefix, const std::string& value, int& code);
+// The location evaluated on the tree with the prefix + quoted value form of the ID
+// look-ups; a value holding a double quote selects nothing (45023).
+xmlNodePtr FindByAttribute(const CXmlDomTreeCtrl& tree, const char* prefix, const std::string& value, int& code);
 
 xmlNodePtr FirstElement(xmlNodePtr node);
 xmlNodePtr NextElement(xmlNodePtr node);

@@ -8,6 +8,8 @@
 
 #include "app/components/CGraphBarcodeComponent.h"
 #include "app/components/CGraphBarcodeProperties.h"
+#include "app/editor/CGraphModel.h"
+#include "app/shell/AppServices.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/graphics/fields/CDynamicFieldRef.h"
 #include "core/graphics/fields/CPrompt.h"
@@ -16,17 +18,21 @@
 
 namespace {
 
+// The components read their fonts through the editor's session: a model over services
+// of the benchmark's own, whose client has the database.
 class Database {
 public:
     Database()
     {
         qx::test::AddTickFont(m_db);
-        CDatabaseClient::GetInstance()->SetDatabase(&m_db);
+        m_services.Database().SetDatabase(&m_db);
     }
-    ~Database() { CDatabaseClient::GetInstance()->SetDatabase(nullptr); }
+    ~Database() { m_services.Database().SetDatabase(nullptr); }
 
 private:
     CPerDatabase m_db;
+    qx::shell::AppServiceSet m_services;
+    CGraphModel m_model{m_services.Get()};
 };
 
 std::unique_ptr<CGraphBarcodeComponent> Bc128(const std::string& content)

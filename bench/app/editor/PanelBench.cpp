@@ -7,6 +7,7 @@
 
 #include "app/editor/CGraphModel.h"
 #include "app/editorpanel/CLayoutEditGraphDialog.h"
+#include "app/shell/AppServices.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/orders/COrder.h"
 #include "core/persist/CPerDatabase.h"
@@ -35,20 +36,16 @@ std::string Layout(int count)
 
 void BM_BuildText(benchmark::State& state)
 {
-    if (QCoreApplication::instance() == nullptr) {
-        static int argc = 1;
-        static char name[] = "qx_editorpanel_bench";
-        static char* argv[] = {name, nullptr};
-        static QApplication app(argc, argv);
-    }
     CPerDatabase db;
     qx::test::AddTickFont(db);
-    CDatabaseClient* client = CDatabaseClient::GetInstance();
+    // The panel's own services, whose client has the database and the actual job.
+    qx::shell::AppServiceSet services;
+    CDatabaseClient* client = &services.Database();
     client->SetDatabase(&db);
     client->SetActualJobName("Job");
     db.InsertEntry(new COrder(&db), "Order", "Job");
     {
-        CLayoutEditGraphDialog panel;
+        CLayoutEditGraphDialog panel(services.Get());
         panel.GetModel().LoadFromText(Layout(int(state.range(0))), false);
         std::size_t size = 0;
         for (auto _ : state) {
@@ -67,4 +64,13 @@ BENCHMARK(BM_BuildText)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// The application lives in main, as the program's does: its exit routines run while the
+// statics they reach (the registered cursors) still exist.
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

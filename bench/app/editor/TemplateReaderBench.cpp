@@ -5,6 +5,8 @@
 #include <string>
 
 #include "app/editor/CGraphComponentParser.h"
+#include "app/editor/CGraphModel.h"
+#include "app/shell/AppServices.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/persist/CPerDatabase.h"
 #include "tests/support/TestFonts.h"
@@ -50,8 +52,11 @@ void BM_ParseTemplate(benchmark::State& state)
 {
     CPerDatabase db;
     qx::test::AddTickFont(db);
-    CDatabaseClient* client = CDatabaseClient::GetInstance();
-    client->SetDatabase(&db);
+    // The components read their fonts through the editor's session: a model over services
+    // of the benchmark's own, whose client has the database.
+    qx::shell::AppServiceSet services;
+    services.Database().SetDatabase(&db);
+    CGraphModel model(services.Get());
     const std::string text = MixedTemplate(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         CGraphComponentParser parser(text.c_str(), static_cast<int>(text.size()));
@@ -60,7 +65,7 @@ void BM_ParseTemplate(benchmark::State& state)
         parser.ReleaseLists();
         parser.DeleteComponents();
     }
-    client->SetDatabase(nullptr);
+    services.Database().SetDatabase(nullptr);
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_ParseTemplate)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);

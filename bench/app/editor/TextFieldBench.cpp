@@ -7,6 +7,8 @@
 #include <string>
 
 #include "app/editorbase/CGraphTextFieldComponent.h"
+#include "app/editor/CGraphModel.h"
+#include "app/shell/AppServices.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/graphics/fields/CDate.h"
 #include "core/graphics/fields/CDynamicFieldRef.h"
@@ -30,8 +32,11 @@ void BM_TextScaleStep(benchmark::State& state)
 {
     CPerDatabase db;
     qx::test::AddTickFont(db);
-    CDatabaseClient* client = CDatabaseClient::GetInstance();
-    client->SetDatabase(&db);
+    // The components read their fonts through the editor's session: a model over services
+    // of the benchmark's own, whose client has the database.
+    qx::shell::AppServiceSet services;
+    services.Database().SetDatabase(&db);
+    CGraphModel model(services.Get());
     std::vector<std::unique_ptr<CDynamicFieldRef>> runs;
     for (int line = 0; line < 20; ++line) {
         runs.push_back(TextRun(CPrompt::MakeConstant(("Line " + std::to_string(line) + " of the text").c_str())));
@@ -57,7 +62,7 @@ void BM_TextScaleStep(benchmark::State& state)
         field.ScaleAbout(f, f, {static_cast<double>(anchor.x), static_cast<double>(anchor.y)});
         grow = !grow;
     }
-    client->SetDatabase(nullptr);
+    services.Database().SetDatabase(nullptr);
 }
 BENCHMARK(BM_TextScaleStep)->Unit(benchmark::kMillisecond);
 

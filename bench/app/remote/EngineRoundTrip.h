@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "app/datatree/CXmlQxConnectionList.h"
 #include "app/remote/ControlModeInterface.h"
 #include "bench/support/TcpEcho.h"
 #include "client/engine/CEngine.h"
@@ -40,6 +41,7 @@ public:
     {
         RemoteServerOptions options;
         options.settings.basePort = port;
+        options.clients = &m_clients;
         options.startEvent = &m_start;
         m_start.Set();
         m_server.Start(options);
@@ -47,6 +49,7 @@ public:
 
 private:
     qx::platform::SyncEvent m_start{qx::platform::SyncEvent::Mode::ManualReset};
+    CXmlQxConnectionList m_clients;
     RemoteControlServerThread m_server;
 };
 

@@ -51,6 +51,7 @@ public:
         options.settings.basePort = FreePort();
         if (executor)
             options.executor = executor;
+        options.clients = &m_clients;
         options.startEvent = &m_start;
         m_start.Set();
         m_server.Start(options);
@@ -110,6 +111,7 @@ private:
     }
 
     qx::platform::SyncEvent m_start{qx::platform::SyncEvent::Mode::ManualReset};
+    CXmlQxConnectionList m_clients;
     RemoteControlServerThread m_server;
     int m_fd = -1;
     bool m_ok = false;
@@ -178,7 +180,7 @@ void BM_Broadcasts(benchmark::State& state)
         }
         state.ResumeTiming();
         for (int i = 0; i < 1000; ++i)
-            CXmlQxConnectionList::GetInstance()->Send(document.c_str());
+            clients->List().Send(document.c_str());
         if (!clients->WaitReceived(1000, std::chrono::seconds(60))) {
             state.SkipWithError("not all received");
             break;

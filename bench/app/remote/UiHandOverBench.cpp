@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/datatree/CXmlQxConnectionList.h"
 #include "app/remoteexec/CQuorvantixUICommands.h"
 #include "app/shell/AppServices.h"
 #include "app/shell/ControlHost.h"
@@ -60,6 +61,8 @@ void BM_GetLaserStatusThroughTheUiThread(benchmark::State& state)
     RemoteServerOptions options;
     options.settings.basePort = port;
     options.executor = &executor;
+    CXmlQxConnectionList clients;
+    options.clients = &clients;
     options.startEvent = &start;
     RemoteControlServerThread server;
     server.Start(options);

@@ -6,7 +6,11 @@
 #include <benchmark/benchmark.h>
 
 #include "app/datatree/CXmlDomTreeHolder.h"
+#include "app/remote/CQuorvantixCommands.h"
 #include "app/remoteexec/CXmlCommandRemoteProcessor.h"
+#include "app/remoteexec/IProcessorDatabase.h"
+#include "app/ui/UiHooks.h"
+#include "app/ui/dbclient/CDatabaseClient.h"
 
 namespace {
 
@@ -54,9 +58,16 @@ struct Command {
 
 void BM_ExecuteHandler(benchmark::State& state)
 {
-    CXmlDomTreeCtrl* tree = CXmlDomTreeHolder::GetInstance()->GetTree();
+    CXmlDomTreeHolder trees(nullptr);
+    CXmlDomTreeCtrl* tree = trees.GetTree();
     BuildTree(*tree);
-    CXmlCommandRemoteProcessor processor;
+    // A client of the benchmark's own without a database and an executor that refuses:
+    // the handlers measured read the tree.
+    qx::UiHooks hooks;
+    CDatabaseClient client(hooks);
+    qx::ClientProcessorDatabase operations(client);
+    CQuorvantixCommands executor;
+    CXmlCommandRemoteProcessor processor(operations, executor, *tree);
     const std::string text =
         "<E><GridVisible>0</GridVisible><MaxLength>9</MaxLength><Variable ID=\"x\"/><Clock>1</Clock></E>";
     xmlDocPtr elements = W::ParseMemory(text.c_str(), text.size());
@@ -81,7 +92,6 @@ void BM_ExecuteHandler(benchmark::State& state)
     benchmark::DoNotOptimize(failures);
     state.SetItemsProcessed(state.iterations());
     W::FreeDoc(elements);
-    CXmlDomTreeHolder::ReleaseInstance();
 }
 BENCHMARK(BM_ExecuteHandler)->Iterations(10000)->Unit(benchmark::kMicrosecond);
 

@@ -2,6 +2,7 @@
 // every call, so a caller walking the names costs one list transfer per name. Measured on
 // a database file and on the simulator over a loopback address, beside one refresh read
 // from the cache.
+#include "app/ui/UiHooks.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/model/MessageCatalogue.h"
 #include "core/orders/COrder.h"
@@ -95,11 +96,11 @@ struct Bound {
         control.CreateDispatch("Zentrivo.ActiveDatabaseControl.1");
         if (!control.CallBool(IActiveDatabaseControl::SetConnection, {qx::Variant(connection.GetDispatch())}))
             throw std::runtime_error("bind");
-        CDatabaseClient::GetInstance()->SetDatabaseControl(control.GetDispatch());
+        client->SetDatabaseControl(control.GetDispatch());
     }
     ~Bound()
     {
-        CDatabaseClient::DestroyInstance();
+        client.reset();  // its objects go before the library ends
         control.ReleaseDispatch();
         connection.ReleaseDispatch();
         if (sim)
@@ -111,13 +112,16 @@ struct Bound {
     std::string folder;
     std::unique_ptr<qx::sim::CtrlSim> sim;
     qx::DispatchDriver connection, control;
+    // The benchmark's own client, over hooks of its own.
+    qx::UiHooks hooks;
+    std::unique_ptr<CDatabaseClient> client = std::make_unique<CDatabaseClient>(hooks);
 };
 
 // Every name by GetEntryName, as callers walk the lists.
 void WalkByEntryName(benchmark::State& state, bool online)
 {
     Bound bound(online);
-    CDatabaseClient& client = *CDatabaseClient::GetInstance();
+    CDatabaseClient& client = *bound.client;
     for (auto _ : state)
         for (int i = 0; i < kJobs; ++i)
             if (client.GetEntryName("Job", i).empty())
@@ -136,7 +140,7 @@ BENCHMARK(BM_EntryNameWalkOnTheSimulator)->Unit(benchmark::kMillisecond)->UseRea
 void BM_OneRefreshOfAFile(benchmark::State& state)
 {
     Bound bound(false);
-    CDatabaseClient& client = *CDatabaseClient::GetInstance();
+    CDatabaseClient& client = *bound.client;
     for (auto _ : state)
         if (client.RefreshEntryNames("Job") != kJobs || client.GetCachedNames("Job").size() != kJobs)
             state.SkipWithError("no names");

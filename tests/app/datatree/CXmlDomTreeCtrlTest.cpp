@@ -1,12 +1,13 @@
 #include "app/datatree/CXmlDomTreeCtrl.h"
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "TreeTestSupport.h"
 #include "app/datatree/CXmlDomTreeHolder.h"
-#include "app/datatree/CXmlQxConnectionList.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -24,12 +25,6 @@ TEST(CXmlDomTreeCtrl, FreshTreeIsTheSkeleton)
     EXPECT_EQ(tree.CreateDocument(), 0);
     EXPECT_EQ(DumpTree(tree),
               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Root><Databases/><Lasers/><TestNode/></Root>\n");
-}
-
-TEST(CXmlDomTreeCtrl, DefaultTreeTakesTheProcessList)
-{
-    CXmlDomTreeCtrl tree;
-    EXPECT_EQ(tree.GetConnectionList(), CXmlQxConnectionList::GetInstance());
 }
 
 TEST(CXmlDomTreeCtrl, SaveDocumentWritesTheDocumentAndALineEnd)
@@ -56,9 +51,7 @@ TEST(CXmlDomTreeCtrl, SaveDocumentReportsAFileItCannotWrite)
 
 TEST(CXmlDomTreeHolder, OneHolderTwoTreesFirstCurrent)
 {
-    CXmlDomTreeHolder* holder = CXmlDomTreeHolder::GetInstance();
-    ASSERT_NE(holder, nullptr);
-    EXPECT_EQ(CXmlDomTreeHolder::GetInstance(), holder);
+    auto holder = std::make_unique<CXmlDomTreeHolder>(nullptr);
     ASSERT_NE(holder->GetFirstTree(), nullptr);
     ASSERT_NE(holder->GetSecondTree(), nullptr);
     EXPECT_NE(holder->GetFirstTree(), holder->GetSecondTree());
@@ -69,17 +62,31 @@ TEST(CXmlDomTreeHolder, OneHolderTwoTreesFirstCurrent)
     EXPECT_EQ(holder->GetTree(), holder->GetFirstTree());
 }
 
-TEST(CXmlDomTreeHolder, ReleaseTwiceThenUseAgain)
+// Both trees send their change documents to the list the holder was given, and only to
+// it; a holder without one sends nothing.
+TEST(CXmlDomTreeHolder, BothTreesSendToTheListItWasGiven)
 {
-    CXmlDomTreeHolder::GetInstance();
-    CXmlDomTreeHolder::ReleaseInstance();
-    CXmlDomTreeHolder::ReleaseInstance();
-    CXmlDomTreeHolder* holder = CXmlDomTreeHolder::GetInstance();
-    ASSERT_NE(holder, nullptr);
+    qx::test::RecordingConnectionList list;
+    CXmlDomTreeHolder holder(&list);
+    EXPECT_EQ(holder.GetFirstTree()->GetConnectionList(), &list);
+    EXPECT_EQ(holder.GetSecondTree()->GetConnectionList(), &list);
+    EXPECT_EQ(holder.GetFirstTree()->SendCommand("<a/>"), 0);
+    EXPECT_EQ(holder.GetSecondTree()->SendCommand("<b/>"), 0);
+    EXPECT_EQ(list.sent, (std::vector<std::string>{"<a/>", "<b/>"}));
+    CXmlDomTreeHolder without(nullptr);
+    EXPECT_EQ(without.GetTree()->SendCommand("<c/>"), 40012);
+    EXPECT_EQ(list.sent.size(), 2u);
+}
+
+TEST(CXmlDomTreeHolder, ANewHolderWorksAfterOneWent)
+{
+    std::make_unique<CXmlDomTreeHolder>(nullptr).reset();
+    auto holder = std::make_unique<CXmlDomTreeHolder>(nullptr);
     int code = -1;
     EXPECT_NE(holder->GetTree()->FindNode("/Root/Lasers", code), nullptr);
     EXPECT_EQ(code, 0);
-    // The XML library keeps working for other users after a release.
+    holder.reset();
+    // The XML library keeps working for other users after a holder went.
     const std::string xml = "<a><b/></a>";
     xmlDocPtr doc = W::ParseMemory(xml.data(), xml.size());
     EXPECT_NE(doc, nullptr);

@@ -10,8 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include "app/datatree/CXmlDomTreeHolder.h"
-
 namespace {
 
 using namespace std::chrono_literals;
@@ -27,26 +25,27 @@ struct Client : qx::XmlNotificationClient {
     std::function<void()> onSend;
 };
 
-TEST(CXmlQxConnectionList, SingletonLifeCycle)
+// Each list has clients of its own: a document sent to one never reaches another's, and
+// a fresh list has none.
+TEST(CXmlQxConnectionList, ListsShareNoClients)
 {
-    // The trees keep the list's address: release them first, as the exit path does.
-    CXmlDomTreeHolder::ReleaseInstance();
-    CXmlQxConnectionList* list = CXmlQxConnectionList::GetInstance();
-    ASSERT_NE(list, nullptr);
-    EXPECT_EQ(CXmlQxConnectionList::GetInstance(), list);
-    EXPECT_EQ(list->Send("<a/>"), 0);  // no clients: nothing to do
-    CXmlQxConnectionList::ReleaseInstance();
-    CXmlQxConnectionList::ReleaseInstance();
-    CXmlQxConnectionList* again = CXmlQxConnectionList::GetInstance();
-    ASSERT_NE(again, nullptr);
-    EXPECT_EQ(again->GetCount(), 0);
-    static_cast<CXmlConnectionList*>(again)->Release();
-    EXPECT_NE(CXmlQxConnectionList::GetInstance(), nullptr);
+    CXmlQxConnectionList one;
+    CXmlQxConnectionList other;
+    EXPECT_EQ(one.Send("<a/>"), 0);  // no clients: nothing to do
+    auto client = std::make_shared<Client>();
+    ASSERT_TRUE(one.Add(client));
+    EXPECT_EQ(other.GetCount(), 0);
+    EXPECT_EQ(other.Send("<b/>"), 0);
+    EXPECT_TRUE(other.Remove(client.get()));  // not registered there: nothing happens
+    EXPECT_EQ(one.Send("<c/>"), 0);
+    EXPECT_EQ(client->received, std::vector<std::string>{"<c/>"});
+    EXPECT_EQ(one.GetCount(), 1);
 }
 
 TEST(CXmlQxConnectionList, SendsToEveryClientInOrder)
 {
-    CXmlQxConnectionList* list = CXmlQxConnectionList::GetInstance();
+    CXmlQxConnectionList own;
+    CXmlQxConnectionList* list = &own;
     std::vector<std::string> order;
     auto firstOwned = std::make_shared<Client>();
     auto secondOwned = std::make_shared<Client>();
@@ -71,7 +70,8 @@ TEST(CXmlQxConnectionList, SendsToEveryClientInOrder)
 
 TEST(CXmlQxConnectionList, ABroadcastStuckOnOneClientBlocksNothingElse)
 {
-    CXmlQxConnectionList* list = CXmlQxConnectionList::GetInstance();
+    CXmlQxConnectionList own;
+    CXmlQxConnectionList* list = &own;
     std::atomic<bool> inside{false};
     std::atomic<bool> leave{false};
     auto slow = std::make_shared<Client>();

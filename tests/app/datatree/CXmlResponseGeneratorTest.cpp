@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include "TreeTestSupport.h"
-#include "app/datatree/CXmlDomTreeHolder.h"
 
 namespace {
 
@@ -30,14 +29,12 @@ class ResponseGenerator : public testing::Test {
 protected:
     void SetUp() override
     {
-        tree = CXmlDomTreeHolder::GetInstance()->GetTree();
-        tree->SetConnectionList(nullptr);
         tree->CreateDocument();
     }
-    void TearDown() override { tree->CreateDocument(); }
 
-    CXmlDomTreeCtrl* tree = nullptr;
-    CXmlResponseGenerator generator;
+    CXmlDomTreeCtrl own{nullptr};
+    CXmlDomTreeCtrl* tree = &own;
+    CXmlResponseGenerator generator{own};
 };
 
 TEST_F(ResponseGenerator, DocumentOfATreeNodeIsLibxmlFormatted)

@@ -43,8 +43,7 @@ class TreeCommands : public testing::Test {
 protected:
     void SetUp() override
     {
-        tree = CXmlDomTreeHolder::GetInstance()->GetTree();
-        tree->SetConnectionList(nullptr);
+        tree = holder.GetTree();
         qx::test::LoadTree(*tree, kTree);
         before = DumpTree(*tree);
     }
@@ -54,6 +53,7 @@ protected:
         tree->CreateDocument();
     }
 
+    CXmlDomTreeHolder holder{nullptr};
     CXmlDomTreeCtrl* tree = nullptr;
     std::string before;
 };
@@ -65,8 +65,8 @@ public:
         : CXmlTreeCommand("/Root")
     {
     }
-    int ExecuteCmd() override { return 0; }
-    int UndoCmd() override { return 0; }
+    int ExecuteCmd(CXmlDomTreeCtrl&) override { return 0; }
+    int UndoCmd(CXmlDomTreeCtrl&) override { return 0; }
 };
 
 TEST_F(TreeCommands, SecondTemplateWithTheSameIdGetsAnIndexAndUndoRemovesOnlyIt)
@@ -89,18 +89,18 @@ TEST_F(TreeCommands, InsertWithANewIdAndInsertBefore)
 {
     auto node = Element("<Template ID=\"T9\"><X>1</X></Template>");
     CXmlInsertTreeCommand insert(kTemplates, node.get());
-    ASSERT_EQ(insert.ExecuteCmd(), 0);
+    ASSERT_EQ(insert.ExecuteCmd(*tree), 0);
     EXPECT_STREQ(insert.GetLocation(), "/Root/Databases/Database/Templates/Template[attribute::ID=\"T9\"]");
-    EXPECT_EQ(insert.UndoCmd(), 0);
+    EXPECT_EQ(insert.UndoCmd(*tree), 0);
     EXPECT_EQ(DumpTree(*tree), before);
 
     CXmlInsertBeforeTreeCommand insertBefore(kT2, node.get());
-    ASSERT_EQ(insertBefore.ExecuteCmd(), 0);
+    ASSERT_EQ(insertBefore.ExecuteCmd(*tree), 0);
     EXPECT_STREQ(insertBefore.GetLocation(), "/Root/Databases/Database/Templates/Template[attribute::ID=\"T9\"]");
     EXPECT_EQ(W::GetSiblingIndex(tree->FindNodeAt(insertBefore.GetLocation())), 1);
-    EXPECT_EQ(insertBefore.UndoCmd(), 0);
+    EXPECT_EQ(insertBefore.UndoCmd(*tree), 0);
     EXPECT_EQ(DumpTree(*tree), before);
-    EXPECT_EQ(insertBefore.UndoCmd(), 40000);  // once only
+    EXPECT_EQ(insertBefore.UndoCmd(*tree), 40000);  // once only
 }
 
 TEST_F(TreeCommands, DeleteAndUndoRestoreThePlace)
@@ -141,17 +141,17 @@ TEST_F(TreeCommands, ModifyReplacesAnElementAndUndoPutsItBack)
 {
     auto replacement = Element("<Template ID=\"T2\" Name=\"new\"/>");
     CXmlModifyTreeCommand modify(kT2, replacement.get());
-    ASSERT_EQ(modify.ExecuteCmd(), 0);
+    ASSERT_EQ(modify.ExecuteCmd(*tree), 0);
     EXPECT_EQ(DumpNode(tree->FindNodeAt(kT2)), "<Template ID=\"T2\" Name=\"new\"/>");
-    ASSERT_EQ(modify.ExecuteCmd(), 0);  // again: the kept old node is the latest one
-    EXPECT_EQ(modify.UndoCmd(), 0);
+    ASSERT_EQ(modify.ExecuteCmd(*tree), 0);  // again: the kept old node is the latest one
+    EXPECT_EQ(modify.UndoCmd(*tree), 0);
     EXPECT_EQ(DumpNode(tree->FindNodeAt(kT2)), "<Template ID=\"T2\" Name=\"new\"/>");
 
     CXmlModifyTreeCommand attribute((std::string(kT3) + "/@Name").c_str(), Element("<Name>renamed</Name>").get());
-    ASSERT_EQ(attribute.ExecuteCmd(), 0);
+    ASSERT_EQ(attribute.ExecuteCmd(*tree), 0);
     qx::XmlText name(W::GetProp(tree->FindNodeAt(kT3), "Name"));
     EXPECT_STREQ(name.get(), "renamed");
-    EXPECT_EQ(attribute.UndoCmd(), 0);
+    EXPECT_EQ(attribute.UndoCmd(*tree), 0);
     name.reset(W::GetProp(tree->FindNodeAt(kT3), "Name"));
     EXPECT_STREQ(name.get(), "third");
 }
@@ -181,7 +181,7 @@ TEST_F(TreeCommands, InsertAttribute)
 
     testing::internal::CaptureStdout();
     CXmlInsertTreeAttrCommand nowhere("/Root/Nope", fresh.get());
-    EXPECT_EQ(nowhere.ExecuteCmd(), 45023);
+    EXPECT_EQ(nowhere.ExecuteCmd(*tree), 45023);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "CXmlInsertTreeAttrCommand failed at loc /Root/Nope\n");
 }
 
@@ -195,7 +195,7 @@ TEST_F(TreeCommands, UndoBeforeExecuteGives40000)
     CXmlDeleteTreeCommand remove(kT1);
     CXmlTreeCommand* commands[] = {&insert, &insertBefore, &attribute, &modify, &remove};
     for (CXmlTreeCommand* command : commands)
-        EXPECT_EQ(command->UndoCmd(), 40000);
+        EXPECT_EQ(command->UndoCmd(*tree), 40000);
     EXPECT_EQ(DumpTree(*tree), before);
 }
 

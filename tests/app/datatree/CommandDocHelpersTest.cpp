@@ -133,13 +133,12 @@ TEST(FindObjectByUuid, FirstMatchInKeyOrder)
     EXPECT_EQ(name, "untouched");
 }
 
-// Look-ups through the holder's current tree.
+// Look-ups through the tree handed in.
 class CurrentTreeHelpers : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        CXmlDomTreeHolder::ReleaseInstance();
-        tree = CXmlDomTreeHolder::GetInstance()->GetTree();
+        tree = holder.GetTree();
         qx::test::LoadTree(*tree,
                            "<Root><Databases><Database><Templates><Template Name=\"T\">"
                            "<TextField><TextFieldText>"
@@ -156,9 +155,9 @@ protected:
     {
         W::FreeNode(element);
         W::FreeNode(fragment);
-        CXmlDomTreeHolder::ReleaseInstance();
     }
 
+    CXmlDomTreeHolder holder{nullptr};
     CXmlDomTreeCtrl* tree = nullptr;
     xmlNodePtr element = nullptr;
     xmlNodePtr fragment = nullptr;
@@ -169,18 +168,18 @@ constexpr char kLines[] = "/Root/Databases/Database/Templates/Template/TextField
 TEST_F(CurrentTreeHelpers, ParseXmlAndFindElementClimbsToExactName)
 {
     const std::string fragmentPath = std::string(kLines) + "[1]/TextFragment/Token";
-    xmlNodePtr found = ParseXmlAndFindElement("Template", fragmentPath.c_str());
+    xmlNodePtr found = ParseXmlAndFindElement(*tree, "Template", fragmentPath.c_str());
     ASSERT_NE(found, nullptr);
     qx::XmlText name(W::GetProp(found, "Name"));
     EXPECT_STREQ(name.get(), "T");
     // the selected node itself when its name matches
-    EXPECT_STREQ(W::GetName(ParseXmlAndFindElement("Token", fragmentPath.c_str())), "Token");
-    EXPECT_STREQ(W::GetName(ParseXmlAndFindElement("TextLine", fragmentPath.c_str())), "TextLine");
+    EXPECT_STREQ(W::GetName(ParseXmlAndFindElement(*tree, "Token", fragmentPath.c_str())), "Token");
+    EXPECT_STREQ(W::GetName(ParseXmlAndFindElement(*tree, "TextLine", fragmentPath.c_str())), "TextLine");
     // exact names only, and nothing when the path selects nothing
-    EXPECT_EQ(ParseXmlAndFindElement("template", fragmentPath.c_str()), nullptr);
-    EXPECT_EQ(ParseXmlAndFindElement("Templates", "/Root/Lasers"), nullptr);
-    EXPECT_EQ(ParseXmlAndFindElement("Root", "/Root/Nothing"), nullptr);
-    EXPECT_EQ(ParseXmlAndFindElement("Root", "(("), nullptr);
+    EXPECT_EQ(ParseXmlAndFindElement(*tree, "template", fragmentPath.c_str()), nullptr);
+    EXPECT_EQ(ParseXmlAndFindElement(*tree, "Templates", "/Root/Lasers"), nullptr);
+    EXPECT_EQ(ParseXmlAndFindElement(*tree, "Root", "/Root/Nothing"), nullptr);
+    EXPECT_EQ(ParseXmlAndFindElement(*tree, "Root", "(("), nullptr);
     qx::test::ExpectXmllintAccepts(tree->GetDocument());
 }
 
@@ -205,7 +204,7 @@ TEST_F(CurrentTreeHelpers, CheckTextElementChildTable)
         SCOPED_TRACE(std::to_string(row.line) + " " + row.expected);
         const std::string path = row.line ? std::string(kLines) + "[" + std::to_string(row.line) + "]"
                                           : std::string(kLines) + "[9]";
-        EXPECT_EQ(CheckTextElementChild(row.expected, path.c_str(), row.useFragment ? fragment : element),
+        EXPECT_EQ(CheckTextElementChild(*tree, row.expected, path.c_str(), row.useFragment ? fragment : element),
                   row.result);
     }
 }
@@ -214,9 +213,9 @@ TEST_F(CurrentTreeHelpers, CheckTextElementChildOtherElementSkipsLookUp)
 {
     xmlNodePtr other = W::NewNode("TextField");
     // "((" would not evaluate: 40000 shows the location was never looked at
-    EXPECT_EQ(CheckTextElementChild("TextFragment", "((", other), 40000);
-    EXPECT_EQ(CheckTextElementChild("TextFragment", "((", nullptr), 40000);
-    EXPECT_EQ(CheckTextElementChild("TextFragment", "((", element), 45023);
+    EXPECT_EQ(CheckTextElementChild(*tree, "TextFragment", "((", other), 40000);
+    EXPECT_EQ(CheckTextElementChild(*tree, "TextFragment", "((", nullptr), 40000);
+    EXPECT_EQ(CheckTextElementChild(*tree, "TextFragment", "((", element), 45023);
     W::FreeNode(other);
 }
 

@@ -2,11 +2,12 @@
 // A small object database for the database part of the mirror: the stroke font
 // "STAND-1L" and the font "F2", parameter sets, a configuration, a vector logo,
 // the jobs "A" (one field of each kind), "B" and "C" with their templates, the job
-// list "L", the batch "Q1" and the sequence "Q2". The holder's current tree is
-// the tree under test, with a recording connection list attached; the controller
-// root is an empty temporary folder.
+// list "L", the batch "Q1" and the sequence "Q2". The current tree of the test's own
+// holder is the tree under test, with a recording connection list attached; the
+// controller root is an empty temporary folder.
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -51,12 +52,12 @@ protected:
     {
         ASSERT_TRUE(qx::InstallMessageCatalogue());
         qx::SetControllerRoot(folder.path().string());
-        tree = CXmlDomTreeHolder::GetInstance()->GetTree();
-        tree->SetConnectionList(&sink);
+        holder = std::make_unique<CXmlDomTreeHolder>(&sink);
+        tree = holder->GetTree();
     }
     void TearDown() override
     {
-        CXmlDomTreeHolder::ReleaseInstance();
+        holder.reset();
         qx::SetControllerRoot("");
     }
 
@@ -144,6 +145,7 @@ protected:
     TempDir folder;
     CPerDatabase db;
     RecordingConnectionList sink;
+    std::unique_ptr<CXmlDomTreeHolder> holder;
     CXmlDomTreeCtrl* tree = nullptr;
     COrder* jobA = nullptr;
 };

@@ -10,7 +10,6 @@
 #include "app/datatree/CXmlConfigToLineSetup.h"
 #include "app/datatree/CXmlDomTreeCtrl.h"
 #include "app/datatree/ObjectNodeBuilder.h"
-#include "app/datatree/CXmlDomTreeHolder.h"
 #include "app/datatree/DataTreeCodes.h"
 #include "core/model/CProductConf.h"
 #include "core/orders/COrderMap.h"
@@ -212,16 +211,11 @@ TEST(ObjectDeleted, Categories)
     }
 }
 
-// The holder's current tree with its line setups.
+// The builder's tree with its line setups: a configuration's element updates the line
+// setup in the tree that builds it.
 class LineSetups : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        current = CXmlDomTreeHolder::GetInstance()->GetTree();
-        current->SetConnectionList(nullptr);
-        qx::test::LoadTree(*current, kDefaultsTree);
-    }
-    void TearDown() override { CXmlDomTreeHolder::ReleaseInstance(); }
+    void SetUp() override { qx::test::LoadTree(*current, kDefaultsTree); }
 
     int LineSetupCount() const
     {
@@ -232,8 +226,8 @@ protected:
         return count;
     }
 
-    CXmlDomTreeCtrl* current = nullptr;
     CXmlDomTreeCtrl tree{nullptr};
+    CXmlDomTreeCtrl* current = &tree;
 };
 
 TEST_F(LineSetups, ConfigurationMakesAndUpdatesItsLineSetup)
@@ -251,9 +245,9 @@ TEST_F(LineSetups, ConfigurationMakesAndUpdatesItsLineSetup)
     EXPECT_EQ(Prop(lineSetup, "ID"), Uuid(7));
     EXPECT_EQ(Prop(lineSetup, "Name"), "P2") << "found by ID, renamed";
     EXPECT_EQ(ChildText(lineSetup, "Mode"), "1");
-    EXPECT_TRUE(DeleteConfigurationLineSetup(nullptr, Uuid(7).c_str()));
-    EXPECT_TRUE(DeleteConfigurationLineSetup("P2", nullptr));
-    EXPECT_FALSE(DeleteConfigurationLineSetup("P", nullptr));
+    EXPECT_TRUE(DeleteConfigurationLineSetup(*current, nullptr, Uuid(7).c_str()));
+    EXPECT_TRUE(DeleteConfigurationLineSetup(*current, "P2", nullptr));
+    EXPECT_FALSE(DeleteConfigurationLineSetup(*current, "P", nullptr));
     EXPECT_EQ(tree.ObjectNodes().ObjectDeleted("Product", "P2", Uuid(7).c_str(), true), 0);
     EXPECT_EQ(LineSetupCount(), 1) << "the removal belongs to the line configuration";
     qx::test::ExpectXmllintAccepts(current->GetDocument());
@@ -263,11 +257,11 @@ TEST_F(LineSetups, NamesAreComparedNotEvaluated)
 {
     CProductConf configuration;
     const char* name = "x\"] | //*[\"";
-    ASSERT_NE(CXmlConfigToLineSetup::ConfigToLineSetup(&configuration, name, false), nullptr);
-    ASSERT_NE(CXmlConfigToLineSetup::ConfigToLineSetup(&configuration, name, false), nullptr);
+    ASSERT_NE(CXmlConfigToLineSetup::ConfigToLineSetup(*current, &configuration, name, false), nullptr);
+    ASSERT_NE(CXmlConfigToLineSetup::ConfigToLineSetup(*current, &configuration, name, false), nullptr);
     EXPECT_EQ(LineSetupCount(), 1);
-    EXPECT_TRUE(DeleteConfigurationLineSetup(name, ""));
-    EXPECT_FALSE(DeleteConfigurationLineSetup("x", nullptr));
+    EXPECT_TRUE(DeleteConfigurationLineSetup(*current, name, ""));
+    EXPECT_FALSE(DeleteConfigurationLineSetup(*current, "x", nullptr));
 }
 
 TEST_F(LineSetups, MissingLineSetupsIsReportedAndTheElementStays)
@@ -288,8 +282,8 @@ TEST_F(LineSetups, NotifyingSendsTheLineSetup)
     current->SetConnectionList(&list);
     CProductConf configuration;
     configuration.SetAttribute("UUID", Uuid(3).c_str());
-    ASSERT_NE(CXmlConfigToLineSetup::ConfigToLineSetup(&configuration, "P", true), nullptr);
-    ASSERT_NE(CXmlConfigToLineSetup::ConfigToLineSetup(&configuration, "P", true), nullptr);
+    ASSERT_NE(CXmlConfigToLineSetup::ConfigToLineSetup(*current, &configuration, "P", true), nullptr);
+    ASSERT_NE(CXmlConfigToLineSetup::ConfigToLineSetup(*current, &configuration, "P", true), nullptr);
     ASSERT_EQ(list.sent.size(), 2u);
     EXPECT_NE(list.sent[0].find("appendchild"), std::string::npos) << list.sent[0];
     EXPECT_NE(list.sent[1].find("modify"), std::string::npos) << list.sent[1];

@@ -44,13 +44,12 @@ std::string Write(xmlNodePtr templateNode)
 
 class TemplateTreeWriter : public ::testing::Test {
 protected:
-    void TearDown() override { CXmlDomTreeHolder::ReleaseInstance(); }
     CPerDatabase database;
+    std::unique_ptr<CXmlDomTreeHolder> holder = std::make_unique<CXmlDomTreeHolder>(nullptr);
 };
 
 TEST_F(TemplateTreeWriter, HolderTreeIsTheWritersDefault)
 {
-    CXmlDomTreeHolder* holder = CXmlDomTreeHolder::GetInstance();
     ASSERT_NE(qx::GetDefaultTemplateTree(), nullptr);
     CXmlDomTreeCtrl* tree = holder->GetTree();
     ASSERT_EQ(tree->CreateDocument(), 0);
@@ -67,7 +66,6 @@ TEST_F(TemplateTreeWriter, HolderTreeIsTheWritersDefault)
 
 TEST_F(TemplateTreeWriter, FollowsTheSelectedTreeAndGoesWithTheHolder)
 {
-    CXmlDomTreeHolder* holder = CXmlDomTreeHolder::GetInstance();
     ASSERT_EQ(holder->GetFirstTree()->CreateDocument(), 0);
     ASSERT_EQ(holder->GetSecondTree()->CreateDocument(), 0);
     xmlNodePtr second = AddTemplate(*holder->GetSecondTree(), "T2");
@@ -82,7 +80,7 @@ TEST_F(TemplateTreeWriter, FollowsTheSelectedTreeAndGoesWithTheHolder)
     holder->SelectTree(true);
     holder->GetFirstTree()->FreeDocument();
     EXPECT_EQ(Write(second), "<null>");
-    CXmlDomTreeHolder::ReleaseInstance();
+    holder.reset();
     EXPECT_EQ(qx::GetDefaultTemplateTree(), nullptr);
 }
 

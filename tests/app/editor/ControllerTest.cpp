@@ -248,9 +248,10 @@ TEST_F(Controller, WithoutAnActualJobThePagesAreNotTouched)
     EXPECT_FALSE(panel.componentSet);
 }
 
-// The controller asks the database client its model was handed, not the process's: an
-// editor on a set of its own with an actual job offers the job's commands and pages
-// while the process's client has none, and the other way round.
+// The controller asks the database client its model was handed, not the open editor's:
+// an editor on a set of its own with an actual job offers the job's commands and pages
+// while another editor, made after it and so the open session, has none, and the other
+// way round.
 TEST(ControllerServices, TheActualJobIsTheOneOfTheModelsClient)
 {
     for (const bool ownJob : {true, false}) {
@@ -261,23 +262,24 @@ TEST(ControllerServices, TheActualJobIsTheOneOfTheModelsClient)
         ASSERT_TRUE(db.InsertEntry(new COrder(&db), "Order", "Own"));
         if (!ownJob)
             services.Database().SetActualJobName("");
-        CDatabaseClient& process = *CDatabaseClient::GetInstance();
-        CPerDatabase processDb;
-        process.SetDatabase(ownJob ? nullptr : &processDb);
-        process.SetActualJobName(ownJob ? "" : "Process");
+        qx::shell::AppServiceSet others;
+        CPerDatabase otherDb;
+        others.Database().SetDatabase(ownJob ? nullptr : &otherDb);
+        others.Database().SetActualJobName(ownJob ? "" : "Other");
         if (!ownJob) {
-            ASSERT_TRUE(processDb.InsertEntry(new COrder(&processDb), "Order", "Process"));
+            ASSERT_TRUE(otherDb.InsertEntry(new COrder(&otherDb), "Order", "Other"));
         }
         {
             CGraphModel model(services.Get());
             CGraphViewport viewport(model);
             CGraphController controller(viewport);
+            CGraphModel otherModel(others.Get());
+            ASSERT_EQ(&qx::editor::GetEditorServices()->database, &others.Database()) << "the open editor is the other";
             const qx::ui::CommandMenu menu = controller.Menus().BackgroundMenu();
             EXPECT_EQ(menu.IsEnabled(49034), ownJob) << "measuring follows the model's actual job";
             EXPECT_EQ(menu.IsEnabled(49104), true) << "the model's client has a database";
         }
-        process.SetDatabase(nullptr);
-        process.SetActualJobName("");
+        others.Database().SetDatabase(nullptr);
         services.Database().SetDatabase(nullptr);
     }
 }

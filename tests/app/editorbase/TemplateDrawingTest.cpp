@@ -43,7 +43,7 @@ TEST_F(TemplateDrawing, TranslationMovesEveryPointAndTheJobsSetIsUsed)
 
 TEST(TemplateDrawingWithoutDatabase, BuildsOnTheDefaultDatabase)
 {
-    ASSERT_EQ(CDatabaseClient::GetInstance()->GetDatabase(), nullptr);
+    ASSERT_EQ(qx::editor::GetEditorDatabase(), nullptr);
     const std::string text = "Line(0,0:10,0)\n";
     CCallLogDC dc;
     EXPECT_TRUE(DrawTemplateToDevice(&dc, text.c_str(), int(text.size()), 1, nullptr));

@@ -54,7 +54,7 @@ public:
             if (::connect(client->peer, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
                 !m_listener.Accept(client->socket, peerAddress))
                 return;
-            client->connection = std::make_shared<InterfaceProtocolV1>(settings);
+            client->connection = std::make_shared<InterfaceProtocolV1>(settings, nullptr, &m_list);
             client->connection->Attach(&client->socket);
             if (!isIdle) {
                 Client* c = client.get();
@@ -83,6 +83,8 @@ public:
     }
 
     bool IsReady() const { return m_bReady; }
+    // The clients' list the connections joined.
+    CXmlQxConnectionList& List() { return m_list; }
     Client* Idle() { return m_idle.get(); }
     const std::vector<std::unique_ptr<Client>>& Readers() const { return m_readers; }
 
@@ -147,6 +149,8 @@ private:
         return all;
     }
 
+    // Outlives the connections, which leave it in the destructor.
+    CXmlQxConnectionList m_list;
     CBlockedSocket m_listener;
     std::vector<std::unique_ptr<Client>> m_readers;
     std::unique_ptr<Client> m_idle;

@@ -3,6 +3,8 @@
 // kept under the configured roots, converter options under the allow-list.
 #include <gtest/gtest.h>
 
+#include "app/datatree/CXmlQxConnectionList.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -199,6 +201,7 @@ protected:
         options.settings.pathRoots = {root};
         AdjustSettings(options.settings);
         options.executor = &executor;
+        options.clients = &clients;
         options.startEvent = &start;
         options.showMessage = [](std::string_view) {};
         server.Start(options);
@@ -233,6 +236,8 @@ protected:
     int basePort = 0;
     RecordingExecutor executor;
     qx::platform::SyncEvent start{qx::platform::SyncEvent::Mode::ManualReset};
+    // The clients' list the sessions join; it outlives the server.
+    CXmlQxConnectionList clients;
     RemoteControlServerThread server;
     RawClient client;
 };

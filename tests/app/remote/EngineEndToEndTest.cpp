@@ -51,7 +51,7 @@ TEST_F(EngineEndToEnd, RequestsRepliesAndNotifications)
     EXPECT_EQ(engine.GetResponseArg(0), "LaserStatus");
     EXPECT_EQ(engine.GetResponseArg(1), "3");
 
-    EXPECT_EQ(CXmlQxConnectionList::GetInstance()->Send("<a/>"), 0);
+    EXPECT_EQ(clients.Send("<a/>"), 0);
     // The notification arrives while the engine waits for a reply; the connection's writer
     // thread sends it, so it may come after some replies.
     EXPECT_EQ(engine.ExecuteCommand(true, 0, "GetVersion"), protOK);

@@ -216,6 +216,7 @@ protected:
         options.settings.basePort = basePort;
         options.settings.waitSeconds = 20;
         options.executor = &recorder;
+        options.clients = &clients;
         options.startEvent = &start;
         options.showMessage = [](std::string_view) {};
         server.Start(options);

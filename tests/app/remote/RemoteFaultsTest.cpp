@@ -84,7 +84,7 @@ TEST(RemoteFaults, AClientThatReadsNothingHoldsUpNoBroadcast)
 {
     BroadcastClients clients(3, true);
     ASSERT_TRUE(clients.IsReady());
-    CXmlQxConnectionList* list = CXmlQxConnectionList::GetInstance();
+    CXmlQxConnectionList* list = &clients.List();
     ASSERT_EQ(list->GetCount(), 4);
     const std::string document = Document(4096);
     const auto start = Clock::now();
@@ -102,7 +102,7 @@ TEST(RemoteFaults, AClientThatReadsNothingIsDroppedAfterTheWait)
     settings.notifyQueueSize = 64 * 1024;
     BroadcastClients clients(2, true, settings);
     ASSERT_TRUE(clients.IsReady());
-    CXmlQxConnectionList* list = CXmlQxConnectionList::GetInstance();
+    CXmlQxConnectionList* list = &clients.List();
     const std::string document = Document(4096);
     testing::internal::CaptureStderr();
     const auto start = Clock::now();
@@ -136,16 +136,16 @@ TEST_F(RemoteServerFaults, TheServerDropsAClientThatReadsNoNotificationsAndServe
     const int small = 4096;
     ::setsockopt(idle->fd(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
     const auto end = Clock::now() + 5s;
-    while (CXmlQxConnectionList::GetInstance()->GetCount() == 0 && Clock::now() < end)
+    while (clients.GetCount() == 0 && Clock::now() < end)
         std::this_thread::sleep_for(5ms);
     const std::string document = Document(4096);
-    for (int i = 0; i < 500 && CXmlQxConnectionList::GetInstance()->GetCount() > 0; ++i)
-        CXmlQxConnectionList::GetInstance()->Send(document.c_str());
+    for (int i = 0; i < 500 && clients.GetCount() > 0; ++i)
+        clients.Send(document.c_str());
     // The session ended and left the list; the next client is served.
     const auto gone = Clock::now() + 10s;
-    while (CXmlQxConnectionList::GetInstance()->GetCount() != 0 && Clock::now() < gone)
+    while (clients.GetCount() != 0 && Clock::now() < gone)
         std::this_thread::sleep_for(5ms);
-    EXPECT_EQ(CXmlQxConnectionList::GetInstance()->GetCount(), 0);
+    EXPECT_EQ(clients.GetCount(), 0);
     idle.reset();
     auto next = OpenClient();
     ASSERT_TRUE(next->Request(":GetVersion:"));

@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/datatree/CXmlQxConnectionList.h"
 #include "app/remote/CQuorvantixCommands.h"
 #include "app/remote/ControlModeInterface.h"
 #include "platform/sys/SyncEvent.h"
@@ -202,6 +203,7 @@ protected:
         if (adjust)
             adjust(options.settings);
         options.executor = &executor;
+        options.clients = &clients;
         options.startEvent = &start;
         options.showMessage = [this](std::string_view text) {
             std::lock_guard<std::mutex> lock(mutex);
@@ -242,6 +244,8 @@ protected:
 
     int basePort = 0;
     StubExecutor executor;
+    // The clients' list the sessions join; it outlives the server.
+    CXmlQxConnectionList clients;
     qx::platform::SyncEvent start{qx::platform::SyncEvent::Mode::ManualReset};
     RemoteControlServerThread server;
     std::mutex mutex;

@@ -309,9 +309,9 @@ TEST_F(Server, XmlNotificationsArriveWhole)
     Start();
     auto client = OpenClient();
     const auto end = std::chrono::steady_clock::now() + 5s;
-    while (CXmlQxConnectionList::GetInstance()->GetCount() == 0 && std::chrono::steady_clock::now() < end)
+    while (clients.GetCount() == 0 && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(5ms);
-    EXPECT_EQ(CXmlQxConnectionList::GetInstance()->Send("<a/>"), 0);
+    EXPECT_EQ(clients.Send("<a/>"), 0);
     EXPECT_EQ(client->ReadTelegram(), "0000000010:XML:<a/>:");
 
     // Replies and notifications never interleave.
@@ -319,7 +319,7 @@ TEST_F(Server, XmlNotificationsArriveWhole)
     std::thread broadcaster([&] {
         const std::string document = "<doc>" + std::string(3000, 'n') + "</doc>";
         while (!done.load())
-            CXmlQxConnectionList::GetInstance()->Send(document.c_str());
+            clients.Send(document.c_str());
     });
     int replies = 0;
     for (int i = 0; i < 1000; ++i) {
@@ -340,19 +340,29 @@ TEST_F(Server, XmlNotificationsArriveWhole)
     EXPECT_EQ(replies, 1000);
     client.reset();
     const auto gone = std::chrono::steady_clock::now() + 5s;
-    while (CXmlQxConnectionList::GetInstance()->GetCount() != 0 && std::chrono::steady_clock::now() < gone)
+    while (clients.GetCount() != 0 && std::chrono::steady_clock::now() < gone)
         std::this_thread::sleep_for(5ms);
-    EXPECT_EQ(CXmlQxConnectionList::GetInstance()->GetCount(), 0);
+    EXPECT_EQ(clients.GetCount(), 0);
 }
 
 }  // namespace
 
-// Who runs the commands is handed to the server, never looked up: a server or a session
-// without one is refused at once, before a client could reach it.
+// Who runs the commands and the clients' list the sessions join are handed to the server,
+// never looked up: a server without either, or a session without an executor, is refused
+// at once, before a client could reach it.
 TEST(ServerExecutor, AServerOrSessionWithoutExecutorIsRefused)
 {
     RemoteControlServerThread server;
     RemoteServerOptions options;
+    EXPECT_THROW(server.Start(options), std::invalid_argument);
+    EXPECT_FALSE(server.IsRunning());
+    qx::test::StubExecutor executor;
+    options.executor = &executor;
+    EXPECT_THROW(server.Start(options), std::invalid_argument);
+    EXPECT_FALSE(server.IsRunning());
+    CXmlQxConnectionList clients;
+    options.executor = nullptr;
+    options.clients = &clients;
     EXPECT_THROW(server.Start(options), std::invalid_argument);
     EXPECT_FALSE(server.IsRunning());
     InterfaceProtocolV1 notifiedOnly;

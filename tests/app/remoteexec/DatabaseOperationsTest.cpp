@@ -3,6 +3,8 @@
 // find in the request record, the checks made before, and the files an import leaves.
 #include <gtest/gtest.h>
 
+#include "app/datatree/CXmlQxConnectionList.h"
+
 #include <QImage>
 #include <filesystem>
 #include <fstream>
@@ -117,6 +119,7 @@ protected:
         options.settings.waitSeconds = 20;
         options.settings.pathRoots = {root};
         options.executor = &executor;
+        options.clients = &clients;
         options.startEvent = &start;
         options.showMessage = [](std::string_view) {};
         server.Start(options);
@@ -191,6 +194,8 @@ protected:
     CQxConfig config;
     int basePort = 0;
     qx::platform::SyncEvent start{qx::platform::SyncEvent::Mode::ManualReset};
+    // The clients' list the sessions join; it outlives the server.
+    CXmlQxConnectionList clients;
     RemoteControlServerThread server;
     RawClient client;
 };

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <new>
+#include <stdexcept>
+#include <string>
 
+#include "app/datatree/CXmlDomTreeCtrl.h"
+#include "app/datatree/CXmlDomTreeHolder.h"
 #include "app/remote/CommandV1.h"
 #include "app/remote/InterfaceProtocolV1.h"
 #include "app/remote/IDatabaseCommands.h"
@@ -275,7 +279,8 @@ TEST(UICommands, TheEditorPreviewFollowsOnlyAnEditorSource)
 }
 
 // The executor works on the services it was handed: the database, the actual job and the
-// configuration of its own set, while the process's database client stays untouched.
+// configuration of its own set, while an executor on another set, made after it, stays
+// untouched and keeps its own.
 TEST(UICommands, TheExecutorWorksOnTheServicesItWasHanded)
 {
     qx::shell::AppServiceSet services;
@@ -284,15 +289,40 @@ TEST(UICommands, TheExecutorWorksOnTheServicesItWasHanded)
     services.Database().SetOnline(true);
     services.Database().SetActualJobName("Job7");
     CQuorvantixUICommands executor(services.Get());
+    qx::shell::AppServiceSet others;
+    CPerDatabase otherDb;
+    others.Database().SetDatabase(&otherDb);
+    others.Database().SetActualJobName("Other");
+    CQuorvantixUICommands other(others.Get());
     EXPECT_EQ(executor.GetDatabase(), &db);
     EXPECT_TRUE(executor.IsDatabaseOnline());
     EXPECT_EQ(executor.GetActualJobName(), "Job7");
     EXPECT_EQ(executor.GetConfig(), &services.Config());
     executor.SetActualJobName("Job8");
     EXPECT_EQ(services.Database().GetActualJobName(), "Job8");
-    EXPECT_NE(CDatabaseClient::GetInstance()->GetDatabase(), &db);
-    EXPECT_NE(CDatabaseClient::GetInstance()->GetActualJobName(), "Job8");
+    EXPECT_EQ(other.GetDatabase(), &otherDb);
+    EXPECT_FALSE(other.IsDatabaseOnline());
+    EXPECT_EQ(other.GetActualJobName(), "Other");
+    EXPECT_EQ(others.Database().GetActualJobName(), "Other");
+    others.Database().SetDatabase(nullptr);
     services.Database().SetDatabase(nullptr);
+}
+
+// The XML command documents run on the data trees the executor was handed; one made
+// without them names them when asked, rather than run a document on no tree.
+TEST(UICommands, TheDataTreesAreTheOnesHandedInOrNamedAsMissing)
+{
+    qx::shell::AppServiceSet services;
+    CQuorvantixUICommands without(services.Get());
+    try {
+        without.DataTrees();
+        ADD_FAILURE() << "no exception";
+    } catch (const std::logic_error& e) {
+        EXPECT_NE(std::string(e.what()).find("data trees"), std::string::npos) << e.what();
+    }
+    CXmlDomTreeHolder trees(nullptr);
+    CQuorvantixUICommands with(services.Get(), {}, &trees);
+    EXPECT_EQ(&with.DataTrees(), &trees);
 }
 
 // Each topic the server reaches is the collaborator the executor owns, never the unfilled
@@ -345,8 +375,9 @@ TEST_F(UICommandsServer, TheXmlProcessorsLaserStartOnTheUiThreadServesTheServer)
     Start();
     CQuorvantixCommands::SetInstance(&executor);
     // The laser is the executor's; the database operations are not reached.
-    qx::ClientProcessorDatabase database(*CDatabaseClient::GetInstance());
-    CXmlCommandRemoteProcessor processor(database, executor);
+    qx::ClientProcessorDatabase database(executor.Services().database);
+    CXmlDomTreeCtrl tree(nullptr);
+    CXmlCommandRemoteProcessor processor(database, executor, tree);
     operatorPanel.answers[1289] = 4;
     // The start waits for the laser's first state on this thread; a client's request is
     // answered meanwhile.

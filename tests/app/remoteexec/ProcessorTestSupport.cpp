@@ -84,7 +84,7 @@ void ProcessorTest::SetUp()
     UseStoredFixture();
     ASSERT_EQ(tree->BuildFromDatabase(&db, "db", true), 0);
     database = std::make_unique<RecordingDatabase>(&db);
-    processor = std::make_unique<CXmlCommandRemoteProcessor>(*database, executor);
+    processor = std::make_unique<CXmlCommandRemoteProcessor>(*database, executor, *tree);
 }
 
 int ProcessorTest::Run(const char* action, const std::string& location, const std::string& elementXml)

@@ -84,7 +84,7 @@ TEST_F(Templates, VariableValuesGoToTheExecutor)
 
 TEST_F(Templates, TemplateAdjustmentBecomesTheJobPosition)
 {
-    AdjustRecorder recorder(*database, executor);
+    AdjustRecorder recorder(*database, executor, *tree);
     const std::string adjust = kTemplateCaseA + "/TemplateAdjust";
     auto run = [&](const std::string& location, const char* element) {
         CommandElement command(element);
@@ -258,7 +258,7 @@ TEST_F(Templates, OrderPreviewAsSvg)
         }
     }
     RecordingDatabase none(nullptr);
-    CXmlCommandRemoteProcessor withoutDatabase(none, executor);
+    CXmlCommandRemoteProcessor withoutDatabase(none, executor, *tree);
     EXPECT_EQ(withoutDatabase.RenderOrderSvg("C", code, 0, 0, 0, 0), nullptr);
     EXPECT_EQ(code, 40101);
 }

@@ -36,6 +36,7 @@ void UICommandsServer::Start(const std::function<void(qx::remote::RemoteSettings
     if (adjust)
         adjust(options.settings);
     options.executor = &executor;
+    options.clients = &clients;
     options.startEvent = &start;
     options.showMessage = [](std::string_view) {};
     server.Start(options);

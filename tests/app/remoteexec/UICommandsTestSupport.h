@@ -231,6 +231,8 @@ public:
     std::unique_ptr<QWidget> window;
     int basePort = 0;
     qx::platform::SyncEvent start{qx::platform::SyncEvent::Mode::ManualReset};
+    // The clients' list the sessions join; it outlives the server.
+    CXmlQxConnectionList clients;
     RemoteControlServerThread server;
     std::unique_ptr<RawClient> client;
 };

@@ -138,14 +138,15 @@ namespace {
 
 // A second connection in the client list over a socket pair; its peer reads or not.
 struct ListedConnection {
-    explicit ListedConnection(const qx::remote::RemoteSettings& settings = {})
+    // Joins the list as the server's sessions do.
+    explicit ListedConnection(CXmlQxConnectionList& list, const qx::remote::RemoteSettings& settings = {})
     {
         int fds[2];
         if (::socketpair(AF_UNIX, SOCK_STREAM, 0, fds) != 0)
             return;
         socket = CBlockedSocket(fds[0]);
         peer = fds[1];
-        connection = std::make_shared<InterfaceProtocolV1>(settings);
+        connection = std::make_shared<InterfaceProtocolV1>(settings, nullptr, &list);
         connection->Attach(&socket);
     }
     ~ListedConnection()
@@ -186,7 +187,7 @@ std::string ReadPeer(int fd, std::chrono::milliseconds limit)
 TEST_F(UICommandsServer, XmlIsAnsweredThenPassedOn)
 {
     Start();
-    ListedConnection other;
+    ListedConnection other(clients);
     ASSERT_GE(other.peer, 0);
     const std::string body = R"(:XML:<Commands><Command Action="modify" Location="/Root/a:b"/></Commands>:)";
     char prefix[16];
@@ -210,14 +211,14 @@ TEST_F(UICommandsServer, ABroadcastFromTheUiThreadDropsAClientThatDoesNotRead)
     settings.notifyQueueSize = 256 * 1024;
     ASSERT_EQ(settings.notifyWaitSeconds, 5);
     Start({}, false);
-    ListedConnection idle(settings);
+    ListedConnection idle(clients, settings);
     ASSERT_GE(idle.peer, 0);
     const int small = 4096;
     ::setsockopt(idle.peer, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
     const std::string document(64 * 1024, 'x');
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < 64 && !idle.connection->IsDropped(); ++i)
-        CXmlQxConnectionList::GetInstance()->Send(document.c_str());
+        clients.Send(document.c_str());
     EXPECT_LT(std::chrono::steady_clock::now() - start, 6s);
     EXPECT_TRUE(idle.connection->IsDropped());
     // This thread still serves the server.

@@ -48,7 +48,7 @@ protected:
     int RunDocument(std::string& document)
     {
         ::testing::internal::CaptureStdout();
-        const int result = XmlCommandRunner(services.Database(), executor, database.get()).Run(document);
+        const int result = XmlCommandRunner(services.Database(), executor, *holder, database.get()).Run(document);
         output = ::testing::internal::GetCapturedStdout();
         return result;
     }

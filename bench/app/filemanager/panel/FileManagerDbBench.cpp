@@ -74,6 +74,8 @@ public:
     void Stop() { TearDown(); }
     CQuorvantixFileDialog& Dialog() { return *panel; }
     CPerDatabase& Local() { return local; }
+    // The fixture's own client, which the panel was handed.
+    CDatabaseClient& OwnClient() { return Client(); }
 };
 
 Panel& Fixture()
@@ -89,7 +91,7 @@ Panel& Fixture()
 void BM_RefreshTreeMeasured(benchmark::State& state)
 {
     Panel& p = Fixture();
-    CDatabaseClient::GetInstance()->SetDatabase(&p.Local());
+    p.OwnClient().SetDatabase(&p.Local());
     for (auto _ : state)
         p.Dialog().RefreshDatabaseTree(true);
     state.counters["rows"] = static_cast<double>(TreeRows(p.Dialog().GetTree(true)).size());
@@ -99,11 +101,11 @@ BENCHMARK(BM_RefreshTreeMeasured)->Unit(benchmark::kMillisecond);
 void BM_RefreshTreeWithoutLocalCopy(benchmark::State& state)
 {
     Panel& p = Fixture();
-    CDatabaseClient::GetInstance()->SetDatabase(nullptr);
+    p.OwnClient().SetDatabase(nullptr);
     for (auto _ : state)
         p.Dialog().RefreshDatabaseTree(true);
     state.counters["rows"] = static_cast<double>(TreeRows(p.Dialog().GetTree(true)).size());
-    CDatabaseClient::GetInstance()->SetDatabase(&p.Local());
+    p.OwnClient().SetDatabase(&p.Local());
 }
 BENCHMARK(BM_RefreshTreeWithoutLocalCopy)->Unit(benchmark::kMillisecond);
 

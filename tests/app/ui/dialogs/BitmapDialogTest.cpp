@@ -11,6 +11,7 @@
 
 #include "app/ui/controls/CNumEdit.h"
 #include "app/ui/dialogs/CBitmapDialog.h"
+#include "app/ui/UiHooks.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/graphics/logos/CScaleBitmap.h"
 #include "core/persist/ImportConverter.h"
@@ -42,6 +43,13 @@ std::string WriteBmp(const qx::test::ScopedDataRoot& root, const std::string& na
     return path;
 }
 
+// A database client of the test's own, without a database: the dialog only previews and
+// converts, and no test touches the process's client.
+struct OwnClient {
+    qx::UiHooks hooks;
+    CDatabaseClient client{hooks};
+};
+
 int White(int, int)
 {
     return 255;
@@ -72,6 +80,7 @@ protected:
 
 TEST(BitmapDialog, SizesComeFromTheResolutionOfTheHeader)
 {
+    OwnClient own;
     qx::test::ScopedDataRoot root;
     struct Case {
         int w, h, xppm, yppm, unit;
@@ -88,7 +97,7 @@ TEST(BitmapDialog, SizesComeFromTheResolutionOfTheHeader)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.w) + " × " + std::to_string(c.h) + " at " + std::to_string(c.xppm));
         qx::test::ScopedUnit unit(c.unit);
-        CBitmapDialog dialog(*CDatabaseClient::GetInstance());
+        CBitmapDialog dialog(own.client);
         ASSERT_TRUE(dialog.LoadDib(WriteBmp(root, "p.bmp", c.w, c.h, 1, c.xppm, c.yppm, White)));
         ModalHost::Expect(ModalAnswer{qx::ui::IDCANCEL, {}, [&](QWidget& shown) {
                                           EXPECT_EQ(c.x, TextOf(FindControl<QWidget>(&shown, Dlg::IDC_SIZE_X)));
@@ -104,9 +113,10 @@ TEST(BitmapDialog, SizesComeFromTheResolutionOfTheHeader)
 
 TEST(BitmapDialog, TypedSizesLinkTheOtherSizeAndTheResolution)
 {
+    OwnClient own;
     qx::test::ScopedDataRoot root;
     qx::test::ScopedUnit unit(0);
-    CBitmapDialog dialog(*CDatabaseClient::GetInstance());
+    CBitmapDialog dialog(own.client);
     ASSERT_TRUE(dialog.LoadDib(WriteBmp(root, "p.bmp", 600, 300, 24, 11811, 11811, White)));
     ModalHost::Expect(ModalAnswer{qx::ui::IDCANCEL, {}, [&](QWidget& shown) {
         EXPECT_EQ("Bildgröße: 600 x 300\tFarbtiefe: 24 Bit", TextOf(FindControl<QWidget>(&shown, Dlg::IDC_INFO)));
@@ -154,8 +164,9 @@ TEST(BitmapDialog, TypedSizesLinkTheOtherSizeAndTheResolution)
 
 TEST(BitmapDialog, TheThresholdFollowsTheScrollBar)
 {
+    OwnClient own;
     qx::test::ScopedDataRoot root;
-    CBitmapDialog dialog(*CDatabaseClient::GetInstance());
+    CBitmapDialog dialog(own.client);
     // Grey 127 and 126 side by side.
     ASSERT_TRUE(dialog.LoadDib(WriteBmp(root, "g.bmp", 2, 1, 24, 0, 0, [](int x, int) { return x == 0 ? 127 : 126; })));
     ModalHost::Expect(ModalAnswer{qx::ui::IDCANCEL, {}, [&](QWidget& shown) {
@@ -193,8 +204,9 @@ TEST(BitmapDialog, TheThresholdFollowsTheScrollBar)
 
 TEST(BitmapDialog, BrokenAndHugePicturesFailToLoad)
 {
+    OwnClient own;
     qx::test::ScopedDataRoot root;
-    CBitmapDialog dialog(*CDatabaseClient::GetInstance());
+    CBitmapDialog dialog(own.client);
     qx::test::WriteAll(root.File("broken.bmp"), "BM broken");
     EXPECT_FALSE(dialog.LoadDib(root.File("broken.bmp")));
     EXPECT_FALSE(dialog.LoadDib(root.File("missing.bmp")));
@@ -223,6 +235,7 @@ TEST(BitmapDialog, BrokenAndHugePicturesFailToLoad)
 
 TEST(BitmapDialog, FramesOfAGifFileGoIntoTheEmptiedTemporaryFolder)
 {
+    OwnClient own;
     qx::test::ScopedDataRoot root;
     const std::string stray = root.Temp() + "/left over.txt";
     qx::test::WriteAll(stray, "x");
@@ -232,7 +245,7 @@ TEST(BitmapDialog, FramesOfAGifFileGoIntoTheEmptiedTemporaryFolder)
                                                            std::vector<std::uint8_t>(8, 1)};
     std::string path = root.File("anim.gif");
     qx::test::WriteAll(path, qx::test::MakeGif(4, 2, frames));
-    CBitmapDialog dialog(*CDatabaseClient::GetInstance());
+    CBitmapDialog dialog(own.client);
     ASSERT_TRUE(dialog.LoadImageFrames(path));
     EXPECT_EQ(root.Temp() + "/_0.bmp", path);
     EXPECT_FALSE(std::filesystem::exists(stray));
@@ -303,7 +316,7 @@ TEST(BitmapDialog, FramesOfAGifFileGoIntoTheEmptiedTemporaryFolder)
     // A single frame is "_0.bmp" too.
     path = root.File("still.gif");
     qx::test::WriteAll(path, qx::test::MakeGif(4, 2, {frames[0]}));
-    CBitmapDialog still(*CDatabaseClient::GetInstance());
+    CBitmapDialog still(own.client);
     ASSERT_TRUE(still.LoadImageFrames(path));
     EXPECT_EQ(root.Temp() + "/_0.bmp", path);
     EXPECT_EQ(1, still.GetFrameCount());
@@ -339,6 +352,7 @@ private:
 
 TEST(BitmapDialog, PixeltraceRunsTheConverterWithTheSizeInMillimetres)
 {
+    OwnClient own;
     const char* previous = std::setlocale(LC_ALL, nullptr);
     const std::string saved = previous ? previous : "C";
     for (const char* locale : {"C", "de_DE.UTF-8"}) {
@@ -348,7 +362,7 @@ TEST(BitmapDialog, PixeltraceRunsTheConverterWithTheSizeInMillimetres)
             qx::test::ScopedDataRoot root;
             qx::test::ScopedUnit inch(1);
             StubConverter converter(root, succeed);
-            CBitmapDialog dialog(*CDatabaseClient::GetInstance());
+            CBitmapDialog dialog(own.client);
             const std::string picture = WriteBmp(root, "p.bmp", 600, 300, 24, 11811, 11811, White);
             ASSERT_TRUE(dialog.LoadDib(picture));
             ModalHost::Expect(ModalAnswer{qx::ui::IDOK, {}, [&](QWidget& shown) {
@@ -373,12 +387,13 @@ TEST(BitmapDialog, PixeltraceRunsTheConverterWithTheSizeInMillimetres)
 
 TEST(BitmapDialog, PixeltraceRefusesAResolutionOutside60To4800AndStandardTracesNothing)
 {
+    OwnClient own;
     qx::test::ScopedDataRoot root;
     qx::test::ScopedUnit millimetres(0);
     StubConverter converter(root, true);
     const std::string picture = WriteBmp(root, "p.bmp", 600, 300, 24, 11811, 11811, White);
     for (const char* dpi : {"50", "5000"}) {
-        CBitmapDialog dialog(*CDatabaseClient::GetInstance());
+        CBitmapDialog dialog(own.client);
         ASSERT_TRUE(dialog.LoadDib(picture));
         bool stayedOpen = false;
         ModalHost::Expect(ModalAnswer{qx::ui::IDCANCEL, {}, [&](QWidget& shown) {
@@ -394,7 +409,7 @@ TEST(BitmapDialog, PixeltraceRefusesAResolutionOutside60To4800AndStandardTracesN
     }
     EXPECT_FALSE(converter.Ran());
 
-    CBitmapDialog standard(*CDatabaseClient::GetInstance());
+    CBitmapDialog standard(own.client);
     ASSERT_TRUE(standard.LoadDib(picture));
     ModalHost::Expect(qx::ui::IDOK);
     EXPECT_EQ(qx::ui::IDOK, standard.DoModal());
@@ -406,8 +421,9 @@ TEST(BitmapDialog, PixeltraceRefusesAResolutionOutside60To4800AndStandardTracesN
 
 TEST(BitmapDialog, GrabOfAHalfBlackPicture)
 {
+    OwnClient own;
     qx::test::ScopedDataRoot root;
-    CBitmapDialog dialog(*CDatabaseClient::GetInstance());
+    CBitmapDialog dialog(own.client);
     ASSERT_TRUE(dialog.LoadDib(WriteBmp(root, "half.bmp", 200, 100, 24, 2835, 2835,
                                         [](int x, int) { return x < 100 ? 0 : 255; })));
     dialog.show();
@@ -440,7 +456,7 @@ TEST(BitmapDialog, GrabOfAHalfBlackPicture)
     dialog.hide();
 
     // A picture dark in its upper half draws dark in the upper half on the right.
-    CBitmapDialog upper(*CDatabaseClient::GetInstance());
+    CBitmapDialog upper(own.client);
     ASSERT_TRUE(upper.LoadDib(WriteBmp(root, "upper.bmp", 100, 100, 24, 2835, 2835,
                                        [](int, int y) { return y < 50 ? 0 : 255; })));
     upper.show();
