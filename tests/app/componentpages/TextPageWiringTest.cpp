@@ -17,9 +17,9 @@
 
 namespace {
 
-class OpenPanel : public CLayoutEditGraphDialog {
+class OpenTextPanel : public CLayoutEditGraphDialog {
 public:
-    explicit OpenPanel(const qx::shell::AppServices& services) : CLayoutEditGraphDialog(services) {}
+    explicit OpenTextPanel(const qx::shell::AppServices& services) : CLayoutEditGraphDialog(services) {}
     using CLayoutEditGraphDialog::OnInitDialog;
 };
 
@@ -35,7 +35,7 @@ protected:
 TEST_F(TextPageWiring, ATextSelectedShowsTheTextPageAndEditingOpensTheWindow)
 {
     qx::program::InstallEditorToolWindows();
-    OpenPanel panel(services);
+    OpenTextPanel panel(services);
     panel.OnInitDialog();
     CGraphPropertyContainer* host = panel.GetToolWindows().GetContainer();
     ASSERT_NE(dynamic_cast<CGraphTextPP*>(host->GetPage(CGraphPropertyContainer::kText)), nullptr);

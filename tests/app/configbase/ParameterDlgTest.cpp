@@ -57,7 +57,7 @@ struct ChangeLog final : qx::test::QuietFileManager {
     std::vector<std::string> calls;
 };
 
-std::string TextOf(const QWidget* control)
+std::string ControlText(const QWidget* control)
 {
     return control ? qx::ui::ToUtf8(qx::ui::GetWindowText(*control)) : std::string("<none>");
 }
@@ -175,13 +175,13 @@ TEST_F(ParameterDlgTest, ApplyStoresTheEditedLevelOnBothSides)
     CParameterDlg dialog(Services(), "P1");
     dialog.show();
     QApplication::processEvents();
-    EXPECT_EQ(TextOf(FindControl(&dialog, 12273)), "Schließen");
+    EXPECT_EQ(ControlText(FindControl(&dialog, 12273)), "Schließen");
     EXPECT_FALSE(FindControl(&dialog, 12272)->isEnabled());
-    EXPECT_EQ(TextOf(FindControl(&dialog, 12138)), "Der Parametersatz hat 1 Indexstufen");
+    EXPECT_EQ(ControlText(FindControl(&dialog, 12138)), "Der Parametersatz hat 1 Indexstufen");
 
     Type(dialog, CParameterDlg::IDC_JUMP_DELAY, "400");
     Type(dialog, CParameterDlg::IDC_INTENSITY, "42");
-    EXPECT_EQ(TextOf(FindControl(&dialog, 12273)), "Abbrechen");
+    EXPECT_EQ(ControlText(FindControl(&dialog, 12273)), "Abbrechen");
     EXPECT_TRUE(FindControl(&dialog, 12272)->isEnabled());
     EXPECT_TRUE(FindControl(&dialog, 12274)->isEnabled());
 
@@ -190,7 +190,7 @@ TEST_F(ParameterDlgTest, ApplyStoresTheEditedLevelOnBothSides)
     EXPECT_EQ(qx::test::ServerProperty(*fileControl, "PSet", "P1", "MarkingIntensity"), "42");
     EXPECT_EQ(LocalValue("JumpDelay"), "400");
     EXPECT_NE(std::find(files.calls.begin(), files.calls.end(), "OnObjectChanged(PSet, P1)"), files.calls.end());
-    EXPECT_EQ(TextOf(FindControl(&dialog, 12273)), "Schließen");
+    EXPECT_EQ(ControlText(FindControl(&dialog, 12273)), "Schließen");
     EXPECT_FALSE(FindControl(&dialog, 12274)->isEnabled());
 }
 
@@ -285,7 +285,7 @@ TEST_F(ParameterDlgTest, AddAndRemoveLevels)
     EXPECT_EQ(LocalP1()->GetCount(), 4);
     EXPECT_EQ(qx::test::ServerProperty(*fileControl, "PSet", "P1", "MaxUsedIndex"), "4");
     // The new last level is a copy of the one shown when it was added.
-    EXPECT_EQ(TextOf(FindControl(&dialog, CParameterDlg::IDC_JUMP_DELAY)), "222");
+    EXPECT_EQ(ControlText(FindControl(&dialog, CParameterDlg::IDC_JUMP_DELAY)), "222");
     LocalP1()->SetAttribute("ActualIndex", "4");
     EXPECT_EQ(LocalValue("JumpDelay"), "222");
 
@@ -312,11 +312,11 @@ TEST_F(ParameterDlgTest, FieldRulesInTheDialog)
     ModalHost::Expect(qx::ui::IDOK);
     Type(dialog, CParameterDlg::IDC_QSWITCH, "30");
     EXPECT_NE(ModalHost::Log().back().text.find(" 19,"), std::string::npos);
-    EXPECT_EQ(TextOf(FindControl(&dialog, CParameterDlg::IDC_QSWITCH)), "19.000");
+    EXPECT_EQ(ControlText(FindControl(&dialog, CParameterDlg::IDC_QSWITCH)), "19.000");
 
     // Letters in the grey value bring the working value back; FPS moves its slider.
     Type(dialog, CParameterDlg::IDC_GREY, "ab");
-    EXPECT_EQ(TextOf(FindControl(&dialog, CParameterDlg::IDC_GREY)), qx::FormatInt(dialog.GetWorking().grey));
+    EXPECT_EQ(ControlText(FindControl(&dialog, CParameterDlg::IDC_GREY)), qx::FormatInt(dialog.GetWorking().grey));
     Type(dialog, CParameterDlg::IDC_FPS, "1.25");
     EXPECT_EQ(FindControl<QSlider>(&dialog, CParameterDlg::IDC_FPS_SLIDER)->value(), 125);
 }
@@ -426,7 +426,7 @@ TEST_F(ParameterDlgTest, CwLevelKeepsItsFrequencyWhenWritten)
                          CParameterDlg::IDC_QSWITCH_SLIDER})
         EXPECT_FALSE(FindControl(&dialog, id)->isEnabled()) << id;
     std::string defaultFrequency = qx::test::ServerProperty(*fileControl, "PSet", "P1", "DefaultLaserFrequency");
-    EXPECT_EQ(TextOf(FindControl(&dialog, CParameterDlg::IDC_FREQUENCY)), defaultFrequency);
+    EXPECT_EQ(ControlText(FindControl(&dialog, CParameterDlg::IDC_FREQUENCY)), defaultFrequency);
     Type(dialog, CParameterDlg::IDC_JUMP_DELAY, "310");
     Click(dialog, CParameterDlg::IDC_APPLY);
     EXPECT_EQ(qx::test::ServerProperty(*fileControl, "PSet", "P1", "JumpDelay"), "310");
@@ -471,7 +471,7 @@ TEST_F(ParameterDlgTest, MixedJobListsTheLevelsOfEverySet)
     Q_EMIT levels->activated(2);
     EXPECT_EQ(dialog.GetOpenSetName(), "B");
     EXPECT_EQ(dialog.GetCurrentLevel(), 1);
-    EXPECT_EQ(TextOf(FindControl(&dialog, CParameterDlg::IDC_JUMP_DELAY)), "777");
+    EXPECT_EQ(ControlText(FindControl(&dialog, CParameterDlg::IDC_JUMP_DELAY)), "777");
 
     const auto pages = dialog.LevelPrintPages({"1", "3"});
     ASSERT_EQ(pages.size(), 2u);
@@ -539,8 +539,8 @@ TEST_F(ParameterDlgTest, RefreshShowsWhatTheDatabaseHoldsNow)
     Type(dialog, CParameterDlg::IDC_JUMP_DELAY, "401");
     ASSERT_TRUE(Client().SetParameterSetValue("P1", 1, "JumpDelay", "1234"));
     static_cast<qx::shell::IParameterDialog&>(dialog).ReloadValues();
-    EXPECT_EQ(TextOf(FindControl(&dialog, CParameterDlg::IDC_JUMP_DELAY)), "1234");
-    EXPECT_EQ(TextOf(FindControl(&dialog, 12273)), "Schließen");
+    EXPECT_EQ(ControlText(FindControl(&dialog, CParameterDlg::IDC_JUMP_DELAY)), "1234");
+    EXPECT_EQ(ControlText(FindControl(&dialog, 12273)), "Schließen");
     EXPECT_FALSE(FindControl(&dialog, CParameterDlg::IDC_APPLY)->isEnabled());
 }
 
@@ -598,7 +598,7 @@ TEST_F(ParameterDlgTest, OpenedForTheJobApplyMakesThePickedSetTheJobs)
     Q_EMIT sets->activated(p2);
     // Another set picked: OK and Apply on, Cancel still "Schließen".
     EXPECT_TRUE(FindControl(&dialog, CParameterDlg::IDC_APPLY)->isEnabled());
-    EXPECT_EQ(TextOf(FindControl(&dialog, 12273)), "Schließen");
+    EXPECT_EQ(ControlText(FindControl(&dialog, 12273)), "Schließen");
     Click(dialog, CParameterDlg::IDC_APPLY);
     EXPECT_EQ(Client().GetJobParameterSet("J1"), "P2");
 }
@@ -659,10 +659,10 @@ TEST_F(ParameterDlgTest, InchesShowAndKeepTheStoredValues)
     CParameterDlg dialog(Services(), "P1");
     dialog.show();
     QApplication::processEvents();
-    EXPECT_EQ(TextOf(FindControl(&dialog, CParameterDlg::IDC_JUMP_SPEED)), "100.000");
-    EXPECT_EQ(TextOf(FindControl(&dialog, 12156)), "in/s");
-    EXPECT_EQ(TextOf(FindControl(&dialog, 12158)), "in");
-    EXPECT_EQ(TextOf(FindControl(&dialog, CParameterDlg::IDC_LINE_WIDTH)), "0.01000");
+    EXPECT_EQ(ControlText(FindControl(&dialog, CParameterDlg::IDC_JUMP_SPEED)), "100.000");
+    EXPECT_EQ(ControlText(FindControl(&dialog, 12156)), "in/s");
+    EXPECT_EQ(ControlText(FindControl(&dialog, 12158)), "in");
+    EXPECT_EQ(ControlText(FindControl(&dialog, CParameterDlg::IDC_LINE_WIDTH)), "0.01000");
     Type(dialog, CParameterDlg::IDC_MARK_DELAY, "5");
     Click(dialog, CParameterDlg::IDC_APPLY);
     EXPECT_EQ(qx::test::ServerProperty(*fileControl, "PSet", "P1", "vJump"), "2540");
@@ -675,7 +675,7 @@ TEST_F(ParameterDlgTest, WithoutDatabaseOrJobTheDialogSaysSo)
     ModalHost::Reset();
     ModalHost::Expect(ModalAnswer{-1, {}, [](QWidget& shown) {
                                       // The starting values, none of them out of range.
-                                      EXPECT_EQ(TextOf(FindControl(&shown, CParameterDlg::IDC_JUMP_DELAY)), "300");
+                                      EXPECT_EQ(ControlText(FindControl(&shown, CParameterDlg::IDC_JUMP_DELAY)), "300");
                                       Click(shown, CParameterDlg::IDC_CANCEL);
                                   }});
     ModalHost::Expect(qx::ui::IDOK);

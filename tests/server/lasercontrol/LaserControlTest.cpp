@@ -120,6 +120,9 @@ TEST_F(LaserControlTest, StartPauseResumeSendAndStopConnectsToPort2211)
     EXPECT_TRUE(sim->Recorder().Texts("2211", Dir::In).empty());
 
     connection->Disconnect();
+    // The simulator notes the close of the port 2211 connection on its own thread, at any time
+    // after the stop: wait for it, so that the check below sees only what came after.
+    EXPECT_TRUE(WaitForText("2211", Dir::Note, "closed"));
     sim->Recorder().Clear();
     for (auto member : {IActiveLaserControl::Start, IActiveLaserControl::Pause, IActiveLaserControl::Resume,
                         IActiveLaserControl::Stop, IActiveLaserControl::ClearMessageLog}) {

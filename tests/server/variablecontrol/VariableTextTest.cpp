@@ -13,7 +13,7 @@ namespace {
 namespace vt = qx::vartext;
 using Map = std::map<std::string, std::string, std::less<>>;
 
-std::vector<Map> Maps(CPropertyMapList& list)
+std::vector<Map> VariableMaps(CPropertyMapList& list)
 {
     std::vector<Map> maps;
     if (list.StepFirst()) {
@@ -142,7 +142,7 @@ TEST(VariableTextTest, ListReadsEntriesAndUserDates)
         {{"Name", "p"}, {"Type", "Prompt"}, {"Value", "hi"}},
         {{"Type", "ShiftCode"}, {"UserDate", "4:5:6:7:8:9:1:2:3"}},
     };
-    EXPECT_EQ(Maps(list), expected);
+    EXPECT_EQ(VariableMaps(list), expected);
 }
 
 TEST(VariableTextTest, ListFaultsKeepEarlierMaps)

@@ -75,7 +75,7 @@ CQxConfig& TestConfig()
     return config;
 }
 
-std::string Text(unsigned id)
+std::string PageText(unsigned id)
 {
     return CStringWToUtf8(qx::appui::LoadTextW(id));
 }
@@ -398,7 +398,7 @@ TEST_F(SystemPagesTest, PropertiesLoadTheControllersEntriesAndCounters)
     EXPECT_EQ("1234 h", page.GetDlgItemText(Props::IDC_LASER_HOURS)) << "12345 tenths";
     EXPECT_EQ("1 h", page.GetDlgItemText(Props::IDC_PUMP_HOURS)) << "3600 seconds";
     EXPECT_TRUE(WasSent("GetDSTCustomTime:"));
-    EXPECT_EQ(Text(13335), page.GetDlgItemText(Props::IDC_DAYLIGHT)) << "the simulator reports winter time";
+    EXPECT_EQ(PageText(13335), page.GetDlgItemText(Props::IDC_DAYLIGHT)) << "the simulator reports winter time";
     EXPECT_FALSE(page.HasChanges());
     EXPECT_TRUE(page.QueryApplyChanges()) << "nothing changed: no question";
 
@@ -437,14 +437,14 @@ TEST_F(SystemPagesTest, PropertiesLoadTheControllersEntriesAndCounters)
         const QDateTime expected = c.taken ? QDateTime(QDate(2024, 5, 1), QTime(12, 0, 0)) : marker;
         EXPECT_EQ(expected.date(), page.Item<QDateTimeEdit>(Props::IDC_DATE)->date()) << c.answer;
         EXPECT_EQ(expected.time(), page.Item<QDateTimeEdit>(Props::IDC_TIME)->time()) << c.answer;
-        EXPECT_EQ(c.taken ? Text(c.daylight) : "", page.GetDlgItemText(Props::IDC_DAYLIGHT)) << c.answer;
+        EXPECT_EQ(c.taken ? PageText(c.daylight) : "", page.GetDlgItemText(Props::IDC_DAYLIGHT)) << c.answer;
     }
     // A change asked about on leaving the page; No reloads.
     Q_EMIT page.Item<QLineEdit>(Props::IDC_NAME)->textEdited(QStringLiteral("Neu"));
     page.Item<QLineEdit>(Props::IDC_NAME)->setText(QStringLiteral("Neu"));
     ModalHost::Expect(qx::ui::IDNO);
     page.hide();
-    EXPECT_EQ((std::vector<std::string>{Text(13321)}), Boxes());
+    EXPECT_EQ((std::vector<std::string>{PageText(13321)}), Boxes());
     EXPECT_EQ("Linie 3", qx::ui::ToUtf8(page.Item<QLineEdit>(Props::IDC_NAME)->text()));
     EXPECT_FALSE(page.HasChanges());
 }
@@ -482,7 +482,7 @@ TEST_F(SystemPagesTest, PropertiesSaveToTheControllerAndTheLocalCopy)
     own->LaserStatus().SetLaserOperable(true);
     ModalHost::Expect(qx::ui::IDOK);
     page.DispatchCommand(Props::IDC_APPLY);
-    EXPECT_EQ((std::vector<std::string>{Text(6325)}), Boxes());
+    EXPECT_EQ((std::vector<std::string>{PageText(6325)}), Boxes());
     EXPECT_FALSE(WasSent("SetCustomTime:"));
     EXPECT_TRUE(onlineControl->Calls("InsertDbObjectW").empty());
     own->LaserStatus().SetLaserOperable(false);
@@ -523,7 +523,7 @@ TEST_F(SystemPagesTest, PropertiesSaveToTheControllerAndTheLocalCopy)
     page.Item<CIpAddressCtrl>(Props::IDC_IP)->SetAddress("192.168.0.11");
     ModalHost::Expect(qx::ui::IDOK);
     page.DispatchCommand(Props::IDC_APPLY);
-    EXPECT_EQ((std::vector<std::string>{Text(13331)}), Boxes());
+    EXPECT_EQ((std::vector<std::string>{PageText(13331)}), Boxes());
     EXPECT_EQ("192.168.0.11", Server("EEPROM", "IP_ADDR"));
 
     // The program closing with a change: Yes saves, and hiding the page asks no more.
@@ -534,7 +534,7 @@ TEST_F(SystemPagesTest, PropertiesSaveToTheControllerAndTheLocalCopy)
     EXPECT_TRUE(page.QueryApplyChanges());
     EXPECT_EQ("Linie 5", Server("EEPROM", "NAME"));
     page.hide();
-    EXPECT_EQ((std::vector<std::string>{Text(13321)}), Boxes());
+    EXPECT_EQ((std::vector<std::string>{PageText(13321)}), Boxes());
 }
 
 TEST_F(SystemPagesTest, PropertiesRefuseBadAddressesAndDelays)
@@ -559,7 +559,7 @@ TEST_F(SystemPagesTest, PropertiesRefuseBadAddressesAndDelays)
         onlineControl->Clear();
         ModalHost::Expect(qx::ui::IDOK);
         page.DispatchCommand(Props::IDC_APPLY);
-        EXPECT_EQ((std::vector<std::string>{Text(c.message)}), Boxes()) << c.ip << " " << c.mask;
+        EXPECT_EQ((std::vector<std::string>{PageText(c.message)}), Boxes()) << c.ip << " " << c.mask;
         EXPECT_TRUE(onlineControl->Calls("InsertDbObjectW").empty()) << "nothing written";
     }
     page.Item<CIpAddressCtrl>(Props::IDC_IP)->SetAddress("10.0.0.1");
@@ -586,7 +586,7 @@ TEST_F(SystemPagesTest, PropertiesRefuseBadAddressesAndDelays)
     page.Item<QLineEdit>(Props::IDC_POWER_CHANGE)->setText(QStringLiteral("2147.483647"));
     ModalHost::Expect(qx::ui::IDOK);
     page.DispatchCommand(Props::IDC_APPLY);
-    EXPECT_EQ((std::vector<std::string>{Text(13331)}), Boxes()) << "the address changed: restart notice";
+    EXPECT_EQ((std::vector<std::string>{PageText(13331)}), Boxes()) << "the address changed: restart notice";
     ModalHost::Reset();
     EXPECT_EQ("2147.484", Server("Config", "POWER_CHANGE_DELAY")) << "written \"%.3f\"";
     // Not connected: "OTReset:" reports the lost connection.
@@ -596,7 +596,7 @@ TEST_F(SystemPagesTest, PropertiesRefuseBadAddressesAndDelays)
     CConfigurationPage::SetControllerConnection(&idle);
     ModalHost::Expect(qx::ui::IDOK);
     page.DispatchCommand(Props::IDC_RESET_COUNTER);
-    EXPECT_EQ((std::vector<std::string>{Text(13334)}), Boxes());
+    EXPECT_EQ((std::vector<std::string>{PageText(13334)}), Boxes());
     CConfigurationPage::SetControllerConnection(nullptr);
 }
 
@@ -613,7 +613,7 @@ TEST_F(SystemPagesTest, OfflineLaserChoice)
         page.SetProgramFolder(work);
         ModalHost::Expect(qx::ui::IDOK);
         page.show();
-        EXPECT_EQ((std::vector<std::string>{Text(13316)}), Boxes());
+        EXPECT_EQ((std::vector<std::string>{PageText(13316)}), Boxes());
         EXPECT_EQ(0, page.Item<QComboBox>(Props::IDC_LASERS)->count());
         EXPECT_EQ("- - -", page.GetDlgItemText(Props::IDC_LASER_HOURS));
         page.hide();
@@ -642,7 +642,7 @@ TEST_F(SystemPagesTest, OfflineLaserChoice)
 
     ModalHost::Expect(qx::ui::IDOK);
     page.ChooseLaser("Broken");
-    EXPECT_EQ((std::vector<std::string>{Text(11329)}), Boxes());
+    EXPECT_EQ((std::vector<std::string>{PageText(11329)}), Boxes());
     EXPECT_FALSE(page.IsLaserChosen()) << "a failed choice is dropped";
     fileControl->Clear();
     page.Item<QLineEdit>(Props::IDC_STANDBY)->setText(QStringLiteral("600"));
@@ -732,7 +732,7 @@ TEST_F(ProgramPageTest, LanguagesAndResolutions)
     page.DispatchCommand(Program::IDC_APPLY);
     std::u16string product;
     own->Config().GetProductName(product);
-    std::string notice = Text(13300);
+    std::string notice = PageText(13300);
     notice.replace(notice.find("Quorvantix"), 10, CStringWToUtf8(product));
     notice.replace(notice.find("%s"), 2, "English");
     EXPECT_EQ((std::vector<std::string>{notice}), Boxes());
@@ -766,7 +766,7 @@ TEST_F(ProgramPageTest, UnitModeAndSwitches)
     page.Apply();
     std::u16string product;
     own->Config().GetProductName(product);
-    std::string notice = Text(13332);
+    std::string notice = PageText(13332);
     notice.replace(notice.find("Quorvantix"), 10, CStringWToUtf8(product));
     notice.replace(notice.find("%s"), 2, "PC Modus");
     EXPECT_EQ((std::vector<std::string>{notice}), Boxes());
@@ -778,7 +778,7 @@ TEST_F(ProgramPageTest, UnitModeAndSwitches)
     page.Item<QComboBox>(Program::IDC_MODE)->setCurrentIndex(2);
     ModalHost::Expect(qx::ui::IDNO);
     page.hide();
-    EXPECT_EQ((std::vector<std::string>{Text(13321)}), Boxes());
+    EXPECT_EQ((std::vector<std::string>{PageText(13321)}), Boxes());
     EXPECT_EQ(1, page.Item<QComboBox>(Program::IDC_MODE)->currentIndex());
     EXPECT_EQ(1, profile.GetProfileInt("Mode", "Mode", 0));
 }

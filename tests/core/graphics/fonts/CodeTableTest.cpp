@@ -21,7 +21,7 @@ Codes Selected(const std::int32_t* table)
     return codes;
 }
 
-Codes Span(std::uint32_t first, std::uint32_t last)
+Codes CodeSpan(std::uint32_t first, std::uint32_t last)
 {
     Codes codes;
     for (std::uint32_t c = first; c <= last; ++c)
@@ -89,7 +89,7 @@ TEST_F(CodeTableTest, DefaultTableIsBasicLatinInCrLfLines)
     EXPECT_EQ(Selected(qx::GetCodeTable()), Codes{});  // writing leaves the table alone
 
     EXPECT_EQ(ReadDefaultCodeTable(), 95);
-    EXPECT_EQ(Selected(qx::GetCodeTable()), Span(0, 127));
+    EXPECT_EQ(Selected(qx::GetCodeTable()), CodeSpan(0, 127));
 }
 
 TEST_F(CodeTableTest, ReadingTakesHexLinesAndPassesOverTheRest)
@@ -101,7 +101,7 @@ TEST_F(CodeTableTest, ReadingTakesHexLinesAndPassesOverTheRest)
         qx::test::WriteAll(path, "0x41" + e + "00e9" + e + "FFFF" + e + "zz" + e);
         ClearCodeTable();
         EXPECT_EQ(ReadCodeTableFile(path), 2);
-        EXPECT_EQ(Selected(qx::GetCodeTable()), Join(Span(0, 127), {0xE9}));
+        EXPECT_EQ(Selected(qx::GetCodeTable()), Join(CodeSpan(0, 127), {0xE9}));
     }
 }
 
@@ -142,7 +142,7 @@ TEST_F(CodeTableTest, AddingARangeMergesWithTheFile)
     const std::string path = m_dir.file("t.ccl");
     qx::test::WriteAll(path, "0x41\r\n00e9\r\nFFFF\r\nzz\r\n");
     EXPECT_EQ(AddCodeRangeToCodeTable(path, 14), 0);  // Greek
-    const Codes expected = Join(Join(Span(0, 127), {0xE9}), Span(0x370, 0x3FF));
+    const Codes expected = Join(Join(CodeSpan(0, 127), {0xE9}), CodeSpan(0x370, 0x3FF));
     EXPECT_EQ(FileCodes(path), expected);
     EXPECT_EQ(Selected(qx::GetCodeTable()), expected);
 
@@ -165,8 +165,8 @@ TEST_F(CodeTableTest, RangesAndTheirCodes)
     };
     const Row rows[] = {
         {4, {0}},          {6, {0x7F}},    {160, {0xFEFF}},        {166, {0xFFFE}},
-        {167, {}},         {168, {}},      {214, {}},              {5, Span(0x20, 0x7E)},
-        {0, Span(0, 0xFFFE)},
+        {167, {}},         {168, {}},      {214, {}},              {5, CodeSpan(0x20, 0x7E)},
+        {0, CodeSpan(0, 0xFFFE)},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.index);
@@ -210,12 +210,12 @@ TEST_F(CodeTableTest, RangeByName)
         Codes codes;
     };
     const Row rows[] = {
-        {"basic latin", Span(0x20, 0x7E)},
-        {"BASIC LATIN", Span(0x20, 0x7E)},
-        {"no such range", Span(0x20, 0x7E)},
-        {"", Span(0x20, 0x7E)},
-        {"gReek", Span(0x370, 0x3FF)},
-        {"Dingbats", Span(0x2700, 0x27BF)},
+        {"basic latin", CodeSpan(0x20, 0x7E)},
+        {"BASIC LATIN", CodeSpan(0x20, 0x7E)},
+        {"no such range", CodeSpan(0x20, 0x7E)},
+        {"", CodeSpan(0x20, 0x7E)},
+        {"gReek", CodeSpan(0x370, 0x3FF)},
+        {"Dingbats", CodeSpan(0x2700, 0x27BF)},
         {"Signature Mark", {}},
     };
     for (const Row& row : rows) {
@@ -232,11 +232,11 @@ TEST_F(CodeTableTest, WritingARangeKeepsTheProcessTable)
     ResetCodeTable();
     const std::string path = m_dir.file("greek.ccl");
     EXPECT_EQ(WriteCodeTableRange(path, 14), 0);
-    EXPECT_EQ(FileCodes(path), Span(0x370, 0x3FF));
-    EXPECT_EQ(Selected(qx::GetCodeTable()), Span(0, 127));
+    EXPECT_EQ(FileCodes(path), CodeSpan(0x370, 0x3FF));
+    EXPECT_EQ(Selected(qx::GetCodeTable()), CodeSpan(0, 127));
 
     EXPECT_EQ(WriteCodeTableFile(path), 0);
-    EXPECT_EQ(FileCodes(path), Span(0, 127));
+    EXPECT_EQ(FileCodes(path), CodeSpan(0, 127));
 }
 
 TEST_F(CodeTableTest, CallersTableIsAddedTo)
@@ -256,7 +256,7 @@ TEST_F(CodeTableTest, CallersTableIsAddedTo)
     ASSERT_EQ(WriteDefaultCodeTable(def), 0);
     std::vector<std::int32_t> other(qx::kCodeTableSize, 0);
     EXPECT_EQ(ReadDefaultCodeTableInto(other.data()), 95);
-    EXPECT_EQ(Selected(other.data()), Span(0x20, 0x7E));  // no reset for a caller's table
+    EXPECT_EQ(Selected(other.data()), CodeSpan(0x20, 0x7E));  // no reset for a caller's table
 }
 
 TEST_F(CodeTableTest, FailuresLeaveFileAndTableAsTheyWere)
@@ -268,7 +268,7 @@ TEST_F(CodeTableTest, FailuresLeaveFileAndTableAsTheyWere)
     EXPECT_EQ(ReadCodeTableFile(missing), -1);
     EXPECT_EQ(ReadCodeTableFile(m_dir.path().string()), -1);  // a folder
     EXPECT_EQ(ReadCodeTableFile(""), -1);
-    EXPECT_EQ(Selected(qx::GetCodeTable()), Span(0, 127));
+    EXPECT_EQ(Selected(qx::GetCodeTable()), CodeSpan(0, 127));
 
     EXPECT_EQ(ReadCodeTableFileInto(missing, nullptr), -2);
     EXPECT_EQ(ReadCodeTableFileInto(missing, table.data()), -1);
@@ -296,7 +296,7 @@ TEST_F(CodeTableTest, PathWithDefaultAndEmptyTable)
     EXPECT_FALSE(std::filesystem::exists(DefaultPath()));
 
     EXPECT_EQ(GetCodeTablePath(true), DefaultPath());
-    EXPECT_EQ(FileCodes(DefaultPath()), Span(0x20, 0x7E));
+    EXPECT_EQ(FileCodes(DefaultPath()), CodeSpan(0x20, 0x7E));
 
     // An existing file, even an empty one, is kept.
     std::string path;
@@ -306,7 +306,7 @@ TEST_F(CodeTableTest, PathWithDefaultAndEmptyTable)
     EXPECT_EQ(GetCodeTablePath(true), DefaultPath());
     EXPECT_EQ(qx::test::ReadAll(path), "");
     EXPECT_EQ(ReadDefaultCodeTable(), 0);
-    EXPECT_EQ(Selected(qx::GetCodeTable()), Span(0, 127));
+    EXPECT_EQ(Selected(qx::GetCodeTable()), CodeSpan(0, 127));
 }
 
 }  // namespace

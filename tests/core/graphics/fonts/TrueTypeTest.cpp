@@ -29,12 +29,12 @@ void Be32(std::vector<std::uint8_t>& b, std::uint32_t v)
     Be16(b, static_cast<int>(v & 0xFFFF));
 }
 
-struct Segment {
+struct CmapSegment {
     int start, end, delta, rangeOffset;
 };
 
 // A format-4 subtable (big-endian bytes) of the segments and glyph index array.
-std::vector<std::uint8_t> Format4(const std::vector<Segment>& segments, const std::vector<int>& glyphs = {},
+std::vector<std::uint8_t> Format4(const std::vector<CmapSegment>& segments, const std::vector<int>& glyphs = {},
                                   int segCountX2 = -1)
 {
     const int n = static_cast<int>(segments.size());
@@ -53,12 +53,12 @@ std::vector<std::uint8_t> Format4(const std::vector<Segment>& segments, const st
     return b;
 }
 
-struct Record {
+struct CmapRecord {
     int platform, encoding;
     std::vector<std::uint8_t> subtable;
 };
 
-std::vector<std::uint8_t> CmapTable(const std::vector<Record>& records)
+std::vector<std::uint8_t> CmapTable(const std::vector<CmapRecord>& records)
 {
     std::vector<std::uint8_t> b;
     Be16(b, 0);
@@ -85,7 +85,7 @@ std::vector<std::uint16_t> Words(const std::vector<std::uint8_t>& bytes)
     return words;
 }
 
-const Segment kEnd{0xFFFF, 0xFFFF, 1, 0};
+const CmapSegment kEnd{0xFFFF, 0xFFFF, 1, 0};
 
 }  // namespace
 
@@ -93,7 +93,7 @@ TEST(Cmap, EncodingIsThatOfTheFirstMicrosoftRecord)
 {
     const auto sub = Format4({kEnd});
     struct Case {
-        std::vector<Record> records;
+        std::vector<CmapRecord> records;
         int encoding;
     } cases[] = {
         {{{3, 1, sub}, {3, 0, sub}}, 1},
@@ -332,7 +332,7 @@ TEST(NativeOutline, LinesPolygonsAndRefusals)
 
 namespace {
 
-constexpr const char* kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr const char* kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 std::string TempPath(const char* name)
 {
@@ -344,7 +344,7 @@ std::string TempPath(const char* name)
 TEST(SystemFace, CmapLookupsMatchFontTools)
 {
     qx::FontLibrary library;
-    auto face = library.OpenFile(kDejaVu);
+    auto face = library.OpenFile(kDejaVuSans);
     ASSERT_NE(face, nullptr);
     const std::string out = TempPath("qx-cmap-");
     const char* script =
@@ -355,7 +355,7 @@ TEST(SystemFace, CmapLookupsMatchFontTools)
         "with open(sys.argv[2], 'w') as o:\n"
         "    for c, n in sorted(t.cmap.items()):\n"
         "        o.write('%d %d\\n' % (c, f.getGlyphID(n)))\n";
-    const auto run = qx::platform::RunAndWait({"/usr/bin/python3", "-c", script, kDejaVu, out}, std::chrono::seconds(60));
+    const auto run = qx::platform::RunAndWait({"/usr/bin/python3", "-c", script, kDejaVuSans, out}, std::chrono::seconds(60));
     if (!run.started || run.exitCode != 0)
         GTEST_SKIP() << "python3-fonttools is not usable";
     std::map<std::uint32_t, int> expected;

@@ -43,11 +43,11 @@ std::string ContoursRecord(const std::vector<Contour>& contours)
     return out;
 }
 
-const std::vector<Contour> kSquare = {{{-60, -40}, {60, -40}, {60, 40}, {-60, 40}, {-60, -40}}};
+const std::vector<Contour> kLogoSquare = {{{-60, -40}, {60, -40}, {60, 40}, {-60, 40}, {-60, -40}}};
 
 std::string LogoRecord(int width, int height, const std::string& version = "V3.2:" + kUuid + ":")
 {
-    return "L:" + version + std::to_string(width) + ":" + std::to_string(height) + ":" + ContoursRecord(kSquare) +
+    return "L:" + version + std::to_string(width) + ":" + std::to_string(height) + ":" + ContoursRecord(kLogoSquare) +
            kTrailer;
 }
 
@@ -297,15 +297,15 @@ TEST(LogoTest, MalformedCurrentFormFailsTheStream)
     const std::string head = "L:V3.2:" + kUuid + ":";
     const std::string full = LogoRecord(120, 80);
     const std::string rows[] = {
-        head + "abc:80:" + ContoursRecord(kSquare) + kTrailer,
-        head + "70000:80:" + ContoursRecord(kSquare) + kTrailer,
-        head + "-1:80:" + ContoursRecord(kSquare) + kTrailer,
-        head + "120:80:" + ContoursRecord(kSquare).substr(0, 10),
+        head + "abc:80:" + ContoursRecord(kLogoSquare) + kTrailer,
+        head + "70000:80:" + ContoursRecord(kLogoSquare) + kTrailer,
+        head + "-1:80:" + ContoursRecord(kLogoSquare) + kTrailer,
+        head + "120:80:" + ContoursRecord(kLogoSquare).substr(0, 10),
         head + "120:80:\xff\xff\xff\xff",  // negative contour count
         head + "120:80:\x7f\xff\xff\xff",  // count far beyond the input
-        "LLLLLLLL:120:80:" + ContoursRecord(kSquare) + kTrailer,
-        "L:V3.2:" + std::string(60, 'u') + ":120:80:" + ContoursRecord(kSquare) + kTrailer,
-        "L:V" + std::string(60, '9') + ":120:80:" + ContoursRecord(kSquare) + kTrailer,
+        "LLLLLLLL:120:80:" + ContoursRecord(kLogoSquare) + kTrailer,
+        "L:V3.2:" + std::string(60, 'u') + ":120:80:" + ContoursRecord(kLogoSquare) + kTrailer,
+        "L:V" + std::string(60, '9') + ":120:80:" + ContoursRecord(kLogoSquare) + kTrailer,
     };
     for (const std::string& text : rows) {
         SCOPED_TRACE(testing::PrintToString(text.substr(0, 60)));

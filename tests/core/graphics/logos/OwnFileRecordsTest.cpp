@@ -28,7 +28,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string RecordOf(PPersistent& object)
+std::string OwnFileRecordOf(PPersistent& object)
 {
     COStream os;
     object.Store(os);
@@ -47,7 +47,7 @@ struct tm Stamp(int year, int month, int day, int hour, int minute, int second)
     return t;
 }
 
-std::unique_ptr<CPolygroup> Stroke(int x0, int y0, int x1, int y1)
+std::unique_ptr<CPolygroup> StrokeGroup(int x0, int y0, int x1, int y1)
 {
     auto glyph = std::make_unique<CPolygroup>(nullptr, 5);
     glyph->BeginContour(x0, y0);
@@ -74,9 +74,9 @@ void Fill(CPerDatabase& db)
 {
     auto stroke = std::make_unique<CCFont>(&db);
     stroke->SetMetrics(1000, 200, 0);
-    stroke->SetElement(32, Stroke(0, 0, 0, 0), 500);
-    stroke->SetElement(65, Stroke(0, -100, 300, 700), 600);
-    stroke->SetElement(66, Stroke(10, 0, 200, 650), 610);
+    stroke->SetElement(32, StrokeGroup(0, 0, 0, 0), 500);
+    stroke->SetElement(65, StrokeGroup(0, -100, 300, 700), 600);
+    stroke->SetElement(66, StrokeGroup(10, 0, 200, 650), 610);
     stroke->SetLoaded(true);
     stroke->SetTimeStamp(Stamp(2024, 6, 12, 10, 5, 7));
     ASSERT_TRUE(db.InsertEntry(stroke.release(), "Font", "STAND-1L"));
@@ -92,7 +92,7 @@ void Fill(CPerDatabase& db)
 
     auto logo = std::make_unique<CLogo>(&db);
     const std::string body = "L:V3.2:a0123abcd-0000-4000-8000-00000000beef:120:80:" +
-                             RecordOf(*Stroke(-60, -40, 60, 40)) + "V1.1:121:11:30:23:59:58:";
+                             OwnFileRecordOf(*StrokeGroup(-60, -40, 60, 40)) + "V1.1:121:11:30:23:59:58:";
     CIStream in(body);
     logo->ReadBody(in);
     ASSERT_FALSE(in.fail());
@@ -123,7 +123,7 @@ std::map<std::string, std::string> Records(const CPerDatabase& db)
     for (const char* category : {"Font", "Logo", "Config"})
         for (const char* name : {"STAND-1L", "Outline Sans", "Star", "Pixels", "Drawing", "Note"})
             if (PPersistent* object = db.GetEntry(category, name))
-                records[std::string(category) + "/" + name] = RecordOf(*object);
+                records[std::string(category) + "/" + name] = OwnFileRecordOf(*object);
     return records;
 }
 
@@ -202,7 +202,7 @@ TEST(OwnFileRecords, SavedAndReadAgainTheyStayByteForByte)
         ExpectSame(Records(reads[round]), records);
         source = &reads[round];
     }
-    const std::string font = RecordOf(*reads[2].GetEntry("Font", "STAND-1L"));
+    const std::string font = OwnFileRecordOf(*reads[2].GetEntry("Font", "STAND-1L"));
     EXPECT_EQ(font.substr(font.size() - 21), "V1.1:124:5:12:10:5:7:");
 }
 

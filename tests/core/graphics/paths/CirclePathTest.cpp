@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr float kPi = std::numbers::pi_v<float>;
+constexpr float kCirclePi = std::numbers::pi_v<float>;
 constexpr float kTol = 1e-4f;
 
 struct GlyphSpec {
@@ -87,7 +87,7 @@ TEST(CirclePathTest, NegativeAnglesGetAFullTurn)
     struct Case {
         float given;
         float stored;
-    } cases[] = {{-kPi / 2.0f, 3.0f * kPi / 2.0f}, {kPi / 4.0f, kPi / 4.0f}, {0.0f, 0.0f}, {-kPi, kPi}};
+    } cases[] = {{-kCirclePi / 2.0f, 3.0f * kCirclePi / 2.0f}, {kCirclePi / 4.0f, kCirclePi / 4.0f}, {0.0f, 0.0f}, {-kCirclePi, kCirclePi}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.given);
         CCirclePath path(c.given, c.given, 1.0f, 0.0f, CPointF(), 1.0f, 0, 1, CTransMatrix());
@@ -100,9 +100,9 @@ TEST(CirclePathTest, NegativeAnglesGetAFullTurn)
 // full circle (equal angles) of radius 10.
 TEST(CirclePathTest, AlignmentSetsTheStartAngle)
 {
-    const float start = kPi / 2.0f;
+    const float start = kCirclePi / 2.0f;
     const float length = 3.6f;
-    const float span = 2.0f * kPi;  // equal start and end angles
+    const float span = 2.0f * kCirclePi;  // equal start and end angles
     const float spare = span * (1.0f - length / (10.0f * span));
     struct Case {
         int direction;
@@ -153,14 +153,14 @@ TEST(CirclePathTest, LongTextIsCompressedInEveryModeAndFitStretchesShortText)
         int mode;
         float q;
     } cases[] = {
-        {0.5f, 0, 0.5f * kPi / 2.0f / 3.6f}, {0.5f, 1, 0.5f * kPi / 2.0f / 3.6f},
-        {0.5f, 2, 0.5f * kPi / 2.0f / 3.6f}, {0.5f, 3, 0.5f * kPi / 2.0f / 3.6f},
-        {0.5f, 4, 0.5f * kPi / 2.0f / 3.6f}, {10.0f, 0, 10.0f * kPi / 2.0f / 3.6f},
+        {0.5f, 0, 0.5f * kCirclePi / 2.0f / 3.6f}, {0.5f, 1, 0.5f * kCirclePi / 2.0f / 3.6f},
+        {0.5f, 2, 0.5f * kCirclePi / 2.0f / 3.6f}, {0.5f, 3, 0.5f * kCirclePi / 2.0f / 3.6f},
+        {0.5f, 4, 0.5f * kCirclePi / 2.0f / 3.6f}, {10.0f, 0, 10.0f * kCirclePi / 2.0f / 3.6f},
         {10.0f, 1, 1.0f},                    {10.0f, 3, 1.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "radius " << c.radius << " mode " << c.mode);
-        Ring ring(MakeRing(kPi, kPi / 2.0f, c.radius, 0, c.mode));
+        Ring ring(MakeRing(kCirclePi, kCirclePi / 2.0f, c.radius, 0, c.mode));
         for (int i = 0; i < 3; ++i)
             ring.Add({500});
         ring.Path().Update(1, 0.0f, nullptr);
@@ -177,11 +177,11 @@ TEST(CirclePathTest, LongTextIsCompressedInEveryModeAndFitStretchesShortText)
 TEST(CirclePathTest, CombiningMarks)
 {
     // A trailing mark leaves the angle where the last letter ended.
-    Ring plain(MakeRing(kPi / 2.0f, 0.0f, 10.0f, 0, 1));
+    Ring plain(MakeRing(kCirclePi / 2.0f, 0.0f, 10.0f, 0, 1));
     plain.Add({500});
     plain.Add({300});
     plain.Path().Update(1, 0.0f, nullptr);
-    Ring marked(MakeRing(kPi / 2.0f, 0.0f, 10.0f, 0, 1));
+    Ring marked(MakeRing(kCirclePi / 2.0f, 0.0f, 10.0f, 0, 1));
     marked.Add({500});
     marked.Add({300});
     marked.Add({700, true});
@@ -192,7 +192,7 @@ TEST(CirclePathTest, CombiningMarks)
     EXPECT_EQ(marked.Path().GetGlyphCount(), 2);
 
     // A last letter narrower than the marks before it counts with their widest advance.
-    Ring before(MakeRing(kPi / 2.0f, 0.0f, 10.0f, 0, 1));
+    Ring before(MakeRing(kCirclePi / 2.0f, 0.0f, 10.0f, 0, 1));
     before.Add({500});
     before.Add({600, true});
     before.Add({700, true});
@@ -204,7 +204,7 @@ TEST(CirclePathTest, CombiningMarks)
 
 TEST(CirclePathTest, RecountIsRepeatable)
 {
-    Ring ring(MakeRing(kPi / 2.0f, 0.0f, 10.0f, 1, 3));
+    Ring ring(MakeRing(kCirclePi / 2.0f, 0.0f, 10.0f, 1, 3));
     ring.Add({500});
     ring.Add({400, true});
     ring.Add({300}, 4.0f);
@@ -225,8 +225,8 @@ TEST(CirclePathTest, BlockWithOneGlyphIsLaidOutAsLeft)
 {
     for (int glyphs : {1, 2}) {
         SCOPED_TRACE(glyphs);
-        Ring block(MakeRing(kPi / 2.0f, 0.0f, 10.0f, 0, 4));
-        Ring left(MakeRing(kPi / 2.0f, 0.0f, 10.0f, 0, 1));
+        Ring block(MakeRing(kCirclePi / 2.0f, 0.0f, 10.0f, 0, 4));
+        Ring left(MakeRing(kCirclePi / 2.0f, 0.0f, 10.0f, 0, 1));
         for (int i = 0; i < glyphs; ++i) {
             block.Add({500});
             left.Add({500});
@@ -249,24 +249,24 @@ TEST(CirclePathTest, BlockWithOneGlyphIsLaidOutAsLeft)
 TEST(CirclePathTest, AnchorLandsOnTheArcUnderThePathTransform)
 {
     const CTransMatrix transform(2.0f, 0.0f, 0.0f, 2.0f, 5.0f, 7.0f);
-    Ring ring(MakeRing(kPi / 3.0f, 0.0f, 10.0f, 0, 1, transform));
+    Ring ring(MakeRing(kCirclePi / 3.0f, 0.0f, 10.0f, 0, 1, transform));
     ring.Add({500, false, 120, -80});
     ring.Path().Update(1, 0.0f, nullptr);
     float x = 0.0f;
     float y = 0.0f;
     ring.AnchorPoint(0, x, y);
-    EXPECT_NEAR(x, 5.0f + 2.0f * 10.0f * std::cos(kPi / 3.0f), kTol);
-    EXPECT_NEAR(y, 7.0f + 2.0f * 10.0f * std::sin(kPi / 3.0f), kTol);
+    EXPECT_NEAR(x, 5.0f + 2.0f * 10.0f * std::cos(kCirclePi / 3.0f), kTol);
+    EXPECT_NEAR(y, 7.0f + 2.0f * 10.0f * std::sin(kCirclePi / 3.0f), kTol);
     // Tangential: the glyph's x axis runs clockwise along the circle.
     const CTransMatrix& m = *ring.Record(0).GetMatrix();
     const float chordAngle = std::acos(1.0f - 1.2f * 1.2f / 200.0f);
-    ExpectAngle(std::atan2(m.a21, m.a11), kPi / 3.0f - chordAngle / 2.0f - kPi / 2.0f);
+    ExpectAngle(std::atan2(m.a21, m.a11), kCirclePi / 3.0f - chordAngle / 2.0f - kCirclePi / 2.0f);
 }
 
 TEST(CirclePathTest, ChordLongerThanTheDiameterTakesAQuarterTurn)
 {
     // One glyph of 5.2 mm (with spacing) on a circle of radius 1.
-    Ring ring(MakeRing(kPi / 2.0f, kPi / 2.0f, 1.0f, 0, 1));
+    Ring ring(MakeRing(kCirclePi / 2.0f, kCirclePi / 2.0f, 1.0f, 0, 1));
     ring.Add({1000}, 5.0f);
     ring.Path().Update(1, 0.0f, nullptr);
     EXPECT_NEAR(ring.Path().GetEndPoint().x, std::cos(0.0f), kTol);
@@ -275,7 +275,7 @@ TEST(CirclePathTest, ChordLongerThanTheDiameterTakesAQuarterTurn)
 
 TEST(CirclePathTest, LayoutSteps)
 {
-    Ring ring(MakeRing(kPi / 2.0f, 0.0f, 10.0f, 0, 1));
+    Ring ring(MakeRing(kCirclePi / 2.0f, 0.0f, 10.0f, 0, 1));
     ring.Add({500});
     ring.Path().Update(0, 0.5f, nullptr);
     EXPECT_EQ(ring.Path().GetMeasuredState(), PDrawingPath::kStateChanged);

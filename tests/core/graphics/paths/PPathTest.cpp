@@ -31,7 +31,7 @@ using qx::test::CStandInItem;
 namespace {
 
 // The drawing calls only (no parameter or option calls).
-std::vector<std::string> Strokes(const CCallLogDC& dc)
+std::vector<std::string> PathStrokes(const CCallLogDC& dc)
 {
     std::vector<std::string> lines;
     for (const auto& call : dc.Calls())
@@ -85,7 +85,7 @@ TEST_F(PathTest, TwoDrawsRenderOnceAndReplayTheSameCalls)
     DrawOnce();
     EXPECT_EQ(m_item.m_iDraws, 1);
     EXPECT_EQ(m_dc.Lines(), first);
-    EXPECT_EQ(Strokes(m_dc), (std::vector<std::string>{"MoveTo 100 0 2", "LineTo 1100 500"}));
+    EXPECT_EQ(PathStrokes(m_dc), (std::vector<std::string>{"MoveTo 100 0 2", "LineTo 1100 500"}));
     EXPECT_FALSE(m_path.IsChanged());
     EXPECT_TRUE(m_path.IsDrawn());
     EXPECT_EQ(m_dc.CallsNamed("SetObjectIds").at(0).text, "SetObjectIds a-uid|Text 2");
@@ -102,23 +102,23 @@ TEST_F(PathTest, ADrawnRecordKeepsOnlyTheRoomItsRecordingFills)
     EXPECT_LE(recording.GetValueCapacity(), 9u + 3u * recording.GetOperationCount());
     EXPECT_LE(recording.GetObjectCapacity(), 9u + recording.GetOperationCount());
     // The trimmed recording still replays as it was recorded.
-    const std::vector<std::string> first = Strokes(m_dc);
+    const std::vector<std::string> first = PathStrokes(m_dc);
     DrawOnce();
     EXPECT_EQ(m_item.m_iDraws, 1);
-    EXPECT_EQ(Strokes(m_dc), first);
+    EXPECT_EQ(PathStrokes(m_dc), first);
 }
 
 TEST_F(PathTest, MoveUnderScaledOuterTransformShiftsTheRecording)
 {
     const CTransMatrix outer = Scaled(0.5f);
     DrawOnce(outer);
-    ASSERT_EQ(Strokes(m_dc), (std::vector<std::string>{"MoveTo 50 0 2", "LineTo 550 250"}));
+    ASSERT_EQ(PathStrokes(m_dc), (std::vector<std::string>{"MoveTo 50 0 2", "LineTo 550 250"}));
 
     m_path.SetPosition(m_path.GetMatrix()->tx + 10, m_path.GetMatrix()->ty);
     EXPECT_FALSE(m_path.IsChanged());
     DrawOnce(outer);
     EXPECT_EQ(m_item.m_iDraws, 1);
-    EXPECT_EQ(Strokes(m_dc), (std::vector<std::string>{"MoveTo 55 0 2", "LineTo 555 250"}));
+    EXPECT_EQ(PathStrokes(m_dc), (std::vector<std::string>{"MoveTo 55 0 2", "LineTo 555 250"}));
 }
 
 TEST_F(PathTest, SetMatrixShiftsOnlyForANewTranslation)
@@ -155,7 +155,7 @@ TEST_F(PathTest, SetMatrixShiftsOnlyForANewTranslation)
         DrawOnce(Scaled(0.5f));
         EXPECT_EQ(m_item.m_iDraws, row.renders ? 2 : 1);
         if (!row.strokes.empty()) {
-            EXPECT_EQ(Strokes(m_dc), row.strokes);
+            EXPECT_EQ(PathStrokes(m_dc), row.strokes);
         }
         EXPECT_EQ(*m_path.GetMatrix(), row.matrix);
     }
@@ -166,12 +166,12 @@ TEST_F(PathTest, ProjectionIgnoresTheOffsetAndNeverShifts)
     m_path.Init(OnPlane(CTransMatrix(1, 0, 0, 1, 100, 0)), &m_item, ParamRef::Object(&m_parameter), 1, 0, 0,
                 false, false, nullptr, 0, ParamRef());
     DrawOnce();
-    const std::vector<std::string> plain = Strokes(m_dc);
+    const std::vector<std::string> plain = PathStrokes(m_dc);
 
     m_path.SetOffset(5000, 0);
     DrawOnce();
     EXPECT_EQ(m_item.m_iDraws, 2);
-    EXPECT_EQ(Strokes(m_dc), plain);
+    EXPECT_EQ(PathStrokes(m_dc), plain);
 
     float x = 0, y = 0;
     m_path.GetPosition(x, y);
@@ -215,13 +215,13 @@ TEST_F(PathTest, ProjectionStaysTheRecordsOwnThroughEveryChange)
 
     // It draws as a record made there with the projection.
     DrawOnce();
-    const std::vector<std::string> moved = Strokes(m_dc);
+    const std::vector<std::string> moved = PathStrokes(m_dc);
     const CTransMatrix there = OnPlane(CTransMatrix(3, 0, 0, 3, 500, 60));
     PPath fresh;
     fresh.Init(there, &m_item, ParamRef::Object(&m_parameter), 1, 0, 0, false, false, nullptr, 0, ParamRef());
     CCallLogDC dc;
     fresh.Draw(&dc, nullptr, false, true);
-    EXPECT_EQ(Strokes(dc), moved);
+    EXPECT_EQ(PathStrokes(dc), moved);
 
     // An assigned copy has its own; Init with a plain transform drops it.
     PPath copy;
@@ -240,7 +240,7 @@ TEST_F(PathTest, OffsetMovesTheItemWithoutProjection)
 {
     m_path.SetOffset(5, 7);
     DrawOnce(Scaled(2.0f));
-    EXPECT_EQ(Strokes(m_dc), (std::vector<std::string>{"MoveTo 210 14 2", "LineTo 2210 1014"}));
+    EXPECT_EQ(PathStrokes(m_dc), (std::vector<std::string>{"MoveTo 210 14 2", "LineTo 2210 1014"}));
 }
 
 TEST_F(PathTest, RefreshDrawsNothingUnlessNeeded)
@@ -263,7 +263,7 @@ TEST_F(PathTest, RefreshDrawsNothingUnlessNeeded)
     m_path.SetChanged(true);
     m_path.Refresh(&m_dc);
     EXPECT_EQ(m_item.m_iDraws, 2);
-    EXPECT_EQ(Strokes(m_dc), (std::vector<std::string>{"MoveTo 50 0 2", "LineTo 550 250"}));
+    EXPECT_EQ(PathStrokes(m_dc), (std::vector<std::string>{"MoveTo 50 0 2", "LineTo 550 250"}));
 }
 
 TEST(PathStaleness, WhatMakesTheRecordingStale)
@@ -559,7 +559,7 @@ TEST_F(PathTest, CopyGivesADeepOwningRecord)
     CCallLogDC dc;
     const CTransMatrix outer = Scaled(0.5f);
     copy.Draw(&dc, &outer, false, true);
-    EXPECT_EQ(Strokes(dc), Strokes(m_dc));
+    EXPECT_EQ(PathStrokes(dc), PathStrokes(m_dc));
     EXPECT_EQ(static_cast<CStandInItem*>(copy.GetItem())->m_iDraws, 1);
 
     PPath& same = copy;
@@ -697,7 +697,7 @@ TEST_F(PathTest, AssignmentIntoAnOwningRecordFreesWhatItOwned)
     // The old recording showed the old item; the copy draws its own.
     dc.Clear();
     target.Draw(&dc, nullptr, false, true);
-    EXPECT_EQ(Strokes(dc), (std::vector<std::string>{"MoveTo 0 0 2", "LineTo 30 40"}));
+    EXPECT_EQ(PathStrokes(dc), (std::vector<std::string>{"MoveTo 0 0 2", "LineTo 30 40"}));
     EXPECT_EQ(target.GetItem()->GetKind(), ItemKind::Polygroup);
     EXPECT_EQ(target.GetDrawOptions(), nullptr);
     EXPECT_EQ(target.GetCachedParameter(), nullptr);

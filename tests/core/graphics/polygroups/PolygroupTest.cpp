@@ -61,7 +61,7 @@ std::string BigEndian(std::initializer_list<int64_t> words)
 }
 
 // One 5-byte MCL record.
-std::string Mcl(int type, int x, int y)
+std::string PolyMcl(int type, int x, int y)
 {
     return Bytes({type, x & 0xFF, (x >> 8) & 0xFF, y & 0xFF, (y >> 8) & 0xFF});
 }
@@ -364,22 +364,22 @@ TEST(Polygroup, ReadMclResults)
         int result;
         Contours contours;
     } cases[] = {
-        {"move, draw, draw", Mcl(1, 10, 10) + Mcl(3, 20, 10) + Mcl(3, 20, 20), 20, {{{10, 10}, {20, 10}, {20, 20}}}},
-        {"draw, then a move and a stop byte", Mcl(1, 10, 10) + Mcl(3, 20, 10) + Mcl(1, 30, 0) + Bytes({0}), 30,
+        {"move, draw, draw", PolyMcl(1, 10, 10) + PolyMcl(3, 20, 10) + PolyMcl(3, 20, 20), 20, {{{10, 10}, {20, 10}, {20, 20}}}},
+        {"draw, then a move and a stop byte", PolyMcl(1, 10, 10) + PolyMcl(3, 20, 10) + PolyMcl(1, 30, 0) + Bytes({0}), 30,
          {{{10, 10}, {20, 10}}}},
-        {"moves only, then a stop byte", Mcl(1, 10, 10) + Mcl(1, 20, 10) + Mcl(1, 30, 0) + Bytes({0}), 30, {}},
-        {"a single move", Mcl(1, 10, 10), -1, {}},
-        {"ends right after the first draw", Mcl(1, 10, 10) + Mcl(3, 20, 10), -1, {{{10, 10}, {20, 10}}}},
-        {"final x is -1", Mcl(1, 0, 0) + Mcl(3, -1, 5) + Mcl(5, 0, 0), -1, {{{0, 0}, {-1, 5}}}},
+        {"moves only, then a stop byte", PolyMcl(1, 10, 10) + PolyMcl(1, 20, 10) + PolyMcl(1, 30, 0) + Bytes({0}), 30, {}},
+        {"a single move", PolyMcl(1, 10, 10), -1, {}},
+        {"ends right after the first draw", PolyMcl(1, 10, 10) + PolyMcl(3, 20, 10), -1, {{{10, 10}, {20, 10}}}},
+        {"final x is -1", PolyMcl(1, 0, 0) + PolyMcl(3, -1, 5) + PolyMcl(5, 0, 0), -1, {{{0, 0}, {-1, 5}}}},
         {"empty input", std::string(), 0, {}},
-        {"a byte outside 1..5 first", Bytes({7}) + Mcl(1, 1, 1), 0, {}},
-        {"record cut short", Mcl(1, 10, 10) + Mcl(3, 20, 10) + Bytes({3, 1}), -1, {{{10, 10}, {20, 10}}}},
+        {"a byte outside 1..5 first", Bytes({7}) + PolyMcl(1, 1, 1), 0, {}},
+        {"record cut short", PolyMcl(1, 10, 10) + PolyMcl(3, 20, 10) + Bytes({3, 1}), -1, {{{10, 10}, {20, 10}}}},
         {"relative records, repeated point dropped",
-         Mcl(2, 5, 5) + Mcl(4, 10, 0) + Mcl(4, 0, 0) + Mcl(2, 1, 1) + Mcl(4, 0, -6) + Bytes({0}), 16,
+         PolyMcl(2, 5, 5) + PolyMcl(4, 10, 0) + PolyMcl(4, 0, 0) + PolyMcl(2, 1, 1) + PolyMcl(4, 0, -6) + Bytes({0}), 16,
          {{{5, 5}, {15, 5}}, {{16, 6}, {16, 0}}}},
-        {"draw before any move starts at the origin", Mcl(3, 4, 4) + Mcl(3, 8, 0) + Bytes({0}), 8,
+        {"draw before any move starts at the origin", PolyMcl(3, 4, 4) + PolyMcl(3, 8, 0) + Bytes({0}), 8,
          {{{0, 0}, {4, 4}, {8, 0}}}},
-        {"coordinates wrap at 16 bits", Mcl(1, 32767, 0) + Mcl(4, 1, 0) + Bytes({0}), -32768,
+        {"coordinates wrap at 16 bits", PolyMcl(1, 32767, 0) + PolyMcl(4, 1, 0) + Bytes({0}), -32768,
          {{{32767, 0}, {-32768, 0}}}},
     };
     for (const auto& c : cases) {
@@ -395,7 +395,7 @@ TEST(Polygroup, ReadMclResults)
 TEST(Polygroup, CentreMovesThePointsAroundTheOrigin)
 {
     CPolygroup group;
-    const std::string data = Mcl(1, 10, 10) + Mcl(3, 20, 10) + Mcl(3, 20, 20);
+    const std::string data = PolyMcl(1, 10, 10) + PolyMcl(3, 20, 10) + PolyMcl(3, 20, 20);
     CIStream in(data);
     group.ReadMcl(in);
     uint16_t w = 0, h = 0;
@@ -438,7 +438,7 @@ TEST(Polygroup, CentreOfNothing)
     EXPECT_EQ(w, 77);  // no list: outputs untouched
 
     CPolygroup emptyList;
-    const std::string data = Mcl(1, 5, 5) + Bytes({0});  // a list without contours
+    const std::string data = PolyMcl(1, 5, 5) + Bytes({0});  // a list without contours
     CIStream in(data);
     emptyList.ReadMcl(in);
     ASSERT_TRUE(emptyList.HasContourList());

@@ -22,7 +22,7 @@
 
 namespace {
 
-const char* const kTrailer = "V1.1:124:5:12:10:5:7:";
+const char* const kObjectTrailer = "V1.1:124:5:12:10:5:7:";
 
 // A closed polygon through the corners (a dot, then segments back to the start).
 CGraphPolygon* Closed(const std::vector<CPointF>& pts)
@@ -40,7 +40,7 @@ CGraphPolygon* Square(float x0, float y0, float x1, float y1)
     return Closed({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}});
 }
 
-CGraphShape* ShapeOf(std::vector<CGraphPolygon*> polygons, int index = -1, int pen = 7)
+CGraphShape* ObjectShape(std::vector<CGraphPolygon*> polygons, int index = -1, int pen = 7)
 {
     auto* shape = new CGraphShape();
     for (auto* p : polygons)
@@ -65,7 +65,7 @@ void FillSample(CGraphObject& o)
     curve->AddPrimitive(new CGraphSpline({0, 0}, {0, 1000}, {1000, 1000}, {1000, 0}));
     curve->m_bStroke = true;
     curve->m_iPen = 3;
-    o.AddShape(ShapeOf({Square(0, 0, 5000, 5000), curve}, 2, 5));
+    o.AddShape(ObjectShape({Square(0, 0, 5000, 5000), curve}, 2, 5));
     o.SetRefPoint(-12, 34);
     o.SetWidth(5000);
     o.SetHeight(6000);
@@ -136,7 +136,7 @@ TEST(GraphObjectRecord, VersionsDecideUuidAndOrigin)
         CGraphObject o;
         o.SetOrigin(11, 12);
         const std::string before = o.GetUuid();
-        const std::string record = c.record + kTrailer;
+        const std::string record = c.record + kObjectTrailer;
         CIStream is(record);
         o.Restore(is);
         EXPECT_FALSE(is.fail());
@@ -160,8 +160,8 @@ TEST(GraphObjectRecord, ShapesRoundTripByteForByteAndReplaceOldShapes)
     const std::string text = StoreText(o);
 
     CGraphObject back;
-    back.AddShape(ShapeOf({Square(1, 1, 2, 2)}));
-    back.AddShape(ShapeOf({Square(1, 1, 2, 2)}));
+    back.AddShape(ObjectShape({Square(1, 1, 2, 2)}));
+    back.AddShape(ObjectShape({Square(1, 1, 2, 2)}));
     CIStream is(text);
     back.Restore(is);
     EXPECT_FALSE(is.fail());
@@ -198,9 +198,9 @@ TEST(GraphObjectRecord, HostileCountsEndQuicklyAndMakeNothingFromNegatives)
         {"V3:a:0:0:0:0:0:0:2000000000:", 0, true},
         {"V3:a:0:0:0:0:0:0:2000000000:-1:7:0:-1:7:0:", 2, true},
         {"V3:a:0:0:0:0:0:0:1:-1:7:2147483647:", 1, true},
-        {"V3:a:0:0:0:0:0:0:-5:" + std::string(kTrailer), 0, false},
+        {"V3:a:0:0:0:0:0:0:-5:" + std::string(kObjectTrailer), 0, false},
         {"V3:a:0:0:0:0:0:0:1:-1:7:-3:", 1, true},
-        {"V3:a:0:0:0:0:0:0:x:" + std::string(kTrailer), 0, true},
+        {"V3:a:0:0:0:0:0:0:x:" + std::string(kObjectTrailer), 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.record);
@@ -308,7 +308,7 @@ TEST(GraphObjectCopy, CopiesCarryBoxOriginMarkAndDeepShapes)
     CGraphObject constructed(source);
     CGraphObject assigned;
     assigned.SetName("kept");
-    assigned.AddShape(ShapeOf({Square(0, 0, 1, 1)}));
+    assigned.AddShape(ObjectShape({Square(0, 0, 1, 1)}));
     assigned = source;
     CGraphObject persistent;
     persistent.Assign(source);
@@ -344,11 +344,11 @@ TEST(GraphObjectShapes, EmptinessAndTranslation)
     const Case cases[] = {
         {"no shapes", [](CGraphObject&) {}, true},
         {"shape without polygons", [](CGraphObject& o) { o.AddShape(new CGraphShape()); }, true},
-        {"polygon without primitives", [](CGraphObject& o) { o.AddShape(ShapeOf({new CGraphPolygon()})); }, true},
+        {"polygon without primitives", [](CGraphObject& o) { o.AddShape(ObjectShape({new CGraphPolygon()})); }, true},
         {"a dot", [](CGraphObject& o) {
              auto* p = new CGraphPolygon();
              p->AddPrimitive(new CGraphDot(1.0f, 2.0f));
-             o.AddShape(ShapeOf({new CGraphPolygon(), p}));
+             o.AddShape(ObjectShape({new CGraphPolygon(), p}));
          }, false},
     };
     for (const Case& c : cases) {
@@ -359,8 +359,8 @@ TEST(GraphObjectShapes, EmptinessAndTranslation)
     }
 
     CGraphObject o;
-    o.AddShape(ShapeOf({Square(0, 0, 100, 100)}));
-    o.AddShape(ShapeOf({Square(200, 0, 300, 50)}));
+    o.AddShape(ObjectShape({Square(0, 0, 100, 100)}));
+    o.AddShape(ObjectShape({Square(200, 0, 300, 50)}));
     o.Translate(10, -20);
     ASSERT_TRUE(o.CalcShapes(nullptr, 10.0f, 0.0f, 0.0f));
     CPointF min, max;
@@ -379,7 +379,7 @@ TEST(GraphObjectShapes, CalcShapesAndShapeBounds)
     EXPECT_EQ(max, CPointF(0, 0));
 
     CGraphObject o;
-    o.AddShape(ShapeOf({Square(0, 0, 100, 100)}));
+    o.AddShape(ObjectShape({Square(0, 0, 100, 100)}));
     EXPECT_FALSE(o.GetShapesBounds(min, max));  // nothing computed yet
     CTransMatrix scale;
     scale.Scale(2.0f, 3.0f);
@@ -404,7 +404,7 @@ TEST(GraphObjectShapes, ShapesKeepTheirOrderWhateverIsSetBeside)
                 CGraphObject o;
                 std::vector<CGraphShape*> added;
                 for (int i = 0; i < count; ++i) {
-                    added.push_back(ShapeOf({Square(0, 0, 100.0f * (i + 1), 100)}));
+                    added.push_back(ObjectShape({Square(0, 0, 100.0f * (i + 1), 100)}));
                     added.back()->m_iPen = i + 1;
                     ASSERT_TRUE(o.AddShape(added.back(), i == 0 ? firstCapacity : 4));
                     if (i == 0 && beside == Origin)
@@ -469,7 +469,7 @@ TEST(GraphObjectShapes, AMadeListIsToldFromNone)
     EXPECT_EQ(o.GetShapeCount(), 0);
     EXPECT_EQ(bounds(o), zero);  // the list was made, empty
     EXPECT_TRUE(o.CalcShapes(nullptr, 10.0f, 0.0f, 0.0f));
-    o.AddShape(ShapeOf({Square(0, 0, 100, 200)}));
+    o.AddShape(ObjectShape({Square(0, 0, 100, 200)}));
     ASSERT_EQ(o.GetShapeCount(), 1);
     EXPECT_EQ(bounds(o), (std::vector<float>{0, 100, 0, 200}));
     o.DeleteShapes();
@@ -514,7 +514,7 @@ TEST(GraphObjectShapes, AListMadeForOneTakesMoreLikeAnyOther)
         ~RefusedBlocks() { qx::SetVectorRealloc(previous); }
         qx::ReallocFunction previous;
     };
-    auto shapeAt = [](int i) { return ShapeOf({Square(i * 10.0f, 0, i * 10.0f + 1, 1 + i)}, i); };
+    auto shapeAt = [](int i) { return ObjectShape({Square(i * 10.0f, 0, i * 10.0f + 1, 1 + i)}, i); };
     CGraphObject o, many;
     std::vector<CGraphShape*> added;
     for (int i = 0; i < 20; ++i) {
@@ -575,7 +575,7 @@ TEST(GraphObjectBounds, WantedAxesOnlyAndCurvePointsNotControlPoints)
     auto* curve = new CGraphPolygon();
     curve->AddPrimitive(new CGraphDot(0.0f, 0.0f));
     curve->AddPrimitive(new CGraphSpline({0, 0}, {0, 1000}, {1000, 1000}, {1000, 0}));
-    o.AddShape(ShapeOf({curve}));
+    o.AddShape(ObjectShape({curve}));
 
     float x0 = -1, x1 = -1, y0 = -1, y1 = -1;
     o.GetBoundingBox(x0, x1, y0, y1, 0.0f, false, false, nullptr);
@@ -604,7 +604,7 @@ TEST(GraphObjectBounds, WantedAxesOnlyAndCurvePointsNotControlPoints)
     CGraphObject hidden;
     auto* big = Square(-5000, -5000, 5000, 5000);
     big->m_bDrawn = false;
-    hidden.AddShape(ShapeOf({big, Square(0, 0, 10, 20)}));
+    hidden.AddShape(ObjectShape({big, Square(0, 0, 10, 20)}));
     hidden.GetBoundingBox(x0, x1, y0, y1, 0.0f, true, true, nullptr);
     EXPECT_EQ(std::vector<float>({x0, x1, y0, y1}), std::vector<float>({0, 10, 0, 20}));
 }
@@ -638,8 +638,8 @@ TEST(GraphObjectDraw, SecondParameterOnlyWhenBothGivenAndDifferent)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CGraphObject o;
-        o.AddShape(ShapeOf({Square(500, 500, 10500, 10500)}));
-        o.AddShape(ShapeOf({Square(20500, 500, 30500, 10500)}));
+        o.AddShape(ObjectShape({Square(500, 500, 10500, 10500)}));
+        o.AddShape(ObjectShape({Square(20500, 500, 30500, 10500)}));
         DrawingDevice dc;
         o.Draw(&dc, nullptr, 0.0f, c.p1, c.p2);
         std::vector<std::string> order;  // "P<level>" and "M" for each run
@@ -660,8 +660,8 @@ TEST(GraphObjectDraw, SecondParameterOnlyWhenBothGivenAndDifferent)
 TEST(GraphObjectDraw, NothingDrawnAndNothingKeptWhenPreparationFails)
 {
     CGraphObject o;
-    o.AddShape(ShapeOf({Square(0, 0, 1000, 1000)}));
-    o.AddShape(ShapeOf({new CGraphPolygon()}));  // cannot be flattened
+    o.AddShape(ObjectShape({Square(0, 0, 1000, 1000)}));
+    o.AddShape(ObjectShape({new CGraphPolygon()}));  // cannot be flattened
     DrawingDevice dc;
     o.Draw(&dc, nullptr, 0.0f, ParamRef::Index(1), ParamRef::Index(2));
     EXPECT_TRUE(dc.Calls().empty()) << dc.Text();
@@ -676,7 +676,7 @@ TEST(GraphObjectDraw, NothingDrawnAndNothingKeptWhenPreparationFails)
 TEST(GraphObjectDraw, SquareHatchRunsOnTheCommonGridAlternatingDirection)
 {
     CGraphObject o;
-    o.AddShape(ShapeOf({Square(500, 500, 10500, 10500)}));
+    o.AddShape(ObjectShape({Square(500, 500, 10500, 10500)}));
     DrawingDevice dc;
     dc.options.m_bOutline = 0;
     o.Draw(&dc, nullptr, 0.0f, ParamRef(), ParamRef());

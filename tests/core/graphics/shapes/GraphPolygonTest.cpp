@@ -26,7 +26,7 @@ std::unique_ptr<STLpIntVector> MakeList(const std::vector<CPointF>& pts)
     return l;
 }
 
-std::vector<CPointF> Points(const STLpIntVector& l)
+std::vector<CPointF> PolygonPoints(const STLpIntVector& l)
 {
     std::vector<CPointF> v;
     for (int i = 0; i < qx::PointCount(l); ++i)
@@ -52,7 +52,7 @@ TEST(GraphPolygonTest, FlattenClosedSquare)
 {
     auto poly = Segments(kSquare);
     ASSERT_TRUE(poly->Flatten(CTransMatrix(), 1000));
-    const auto pts = Points(*poly->GetPoints());
+    const auto pts = PolygonPoints(*poly->GetPoints());
     const std::vector<CPointF> expected = {kSquare[0], kSquare[1], kSquare[2], kSquare[3], kSquare[0], kSquare[0]};
     EXPECT_EQ(pts, expected);
     CPointF min, max;

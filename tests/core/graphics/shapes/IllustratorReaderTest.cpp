@@ -56,7 +56,7 @@ std::string Describe(const CGraphObject& o)
     return out;
 }
 
-const std::string kSquare = "0 0 m\n10 0 l\n10 10 l\n0 10 l\n";
+const std::string kAiSquare = "0 0 m\n10 0 l\n10 10 l\n0 10 l\n";
 
 TEST(IllustratorReader, OperatorTable)
 {
@@ -67,14 +67,14 @@ TEST(IllustratorReader, OperatorTable)
     };
     const Case cases[] = {
         {"stroked line", "100 200 m\n300 200 l\nS\n", "[DVsp7]"},
-        {"black fill", "0 g\n" + kSquare + "f\n", "[DVVVcp7]"},
-        {"white fill", "1 g\n" + kSquare + "f\n", "[DVVVcwp7]"},
+        {"black fill", "0 g\n" + kAiSquare + "f\n", "[DVVVcp7]"},
+        {"white fill", "1 g\n" + kAiSquare + "f\n", "[DVVVcwp7]"},
         {"white stroke dropped", "1 G\n100 200 m\n300 200 l\nS\n", ""},
-        {"two fills, two shapes", kSquare + "f\n" + kSquare + "F\n", "[DVVVcp7][DVVVcp7]"},
-        {"two fills in a group", "u\n" + kSquare + "f\n" + kSquare + "b\nU\n", "[DVVVcp7 DVVVcp7]"},
+        {"two fills, two shapes", kAiSquare + "f\n" + kAiSquare + "F\n", "[DVVVcp7][DVVVcp7]"},
+        {"two fills in a group", "u\n" + kAiSquare + "f\n" + kAiSquare + "b\nU\n", "[DVVVcp7 DVVVcp7]"},
         {"group ends: the earlier shape is current again",
-         kSquare + "f\nu\n" + kSquare + "f\nU\n0 0 m\n5 5 l\nS\n", "[DVVVcp7 DVsp7][DVVVcp7]"},
-        {"compound: fills are black", "1 g\n*u\n" + kSquare + "f\n" + kSquare + "f\n*U\n" + kSquare + "f\n",
+         kAiSquare + "f\nu\n" + kAiSquare + "f\nU\n0 0 m\n5 5 l\nS\n", "[DVVVcp7 DVsp7][DVVVcp7]"},
+        {"compound: fills are black", "1 g\n*u\n" + kAiSquare + "f\n" + kAiSquare + "f\n*U\n" + kAiSquare + "f\n",
          "[DVVVcp7 DVVVcp7][DVVVcwp7]"},
         {"'s' closes, a later 'S' path is open", "0 0 m\n5 5 l\ns\n0 0 m\n5 5 l\nS\n", "[DVcsp7 DVsp7]"},
         {"moveto inside a path adds a dot", "0 0 m\n5 5 l\n9 9 m\n8 8 l\nS\n", "[DVDVsp7]"},
@@ -111,7 +111,7 @@ TEST(IllustratorReader, GreyAndCmykLevels)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.colour);
         Result stroke = ReadBody(std::string(c.colour) + "\n0 0 m\n5 5 l\nS\n");
-        Result fill = ReadBody(std::string(c.colour) + "\n" + kSquare + "f\n");
+        Result fill = ReadBody(std::string(c.colour) + "\n" + kAiSquare + "f\n");
         if (c.pen < 0) {
             EXPECT_EQ(Describe(*stroke.object), "");
             EXPECT_EQ(Describe(*fill.object), "[DVVVcp0]");
@@ -120,8 +120,8 @@ TEST(IllustratorReader, GreyAndCmykLevels)
         }
     }
     // The fill level decides white: cyan 0, magenta 0, yellow 1, black 0 is level 0.
-    EXPECT_EQ(Describe(*ReadBody("0 0 1 0 k\n" + kSquare + "f\n").object), "[DVVVcwp7]");
-    EXPECT_EQ(Describe(*ReadBody("0 0 0 1 k\n" + kSquare + "f\n").object), "[DVVVcp7]");
+    EXPECT_EQ(Describe(*ReadBody("0 0 1 0 k\n" + kAiSquare + "f\n").object), "[DVVVcwp7]");
+    EXPECT_EQ(Describe(*ReadBody("0 0 0 1 k\n" + kAiSquare + "f\n").object), "[DVVVcp7]");
 }
 
 TEST(IllustratorReader, BoundingBoxSizeAndOrigin)
