@@ -333,6 +333,8 @@ TEST_F(PanelTest, AStoredTextMarksEachRecordWhereTheGivenTextMarksIt)
         "ROTATE(90) ABS(5,5) \"ab\"",
         "ABS(5,5) ROTATE(30) \"ab\" EOL \"cd\"",
         "ABS(5,5) ROTATE(90) LINE(0,0:10,0) \"ab\" ROTATE(0) \"cd\"",
+        "HEIGHT(3) ABS(-20,5) ROTATE(90) \"GH\" EOL \"IJ\"",
+        "HEIGHT(3) ABS(5,5) \"AB\" LINE(0,0:10,0) \"CD\" POLYGON(-10,-10:-5,-10:-5,-5) \"EF\"\nABS(-20,5) ROTATE(90) \"GH\"\nROTATE(30) ABS(10,-15) \"KL\"\n",
     };
     for (const std::string& text : cases) {
         SCOPED_TRACE(text);
