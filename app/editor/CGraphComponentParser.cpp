@@ -26,6 +26,7 @@
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/geometry/PProjection.h"
 #include "core/graphics/fields/CDynamicFieldRef.h"
+#include "core/graphics/paths/CLinePath.h"
 #include "core/graphics/fields/CPrompt.h"
 #include "core/graphics/fields/PDynamic.h"
 #include "core/persist/Guid.h"
@@ -188,9 +189,40 @@ void CGraphComponentParser::ApplyTransforms(CGraphTemplateComponent& component, 
     qx::diagram::Xform placement = m_Placement;
     if (!withPosition)
         placement.dx = placement.dy = 0.0f;
+    ApplyPlacement(component, placement);
+}
+
+void CGraphComponentParser::ApplyPlacement(CGraphTemplateComponent& component, const qx::diagram::Xform& placement) const
+{
     if (m_PendingTransMatrix.IsIdentity() && placement.IsIdentity())
         return;
     component.SetTransform(placement.Then(m_PendingTransMatrix));
+}
+
+qx::diagram::Xform CGraphComponentParser::FreeLinePlacement(const PDrawingPath* path) const
+{
+    qx::diagram::Xform placement = m_Placement;
+    // The written TRANSMATRIX holds the position already.
+    if (!m_PendingTransMatrix.IsIdentity())
+        return placement;
+    // The reader starts the line at the pen, wherever a shape, ROTATE or ABS under a
+    // rotation left it, and maps it with its transform (in units).
+    const CParseContext& ctx = *m_pContext;
+    CPointF start(ctx.m_fCurrentX, ctx.m_fCurrentY);
+    CTransMatrix transform = ctx.m_Transform;
+    if (path != nullptr && path->GetPathKind() == qx::PathKind::Line) {
+        const auto& line = static_cast<const CLinePath&>(*path);
+        start = line.GetStart();
+        transform = line.GetTransform();
+    }
+    transform.TransformXY(start.x, start.y);
+    // The position read stands where it differs by rounding only: such texts are written
+    // as they were.
+    if (std::fabs(start.x - placement.dx) >= 1.0f || std::fabs(start.y - placement.dy) >= 1.0f) {
+        placement.dx = start.x;
+        placement.dy = start.y;
+    }
+    return placement;
 }
 
 void CGraphComponentParser::ClearTextItems(TextItems& list) { list.clear(); }
@@ -655,7 +687,10 @@ void CGraphComponentParser::RegisterDynamic(PDynamic* field)
     component->SetLayerId(m_iCurrentLayer, false);
     component->SetPointMarkers(m_iLoadFlag);
     component->SetName(m_strTextComponentName);
-    ApplyTransforms(*component);
+    if (mode == CParseContext::kLinePath && !m_bInTextComponent)
+        ApplyPlacement(*component, FreeLinePlacement(path));
+    else
+        ApplyTransforms(*component);
     PrepareComponent(*component);
     m_pPending = m_bInTextComponent ? component.get() : nullptr;
     if (CGraphTextProperties* text = component->GetTextProperties()) {

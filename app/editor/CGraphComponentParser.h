@@ -137,6 +137,11 @@ private:
     void AddComponent(std::unique_ptr<qx::diagram::Node> component);
     // withPosition false: the shape's points are where it is (a polyline ignores ABS).
     void ApplyTransforms(CGraphTemplateComponent& component, bool withPosition = true) const;
+    // The placement, then the pending TRANSMATRIX.
+    void ApplyPlacement(CGraphTemplateComponent& component, const qx::diagram::Xform& placement) const;
+    // The placement of a free line's component: at the start the reader gives its line
+    // (`path`, the reader's open line, or null before it has one).
+    qx::diagram::Xform FreeLinePlacement(const PDrawingPath* path) const;
     static void ClearTextItems(TextItems& list);
     // The reader's FinishParse, then the code waiting for its text gets it and the
     // free line being read is complete.

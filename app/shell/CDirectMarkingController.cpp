@@ -107,6 +107,7 @@ void CDirectMarkingController::Release()
     m_hStopEvent.Reset();
     m_hFinishedEvent.Reset();
     m_hStateEvent.Reset();
+    m_hBatchEnded.Set();
 }
 
 // The program selects its side when it makes its services; a marking run without one is a
@@ -167,6 +168,7 @@ bool CDirectMarkingController::Prepare(const std::string& name)
     m_hStopEvent.Reset();
     m_hFinishedEvent.Reset();
     m_hStateEvent.Reset();
+    m_hBatchEnded.Set();
     m_nMarkingTimeMs = 0;
 
     IDirectMarkingSide& side = Side();
@@ -331,9 +333,22 @@ long CDirectMarkingController::MarkNext(qx::ui::TargetId mainWindow)
     return sequence;
 }
 
+bool CDirectMarkingController::WaitForBatchEnd()
+{
+    // The main window may serve the last 1303 after the laser's next trigger state (both
+    // reach it, the worker posts late or the window is busy): a batch begun before it ends
+    // the old one would be ended by it, and its drawing refused.
+    while (!m_hBatchEnded.Wait(std::chrono::milliseconds(10)))
+        if (m_hStopEvent.IsSet() || m_bStopRequested.load())
+            return false;
+    return true;
+}
+
 bool CDirectMarkingController::WaitAndMarkNext(qx::ui::TargetId mainWindow)
 {
     IMarkingClock& clock = Clock();
+    if (!WaitForBatchEnd())
+        return false;
     if (!clock.Wait(m_hStateEvent, std::chrono::milliseconds(m_nLockDelayMs)))
         return false;
     if (m_nMarkingTimeMs == 0) {
@@ -362,6 +377,9 @@ long CDirectMarkingController::ExecuteMark(CActiveMarkControl& markControl, DbOb
         std::lock_guard lock(m_CallLock);
         if (!markControl.Begin())
             return -2;
+        // The main window ends this batch when it serves the 1303 posted below.
+        if (mainWindow != 0)
+            m_hBatchEnded.Reset();
     }
     Clock().Sleep(1ms);
     {
@@ -400,6 +418,7 @@ void CDirectMarkingController::EndMarking(bool stopLaser)
         if (stopLaser)
             StopLaserControl(m_LaserCtrl);
         m_pMarkCtrl->End();
+        m_hBatchEnded.Set();
     }
     // Sent without the lock: the main window may be waiting for it.
     const qx::ui::TargetId mainWindow = m_nMainTarget.load();

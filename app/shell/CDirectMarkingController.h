@@ -108,6 +108,8 @@ public:
     long MarkFirst(qx::ui::TargetId mainWindow);
     long MarkNext(qx::ui::TargetId mainWindow);
     bool WaitAndMarkNext(qx::ui::TargetId mainWindow);
+    // Until the last marking's batch has ended; false when the run is stopped first.
+    bool WaitForBatchEnd();
     // Begin, DrawDbObject, 1303: the sequence number, -1 when the drawing failed, -2 when
     // Begin failed.
     long ExecuteMark(CActiveMarkControl& markControl, qx::dbclient::DbObjectDriver& jobObject,
@@ -163,6 +165,9 @@ private:
     std::atomic<bool> m_bMarking{false};
     qx::platform::SyncEvent m_hStopEvent{qx::platform::SyncEvent::Mode::ManualReset, false};
     qx::platform::SyncEvent m_hFinishedEvent{qx::platform::SyncEvent::Mode::ManualReset, false};
+    // Set while no marking's batch is open: the main window ends each one when it serves
+    // 1303, and the next marking begins only after that.
+    qx::platform::SyncEvent m_hBatchEnded{qx::platform::SyncEvent::Mode::ManualReset, true};
     // Around every call on the mark control, the job object and m_LaserCtrl.
     std::recursive_mutex m_CallLock;
 

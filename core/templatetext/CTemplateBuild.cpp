@@ -174,6 +174,8 @@ void CTemplate::Release()
     if (--m_iBuildCount > 0)
         return;
     m_iBuildCount = 0;
+    // The products go: a later use builds again (IsBuilt, CalcExtent and the views ask).
+    m_bBuilt = 0;
     m_bExtentValid = 0;
     m_bPlainBuild = 0;
     m_iXMin = m_iXMax = m_iYMin = m_iYMax = 0;
@@ -226,7 +228,6 @@ void CTemplate::ClearPrepared()
 {
     m_iBuildCount = 1;
     Release();
-    m_bBuilt = 0;
     // Both belong to the database the template was built for.
     m_pContext->m_pFont = nullptr;
     m_pOwnerObject = nullptr;

@@ -1,4 +1,7 @@
 #include "core/model/CLens.h"
+#include "core/orders/COrder.h"
+#include "core/persist/CIStream.h"
+#include "core/templatetext/CTemplate.h"
 #include "core/model/CKeyValueFile.h"
 #include "core/persist/COStream.h"
 #include "core/persist/CPerDatabase.h"
@@ -53,6 +56,17 @@ protected:
         if (joined.size() != static_cast<std::size_t>(*total))
             return "<total>";
         return joined;
+    }
+    // Hands the records to the controller as a host's TImport does; false when it refused.
+    bool Import(const std::string& data)
+    {
+        if (!host.cmd.Send("9:TImport:1:") || host.cmd.ReadFrame() != "1")
+            return false;
+        if (!host.cmd.Send("Block:1000000:1:" + std::to_string(data.size()) + ":") || host.cmd.ReadExactly(1) != "1")
+            return false;
+        if (!host.cmd.Send("1:" + data) || host.cmd.ReadExactly(1) != "1")
+            return false;
+        return host.cmd.Send("Ready:") && host.cmd.ReadExactly(3) == ":1:";
     }
     RawHost host;
 };
@@ -131,6 +145,65 @@ TEST_F(CtrlSimBulkTest, ImportsObjectsAndTellsTheClients)
     const std::string id = host.Command("GetChangesID:").substr(13);
     EXPECT_TRUE(WaitForText("evt", Dir::Out, "DbIntModified:" + id));
     EXPECT_EQ(other.evt.ReadFrame(), "DbModified");
+}
+
+// A template comes with the extent the host measured: the controller keeps it as it came,
+// also after a job marked it, and hands it back so.
+TEST_F(CtrlSimBulkTest, AnImportedTemplateKeepsTheExtentItCameWith)
+{
+    COStream os;
+    os.WriteString("CTemplate:");
+    {
+        // The record of a template measured at (-20, -5) to (31000, 52000).
+        const std::string text = "Prompt(5,\"abc\")";
+        CTemplate fresh(nullptr, text.c_str(), static_cast<int>(text.size()));
+        COStream unmeasured;
+        fresh.Store(unmeasured);
+        std::string record = unmeasured.GetString();
+        const std::size_t at = record.find(":0:0:0:0:0:");
+        ASSERT_NE(at, std::string::npos) << record;
+        record.replace(at, 11, ":1:-20:31000:-5:52000:");
+        CIStream is(record);
+        CTemplate measured(nullptr);
+        measured.Restore(is);
+        ASSERT_FALSE(is.fail());
+        measured.Store(os);
+    }
+    os.WriteString("Template:T9:");
+    const std::string data = os.GetString();
+    // The record up to its uid; the time stamp after it is the import's.
+    const std::string stored = data.substr(0, data.find(":V1.1:"));
+    const auto extentOfT9 = [&] {
+        std::vector<std::int32_t> extent(5, 0);
+        sim->WithController([&](sim::SimController& c) {
+            auto* t = dynamic_cast<CTemplate*>(c.Database().GetEntry("Template", "T9"));
+            ASSERT_NE(t, nullptr);
+            extent[0] = t->IsExtentValid() ? 1 : 0;
+            t->GetExtent(extent[1], extent[2], extent[3], extent[4]);
+        });
+        return extent;
+    };
+    const std::vector<std::int32_t> want{1, -20, -5, 31000, 52000};
+
+    ASSERT_TRUE(Import(data));
+    EXPECT_EQ(extentOfT9(), want);
+    EXPECT_EQ(Bulk("TExport:Template:T9:").substr(0, stored.size()), stored);
+
+    sim->WithController([](sim::SimController& c) {
+        auto* order = new COrder(&c.Database());
+        order->SetTemplateName("T9");
+        order->SetParameterName("P1");
+        order->SetConfigName("C1");
+        ASSERT_TRUE(c.Database().InsertEntry(order, "Order", "J9"));
+        c.DatabaseChanged();
+    });
+    sim->SetState("Laser ready");
+    ASSERT_EQ(host.Command("SyncOrderSelect:J9:"), "1");
+    ASSERT_EQ(host.Command("Start:"), "1");
+    ASSERT_TRUE(WaitForText("job", Dir::Note, "endjob"));
+    sim->AdvanceClock(std::chrono::milliseconds(500));
+    EXPECT_EQ(extentOfT9(), want) << "marked";
+    EXPECT_EQ(Bulk("TExport:Template:T9:").substr(0, stored.size()), stored);
 }
 
 TEST_F(CtrlSimBulkTest, BlocksFollowTheHeaderAndWrongOnesAreRefused)

@@ -2,14 +2,18 @@
 // template an automation host stored with the pieces of one line is opened and saved as it
 // is; the pieces stay one line, and what is saved once is saved again unchanged. A spline of
 // a template, copied and pasted with the keys, is saved twice. Layers, a composite code's
-// lines and a ring block's radius are saved as they mark.
+// lines, a ring block's radius and free texts after shapes and rotations are saved as they
+// mark.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdint>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/editcmds/layout/CGraphSecondToolbar.h"
 #include "app/editor/CGraphController.h"
@@ -174,6 +178,55 @@ TEST(Marks, LayersCodesAndRingsOpenedAndSavedMarkAsBefore)
     EXPECT_EQ(saved.records, given.records) << first;
     for (int k = 0; k < 4; ++k)  // within 1 um
         EXPECT_LE(std::abs(saved.box[k] - given.box[k]), 10) << k << "\n" << first;
+
+    OpenAndSave(rig, "second");
+    EXPECT_EQ(Stored(rig), first) << "saved again as it was saved";
+}
+
+// Free texts after a line and a polygon, and under a rotation set before and after the
+// position: each starts where the reader's pen is.
+const std::string kTextsAfterShapes =
+    "HEIGHT(3) ABS(5,5) \"AB\" LINE(0,0:10,0) \"CD\" POLYGON(-10,-10:-5,-10:-5,-5) \"EF\"\n"
+    "ABS(-20,5) ROTATE(90) \"GH\"\n"
+    "ROTATE(30) ABS(10,-15) \"KL\"\n";
+void FillTextsAfterShapesJob(CPerDatabase& database) { FillJob(database, kTextsAfterShapes); }
+
+// Where each record a text marks lies as the controller builds it (the translations of the
+// records, in micrometres).
+std::vector<std::pair<long, long>> Placed(Rig& rig, const std::string& text)
+{
+    std::vector<std::pair<long, long>> placed;
+    rig.WithController([&](qx::sim::SimController& controller) {
+        CTemplate t(&controller.Database(), text.c_str(), int(text.size()));
+        EXPECT_TRUE(t.Build()) << text;
+        if (auto* paths = t.GetPathList())
+            for (auto& path : *paths)
+                if (path->GetItem() != nullptr)  // not a layer's record
+                    placed.emplace_back(std::lround(path->GetMatrix()->tx / 10.0f),
+                                        std::lround(path->GetMatrix()->ty / 10.0f));
+    });
+    return placed;
+}
+
+// Opened and saved, texts that follow a shape or a rotation mark where they marked (the
+// editor put them at the last position and turned that with the rotation); saved again the
+// template is the same text.
+TEST(Marks, TextsAfterShapesAndRotationsOpenedAndSavedMarkAsBefore)
+{
+    Rig::Options options;
+    options.fillController = FillTextsAfterShapesJob;
+    Rig rig("texts-after-shapes-opened-and-saved", options);
+    ASSERT_TRUE(rig.Start());
+    rig.Tab(3);
+    OpenAndSave(rig, "first");
+    const std::string first = Stored(rig);
+    ASSERT_NE(first, kTextsAfterShapes) << "the editor wrote the template";
+    const auto given = Placed(rig, kTextsAfterShapes);
+    EXPECT_GE(given.size(), 12u) << "two glyphs of each text and the shapes";
+    EXPECT_EQ(Placed(rig, first), given) << first;
+    const Marking before = Marks(rig, kTextsAfterShapes), after = Marks(rig, first);
+    for (int k = 0; k < 4; ++k)  // within 1 um
+        EXPECT_LE(std::abs(after.box[k] - before.box[k]), 10) << k << "\n" << first;
 
     OpenAndSave(rig, "second");
     EXPECT_EQ(Stored(rig), first) << "saved again as it was saved";

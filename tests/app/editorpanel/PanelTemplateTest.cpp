@@ -306,7 +306,8 @@ std::vector<std::pair<long, long>> Placed(CPerDatabase& database, const std::str
 // A stored text marks each record where the given text marks it. A line break inside a
 // quoted text ends the line as EOL does: a block's lines stay lines, a ring's next line lies
 // further out (in), a free line's next line one line feed lower. A polyline's points are
-// where it is, wherever the position was.
+// where it is, wherever the position was. A free text starts at the pen: after a shape at
+// its end, after ROTATE where it was, after ABS under a rotation where the rotation puts it.
 TEST_F(PanelTest, AStoredTextMarksEachRecordWhereTheGivenTextMarksIt)
 {
     const std::string cases[] = {
@@ -325,6 +326,15 @@ TEST_F(PanelTest, AStoredTextMarksEachRecordWhereTheGivenTextMarksIt)
         "ABS(5,5) ROTATE(90) LINE(0,0:10,0:10,10)",
         "ABS(5,5) RLINE(10,0:0,10)",
         "ABS(5,5) ROTATE(90) RLINE(10,0:0,10)",
+        "ABS(5,5) \"ab\" LINE(0,0:10,0) \"cd\"",
+        "ABS(5,5) \"ab\" LINE(20,0) \"cd\" LINE(20,10:30,10) \"ef\"",
+        "ABS(5,5) \"ab\" POLYGON(0,0:10,0:10,10) \"cd\"",
+        "ABS(5,5) ROTATE(90) \"ab\"",
+        "ROTATE(90) ABS(5,5) \"ab\"",
+        "ABS(5,5) ROTATE(30) \"ab\" EOL \"cd\"",
+        "ABS(5,5) ROTATE(90) LINE(0,0:10,0) \"ab\" ROTATE(0) \"cd\"",
+        "HEIGHT(3) ABS(-20,5) ROTATE(90) \"GH\" EOL \"IJ\"",
+        "HEIGHT(3) ABS(5,5) \"AB\" LINE(0,0:10,0) \"CD\" POLYGON(-10,-10:-5,-10:-5,-5) \"EF\"\nABS(-20,5) ROTATE(90) \"GH\"\nROTATE(30) ABS(10,-15) \"KL\"\n",
     };
     for (const std::string& text : cases) {
         SCOPED_TRACE(text);

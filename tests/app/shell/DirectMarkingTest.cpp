@@ -463,6 +463,33 @@ TEST(DirectMarking, RepeatModeIsPacedByTheLockDelayAndEndsOnEachCondition)
     }
 }
 
+// The main window ends each marking's batch when it serves the posted 1303. While it only
+// serves sends (waiting in WaitServing), the next trigger must not begin a batch that the
+// late end would close under the next drawing.
+TEST(DirectMarking, TheNextMarkingBeginsOnlyAfterTheMainWindowEndedTheLast)
+{
+    DirectMarkingWorld world;
+    ASSERT_EQ(world.Direct().Start(), 0);
+    // Sends served, posted messages not: the first marking's 1303 waits.
+    const auto servingSendsUntil = [&](std::function<bool()> done, std::chrono::milliseconds timeout) {
+        return MessageHub::Instance().WaitServing(
+            [&](std::chrono::milliseconds slice) {
+                std::this_thread::sleep_for(slice);
+                return done();
+            },
+            timeout * kSanitizerScale);
+    };
+    ASSERT_TRUE(servingSendsUntil([&] { return world.drawCalls >= 1; }, 5s));
+    world.Controller().OnLaserState("Wait for trigger", 7);
+    servingSendsUntil([] { return false; }, 300ms);
+    ASSERT_FALSE(world.log.Has("mark End"));
+    EXPECT_EQ(world.IndexOf("mark Begin", 1), -1) << "began while the last batch was open";
+
+    ASSERT_TRUE(world.PumpUntil([&] { return world.drawCalls >= 2; }));
+    ASSERT_GE(world.IndexOf("mark End"), 0);
+    EXPECT_LT(world.IndexOf("mark End"), world.IndexOf("mark Begin", 1));
+}
+
 TEST(DirectMarking, LaserStatesEndARunFromMarkingOrWaiting)
 {
     struct Case {

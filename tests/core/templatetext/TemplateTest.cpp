@@ -448,6 +448,28 @@ TEST(TemplateBuild, TemplateParamExtras)
     }
 }
 
+// The last release lets the build go: what needs a build (the extent, a view or a channel
+// asking IsBuilt, the store measuring the template) builds it again instead of drawing the
+// nothing that is left.
+TEST(TemplateBuild, AReleasedTemplateIsBuiltAgainWhenUsedAgain)
+{
+    const std::string text = "LINE(1000,500)";
+    CLineTemplate t(nullptr, text.data(), static_cast<int>(text.size()));
+    ASSERT_TRUE(t.Build());
+    ASSERT_TRUE(t.Build());
+    t.Release();
+    EXPECT_TRUE(t.IsBuilt()) << "one build is still held";
+    t.Release();
+    EXPECT_FALSE(t.IsBuilt());
+    EXPECT_FALSE(t.IsPlainBuild());
+
+    t.CalcExtent();
+    EXPECT_TRUE(t.IsBuilt());
+    ASSERT_EQ(PathCount(t), 1u);
+    EXPECT_TRUE(t.IsExtentValid());
+    EXPECT_EQ(ExtentOf(t), (Extent{0, 0, 1000, 500}));
+}
+
 TEST(TemplateBuild, ASubjectChangeRebuildsAndKeepsTheBuildCount)
 {
     const std::string text = "LAYER(\"A\",ON,ON,ON,OFF,1,1,1,\"\",\"\",0,1,0,0)";
