@@ -243,7 +243,9 @@ std::intptr_t CEditorRequests::OnReloadOrder()
         return kFailed;
     // The editor shows the actual template: it loads the text next, from the read the store made.
     const bool shown = request.m_strName == client->GetActualJobName();
-    const int result = m_panel.WriteTemplateText(order, request.m_strTemplateText, request.m_bAppendText != 0, false, shown);
+    // The request's text is read once, here: the store takes it rather than a copy beside it.
+    const int result =
+        m_panel.WriteTemplateText(order, std::move(request.m_strTemplateText), request.m_bAppendText != 0, false, shown);
     if (result != kOk)
         return result;
     m_panel.GetServices().dirtyFlags.MarkAll(kFlagActualJob);

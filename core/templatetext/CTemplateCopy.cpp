@@ -5,33 +5,65 @@
 #include "core/templatetext/CTemplate.h"
 #include "core/persist/STLpIntVector.h"
 
-#include <unordered_map>
+#include <algorithm>
+#include <functional>
+#include <vector>
 
 namespace {
 
-// The positions of a list's objects, indexed once per relink: a long template text holds
-// hundreds of thousands of records, and a scan of the list per record took hours. The first
-// position counts when an object stands twice, as a scan from the front finds it.
+// The positions of a list's objects. The records a line or field lists stand in the template's
+// list in the order listed, a few apart at most, so a lookup looks near the last one found
+// first; only one found nowhere near indexes the whole list (sorted by address, once per
+// relink). A long text holds millions of records: a hash index of all of them took some 250 MB
+// beside the job's copy, the peak of storing it. An owned list holds each object once.
 template <class T>
 class Positions {
 public:
-    explicit Positions(const qx::OwnedList<T>* list)
+    explicit Positions(const qx::OwnedList<T>* list) : m_list(list) {}
+    int Of(const T* object)
     {
-        if (list == nullptr)
-            return;
-        m_index.reserve(list->size());
-        for (std::size_t i = 0; i < list->size(); ++i)
-            if (const T* object = (*list)[i].get())
-                m_index.emplace(object, static_cast<int>(i));
-    }
-    int Of(const T* object) const
-    {
-        const auto found = object != nullptr ? m_index.find(object) : m_index.end();
-        return found != m_index.end() ? found->second : -1;
+        if (object == nullptr || m_list == nullptr)
+            return -1;
+        // From the last one found (listed again) to a few places on: the records no line lists
+        // (a rectangle's among the glyphs' of a text) are stepped over.
+        const std::size_t from = m_next > 0 ? m_next - 1 : 0;
+        const std::size_t to = std::min(m_list->size(), m_next + kLookAhead);
+        for (std::size_t i = from; i < to; ++i)
+            if ((*m_list)[i].get() == object) {
+                m_next = i + 1;
+                return static_cast<int>(i);
+            }
+        if (!m_indexed)
+            Index();
+        const auto found = std::lower_bound(m_index.begin(), m_index.end(), object,
+                                            [](const Entry& e, const T* o) { return std::less<const T*>()(e.object, o); });
+        if (found == m_index.end() || found->object != object)
+            return -1;
+        m_next = static_cast<std::size_t>(found->position) + 1;
+        return found->position;
     }
 
 private:
-    std::unordered_map<const T*, int> m_index;
+    static constexpr std::size_t kLookAhead = 8;
+    struct Entry {
+        const T* object;
+        int position;
+    };
+    void Index()
+    {
+        m_indexed = true;
+        m_index.reserve(m_list->size());
+        for (std::size_t i = 0; i < m_list->size(); ++i)
+            if (const T* object = (*m_list)[i].get())
+                m_index.push_back({object, static_cast<int>(i)});
+        std::sort(m_index.begin(), m_index.end(),
+                  [](const Entry& a, const Entry& b) { return std::less<const T*>()(a.object, b.object); });
+    }
+
+    const qx::OwnedList<T>* m_list;
+    std::size_t m_next = 0;
+    bool m_indexed = false;
+    std::vector<Entry> m_index;
 };
 
 template <class T>
@@ -44,7 +76,7 @@ T* At(qx::OwnedList<T>* list, int position)
 
 // The new records at the positions the old records hold in the template's
 // list; a record the template does not list has no counterpart and is left out.
-std::unique_ptr<STLpIntVector> MapRecords(const STLpIntVector* old, const Positions<PPath>& oldPaths,
+std::unique_ptr<STLpIntVector> MapRecords(const STLpIntVector* old, Positions<PPath>& oldPaths,
                                           qx::OwnedList<PPath>* newPaths)
 {
     if (old == nullptr)
@@ -116,8 +148,8 @@ void CTemplate::RelinkDynamics(qx::OwnedList<PPath>* newPaths, qx::OwnedList<PDy
 {
     if (!m_pDynamicList || newDynamics == nullptr)
         return;
-    const Positions<PPath> oldPaths(m_pPathList.get());
-    const Positions<PDrawingPath> oldDrawingPaths(m_pDrawingPathList.get());
+    Positions<PPath> oldPaths(m_pPathList.get());
+    Positions<PDrawingPath> oldDrawingPaths(m_pDrawingPathList.get());
     const std::size_t n = std::min(m_pDynamicList->size(), newDynamics->size());
     for (std::size_t k = 0; k < n; ++k) {
         PDynamic* old = (*m_pDynamicList)[k].get();
@@ -144,8 +176,8 @@ void CTemplate::RelinkDrawingPaths(qx::OwnedList<PPath>* newPaths, qx::OwnedList
     auto asLine = [](PDrawingPath* path) {
         return path != nullptr && path->GetPathKind() == qx::PathKind::Line ? static_cast<CLinePath*>(path) : nullptr;
     };
-    const Positions<PPath> oldPaths(m_pPathList.get());
-    const Positions<PDrawingPath> oldPositions(oldList);
+    Positions<PPath> oldPaths(m_pPathList.get());
+    Positions<PDrawingPath> oldPositions(oldList);
     const std::size_t n = std::min(oldList->size(), newDrawingPaths->size());
     for (std::size_t i = 0; i < n; ++i) {
         PDrawingPath* old = (*oldList)[i].get();

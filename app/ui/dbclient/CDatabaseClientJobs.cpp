@@ -369,6 +369,9 @@ std::string CDatabaseClient::GetJobTemplateText(const std::string& job)
     if (!m_databaseControl.IsValid())
         return {};
     DbObjectDriver object(DbObjectDriver::kProgId);
+    // Read from the entries themselves: a copy of a large template is its whole text once more,
+    // beside the editor's model when the store loads what it wrote.
+    object.SetPropertyW("DbPointer", "true");
     std::string text;
     if (!OpenJobTemplate(m_databaseControl, job, object) || !object.GetPropertyW("TemplateString", text))
         return {};

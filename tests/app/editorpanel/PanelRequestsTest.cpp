@@ -228,11 +228,12 @@ TEST_F(PanelTest, CreatingATemplateMakesItActualAndStoresIt)
 TEST_F(PanelTest, ReloadingAnOrderWritesItsText)
 {
     Load("J3");
+    const std::string text = "Rect(uid=\"x\",0.000,0.000:1.000:1.000:0,0)";
     Request().m_strName = "J1";
-    Request().m_strTemplateText = "Rect(uid=\"x\",0.000,0.000:1.000:1.000:0,0)";
+    Request().m_strTemplateText = text;
     Request().m_bAppendText = 0;
     EXPECT_EQ(Send(WM_QX_RELOAD_ORDER), 0);
-    EXPECT_EQ(LocalText("J1"), Request().m_strTemplateText);
+    EXPECT_EQ(LocalText("J1"), text);
     EXPECT_EQ(panel->GetModel().GetNodes().size(), 1u) << "another job: the editor keeps its own";
     Request().m_strName = "Missing";
     EXPECT_EQ(Send(WM_QX_RELOAD_ORDER), 1);

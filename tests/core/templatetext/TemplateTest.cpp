@@ -838,65 +838,84 @@ TEST(TemplateCopy, CopiesAreRelinkedAmongThemselves)
     paths.reset();
 }
 
-// RECT() makes three records and one line listing them in a given order; -1 stands for a
+// RECT() makes `count` records and one line listing them in a given order; -1 stands for a
 // record the template does not list.
 class COrderedLineReader : public CParser {
 public:
-    COrderedLineReader(CPerDatabase* database, const char* text, int length, std::uint8_t flags,
+    COrderedLineReader(CPerDatabase* database, const char* text, int length, std::uint8_t flags, int count,
                        const std::vector<int>& order, PPath* foreign)
-        : CParser(database, text, length, flags), m_Order(order), m_pForeign(foreign)
+        : CParser(database, text, length, flags), m_iCount(count), m_Order(order), m_pForeign(foreign)
     {
     }
     void ParseRect() override
     {
         if (!ReadParenthesis(0) || !ReadParenthesis(1))
             Error(kErrParenthesis);
-        PPath* r[3];
-        for (int i = 0; i < 3; ++i)
-            r[i] = EmitItem(new CStandInItem(ItemKind::GraphObject, 10 * (i + 1), 0), CTransMatrix(), false, false);
+        std::vector<PPath*> r;
+        for (int i = 0; i < m_iCount; ++i)
+            r.push_back(
+                EmitItem(new CStandInItem(ItemKind::GraphObject, 10 * (i + 1), 0), CTransMatrix(), false, false));
         auto line = std::make_unique<CLinePath>();
         auto listed = std::make_unique<STLpIntVector>();
         for (int i : m_Order)
-            listed->Add(i < 0 ? m_pForeign : r[i]);
+            listed->Add(i < 0 ? m_pForeign : r[static_cast<std::size_t>(i)]);
         line->SetPaths(std::move(listed));
         m_LayerDrawingPaths[m_pContext->m_pLayerRecord->m_iMSeq].push_back(std::move(line));
     }
+    int m_iCount;
     std::vector<int> m_Order;
     PPath* m_pForeign;
 };
 
 class COrderedLineTemplate : public CTemplate {
 public:
-    explicit COrderedLineTemplate(std::vector<int> order) : CTemplate(nullptr, "RECT()", 6), m_Order(std::move(order))
+    COrderedLineTemplate(int count, std::vector<int> order)
+        : CTemplate(nullptr, "RECT()", 6), m_iCount(count), m_Order(std::move(order))
     {
     }
+    int m_iCount;
     std::vector<int> m_Order;
     PPath m_Foreign;
 
 protected:
     std::unique_ptr<CParser> NewParser(const char* text, int length, std::uint8_t flags) const override
     {
-        return std::make_unique<COrderedLineReader>(GetDatabase(), text, length, flags, m_Order,
+        return std::make_unique<COrderedLineReader>(GetDatabase(), text, length, flags, m_iCount, m_Order,
                                                     const_cast<PPath*>(&m_Foreign));
     }
 };
 
+// A line's records mostly stand one after another in the template's list, a few apart at
+// most; the relink finds those near the one before and the others anywhere in the list.
 TEST(TemplateCopy, ALineListsTheCopiesAtItsRecordsPlacesInAnyOrder)
 {
-    const std::vector<std::vector<int>> orders = {
-        {0, 1, 2}, {2, 1, 0}, {1, 2, 0}, {1, 1}, {2, -1, 0}, {-1}, {},
+    const struct {
+        int count;
+        std::vector<int> order;
+    } rows[] = {
+        {3, {0, 1, 2}},
+        {3, {2, 1, 0}},
+        {3, {1, 2, 0}},
+        {3, {1, 1}},
+        {3, {2, -1, 0}},
+        {3, {-1}},
+        {3, {}},
+        {40, {0, 1, 3, 6, 10, 15, 21, 28, 36, 39}},  // gaps the relink steps over
+        {40, {39, 0}},                               // from the end back to the front
+        {40, {30, 31, -1, 5, 6, 39, 39, 38}},
+        {40, {0, 20, 20, 19, 1, 37}},
     };
-    for (const std::vector<int>& order : orders) {
-        SCOPED_TRACE(::testing::PrintToString(order));
-        COrderedLineTemplate t(order);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(::testing::PrintToString(row.order));
+        COrderedLineTemplate t(row.count, row.order);
         ASSERT_TRUE(t.Build());
-        ASSERT_EQ(PathCount(t), 3u);
+        ASSERT_EQ(PathCount(t), static_cast<std::size_t>(row.count));
         auto paths = t.ClonePaths();
         auto lines = t.CloneDrawingPaths();
         ASSERT_TRUE(paths && lines);
         t.RelinkDrawingPaths(paths.get(), lines.get());
         std::vector<const PPath*> expected;
-        for (int i : order)
+        for (int i : row.order)
             if (i >= 0)
                 expected.push_back((*paths)[static_cast<std::size_t>(i)].get());  // the foreign one is left out
         EXPECT_EQ(RecordsOf((*lines)[0]->GetPaths()), expected);
