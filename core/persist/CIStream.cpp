@@ -26,10 +26,9 @@ CIStream::CIStream(const char* data, std::size_t len)
 {
 }
 
-CIStream::CIStream(PInputInterface& device, std::size_t window) : m_pDevice(&device)
+CIStream::CIStream(PInputInterface& device, std::size_t window)
+    : m_pDevice(&device), m_windowSize(std::max<std::size_t>(window, 1))
 {
-    m_chunk.resize(std::max<std::size_t>(window, 1));
-    m_pBase = m_pCur = m_pEnd = m_chunk.data();
 }
 
 CIStream::~CIStream() = default;
@@ -39,15 +38,24 @@ std::size_t CIStream::Available(std::size_t n)
     std::size_t have = static_cast<std::size_t>(m_pEnd - m_pCur);
     if (have >= n || m_bDeviceDone)
         return have;
-    // Keep the unread rest, drop what was taken, and fill up from the device.
-    std::size_t taken = static_cast<std::size_t>(m_pCur - m_chunk.data());
-    m_consumedBefore += taken;
-    std::memmove(m_chunk.data(), m_pCur, have);
-    if (m_chunk.size() < n)
-        m_chunk.resize(n);
+    // Keep the unread rest, drop what was taken, and fill up from the device. A
+    // window that texts share stays theirs: the rest moves to a new one.
+    m_consumedBefore += static_cast<std::size_t>(m_pCur - m_pBase);
+    const bool grow = n > m_windowSize;
+    if (grow)
+        m_windowSize = n;
+    if (!m_pWindow || grow || m_pWindow.use_count() > 1) {
+        auto window = std::make_shared_for_overwrite<char[]>(m_windowSize);
+        if (have > 0)
+            std::memcpy(window.get(), m_pCur, have);
+        m_pWindow = std::move(window);
+    } else {
+        std::memmove(m_pWindow.get(), m_pCur, have);
+    }
+    char* const data = m_pWindow.get();
     while (have < n && !m_bDeviceDone) {
-        std::size_t room = std::min<std::size_t>(m_chunk.size() - have, 1u << 30);
-        int got = m_pDevice->ReadBlock(m_chunk.data() + have, static_cast<int>(room), 0);
+        std::size_t room = std::min<std::size_t>(m_windowSize - have, 1u << 30);
+        int got = m_pDevice->ReadBlock(data + have, static_cast<int>(room), 0);
         if (got < 0)
             setstate(badbit);
         if (got <= 0)
@@ -55,9 +63,21 @@ std::size_t CIStream::Available(std::size_t n)
         else
             have += static_cast<std::size_t>(got);
     }
-    m_pBase = m_pCur = m_chunk.data();
+    m_pBase = m_pCur = data;
     m_pEnd = m_pCur + have;
     return have;
+}
+
+std::shared_ptr<char[]> CIStream::TakeShared(std::size_t len, char delim)
+{
+    if (!m_pDevice || bad() || len >= m_windowSize || Available(len + 1) < len + 1 || m_pCur[len] != delim)
+        return nullptr;
+    ClearForRead();
+    // The window is the stream's own: the delimiter, read now, makes room for the zero.
+    char* const text = const_cast<char*>(m_pCur);
+    text[len] = '\0';
+    m_pCur += len + 1;
+    return std::shared_ptr<char[]>(m_pWindow, text);
 }
 
 std::uint64_t CIStream::GetOffset() const

@@ -3,15 +3,17 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 class PInputInterface;
 
 // Input stream of the records: over a memory buffer (not copied; it must
 // outlive the stream) or over an input device (read in blocks into a window
-// of its own, which a large read may grow).
+// of its own, which a large read may grow). A record reader may keep a text of
+// the window without copying it (TakeShared); the window is then left to the
+// texts that share it and the next bytes go into a new one.
 //
 // Every read first clears fail and eof (bad stays) and on failure leaves its
 // target unchanged. Numbers: leading ASCII white space is skipped, then the
@@ -90,6 +92,13 @@ public:
         m_pCur += n;
     }
 
+    // The next len bytes, when the delimiter follows them, taken with it and handed
+    // out zero-terminated (in place of the delimiter) as a part of the window, which
+    // stays as long as any part of it is held. Null, with nothing taken, when the
+    // stream reads no device, the bytes do not all fit one window or the delimiter
+    // does not follow: the caller then reads them as a copy.
+    std::shared_ptr<char[]> TakeShared(std::size_t len, char delim);
+
     // Bytes taken since the start.
     std::uint64_t GetOffset() const;
     // True when no byte is left (reads from the device if needed).
@@ -111,8 +120,9 @@ private:
     const char* m_pCur = nullptr;
     const char* m_pEnd = nullptr;
     PInputInterface* m_pDevice = nullptr;
-    std::vector<char> m_chunk;
-    std::uint64_t m_consumedBefore = 0;  // bytes dropped from m_chunk
+    std::shared_ptr<char[]> m_pWindow;  // of m_windowSize bytes
+    std::size_t m_windowSize = 0;
+    std::uint64_t m_consumedBefore = 0;  // bytes dropped from the windows
     const char* m_pBase = nullptr;        // start of the current window
     bool m_bDeviceDone = false;
 };

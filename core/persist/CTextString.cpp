@@ -16,17 +16,17 @@ CTextString::CTextString(CPerDatabase* database) : PPersistent(database)
 void CTextString::Store(COStream& os)
 {
     if (!IsWriteNothing())
-        qx::WriteLengthText(os, m_text);
+        qx::WriteLengthText(os, GetView());
     PPersistent::Store(os);
 }
 
 void CTextString::Restore(CIStream& is)
 {
-    std::string text;
+    qx::LengthText text;
     if (!qx::ReadLengthText(is, text))
         return;  // fail is set; the object keeps its text
-    m_text = std::move(text);
-    m_bHasText = true;
+    m_pText = std::move(text.bytes);
+    m_size = text.size;
     PPersistent::Restore(is);
 }
 
@@ -35,9 +35,12 @@ void CTextString::Assign(const PPersistent& other)
     if (&other == this)
         return;
     PPersistent::Assign(other);
+    // A copy of its own: the buffer is written in place.
     if (const auto* source = dynamic_cast<const CTextString*>(&other)) {
-        m_text = source->m_text;
-        m_bHasText = source->m_bHasText;
+        if (source->HasText())
+            Replace(source->GetView());
+        else
+            Replace(std::nullopt);
     }
 }
 
@@ -45,7 +48,7 @@ bool CTextString::GetAttribute(std::string_view name, std::string& value) const
 {
     if (name != "Text")
         return PPersistent::GetAttribute(name, value);
-    value = m_text;
+    value = GetView();
     return true;
 }
 
@@ -59,27 +62,37 @@ bool CTextString::SetAttribute(std::string_view name, const char* text)
 
 void CTextString::SetText(const char* text)
 {
-    if (text)
+    if (text) {
         SetText(text, std::strlen(text));
-    else {
-        m_text.clear();
-        m_bHasText = false;
+    } else {
+        Replace(std::nullopt);
         Touch();
     }
 }
 
 void CTextString::SetText(const char* bytes, std::size_t length)
 {
-    if (bytes)
-        m_text.assign(bytes, length);
-    else
-        m_text.clear();
-    m_bHasText = true;
+    Replace(bytes ? std::string_view(bytes, length) : std::string_view());
     Touch();
 }
 
 void CTextString::GetText(const char*& bytes, std::size_t& length) const
 {
-    bytes = m_text.c_str();
-    length = m_text.size();
+    bytes = m_pText ? m_pText.get() : "";
+    length = m_size;
+}
+
+void CTextString::Replace(std::optional<std::string_view> text)
+{
+    if (!text) {
+        m_pText.reset();
+        m_size = 0;
+        return;
+    }
+    auto block = std::make_shared_for_overwrite<char[]>(text->size() + 1);
+    if (!text->empty())
+        std::memcpy(block.get(), text->data(), text->size());
+    block[text->size()] = '\0';
+    m_pText = std::move(block);
+    m_size = text->size();
 }

@@ -63,9 +63,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CIStream is(reinterpret_cast<const char*>(data), size);
     const int restored = Restore(db, is);
 
-    // Window and read size from the input's own bytes, so the fuzzer moves them.
-    const std::size_t window = size > 0 ? 1 + data[0] % 61 : 1;
-    const int step = size > 1 ? 1 + data[size - 1] % 29 : 1;
+    // Window and read size from all of the input's bytes (a sound stream's first and
+    // last bytes hardly vary), so the fuzzer moves them: tiny windows cut every field
+    // anywhere, windows past 1 KiB keep long texts where they were read.
+    std::uint32_t hash = 2166136261u;
+    for (std::size_t i = 0; i < size; ++i)
+        hash = (hash ^ data[i]) * 16777619u;
+    const std::size_t window = hash & 1 ? 1 + (hash >> 1) % 61 : 1024 + (hash >> 1) % 4096;
+    const int step = hash & 0x10000 ? 1 + static_cast<int>((hash >> 17) % 29) : 1 << 20;
     Database streamed;
     TrickleDevice device(reinterpret_cast<const char*>(data), size, step);
     CIStream fromDevice(device, window);

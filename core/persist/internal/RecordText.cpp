@@ -6,6 +6,13 @@
 
 namespace qx {
 
+namespace {
+
+// A copied text up to this length gets its block before its bytes are read.
+constexpr std::size_t kMaxUpfrontBlock = std::size_t{64} << 10;
+
+}  // namespace
+
 void WriteLengthText(COStream& os, std::string_view text)
 {
     os.WriteUInt64(text.size());
@@ -43,6 +50,39 @@ bool ReadLengthText(CIStream& is, std::string& out, std::size_t maxLen)
     if (!is.ReadBytes(bytes, static_cast<std::size_t>(len)) || !is.Expect(':'))
         return false;
     out = std::move(bytes);
+    return true;
+}
+
+bool ReadLengthText(CIStream& is, LengthText& out, std::size_t maxLen)
+{
+    std::uint64_t len = 0;
+    if (!ReadPlainUInt(is, len))
+        return false;
+    if (len > maxLen) {
+        is.setstate(StreamState::failbit);
+        return false;
+    }
+    const auto n = static_cast<std::size_t>(len);
+    if (n >= kMinSharedText) {
+        if (auto shared = is.TakeShared(n, ':')) {
+            out = {std::move(shared), n};
+            return true;
+        }
+    }
+    if (n <= kMaxUpfrontBlock) {
+        // Short enough to be made before the bytes are seen.
+        auto block = std::make_shared_for_overwrite<char[]>(n + 1);
+        if (!is.ReadBytes(block.get(), n) || !is.Expect(':'))
+            return false;
+        block[n] = '\0';
+        out = {std::move(block), n};
+        return true;
+    }
+    // Grows with what arrives: a damaged length costs no more than the data behind it.
+    auto text = std::make_shared<std::string>();
+    if (!is.ReadBytes(*text, n) || !is.Expect(':'))
+        return false;
+    out = {std::shared_ptr<char[]>(text, text->data()), n};
     return true;
 }
 

@@ -5,9 +5,15 @@
 #include "core/persist/Database.h"
 #include "core/persist/CIStream.h"
 #include "core/persist/COStream.h"
+#include "core/persist/CStrDevice.h"
 #include "core/persist/internal/KeyCodec.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -113,6 +119,66 @@ TEST(CTextStringRecord, MalformedRecordsFailAndKeepTheText)
     CIStream tooLong(std::string_view("268435457:x:"));
     text.Restore(tooLong);
     EXPECT_TRUE(tooLong.fail());
+}
+
+// Texts of every length read back alone, from memory or through a device's window
+// (where the longer ones stay in the window beside their neighbours): each is
+// zero-terminated, written in place it changes no other, and it outlives the
+// stream and the other texts.
+TEST(CTextStringRecord, EveryLengthReadsBackAloneFromMemoryOrADevice)
+{
+    const std::size_t lengths[] = {0, 5, 1023, 1024, 5000, 70000, 300000};
+    std::vector<std::string> texts;
+    std::string records;
+    for (std::size_t i = 0; i < std::size(lengths); ++i) {
+        std::string text(lengths[i], '\0');
+        for (std::size_t k = 0; k < text.size(); ++k)
+            text[k] = "ab:\n\0xyz"[(k + i) % 8];
+        records += std::to_string(text.size()) + ":" + text + ":" + kTrailer;
+        texts.push_back(std::move(text));
+    }
+    const std::size_t windows[] = {0, 4096, 64 * 1024, std::size_t{1} << 20};  // 0: from memory
+    for (const std::size_t window : windows) {
+        SCOPED_TRACE("window " + std::to_string(window));
+        CStrDevice device(records.data(), records.size());
+        auto is = window ? std::make_unique<CIStream>(device, window) : std::make_unique<CIStream>(records);
+        std::vector<std::unique_ptr<CTextString>> read;
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            read.push_back(std::make_unique<CTextString>());
+            read.back()->Restore(*is);
+            ASSERT_FALSE(is->fail()) << i;
+        }
+        EXPECT_TRUE(is->AtEnd());
+        is.reset();
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            ASSERT_EQ(read[i]->GetView(), texts[i]) << i;
+            EXPECT_EQ(read[i]->GetText()[texts[i].size()], '\0') << i;
+            EXPECT_EQ(read[i]->GetTimeStamp().tm_mday, 12) << i;
+        }
+        // In place, then the neighbours go.
+        for (std::size_t i = 0; i < texts.size(); i += 2)
+            std::fill_n(read[i]->GetBuffer(), texts[i].size(), 'Z');
+        for (std::size_t i = 1; i < texts.size(); i += 2) {
+            EXPECT_EQ(read[i]->GetView(), texts[i]) << i;
+            read[i].reset();
+        }
+        for (std::size_t i = 0; i < texts.size(); i += 2)
+            EXPECT_EQ(read[i]->GetView(), std::string(texts[i].size(), 'Z')) << i;
+        // A copy is its own.
+        CTextString copy;
+        copy.Assign(*read[4]);
+        std::fill_n(copy.GetBuffer(), texts[4].size(), 'c');
+        EXPECT_EQ(read[4]->GetView(), std::string(texts[4].size(), 'Z'));
+    }
+    // A long text without its ':' behind fails through a device too and keeps the old text.
+    std::string bad = "2000:" + std::string(2000, 'q') + "x" + kTrailer;
+    CStrDevice device(bad.data(), bad.size());
+    CIStream is(device, 4096);
+    CTextString text;
+    text.SetText("keep");
+    text.Restore(is);
+    EXPECT_TRUE(is.fail());
+    EXPECT_STREQ(text.GetText(), "keep");
 }
 
 TEST(CTextStringRecord, TextIsAnAttributeForTheAutomationServer)

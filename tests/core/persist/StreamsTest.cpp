@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -316,6 +317,59 @@ TEST(CIStream, RawBytes)
     CIStream is(std::string_view("abc"));
     std::string out;
     EXPECT_TRUE(is.ReadBytes(out, std::size_t{1} << 40).fail());
+}
+
+// A text kept in the window stays as it was read while the stream reads on into
+// new windows; whatever TakeShared refuses is left unread for a copy.
+TEST(CIStream, SharedTextsOutliveTheirWindow)
+{
+    const std::string data = "abcdefgh:0123456789abcdef:XYZ|rest";
+    const struct {
+        const char* why;
+        std::size_t window;
+        int step;
+        std::size_t len;
+        char delim;
+        const char* text;  // null: refused
+    } cases[] = {
+        {"in the window", 20, 20, 8, ':', "abcdefgh"},
+        {"read in pieces", 20, 3, 8, ':', "abcdefgh"},
+        {"no delimiter behind", 16, 16, 7, ':', nullptr},
+        {"delimiter too early", 16, 16, 9, ':', nullptr},
+        {"longer than the window", 8, 8, 8, ':', nullptr},
+        {"past the end", 64, 64, 40, ':', nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        TrickleDevice device(data, c.step);
+        CIStream is(device, c.window);
+        const std::shared_ptr<char[]> text = is.TakeShared(c.len, c.delim);
+        if (!c.text) {
+            EXPECT_EQ(text, nullptr);
+            EXPECT_EQ(is.GetOffset(), 0u);
+            std::string all;
+            EXPECT_TRUE(is.ReadBytes(all, data.size()).good());
+            EXPECT_EQ(all, data);
+            continue;
+        }
+        ASSERT_NE(text, nullptr);
+        EXPECT_STREQ(text.get(), c.text);
+        EXPECT_EQ(is.GetOffset(), c.len + 1);
+        // The next text starts in this window and ends in a new one.
+        const std::shared_ptr<char[]> second = is.TakeShared(16, ':');
+        ASSERT_NE(second, nullptr);
+        std::string rest;
+        EXPECT_TRUE(is.ReadBytes(rest, 8).good());
+        EXPECT_EQ(rest, "XYZ|rest");
+        EXPECT_STREQ(text.get(), c.text);
+        EXPECT_STREQ(second.get(), "0123456789abcdef");
+        // Written in place, a text changes no other.
+        text[0] = 'A';
+        EXPECT_STREQ(second.get(), "0123456789abcdef");
+    }
+    CIStream memory(std::string_view("abc:"));
+    EXPECT_EQ(memory.TakeShared(3, ':'), nullptr);
+    EXPECT_EQ(memory.GetOffset(), 0u);
 }
 
 TEST(CIStream, ReadCharAndExpect)
