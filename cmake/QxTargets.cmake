@@ -310,3 +310,12 @@ function(qx_add_bench name)
   target_link_libraries(${name} PRIVATE ${A_DEPS} benchmark::benchmark)
   add_dependencies(qx_benchmarks ${name})
 endfunction()
+
+# qx_order_startup(target): the program's start-up code laid out together (QX_STARTUP_ORDER in
+# the top CMakeLists.txt); does nothing where the linker cannot.
+function(qx_order_startup target)
+  if(QX_STARTUP_ORDER_OPTIONS)
+    target_link_options(${target} PRIVATE ${QX_STARTUP_ORDER_OPTIONS})
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${QX_STARTUP_ORDER_FILE})
+  endif()
+endfunction()

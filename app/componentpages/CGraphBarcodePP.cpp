@@ -44,7 +44,7 @@ public:
     }
 };
 
-QWidget* MakeTextPositionList() { return new CTextPositionList; }
+QWidget* MakeTextPositionList(QWidget*) { return new CTextPositionList; }
 
 // Template 17102: a strip of 451 x 34 dialog units in two rows.
 constexpr DialogItem kBarcodeItems[] = {

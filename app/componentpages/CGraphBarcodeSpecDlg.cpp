@@ -51,7 +51,7 @@ constexpr int kBc128 = 7;
 // How far the rows below the quiet zone move up when there is no right quiet zone.
 constexpr int kRowShift = 40;
 
-QWidget* MakeNumberEdit() { return new CNumEdit; }
+QWidget* MakeNumberEdit(QWidget* dialog) { return new CNumEdit(dialog); }
 
 // Template 17118, 327 x 303 dialog units: the values on the left, the switches on the
 // right.

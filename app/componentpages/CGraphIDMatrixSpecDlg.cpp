@@ -27,7 +27,7 @@ using qx::appui::kStatic;
 using qx::appui::MakeControl;
 using FullDlg = CGraphIDMatrixSpecDlg;
 
-QWidget* MakeLengthEdit() { return new CNumEdit; }
+QWidget* MakeLengthEdit(QWidget* dialog) { return new CNumEdit(dialog); }
 
 constexpr int kUnitMm = 16185, kUnitInch = 16186;
 constexpr int kRuleTexts[4] = {15423, 15424, 15425, 15426};

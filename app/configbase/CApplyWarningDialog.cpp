@@ -9,7 +9,7 @@ using qx::appui::DialogItem;
 
 namespace {
 
-QWidget* MakeCentredText()
+QWidget* MakeCentredText(QWidget*)
 {
     auto* label = new QLabel;
     label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);

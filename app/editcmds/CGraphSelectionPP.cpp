@@ -63,13 +63,13 @@ using namespace qx::editcmds;
 
 constexpr int kMaxSelectionIndexes = 1024;
 
-QWidget* MakeSunkenText()
+QWidget* MakeSunkenText(QWidget*)
 {
     auto* label = new QLabel;
     label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     return label;
 }
-QWidget* MakeValueText() { return new QLabel; }
+QWidget* MakeValueText(QWidget* dialog) { return new QLabel(dialog); }
 
 // Template 17110: a strip of 451 x 34 dialog units in two rows. The measurement texts
 // share the second row's left part with the layer widgets: only one of them shows.

@@ -28,7 +28,7 @@ using qx::editcmds::CPictureButton;
 constexpr int kFieldMmText = 16185;
 constexpr int kFieldInchText = 16186;
 
-QWidget* FieldMakeWidthEdit()
+QWidget* FieldMakeWidthEdit(QWidget*)
 {
     auto* edit = new CNumEdit;
     edit->setAlignment(Qt::AlignRight);

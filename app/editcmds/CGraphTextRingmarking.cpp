@@ -49,7 +49,7 @@ public:
     std::function<bool()> onCheck;
 };
 
-QWidget* RingMakeCheckedNumEdit() { return new RingRadiusEdit; }
+QWidget* RingMakeCheckedNumEdit(QWidget*) { return new RingRadiusEdit; }
 
 // Template 17154, 141 x 178 dialog units.
 constexpr DialogItem kRingItems[] = {

@@ -27,21 +27,21 @@ using qx::editcmds::CBitmapButton;
 
 namespace zoom_page {
 
-QWidget* MakeFactorBox()
+QWidget* MakeFactorBox(QWidget*)
 {
     auto* box = new QComboBox;
     box->setEditable(true);
     return box;
 }
 
-QWidget* MakeLevelBox()
+QWidget* MakeLevelBox(QWidget*)
 {
     auto* box = new CGraphZoomComboBox;
     box->setEditable(true);
     return box;
 }
 
-QWidget* MakeButton() { return new CBitmapButton; }
+QWidget* MakeButton(QWidget* dialog) { return new CBitmapButton(dialog); }
 
 using Page = CGraphZoomPP;
 // Template 17113: a child strip of 452 x 34 dialog units without caption.

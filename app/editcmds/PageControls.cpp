@@ -96,18 +96,18 @@ void CPictureButton::mouseReleaseEvent(QMouseEvent* event)
         onClicked();
 }
 
-QWidget* MakePictureButton() { return new CPictureButton; }
-QWidget* MakeImageButton()
+QWidget* MakePictureButton(QWidget* dialog) { return new CPictureButton(dialog); }
+QWidget* MakeImageButton(QWidget*)
 {
     auto* button = new QPushButton;
     button->setFocusPolicy(Qt::NoFocus);
     return button;
 }
-QWidget* MakeSpin() { return new CSpinButton; }
-QWidget* MakeNumEdit() { return new CNumEdit; }
-QWidget* MakeUniCombo() { return new CUniComboBox; }
-QWidget* MakeFillButton() { return new CBackgroundButton; }
-QWidget* MakeSlider()
+QWidget* MakeSpin(QWidget* dialog) { return new CSpinButton(dialog); }
+QWidget* MakeNumEdit(QWidget* dialog) { return new CNumEdit(dialog); }
+QWidget* MakeUniCombo(QWidget* dialog) { return new CUniComboBox(dialog); }
+QWidget* MakeFillButton(QWidget* dialog) { return new CBackgroundButton(dialog); }
+QWidget* MakeSlider(QWidget*)
 {
     auto* slider = new QSlider(Qt::Horizontal);
     slider->setRange(0, 100);

@@ -66,13 +66,13 @@ private:
 };
 
 // A push button showing the bitmap of an id.
-QWidget* MakePictureButton();
-QWidget* MakeImageButton();
-QWidget* MakeSpin();
-QWidget* MakeNumEdit();
-QWidget* MakeUniCombo();
-QWidget* MakeFillButton();
-QWidget* MakeSlider();
+QWidget* MakePictureButton(QWidget* dialog);
+QWidget* MakeImageButton(QWidget* dialog);
+QWidget* MakeSpin(QWidget* dialog);
+QWidget* MakeNumEdit(QWidget* dialog);
+QWidget* MakeUniCombo(QWidget* dialog);
+QWidget* MakeFillButton(QWidget* dialog);
+QWidget* MakeSlider(QWidget* dialog);
 
 // The pages' pictures by id: the program's resource when one is registered, else our
 // own drawing of it (arrows, mirror marks, arc kinds, locks, open and closed lines).

@@ -17,7 +17,7 @@ constexpr unsigned kNameEmpty = 7301;
 constexpr unsigned kNameTooLong = 7426;
 constexpr unsigned kNameColon = 7300;
 
-QWidget* MakeLayerNameEdit()
+QWidget* MakeLayerNameEdit(QWidget*)
 {
     auto* edit = new CGraphEditCtrl;
     edit->setLineWrapMode(QTextEdit::NoWrap);

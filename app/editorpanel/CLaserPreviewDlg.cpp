@@ -27,14 +27,14 @@ constexpr unsigned kLaserTitle = 9340;
 constexpr unsigned kEditorTitle = 9341;
 
 // The mark control's window fills its host, whatever size the window gives the host.
-QWidget* MakeViewHost()
+QWidget* MakeViewHost(QWidget*)
 {
     auto* host = new QWidget;
     auto* layout = new QVBoxLayout(host);
     layout->setContentsMargins(0, 0, 0, 0);
     return host;
 }
-QWidget* MakeZoomField() { return new QLineEdit; }
+QWidget* MakeZoomField(QWidget* dialog) { return new QLineEdit(dialog); }
 
 constexpr DialogItem kPreviewItems[] = {
     {Preview::IDC_PREVIEW_GROUP, qx::appui::kGroupBox, 4, 2, 278, 238, 0},

@@ -10,7 +10,7 @@ using qx::appui::DialogItem;
 
 namespace {
 
-QWidget* MakeProductList()
+QWidget* MakeProductList(QWidget*)
 {
     auto* box = new CUniComboBox;
     box->setEditable(false);

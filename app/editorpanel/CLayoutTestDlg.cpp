@@ -32,7 +32,7 @@ constexpr qx::appui::COLORREF kStateBackground = 0xEAEAEA;
 constexpr qx::DispId kStateChanged = 1;
 constexpr qx::DispId kLaserStop = 3;
 
-QWidget* MakeControlHost() { return new QWidget; }
+QWidget* MakeControlHost(QWidget* dialog) { return new QWidget(dialog); }
 
 constexpr DialogItem kTestDlgItems[] = {
     {CLayoutTestDlg::IDC_LASER_GROUP, qx::appui::kGroupBox, 6, 1, 299, 66, 0},

@@ -30,7 +30,7 @@ constexpr int kInsertCornerFrame = 15359;
 constexpr std::array<int, 3> kInsertCornerLines{15360, 15361, 15363};
 constexpr std::array<int, 4> kInsertCorners{InsertDlg::IDC_CORNER_1, InsertDlg::IDC_CORNER_2, InsertDlg::IDC_CORNER_3, InsertDlg::IDC_CORNER_4};
 
-QWidget* MakeFrame()
+QWidget* MakeFrame(QWidget*)
 {
     auto* frame = new QLabel;
     frame->setFrameShape(QFrame::Box);

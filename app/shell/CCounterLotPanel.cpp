@@ -93,8 +93,8 @@ CCounterLotPanel::CCounterLotPanel(QWidget& parent, qx::DispatchDriver& laser, M
     qx::shell::RegisterProductionBitmaps();
     setGeometry(qx::ui::IdDialog::Dlu(kCounterArea[0], kCounterArea[1], kCounterArea[2], kCounterArea[3]));
     for (const qx::appui::DialogItem& item : kCounterItems) {
-        QWidget* control = item.kind();
-        control->setParent(this);
+        QWidget* control = item.kind(this);
+        control->setParent(this);  // a maker that made it alone
         control->setObjectName(QString::number(item.id));
         control->setGeometry(Local(item.x, item.y, item.cx, item.cy));
         if (item.textId != 0)

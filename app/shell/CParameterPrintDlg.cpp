@@ -11,7 +11,7 @@ using Dlg = CParameterPrintDlg;
 
 namespace {
 
-QWidget* MakeLevelList()
+QWidget* MakeLevelList(QWidget*)
 {
     auto* list = new CUniListBox;
     list->setSelectionMode(QAbstractItemView::ExtendedSelection);

@@ -31,14 +31,14 @@ constexpr unsigned kTextBadName = 7391;
 constexpr unsigned kTextFilterName = 11323;
 constexpr unsigned kTextCreateFile = 11324;
 
-QWidget* MakeNameEdit()
+QWidget* MakeNameEdit(QWidget*)
 {
     auto* edit = new QLineEdit;
     edit->setMaxLength(CConfigConnectionsDlg::kMaxNameLength);
     return edit;
 }
 
-QWidget* MakeFileEdit()
+QWidget* MakeFileEdit(QWidget*)
 {
     auto* edit = new QLineEdit;
     edit->setEnabled(false);

@@ -63,11 +63,11 @@ protected:
     }
 };
 
-QWidget* MakeHeadEdit()
+QWidget* MakeHeadEdit(QWidget*)
 {
     return new QLineEdit;
 }
-QWidget* MakeReadOnlyEdit()
+QWidget* MakeReadOnlyEdit(QWidget*)
 {
     auto* edit = new QLineEdit;
     edit->setReadOnly(true);
@@ -101,18 +101,18 @@ public:
     }
 };
 
-QWidget* MakeRotationSpin()
+QWidget* MakeRotationSpin(QWidget*)
 {
     return new CRotationArrows;
 }
-QWidget* MakeHeadPicture()
+QWidget* MakeHeadPicture(QWidget*)
 {
     auto* picture = new QLabel;
     picture->setAlignment(Qt::AlignCenter);
     return picture;
 }
 template <char16_t... Text>
-QWidget* MakeFixedLabel()
+QWidget* MakeFixedLabel(QWidget*)
 {
     static const char16_t text[] = {Text..., 0};
     auto* label = new QLabel(QString::fromUtf16(text));

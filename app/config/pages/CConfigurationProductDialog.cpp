@@ -63,13 +63,13 @@ constexpr unsigned kTextSpeed = 6326, kTextEncoder = 6322;
 constexpr unsigned kTextMm = 16185, kTextIn = 16186, kTextMs = 9301, kTextMmS = 12301, kTextInS = 12302;
 constexpr int kTriggerBitmap = 6500;
 
-QWidget* MakeProductEdit()
+QWidget* MakeProductEdit(QWidget*)
 {
     auto* edit = new CSKPEdit;
     edit->EnableOnScreenKeypad(false);
     return edit;
 }
-QWidget* MakeProductKeypadEdit()
+QWidget* MakeProductKeypadEdit(QWidget*)
 {
     return new CSKPEdit;
 }
@@ -100,7 +100,7 @@ private:
     }
 };
 
-QWidget* MakeProductPicture()
+QWidget* MakeProductPicture(QWidget*)
 {
     return new ProductPicture;
 }

@@ -42,41 +42,41 @@ using Props = CConfigurationPropertiesDialog;
 
 namespace {
 
-QWidget* MakePropsNameEdit()
+QWidget* MakePropsNameEdit(QWidget*)
 {
     auto* edit = new QLineEdit;
     edit->setMaxLength(20);
     return edit;
 }
-QWidget* MakeTimePicker()
+QWidget* MakeTimePicker(QWidget*)
 {
     auto* picker = new QDateTimeEdit;
     picker->setDisplayFormat(QStringLiteral("HH:mm:ss"));
     return picker;
 }
-QWidget* MakeDatePicker()
+QWidget* MakeDatePicker(QWidget*)
 {
     auto* picker = new QDateTimeEdit;
     picker->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     return picker;
 }
-QWidget* MakeTrackBar()
+QWidget* MakeTrackBar(QWidget*)
 {
     auto* slider = new QSlider(Qt::Horizontal);
     slider->setRange(0, 100);
     return slider;
 }
-QWidget* MakePropsSeconds()
+QWidget* MakePropsSeconds(QWidget*)
 {
     return new QLabel(QStringLiteral("s"));
 }
-QWidget* MakeDisabledEdit()
+QWidget* MakeDisabledEdit(QWidget*)
 {
     auto* edit = new QLineEdit;
     edit->setEnabled(false);
     return edit;
 }
-QWidget* MakeDisabledCombo()
+QWidget* MakeDisabledCombo(QWidget*)
 {
     auto* combo = new QComboBox;
     combo->setEnabled(false);

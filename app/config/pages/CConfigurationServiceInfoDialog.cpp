@@ -25,7 +25,7 @@ using Info = CConfigurationServiceInfoDialog;
 
 namespace {
 
-QWidget* MakeServiceValue()
+QWidget* MakeServiceValue(QWidget*)
 {
     auto* label = new QLabel;
     label->setFrameShape(QFrame::StyledPanel);
@@ -34,7 +34,7 @@ QWidget* MakeServiceValue()
     return label;
 }
 
-QWidget* MakeCentreText()
+QWidget* MakeCentreText(QWidget*)
 {
     auto* label = new QLabel;
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);

@@ -22,7 +22,7 @@ constexpr unsigned kNameBadCharacter = 7391;
 constexpr unsigned kNameProposal = 16137;
 constexpr std::uint32_t kBackground = 0xEAEAEA;
 
-QWidget* MakeNameEdit()
+QWidget* MakeNameEdit(QWidget*)
 {
     auto* edit = new CGraphEditCtrl;
     edit->setLineWrapMode(QTextEdit::NoWrap);

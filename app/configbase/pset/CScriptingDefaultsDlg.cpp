@@ -17,7 +17,7 @@ namespace {
 
 constexpr unsigned kScriptBadCharacter = 7391;
 
-QWidget* MakeSectionEdit()
+QWidget* MakeSectionEdit(QWidget*)
 {
     auto* edit = new QPlainTextEdit;
     edit->setLineWrapMode(QPlainTextEdit::NoWrap);

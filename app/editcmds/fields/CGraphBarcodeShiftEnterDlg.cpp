@@ -15,7 +15,7 @@ namespace ed = qx::editcmds;
 
 namespace {
 
-QWidget* MakeTimePicker()
+QWidget* MakeTimePicker(QWidget*)
 {
     auto* picker = new QTimeEdit;
     picker->setDisplayFormat("HH:mm");

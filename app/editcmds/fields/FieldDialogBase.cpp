@@ -78,7 +78,7 @@ std::string IntText(int value)
     return std::string(digits, written.ptr);
 }
 
-QWidget* MakeFieldSpin()
+QWidget* MakeFieldSpin(QWidget*)
 {
     auto* spin = new QSpinBox;
     spin->setRange(-1, 1);

@@ -50,7 +50,7 @@ void FillComboLines(CUnicodeComboboxEx* combo, int textId);
 std::string IntText(int value);
 
 // An up-down control beside a number edit (the edit is its buddy).
-QWidget* MakeFieldSpin();
+QWidget* MakeFieldSpin(QWidget* dialog);
 // Each arrow press steps the buddy's number by `step` (by 10 and 50 times that after the
 // arrow was held one and two seconds) within min..max; may be called again to change it.
 void ConfigureFieldSpin(QSpinBox* spin, QLineEdit* buddy, int min, int max, int step);

@@ -45,8 +45,8 @@ protected:
     }
 };
 
-QWidget* MakeToolButton() { return new CBitmapButton; }
-QWidget* MakePalettePicture()
+QWidget* MakeToolButton(QWidget* dialog) { return new CBitmapButton(dialog); }
+QWidget* MakePalettePicture(QWidget*)
 {
     auto* picture = new PalettePicture;
     picture->setAlignment(Qt::AlignCenter);

@@ -77,15 +77,15 @@ public:
     }
 };
 
-QWidget* MakeGrid() { return new CLayerListCtrl(nullptr, CGraphLayersDlg::IDC_GRID); }
-QWidget* MakeColourBox() { return new LayerColourBox; }
-QWidget* MakeSlider()
+QWidget* MakeGrid(QWidget* dialog) { return new CLayerListCtrl(dialog, CGraphLayersDlg::IDC_GRID); }
+QWidget* MakeColourBox(QWidget*) { return new LayerColourBox; }
+QWidget* MakeSlider(QWidget*)
 {
     auto* slider = new QSlider(Qt::Horizontal);
     slider->setRange(0, 100);
     return slider;
 }
-QWidget* MakeArrow() { return new CBitmapButton; }
+QWidget* MakeArrow(QWidget* dialog) { return new CBitmapButton(dialog); }
 
 using LD = CGraphLayersDlg;
 constexpr DialogItem kLayersItems[] = {

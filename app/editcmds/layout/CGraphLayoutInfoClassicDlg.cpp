@@ -22,7 +22,7 @@ namespace {
 
 using CD = CGraphLayoutInfoClassicDlg;
 
-QWidget* MakeClassicValue() { return new QLabel("-"); }
+QWidget* MakeClassicValue(QWidget* dialog) { return new QLabel("-", dialog); }
 
 constexpr DialogItem kClassicItems[] = {
     {CD::IDC_GEOMETRY, qx::appui::kGroupBox, 7, 5, 170, 150, 0},

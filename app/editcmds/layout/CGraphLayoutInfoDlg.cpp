@@ -29,7 +29,7 @@ constexpr qx::appui::COLORREF kInfoBackground = 0xEAEAEA;
 
 using ID = CGraphLayoutInfoDlg;
 
-QWidget* MakeValue()
+QWidget* MakeValue(QWidget*)
 {
     auto* label = new QLabel("-");
     return label;

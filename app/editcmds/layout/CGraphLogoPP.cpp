@@ -37,7 +37,7 @@ using qx::editcmds::CBitmapButton;
 
 namespace {
 
-QWidget* MakePageSpin()
+QWidget* MakePageSpin(QWidget*)
 {
     auto* spin = new QSpinBox;
     spin->setRange(-1, 1);
@@ -46,13 +46,13 @@ QWidget* MakePageSpin()
     spin->setFixedWidth(16);
     return spin;
 }
-QWidget* MakeLogoCombo()
+QWidget* MakeLogoCombo(QWidget*)
 {
     auto* combo = new CUniComboBox;
     combo->SetSorted(true);
     return combo;
 }
-QWidget* MakePageButton() { return new CBitmapButton; }
+QWidget* MakePageButton(QWidget* dialog) { return new CBitmapButton(dialog); }
 
 using LP = CGraphLogoPP;
 constexpr DialogItem kLogoPageItems[] = {

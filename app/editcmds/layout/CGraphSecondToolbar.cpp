@@ -49,7 +49,7 @@ using Toolbar = CGraphSecondToolbar;
 
 namespace {
 
-QWidget* MakeBarButton() { return new CBitmapButton; }
+QWidget* MakeBarButton(QWidget* dialog) { return new CBitmapButton(dialog); }
 
 #define QX_BAR(id, slot) {id, MakeBarButton, 3 + 25 * (slot), 3, 24, 22, 0}
 constexpr DialogItem kToolbarItems[] = {

@@ -33,7 +33,7 @@
 namespace edit_text_dialog {
 
 // Template 17115: a thin-bordered pop-up of 180 x 68 dialog units holding the rich edit.
-QWidget* MakeSurface()
+QWidget* MakeSurface(QWidget*)
 {
     return new CGraphTextEditSurface;
 }

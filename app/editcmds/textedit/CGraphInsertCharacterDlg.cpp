@@ -22,11 +22,11 @@
 
 namespace insert_character {
 
-QWidget* MakeTable()
+QWidget* MakeTable(QWidget*)
 {
     return new CGraphCharTable;
 }
-QWidget* MakePageBar()
+QWidget* MakePageBar(QWidget*)
 {
     return new QScrollBar(Qt::Horizontal);
 }

@@ -46,21 +46,21 @@ using Bar = CGraphTextEditToolbar;
 
 namespace format_toolbar {
 
-QWidget* MakeFontBox() { return new CUnicodeComboboxEx; }
-QWidget* MakeSizeBox()
+QWidget* MakeFontBox(QWidget* dialog) { return new CUnicodeComboboxEx(dialog); }
+QWidget* MakeSizeBox(QWidget*)
 {
     auto* box = new QComboBox;
     box->setEditable(true);
     box->setInsertPolicy(QComboBox::NoInsert);
     return box;
 }
-QWidget* MakeButton()
+QWidget* MakeButton(QWidget*)
 {
     auto* button = new CBitmapButton;
     button->setFocusPolicy(Qt::NoFocus);
     return button;
 }
-QWidget* MakeEtchedLine()
+QWidget* MakeEtchedLine(QWidget*)
 {
     auto* line = new QFrame;
     line->setFrameShape(QFrame::VLine);

@@ -29,19 +29,19 @@ protected:
     }
 };
 
-QWidget* MakeAiOptionLabel()
+QWidget* MakeAiOptionLabel(QWidget*)
 {
     auto* label = new AiOptionLabel;
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     return label;
 }
 
-QWidget* MakeAiThresholdBar()
+QWidget* MakeAiThresholdBar(QWidget*)
 {
     return new QScrollBar(Qt::Horizontal);
 }
 
-QWidget* MakeAiPercentText()
+QWidget* MakeAiPercentText(QWidget*)
 {
     auto* label = new QLabel(QStringLiteral("%"));
     label->setAlignment(Qt::AlignCenter);
@@ -57,12 +57,12 @@ QWidget* MakeAiSwatch(const char* colour)
     return swatch;
 }
 
-QWidget* MakeAiBlack()
+QWidget* MakeAiBlack(QWidget*)
 {
     return MakeAiSwatch("black");
 }
 
-QWidget* MakeAiWhite()
+QWidget* MakeAiWhite(QWidget*)
 {
     return MakeAiSwatch("white");
 }

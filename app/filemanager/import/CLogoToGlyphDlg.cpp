@@ -23,14 +23,14 @@ namespace {
 
 constexpr std::size_t kLongestFontName = 29;
 
-QWidget* MakeGlyphFontList()
+QWidget* MakeGlyphFontList(QWidget*)
 {
     auto* list = new CUniComboBox;
     list->SetSorted(false);
     return list;
 }
 
-QWidget* MakeGlyphNumber()
+QWidget* MakeGlyphNumber(QWidget*)
 {
     auto* edit = new CNumEdit;
     edit->SetNumberType(1);
@@ -39,7 +39,7 @@ QWidget* MakeGlyphNumber()
     return edit;
 }
 
-QWidget* MakeGlyphPercent()
+QWidget* MakeGlyphPercent(QWidget*)
 {
     auto* label = new QLabel(QStringLiteral("%"));
     return label;

@@ -35,41 +35,41 @@ using qx::filemanager::RangeList;
 
 namespace {
 
-QWidget* MakePreviewCheck()
+QWidget* MakePreviewCheck(QWidget*)
 {
     return new QCheckBox;
 }
 
-QWidget* MakePreviewTabs()
+QWidget* MakePreviewTabs(QWidget*)
 {
     return new QTabWidget;
 }
 
-QWidget* MakeReadOnlyField()
+QWidget* MakeReadOnlyField(QWidget*)
 {
     auto* field = new QLineEdit;
     field->setReadOnly(true);
     return field;
 }
 
-QWidget* MakeStyleList()
+QWidget* MakeStyleList(QWidget*)
 {
     auto* list = new QComboBox;
     list->setEnabled(false);
     return list;
 }
 
-QWidget* MakeFontPreview()
+QWidget* MakeFontPreview(QWidget*)
 {
     return new CStaticFont;
 }
 
-QWidget* MakeDrawingPreview()
+QWidget* MakeDrawingPreview(QWidget*)
 {
     return new CSvgPreview;
 }
 
-QWidget* MakeDrawingNote()
+QWidget* MakeDrawingNote(QWidget*)
 {
     auto* note = new QLabel;
     note->setWordWrap(true);

@@ -8,7 +8,7 @@ using qx::appui::DialogItem;
 
 namespace {
 
-QWidget* MakeTablePlace()
+QWidget* MakeTablePlace(QWidget*)
 {
     auto* frame = new QFrame;
     frame->setFrameShape(QFrame::StyledPanel);

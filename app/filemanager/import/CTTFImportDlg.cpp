@@ -45,26 +45,26 @@ std::string& RangeText()
     return text;
 }
 
-QWidget* MakeTtfFamilyList()
+QWidget* MakeTtfFamilyList(QWidget*)
 {
     auto* list = new CUniComboBox;
     list->SetSorted(false);
     return list;
 }
 
-QWidget* MakeTtfSampleEdit()
+QWidget* MakeTtfSampleEdit(QWidget*)
 {
     return new CGraphEditCtrl;
 }
 
-QWidget* MakeTtfPreview()
+QWidget* MakeTtfPreview(QWidget*)
 {
     auto* preview = new CStaticFont;
     preview->m_bQuestionMarkForMissing = true;
     return preview;
 }
 
-QWidget* MakeTtfCountField()
+QWidget* MakeTtfCountField(QWidget*)
 {
     auto* field = new QLineEdit;
     field->setReadOnly(true);

@@ -14,12 +14,12 @@ using qx::filemanager::TemplatePreviewArea;
 
 namespace {
 
-QWidget* MakeFontViewPreview()
+QWidget* MakeFontViewPreview(QWidget*)
 {
     return new TemplatePreviewArea;
 }
 
-QWidget* MakeFontViewSample()
+QWidget* MakeFontViewSample(QWidget*)
 {
     return new CGraphEditCtrl;
 }

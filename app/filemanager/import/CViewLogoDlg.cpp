@@ -14,7 +14,7 @@ using qx::filemanager::TemplatePreviewArea;
 
 namespace {
 
-QWidget* MakeLogoViewArea()
+QWidget* MakeLogoViewArea(QWidget*)
 {
     auto* frame = new InsetFrame(CViewLogoDlg::kInset);
     frame->setFrameShape(QFrame::StyledPanel);

@@ -23,7 +23,7 @@ void RangeList::hidePopup()
         onCloseUp();
 }
 
-QWidget* MakeRangeList()
+QWidget* MakeRangeList(QWidget*)
 {
     return new RangeList;
 }

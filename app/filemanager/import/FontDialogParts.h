@@ -17,7 +17,7 @@ public:
     std::function<void()> onCloseUp;
     void hidePopup() override;
 };
-QWidget* MakeRangeList();
+QWidget* MakeRangeList(QWidget* dialog);
 
 // The database a font is read into: the given one, else the process-wide default.
 CPerDatabase* FontDatabase(CPerDatabase* database);

@@ -47,7 +47,7 @@ using Dlg = CQuorvantixFileDialog;
 
 namespace {
 
-QWidget* MakeTreeHost()
+QWidget* MakeTreeHost(QWidget*)
 {
     return new QWidget;
 }

@@ -14,7 +14,7 @@ using qx::appui::MakeControl;
 
 namespace {
 
-QWidget* MakePasswordEdit()
+QWidget* MakePasswordEdit(QWidget*)
 {
     auto* edit = new QLineEdit;
     edit->setEchoMode(QLineEdit::Password);

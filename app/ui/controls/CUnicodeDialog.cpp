@@ -87,7 +87,7 @@ void CUnicodeDialog::CreateItems(std::span<const qx::appui::DialogItem> items)
     for (const qx::appui::DialogItem& item : items) {
         if (!item.kind)
             continue;
-        QWidget* control = item.kind();
+        QWidget* control = item.kind(this);
         Place(control, item.id, item.x, item.y, item.cx, item.cy);
         if (item.textId != 0) {
             const std::u16string text = qx::appui::LoadTextW(unsigned(item.textId));

@@ -12,39 +12,39 @@
 
 namespace qx::appui {
 
-QWidget* MakeStatic()
+QWidget* MakeStatic(QWidget* dialog)
 {
-    return new QLabel;
+    return new QLabel(dialog);
 }
 
-QWidget* MakePushButton()
+QWidget* MakePushButton(QWidget* dialog)
 {
-    return new QPushButton;
+    return new QPushButton(dialog);
 }
 
-QWidget* MakeEdit()
+QWidget* MakeEdit(QWidget* dialog)
 {
-    return new QLineEdit;
+    return new QLineEdit(dialog);
 }
 
-QWidget* MakeCheckBox()
+QWidget* MakeCheckBox(QWidget* dialog)
 {
-    return new QCheckBox;
+    return new QCheckBox(dialog);
 }
 
-QWidget* MakeRadioButton()
+QWidget* MakeRadioButton(QWidget* dialog)
 {
-    return new QRadioButton;
+    return new QRadioButton(dialog);
 }
 
-QWidget* MakeGroupBox()
+QWidget* MakeGroupBox(QWidget* dialog)
 {
-    return new QGroupBox;
+    return new QGroupBox(dialog);
 }
 
-QWidget* MakeComboBox()
+QWidget* MakeComboBox(QWidget* dialog)
 {
-    auto* combo = new QComboBox;
+    auto* combo = new QComboBox(dialog);
     UseDropDownList(*combo);
     return combo;
 }

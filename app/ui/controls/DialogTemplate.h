@@ -1,5 +1,6 @@
 #pragma once
 #include <span>
+#include <type_traits>
 
 class QWidget;
 
@@ -16,23 +17,31 @@ class QWidget;
 
 namespace qx::appui {
 
-// Makes a control (without parent; the dialog takes it).
-using MakeControlFn = QWidget* (*)();
+// Makes a control inside its dialog. Made there rather than placed there afterwards: a
+// control placed later takes the dialog's font as a change, for which a combo box builds its
+// list's popup at once.
+using MakeControlFn = QWidget* (*)(QWidget* dialog);
 
 template <class T>
-QWidget* MakeControl()
+QWidget* MakeControl(QWidget* dialog)
 {
-    return new T;
+    if constexpr (std::is_constructible_v<T, QWidget*>) {
+        return new T(dialog);
+    } else {
+        T* control = new T;
+        control->setParent(dialog);
+        return control;
+    }
 }
 
 // The plain Qt controls.
-QWidget* MakeStatic();       // QLabel
-QWidget* MakePushButton();   // QPushButton
-QWidget* MakeEdit();         // QLineEdit
-QWidget* MakeCheckBox();     // QCheckBox
-QWidget* MakeRadioButton();  // QRadioButton
-QWidget* MakeGroupBox();     // QGroupBox
-QWidget* MakeComboBox();     // QComboBox, a drop-down list
+QWidget* MakeStatic(QWidget* dialog);       // QLabel
+QWidget* MakePushButton(QWidget* dialog);   // QPushButton
+QWidget* MakeEdit(QWidget* dialog);         // QLineEdit
+QWidget* MakeCheckBox(QWidget* dialog);     // QCheckBox
+QWidget* MakeRadioButton(QWidget* dialog);  // QRadioButton
+QWidget* MakeGroupBox(QWidget* dialog);     // QGroupBox
+QWidget* MakeComboBox(QWidget* dialog);     // QComboBox, a drop-down list
 inline constexpr MakeControlFn kStatic = &MakeStatic;
 inline constexpr MakeControlFn kPushButton = &MakePushButton;
 inline constexpr MakeControlFn kEdit = &MakeEdit;

@@ -18,7 +18,7 @@ constexpr unsigned kUnusedGroup = 11371;
 constexpr unsigned kCannotDeleteCaption = 11820;
 constexpr unsigned kUnusedCaption = 11821;
 
-QWidget* MakeActionList()
+QWidget* MakeActionList(QWidget*)
 {
     auto* list = new CUniListBox;
     list->setSelectionMode(QAbstractItemView::ExtendedSelection);

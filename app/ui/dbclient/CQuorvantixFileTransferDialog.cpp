@@ -10,7 +10,7 @@ using TransferDlg = CQuorvantixFileTransferDialog;
 
 namespace {
 
-QWidget* MakeTransferMessage()
+QWidget* MakeTransferMessage(QWidget*)
 {
     auto* label = new QLabel;
     label->setAlignment(Qt::AlignCenter);

@@ -14,7 +14,7 @@ namespace {
 
 constexpr int kModifyCaption = 9626;  // "Vorlage hinzufügen", the template's caption
 
-QWidget* MakeNumberEdit()
+QWidget* MakeNumberEdit(QWidget*)
 {
     auto* edit = new QLineEdit;
     edit->setAlignment(Qt::AlignRight);

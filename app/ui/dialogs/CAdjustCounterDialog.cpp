@@ -14,7 +14,7 @@ namespace {
 
 constexpr int kCounterCaption = 9628;  // "Zähler anpassen", the template's caption
 
-QWidget* MakeCounterPrompt()
+QWidget* MakeCounterPrompt(QWidget*)
 {
     auto* label = new QLabel;
     label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);

@@ -8,7 +8,7 @@ using qx::appui::DialogItem;
 
 namespace {
 
-QWidget* MakeWarningText()
+QWidget* MakeWarningText(QWidget*)
 {
     auto* label = new QLabel;
     label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);

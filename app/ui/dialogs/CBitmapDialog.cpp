@@ -38,12 +38,12 @@ constexpr float kMaxMillimetres = 420.0f;
 constexpr float kMinDpi = 60.0f;
 constexpr float kMaxDpi = 4800.0f;
 
-QWidget* MakeScrollBar()
+QWidget* MakeScrollBar(QWidget*)
 {
     return new QScrollBar(Qt::Horizontal);
 }
 
-QWidget* MakeSlider()
+QWidget* MakeSlider(QWidget*)
 {
     auto* slider = new QSlider(Qt::Horizontal);
     slider->setTickPosition(QSlider::TicksBelow);
@@ -52,14 +52,14 @@ QWidget* MakeSlider()
     return slider;
 }
 
-QWidget* MakeRightText()
+QWidget* MakeRightText(QWidget*)
 {
     auto* label = new QLabel;
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return label;
 }
 
-QWidget* MakeLeftText()
+QWidget* MakeLeftText(QWidget*)
 {
     auto* label = new QLabel;
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);

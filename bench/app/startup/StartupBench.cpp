@@ -5,7 +5,8 @@
 // counters are the medians of the turns and their ratios. Both children skip their teardown.
 // The program runs in a home of its own with the first-run files start.sh writes; its
 // controller address has no simulator (the connection is refused, as at a plant whose
-// controller is off).
+// controller is off). QX_STARTUP_PROGRAM and QX_STARTUP_BARE in the environment name other
+// programs to start (a build kept aside, to compare before and after a change).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -124,7 +125,11 @@ void BM_StartupBesideBareWindow(benchmark::State& state)
     const Home home;
     const int turns = static_cast<int>(state.range(0));
     std::vector<double> wall[2], cpu[2], rss[2];
-    const char* programs[2] = {QX_STARTUP_PROGRAM, QX_STARTUP_BARE};
+    const auto named = [](const char* variable, const char* built) {
+        const char* value = std::getenv(variable);
+        return value && *value ? value : built;
+    };
+    const char* programs[2] = {named("QX_STARTUP_PROGRAM", QX_STARTUP_PROGRAM), named("QX_STARTUP_BARE", QX_STARTUP_BARE)};
     for (auto _ : state) {
         // One start of each first: the first start writes the program's files, and both
         // find their libraries in the page cache afterwards.

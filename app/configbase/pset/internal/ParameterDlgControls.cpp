@@ -73,37 +73,37 @@ void UpDownControl::Step(int action)
 
 namespace {
 
-QWidget* MakeDigits()
+QWidget* MakeDigits(QWidget*)
 {
     auto* edit = new CSKPEdit;
     edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
     return edit;
 }
-QWidget* MakeNumber()
+QWidget* MakeNumber(QWidget*)
 {
     auto* edit = new CNumEdit;
     return edit;
 }
-QWidget* MakePositiveNumber()
+QWidget* MakePositiveNumber(QWidget*)
 {
     auto* edit = new CNumEdit;
     edit->SetNoNegative(true);
     edit->SetDecimals(5);
     return edit;
 }
-QWidget* MakeText()
+QWidget* MakeText(QWidget*)
 {
     return new CSKPEdit;
 }
-QWidget* MakeSlider()
+QWidget* MakeSlider(QWidget*)
 {
     return new QSlider(Qt::Horizontal);
 }
-QWidget* MakeUpDown()
+QWidget* MakeUpDown(QWidget*)
 {
     return new UpDownControl;
 }
-QWidget* MakeComment()
+QWidget* MakeComment(QWidget*)
 {
     auto* edit = new CGraphEditCtrl;
     edit->SetMultiLine(true);
@@ -111,7 +111,7 @@ QWidget* MakeComment()
     edit->setLineWrapMode(QTextEdit::WidgetWidth);
     return edit;
 }
-QWidget* MakeList()
+QWidget* MakeList(QWidget*)
 {
     auto* combo = new CUniComboBox;
     qx::appui::UseDropDownList(*combo);

@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleFactory>
 #include <functional>
 #include <memory>
 
+#include "app/ui/controls/CUnicodeComboboxEx.h"
+#include "app/ui/controls/ComboDropHeight.h"
 #include "app/ui/controls/CUnicodeDialog.h"
 #include "app/ui/controls/ControlMessages.h"
 #include "app/ui/controls/ControlText.h"
@@ -54,7 +60,71 @@ protected:
     }
 };
 
+// Combo boxes in a dialog whose template font differs from the application's: made by the
+// plain kind, by a control class, and by a maker that makes its control alone.
+QWidget* MakeComboAlone(QWidget*)
+{
+    return new QComboBox;
+}
+constexpr qx::appui::DialogItem kComboItems[] = {
+    {9201, qx::appui::kComboBox, 7, 7, 100, 12, 0},
+    {9202, qx::appui::MakeControl<CUnicodeComboboxEx>, 7, 22, 100, 12, 0},
+    {9203, MakeComboAlone, 7, 37, 100, 12, 0},
+};
+constexpr qx::appui::DialogTemplate kComboTemplate{0, 120, 60, kComboItems, "Courier New", 15};
+
+class ComboDialog : public CUnicodeDialog {
+public:
+    ComboDialog() : CUnicodeDialog(kComboTemplate) {}
+};
+
+// The popup (a frame of the combo box's own) is there.
+bool HasPopup(const QComboBox& combo)
+{
+    return !combo.findChildren<QFrame*>(Qt::FindDirectChildrenOnly).isEmpty();
+}
+
+bool SameFont(const QFont& a, const QFont& b)
+{
+    return a.family() == b.family() && a.pointSize() == b.pointSize();
+}
+
+// The program's style, whose combo boxes drop down without a style sheet of their own.
+class ProgramStyle {
+public:
+    ProgramStyle() : m_previous(QApplication::style()->name())
+    {
+        QApplication::setStyle(qx::appui::MakeDropDownListStyle(QStyleFactory::create("Fusion")));
+    }
+    ~ProgramStyle() { QApplication::setStyle(m_previous); }
+
+private:
+    QString m_previous;
+};
+
 }  // namespace
+
+TEST(CUnicodeDialog, TemplateComboBoxesTakeTheDialogsFontAndBuildTheirPopupWhenFirstNeeded)
+{
+    qx::test::ScopedCatalogue catalogue;
+    const ProgramStyle style;
+    ComboDialog dialog;
+    ASSERT_FALSE(SameFont(QApplication::font(), dialog.font()));
+    for (int id : {9201, 9202, 9203}) {
+        SCOPED_TRACE(id);
+        auto* combo = dialog.Item<QComboBox>(id);
+        ASSERT_NE(nullptr, combo);
+        EXPECT_EQ(&dialog, combo->parentWidget());
+        EXPECT_TRUE(SameFont(dialog.font(), combo->font()));
+        // Made inside the dialog, a combo box has not built its popup for the font: that
+        // cost every start the file manager's two.
+        if (id != 9203) {
+            EXPECT_FALSE(HasPopup(*combo));
+        }
+        EXPECT_TRUE(SameFont(dialog.font(), combo->view()->font()));
+        EXPECT_TRUE(HasPopup(*combo));
+    }
+}
 
 TEST(CUnicodeDialog, TheTemplateMakesItsControlsByIdWithCatalogueTexts)
 {
