@@ -17,12 +17,16 @@ include(${CMAKE_CURRENT_LIST_DIR}/QxUnityExcluded.cmake OPTIONAL)
 
 # The environment of every test: a German locale so that locale-dependent number text shows
 # up, no display, the data folders, and what the sanitizer build needs.
+# intercept_tls_get_addr=0: clang 14's leak checker misreads glibc 2.36's dynamic TLS (the
+# thread-local data of a library loaded later: libjpeg, with Qt's JPEG plugin) and its tracer
+# crashes on the bogus range at exit, after the test passed. Without it, that TLS is not
+# searched for pointers: a block only it holds would be reported as a leak, never one hidden.
 set(QX_TEST_ENVIRONMENT
   LC_ALL=de_DE.UTF-8
   QT_QPA_PLATFORM=offscreen
   QX_SOURCE_DIR=${PROJECT_SOURCE_DIR}
   QX_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data
-  ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp
   TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1)
