@@ -17,12 +17,16 @@ include(${CMAKE_CURRENT_LIST_DIR}/QxUnityExcluded.cmake OPTIONAL)
 
 # The environment of every test: a German locale so that locale-dependent number text shows
 # up, no display, the data folders, and what the sanitizer build needs.
+# intercept_tls_get_addr=0: clang 14's leak checker misreads glibc 2.36's dynamic TLS (the
+# thread-local data of a library loaded later: libjpeg, with Qt's JPEG plugin) and its tracer
+# crashes on the bogus range at exit, after the test passed. Without it, that TLS is not
+# searched for pointers: a block only it holds would be reported as a leak, never one hidden.
 set(QX_TEST_ENVIRONMENT
   LC_ALL=de_DE.UTF-8
   QT_QPA_PLATFORM=offscreen
   QX_SOURCE_DIR=${PROJECT_SOURCE_DIR}
   QX_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data
-  ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp
   TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1)
@@ -174,7 +178,7 @@ endfunction()
 
 # qx_add_fuzzer(name SOURCES ... DEPS ...): a libFuzzer target.
 # In the fuzz build (clang, QX_FUZZ) it is a fuzzer with a bounded CTest run (label "fuzz").
-# In every other build with tests its files join the one replay program of all targets
+# In every other build with tests its files join a replay program shared by the targets
 # (qx_add_fuzz_replays, below), and the CTest test <name>_replay (label "replay") passes each
 # file of its corpus once through the target.
 function(qx_add_fuzzer name)
@@ -192,7 +196,19 @@ function(qx_add_fuzzer name)
       get_filename_component(path ${source} ABSOLUTE)
       list(APPEND files ${path})
     endforeach()
-    set_property(GLOBAL APPEND PROPERTY QX_FUZZ_REPLAY_TARGETS ${name})
+    # libquorvantixcom.so holds the client engine whole, while the engine's static library
+    # links into other targets: a program with both holds every engine class twice (two
+    # vtables and two sets of statics under one name). Targets that reach the shared library
+    # replay in a program of their own.
+    qx_links_target(shared quorvantixcom ${A_DEPS})
+    if(shared)
+      set(program qx_fuzz_replays_clientlib)
+    else()
+      set(program qx_fuzz_replays)
+    endif()
+    set_property(GLOBAL APPEND PROPERTY QX_FUZZ_REPLAY_PROGRAMS ${program})
+    set_property(GLOBAL APPEND PROPERTY QX_FUZZ_REPLAY_TARGETS_${program} ${name})
+    set_property(GLOBAL PROPERTY QX_FUZZ_REPLAY_PROGRAM_${name} ${program})
     set_property(GLOBAL PROPERTY QX_FUZZ_REPLAY_SOURCES_${name} ${files})
     set_property(GLOBAL PROPERTY QX_FUZZ_REPLAY_DEPS_${name} ${A_DEPS})
     qx_add_fuzz_replay(${name}_replay ${name} ${seeds})
@@ -216,24 +232,75 @@ function(qx_add_fuzzer name)
     ENVIRONMENT "${QX_TEST_ENVIRONMENT}")
 endfunction()
 
+# qx_links_target(out wanted deps...): whether any of the deps links the target wanted,
+# directly or through the libraries it links.
+function(qx_links_target out wanted)
+  set(seen)
+  set(queue ${ARGN})
+  set(found FALSE)
+  while(queue)
+    list(POP_FRONT queue current)
+    string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" current "${current}")
+    if(current IN_LIST seen OR NOT TARGET ${current})
+      continue()
+    endif()
+    list(APPEND seen ${current})
+    get_target_property(aliased ${current} ALIASED_TARGET)
+    if(aliased)
+      set(current ${aliased})
+    endif()
+    if(current STREQUAL wanted)
+      set(found TRUE)
+      break()
+    endif()
+    get_target_property(imported ${current} IMPORTED)
+    if(imported)
+      continue()
+    endif()
+    # What a shared library links privately lies inside it.
+    get_target_property(type ${current} TYPE)
+    set(properties LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
+    if(type STREQUAL "SHARED_LIBRARY")
+      set(properties INTERFACE_LINK_LIBRARIES)
+    endif()
+    foreach(property ${properties})
+      get_target_property(libs ${current} ${property})
+      if(libs)
+        list(APPEND queue ${libs})
+      endif()
+    endforeach()
+  endwhile()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
 # qx_add_fuzz_replay(test target corpus-folder): a CTest test (label "replay") that passes each
-# file of the folder once through the fuzz target's entry, in the replay program.
+# file of the folder once through the fuzz target's entry, in the target's replay program.
 function(qx_add_fuzz_replay test target corpus)
-  add_test(NAME ${test} COMMAND qx_fuzz_replays ${target} ${corpus})
+  get_property(program GLOBAL PROPERTY QX_FUZZ_REPLAY_PROGRAM_${target})
+  add_test(NAME ${test} COMMAND ${program} ${target} ${corpus})
   set_tests_properties(${test} PROPERTIES LABELS replay TIMEOUT 300 ENVIRONMENT "${QX_TEST_ENVIRONMENT}")
 endfunction()
 
-# qx_add_fuzz_replays(): the replay program of every fuzz target recorded by qx_add_fuzzer, called
-# once after all of them. Each target's entry (LLVMFuzzerTestOneInput, LLVMFuzzerInitialize) is
-# renamed around its files in the unity batch, so the targets share batches and one link; a
-# generated table names each entry, and fuzz/support/ReplayMain.cpp runs the one named first on
-# the command line. The targets' files need internal names unique among all of them.
+# qx_add_fuzz_replays(): the replay programs of the fuzz targets recorded by qx_add_fuzzer,
+# called once after all of them: qx_fuzz_replays, and qx_fuzz_replays_clientlib for the targets
+# that reach the client's shared library. Each target's entry (LLVMFuzzerTestOneInput,
+# LLVMFuzzerInitialize) is renamed around its files in the unity batch, so the targets share
+# batches and one link; a generated table names each entry, and fuzz/support/ReplayMain.cpp
+# runs the one named first on the command line. The targets' files need internal names unique
+# among all of them.
 function(qx_add_fuzz_replays)
-  get_property(targets GLOBAL PROPERTY QX_FUZZ_REPLAY_TARGETS)
-  if(NOT targets)
-    return()
-  endif()
-  set(folder ${CMAKE_CURRENT_BINARY_DIR}/qx_fuzz_replays.unity)
+  get_property(programs GLOBAL PROPERTY QX_FUZZ_REPLAY_PROGRAMS)
+  list(REMOVE_DUPLICATES programs)
+  foreach(program IN LISTS programs)
+    get_property(targets GLOBAL PROPERTY QX_FUZZ_REPLAY_TARGETS_${program})
+    qx_add_fuzz_replay_program(${program} ${targets})
+  endforeach()
+endfunction()
+
+# qx_add_fuzz_replay_program(program targets...): one replay program of the targets named.
+function(qx_add_fuzz_replay_program program)
+  set(targets ${ARGN})
+  set(folder ${CMAKE_CURRENT_BINARY_DIR}/${program}.unity)
   set(sources ${PROJECT_SOURCE_DIR}/fuzz/support/ReplayMain.cpp)
   set(deps)
   set(table)
@@ -288,13 +355,19 @@ const qx::fuzz::ReplayTarget qx::fuzz::kReplayTargets[] = {
 @table@    {nullptr, nullptr, nullptr}};
 ]] @ONLY)
   list(REMOVE_DUPLICATES deps)
-  add_executable(qx_fuzz_replays ${sources} ${batches} ${folder}/targets.cpp)
-  target_include_directories(qx_fuzz_replays PRIVATE ${PROJECT_SOURCE_DIR})
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    target_compile_options(qx_fuzz_replays PRIVATE -Wno-subobject-linkage)
+  qx_links_target(shared quorvantixcom ${deps})
+  qx_links_target(engine qx_client_engine ${deps})
+  if(shared AND engine)
+    message(FATAL_ERROR "${program} links both libquorvantixcom.so and the client engine's "
+                        "static library (${targets}): the engine would be in it twice")
   endif()
-  target_compile_options(qx_fuzz_replays PRIVATE ${QX_WARNINGS} ${QX_TEST_COMPILE_OPTIONS})
-  target_link_libraries(qx_fuzz_replays PRIVATE ${deps})
+  add_executable(${program} ${sources} ${batches} ${folder}/targets.cpp)
+  target_include_directories(${program} PRIVATE ${PROJECT_SOURCE_DIR})
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${program} PRIVATE -Wno-subobject-linkage)
+  endif()
+  target_compile_options(${program} PRIVATE ${QX_WARNINGS} ${QX_TEST_COMPILE_OPTIONS})
+  target_link_libraries(${program} PRIVATE ${deps})
 endfunction()
 
 # qx_add_bench(name SOURCES ... DEPS ...): a Google Benchmark program; never run by CTest and

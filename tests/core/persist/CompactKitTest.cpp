@@ -170,7 +170,7 @@ TEST(ShortTextTest, EveryFormReadsTheSameInEveryState)
         EXPECT_TRUE(copy.empty());
         assigned = std::move(moved);
         EXPECT_EQ(assigned.view(), expected);
-        assigned = assigned;
+        assigned = *&assigned;  // self-assignment keeps the text
         EXPECT_EQ(assigned.view(), expected);
     }
     static_assert(sizeof(qx::ShortText) == sizeof(void*));

@@ -145,7 +145,9 @@ TEST(ImageFrames, HugeDeclaredPicturesRefusedBeforeAllocation)
     pcx[65] = 1, pcx[66] = char(20000 & 0xFF), pcx[67] = char(20000 >> 8);
     pcx += std::string(1024, char(0xC1));
     const std::pair<std::string, std::string> files[] = {{"gross.bmp", bmp}, {"rle.bmp", rle}, {"gross.pcx", pcx}};
-    for (const auto& [name, bytes] : files) {
+    for (const auto& file : files) {
+        const std::string& name = file.first;
+        const std::string& bytes = file.second;  // clang 14 captures no structured binding
         SCOPED_TRACE(name);
         const std::string path = root.File(name);
         qx::test::WriteAll(path, bytes);
