@@ -204,11 +204,13 @@ void CActiveConnection::Disconnect()
 
 void CActiveConnection::OnLinkLost()
 {
+    // Down before the notice: a host that takes it on its own thread asks IsConnected()
+    // and drops the notice of a link still up (a late one from a link already replaced).
+    m_bConnected = false;
     StopKeepAlive();
     ResetLensTable();
     DeleteVarList();
     FireDisconnected();
-    m_bConnected = false;
 }
 
 void CActiveConnection::ResetLensTable()

@@ -1,6 +1,8 @@
 #include "core/persist/CPerDatabase.h"
 #include "tests/server/connection/ConnectionFixture.h"
 
+#include <atomic>
+#include <memory>
 #include <thread>
 
 namespace qx::test {
@@ -100,7 +102,8 @@ TEST_F(ConnectionFixture, RestrictedConnectNeedsTheKeySwitchOpen)
     // The key-switch closed later: the controller's state event ends the link.
     const int before = owner.Count("Disconnected");
     sim->SetState("Stand-by");
-    for (int i = 0; i < 150 && connection->IsConnected(); ++i)
+    // The notice is the loss's last step (the link says it is down before it tells).
+    for (int i = 0; i < 150 && owner.Count("Disconnected") == before; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_FALSE(connection->IsConnected());
     EXPECT_EQ(owner.Count("Disconnected"), before + 1);
@@ -136,11 +139,30 @@ TEST_F(ConnectionFixture, ConnectWhileConnectedDisconnectsFirstAndLinkLossIsRepo
     ASSERT_TRUE(ConnectSim());
     EXPECT_EQ(owner.Events(), (std::vector<std::string>{"Connected", "Disconnected", "Connected"}));
     sim->CloseAllClients();
-    for (int i = 0; i < 100 && connection->IsConnected(); ++i)
+    for (int i = 0; i < 100 && owner.Count("Disconnected") < 2; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_FALSE(connection->IsConnected());
     EXPECT_EQ(owner.Count("Disconnected"), 2);
     EXPECT_FALSE(connection->IsKeepAliveRunning());
+}
+
+// A host may take the notice on its own thread and ask the connection then (the window
+// does, and drops a notice of a link that still says it is up, as a late one from a link
+// already replaced): the connection must say it is down by the time it tells.
+TEST_F(ConnectionFixture, ALostLinkIsDownWhenItsLossIsTold)
+{
+    Start();
+    ASSERT_TRUE(ConnectSim());
+    // Shared: the fixture's end may still tell a loss after the test's locals are gone.
+    auto connectedWhenTold = std::make_shared<std::atomic<int>>(-1);
+    owner.onEvent = [this, connectedWhenTold](const std::string& e) {
+        if (e == "Disconnected" && *connectedWhenTold < 0)
+            *connectedWhenTold = connection && connection->IsConnected() ? 1 : 0;
+    };
+    sim->CloseAllClients();
+    for (int i = 0; i < 100 && *connectedWhenTold < 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(*connectedWhenTold, 0) << "-1: the loss was not told within 2 s; 1: told while still connected";
 }
 
 TEST_F(ConnectionFixture, PropertiesAndCommandsWhileConnected)
@@ -249,7 +271,7 @@ TEST_F(ConnectionFixture, LensTableLoadsOnlyFromAWholeTableAndResetsOnLinkLoss)
         EXPECT_EQ((*loaded)[0], c.loads ? 0x80001 : 0x80000);
         const int before = owner.Count("Disconnected");
         sim->CloseAllClients();
-        for (int i = 0; i < 100 && connection->IsConnected(); ++i)
+        for (int i = 0; i < 100 && owner.Count("Disconnected") == before; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         EXPECT_EQ(owner.Count("Disconnected"), before + 1);
         CLensCompensation::Instance().GetTable(identity);
