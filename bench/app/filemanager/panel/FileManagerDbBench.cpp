@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "app/filemanager/panel/PaneSaving.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/graphics/logos/CLogo.h"
 #include "core/orders/COrder.h"
@@ -118,7 +119,7 @@ void BM_SaveAfterChange(benchmark::State& state)
         p.Dialog().GetDatabaseControl(true).GetEntryW("PSet", "P1", set);
         p.Dialog().GetDatabaseControl(true).InsertDbObjectEx(set, "PSet", "P2", true, true, true);
         state.ResumeTiming();
-        benchmark::DoNotOptimize(p.Dialog().SaveDatabase(false));
+        benchmark::DoNotOptimize(p.Dialog().Saving().SaveDatabase(false));
     }
 }
 BENCHMARK(BM_SaveAfterChange)->Unit(benchmark::kMillisecond);
