@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <memory>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -50,6 +51,8 @@ public:
     {
         RemoteServerOptions options;
         options.settings.basePort = FreePort();
+        // The largest text measured is 50 MB, past the default limit; a site raises it so.
+        options.settings.maxTemplateTextSize = std::int64_t{64} << 20;
         options.executor = executor ? executor : &m_executor;
         options.clients = &m_clients;
         options.startEvent = &m_start;
