@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -17,6 +18,7 @@
 #include "core/templatetext/CTemplate.h"
 #include "tests/app/filemanager/panel/PanelFixture.h"
 #include "tests/support/TestFonts.h"
+#include "uikit/ModalHost.h"
 
 namespace qx::test {
 namespace {
@@ -144,9 +146,13 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // Every dialog is answered from the script (the fixture cancels the first start's file
+    // browser); one that is not is reported, not waited for.
+    qx::ui::ModalHost::BeginScript([](const std::string& what) { std::fprintf(stderr, "unscripted %s\n", what.c_str()); });
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     qx::test::Fixture().Stop();
+    qx::ui::ModalHost::EndScript();
     benchmark::Shutdown();
     return 0;
 }
