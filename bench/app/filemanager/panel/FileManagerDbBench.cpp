@@ -70,6 +70,8 @@ public:
     void Start()
     {
         SetUp();
+        // Reloading a pane redraws the program's preview, which this program has none of.
+        hooks->uiHooks.redrawPreview = [](int) {};
         MakePanel();
         OpenLeftFile(FillLargeDatabase, "large.ydb");
         panel->SetActivePane(true);
