@@ -36,8 +36,9 @@ if [ "$asan" = 1 ]; then
   ctest --test-dir build-tsan -L reliability --output-on-failure -j "$qx_jobs"
 else
   # Tests and benchmarks named, since ./run.sh builds the same folder without them and the
-  # cache would keep that.
-  qx_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQX_BUILD_TESTS=ON -DQX_BUILD_BENCH=ON
+  # cache would keep that. The benchmark programs are built too (not run), so that one
+  # that no longer compiles fails here (docs/build.md).
+  qx_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQX_BUILD_TESTS=ON -DQX_BUILD_BENCH=ON -- all qx_benchmarks
   # Here the smoke test of ./run.sh runs too (a clean clone that builds the programs once
   # more with the warm compiler cache, docs/e2e.md); QX_E2E_RUN_SMOKE=0 leaves it out.
   QX_E2E_RUN_SMOKE=${QX_E2E_RUN_SMOKE:-1} ctest --test-dir build --output-on-failure --no-tests=error -j "$qx_jobs" |

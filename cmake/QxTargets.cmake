@@ -371,7 +371,8 @@ const qx::fuzz::ReplayTarget qx::fuzz::kReplayTargets[] = {
 endfunction()
 
 # qx_add_bench(name SOURCES ... DEPS ...): a Google Benchmark program; never run by CTest and
-# not built by default: `cmake --build build --target qx_benchmarks` builds them all.
+# not built by default: `cmake --build build --target qx_benchmarks` builds them all, and
+# ./test.sh builds that target too, so that a benchmark that no longer compiles fails it.
 function(qx_add_bench name)
   if(NOT QX_BUILD_BENCH)
     return()

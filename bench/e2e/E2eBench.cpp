@@ -11,7 +11,7 @@
 //     and the requests it takes.
 // --quick (the CTest test, so CI) takes 1,000 round trips, 3 job lines, 100 templates and the
 // 1 MB text. The results go to bench_e2e.json (Google Benchmark's JSON) and bench_e2e.txt
-// (the table) in the build folder.
+// (the table) in the folder QX_BENCH_E2E_OUT names, or else the build folder.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -489,6 +489,17 @@ void BM_ReadDatabaseObjects(benchmark::State& state)
 BENCHMARK(BM_ReadDatabaseObjects)->ArgName("templates")->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()
     ->Iterations(3);
 
+// Found at run time, not compiled in: a path of the build folder in the object would make
+// every clone compile this file anew instead of taking it from the compiler cache.
+std::string OutFolder()
+{
+    const char* named = std::getenv("QX_BENCH_E2E_OUT");
+    if (named != nullptr && *named != '\0')
+        return named;
+    // build/bin's parent, as deep above this program as above the scenario programs.
+    return fs::path(qx::test::BinFolder()).parent_path().string();
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -503,7 +514,8 @@ int main(int argc, char** argv)
         outGiven = outGiven || std::strncmp(argv[i], "--benchmark_out=", 16) == 0;
         args.push_back(argv[i]);
     }
-    std::string out = std::string("--benchmark_out=") + QX_BENCH_E2E_OUT + "/bench_e2e.json";
+    const std::string outFolder = OutFolder();
+    std::string out = "--benchmark_out=" + outFolder + "/bench_e2e.json";
     std::string format = "--benchmark_out_format=json";
     if (!outGiven) {
         args.push_back(out.data());
@@ -537,6 +549,6 @@ int main(int argc, char** argv)
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     table << "bench_e2e" << (g_quick ? " --quick" : "") << ": " << static_cast<int>(seconds) << " s in all\n";
     std::cout << table.str();
-    std::ofstream(std::string(QX_BENCH_E2E_OUT) + "/bench_e2e.txt") << table.str();
+    std::ofstream(outFolder + "/bench_e2e.txt") << table.str();
     return 0;
 }

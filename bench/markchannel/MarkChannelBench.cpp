@@ -31,6 +31,10 @@ struct Bench {
         settings.address = "auto";
         settings.can = false;
         sim = std::make_unique<qx::sim::CtrlSim>(settings);
+        // The simulator notes every marking command beside the bytes read: a million words
+        // take some 40 MB of records, past the default window, which would drop the reads
+        // this benchmark counts.
+        sim->Recorder().SetWindow(std::size_t{256} << 20);
         std::string error;
         if (!sim->Start(error))
             throw std::runtime_error(error);
@@ -70,12 +74,18 @@ void BM_MarkWordsToPort2230(benchmark::State& state)
             dc.PushCommand(PMarkDC::kMark, i & 0xFFFF, (i >> 4) & 0xFFFF);
         dc.PushWord(PMarkDC::kEnd);
         dc.Flush();
-        // Until the simulator has read every byte.
-        while (bench.Received() < kBytes && !output.IsBroken())
+        // Until the simulator has read every byte; a minute at most, so that a loss is
+        // reported instead of waited for.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        std::size_t received = 0;
+        while ((received = bench.Received()) < kBytes && !output.IsBroken() &&
+               std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         state.PauseTiming();
         if (output.IsBroken())
             state.SkipWithError("port 2230 closed");
+        else if (received < kBytes)
+            state.SkipWithError("the simulator did not read every byte within a minute");
         socket.Close();
         state.ResumeTiming();
     }

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "app/datatree/CXmlQxConnectionList.h"
+#include "app/remote/CQuorvantixCommands.h"
 #include "app/remote/ControlModeInterface.h"
 #include "bench/support/TcpEcho.h"
 #include "client/engine/CEngine.h"
@@ -34,13 +35,15 @@ inline int FreePort()
     return ntohs(address.sin_port);
 }
 
-// The program's remote-control server on its own thread.
+// The program's remote-control server on its own thread, with a bare executor: the
+// requests measured here are answered by the protocol itself.
 class RemoteServer {
 public:
     explicit RemoteServer(int port)
     {
         RemoteServerOptions options;
         options.settings.basePort = port;
+        options.executor = &m_executor;
         options.clients = &m_clients;
         options.startEvent = &m_start;
         m_start.Set();
@@ -49,6 +52,7 @@ public:
 
 private:
     qx::platform::SyncEvent m_start{qx::platform::SyncEvent::Mode::ManualReset};
+    CQuorvantixCommands m_executor;
     CXmlQxConnectionList m_clients;
     RemoteControlServerThread m_server;
 };

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <memory>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -42,15 +43,17 @@ int FreePort()
     return ntohs(address.sin_port);
 }
 
-// A server thread and one client past the handshake.
+// A server thread and one client past the handshake; without an executor of the caller's
+// a bare one of its own runs the commands.
 class Session {
 public:
     explicit Session(CQuorvantixCommands* executor = nullptr)
     {
         RemoteServerOptions options;
         options.settings.basePort = FreePort();
-        if (executor)
-            options.executor = executor;
+        // The largest text measured is 50 MB, past the default limit; a site raises it so.
+        options.settings.maxTemplateTextSize = std::int64_t{64} << 20;
+        options.executor = executor ? executor : &m_executor;
         options.clients = &m_clients;
         options.startEvent = &m_start;
         m_start.Set();
@@ -111,6 +114,7 @@ private:
     }
 
     qx::platform::SyncEvent m_start{qx::platform::SyncEvent::Mode::ManualReset};
+    CQuorvantixCommands m_executor;
     CXmlQxConnectionList m_clients;
     RemoteControlServerThread m_server;
     int m_fd = -1;

@@ -22,7 +22,10 @@ int main(int argc, char** argv)
         return 0;
     }
     if (argc >= 3 && std::strcmp(argv[1], "serve") == 0) {
-        ControlModeInterface control;
+        // A bare executor and clients' list, as the benchmark's server has.
+        CQuorvantixCommands executor;
+        CXmlQxConnectionList clients;
+        ControlModeInterface control(qx::remote::RemoteSettings{}, executor, clients);
         return control.Serve(std::atoi(argv[2]));
     }
     if (argc >= 4 && std::strcmp(argv[1], "ask") == 0) {

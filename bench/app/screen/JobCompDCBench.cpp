@@ -3,11 +3,11 @@
 // every 1000 vectors (pens are made once per parameter, never per marker).
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
 #include <QImage>
 #include <memory>
 
 #include "app/screen/CQuorvantixJobCompDC.h"
+#include "bench/support/GuiApplication.h"
 #include "core/model/CNdYAGParameter.h"
 #include "core/model/CParameterSet.h"
 #include "uikit/DeviceContext.h"
@@ -16,10 +16,7 @@ namespace {
 
 void BM_JobCompDC(benchmark::State& state)
 {
-    static int argc = 1;
-    static char name[] = "qx_screen_bench";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication app(argc, argv);
+    qx::bench::EnsureGuiApplication();
     const bool on = state.range(0) != 0;
     CParameterSet set;
     for (int i = 1; i <= 2; ++i) {

@@ -3,23 +3,20 @@
 // and the time dialog every 500 ms.
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
 #include <QImage>
 #include <string>
 
 #include "app/screen/TemplateDrawers.h"
+#include "bench/support/GuiApplication.h"
 #include "core/persist/CPerDatabase.h"
-#include "uikit/DeviceContext.h"
 #include "tests/support/TestFonts.h"
+#include "uikit/DeviceContext.h"
 
 namespace {
 
 void BM_DrawDateExpression(benchmark::State& state)
 {
-    static int argc = 1;
-    static char name[] = "qx_screen_bench";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication app(argc, argv);
+    qx::bench::EnsureGuiApplication();
     CPerDatabase db;
     qx::test::AddTickFont(db);
     const std::string text =

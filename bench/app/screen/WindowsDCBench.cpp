@@ -2,11 +2,11 @@
 // with a parameter change every 1000 vectors (one pen per change, never per point).
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
 #include <QImage>
 
 #include "app/screen/CWindowsDC.h"
 #include "app/screen/ScreenPreview.h"
+#include "bench/support/GuiApplication.h"
 #include "core/model/CNdYAGParameter.h"
 #include "core/model/CParameterSet.h"
 #include "uikit/DeviceContext.h"
@@ -15,10 +15,7 @@ namespace {
 
 void BM_WindowsDC100kVectors(benchmark::State& state)
 {
-    static int argc = 1;
-    static char name[] = "qx_screen_bench";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication app(argc, argv);
+    qx::bench::EnsureGuiApplication();
     CParameterSet set;
     for (int i = 1; i <= 2; ++i) {
         auto parameter = std::make_unique<CNdYAGParameter>();

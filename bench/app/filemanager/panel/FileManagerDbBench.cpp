@@ -5,9 +5,11 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <cstdio>
 #include <memory>
 #include <string>
 
+#include "app/filemanager/panel/PaneSaving.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/graphics/logos/CLogo.h"
 #include "core/orders/COrder.h"
@@ -16,6 +18,7 @@
 #include "core/templatetext/CTemplate.h"
 #include "tests/app/filemanager/panel/PanelFixture.h"
 #include "tests/support/TestFonts.h"
+#include "uikit/ModalHost.h"
 
 namespace qx::test {
 namespace {
@@ -67,6 +70,8 @@ public:
     void Start()
     {
         SetUp();
+        // Reloading a pane redraws the program's preview, which this program has none of.
+        hooks->uiHooks.redrawPreview = [](int) {};
         MakePanel();
         OpenLeftFile(FillLargeDatabase, "large.ydb");
         panel->SetActivePane(true);
@@ -118,7 +123,7 @@ void BM_SaveAfterChange(benchmark::State& state)
         p.Dialog().GetDatabaseControl(true).GetEntryW("PSet", "P1", set);
         p.Dialog().GetDatabaseControl(true).InsertDbObjectEx(set, "PSet", "P2", true, true, true);
         state.ResumeTiming();
-        benchmark::DoNotOptimize(p.Dialog().SaveDatabase(false));
+        benchmark::DoNotOptimize(p.Dialog().Saving().SaveDatabase(false));
     }
 }
 BENCHMARK(BM_SaveAfterChange)->Unit(benchmark::kMillisecond);
@@ -143,9 +148,13 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // Every dialog is answered from the script (the fixture cancels the first start's file
+    // browser); one that is not is reported, not waited for.
+    qx::ui::ModalHost::BeginScript([](const std::string& what) { std::fprintf(stderr, "unscripted %s\n", what.c_str()); });
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     qx::test::Fixture().Stop();
+    qx::ui::ModalHost::EndScript();
     benchmark::Shutdown();
     return 0;
 }

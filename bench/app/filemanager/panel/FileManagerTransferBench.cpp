@@ -102,8 +102,8 @@ public:
         qx::ui::ModalHost::Reset();
         qx::ui::ModalHost::Expect(CQuorvantixFileTransferDialog::IDC_OVERWRITE_ALL);
         // As the transfer command does: the list of what was copied starts empty.
-        panel->m_strHandledEntries.clear();
-        panel->TransferSelectedEntries(jobs);
+        panel->Transfer().m_strHandledEntries.clear();
+        panel->Transfer().TransferSelectedEntries(jobs);
     }
     // The unused logos put back into the left file, one by one, as they were read at the start.
     void PutLogosBack()
@@ -125,7 +125,7 @@ public:
         tree->selection = logos;
         qx::ui::ModalHost::Reset();
         qx::ui::ModalHost::Expect(qx::ui::IDYES);
-        panel->DeleteSelectedEntries();
+        panel->TreeCommands().DeleteSelectedEntries();
     }
     bool RightHolds(const std::string& category, const std::string& name)
     {

@@ -18,6 +18,7 @@
 #include "app/filemanager/svg/CSVG2QXLogo.h"
 #include "app/filemanager/svg/CSVGImporter.h"
 #include "app/filemanager/svg/SvgErrorSink.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -100,8 +101,8 @@ BENCHMARK_TEMPLATE(BM_Synthetic, Lang)
 // The five largest files of the oracle's list, where the icon themes are installed.
 std::vector<std::string> LargestOracleFiles()
 {
-    const char* source = std::getenv("QX_SOURCE_DIR");
-    std::ifstream list(std::string(source ? source : ".") + "/tests/app/filemanager/svg/oracle/files.txt");
+    // QX_SOURCE_DIR, or else the checkout this program was built from.
+    std::ifstream list(qx::test::SourcePath("tests/app/filemanager/svg/oracle/files.txt"));
     std::vector<std::pair<std::uintmax_t, std::string>> files;
     std::string line;
     while (std::getline(list, line)) {
@@ -124,7 +125,7 @@ void BM_IconFiles(benchmark::State& state)
 {
     const std::vector<std::string> files = LargestOracleFiles();
     if (files.empty()) {
-        state.SkipWithError("no oracle files (QX_SOURCE_DIR, icon themes)");
+        state.SkipWithError("no oracle files (the list in the checkout, the icon themes installed)");
         return;
     }
     for (auto _ : state) {
