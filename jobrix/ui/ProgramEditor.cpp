@@ -229,6 +229,8 @@ void ProgramEditor::BuildEditControls() {
         connect(list.combo, &QComboBox::editTextChanged, this, [this, &list](const QString& text) {
             if (!m_syncingList) list.model->SetText(ToUtf8(text));
         });
+        // Return takes the list's value into its cell, as leaving the cell does.
+        connect(list.combo->lineEdit(), &QLineEdit::returnPressed, this, [this] { CommitOpenList(); });
     }
     m_inputText->setObjectName(QStringLiteral("InputText"));
     m_inputText->setFixedHeight(rowHeight);
@@ -426,6 +428,7 @@ void ProgramEditor::changeEvent(QEvent* event) {
 }
 
 void ProgramEditor::closeEvent(QCloseEvent* event) {
+    if (!m_program.Ended()) CommitOpenList();
     if (m_program.Ended() || m_program.Shell().CanClose()) {
         event->accept();
         m_program.PreferencesDialog().hide();
@@ -459,11 +462,20 @@ bool ProgramEditor::ItemIsOn(std::string_view name) const {
     return true;
 }
 
+// What the open list shows is what the user sees in the cell: a command that reads, writes or
+// leaves the job takes it into the cell first, as leaving the cell would.
+void ProgramEditor::CommitOpenList() {
+    Jobrix& core = m_program.Core();
+    const DropList* list = core.Lists().ForColumn(core.Grid().Col());
+    if (list && list->Visible()) m_program.Editor().DoLeaveCell();
+}
+
 void ProgramEditor::Command(std::string_view item) {
     if (!ItemIsOn(item)) {
         SyncMenu(item);
         return;
     }
+    CommitOpenList();
     Jobrix& core = m_program.Core();
     ProgEditor& editor = m_program.Editor();
     if (item == "NewItem") {

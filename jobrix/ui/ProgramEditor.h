@@ -47,6 +47,8 @@ public:
     void PreferencesActivated() { m_preferencesWasActive = true; }
     // A menu item chosen (by its form name); items that are off do nothing.
     void Command(std::string_view item);
+    // Takes the value of the list open over the current cell into the cell.
+    void CommitOpenList();
     // 0: above all windows that are not top-most; 1: an ordinary window again.
     void SetWindowTopmost(int mode);
 

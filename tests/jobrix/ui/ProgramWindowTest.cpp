@@ -207,6 +207,42 @@ TEST_F(WindowTest, AClickOpensTheListOverTheCell) {
     EXPECT_EQ(Grid().TextMatrix(2, kColRepeat), "4");
 }
 
+// The value shown in the open list is the line's value for Return and for a command chosen
+// while the list is still open: the run marks it, a close asks to save it.
+TEST_F(WindowTest, WhatTheOpenListShowsCountsForReturnAndTheMenus) {
+    for (const std::string how : {"Return", "StartItem", "Close"}) {
+        SCOPED_TRACE(how);
+        Start();
+        CleanLines(1);
+        Core().Settings().ContRun = false;
+        Core().Settings().Runs = 1;
+        Show();
+        ClickCell(2, kColAction);
+        QComboBox* actions = Window().List("ActionList");
+        ASSERT_NE(actions, nullptr);
+        ASSERT_TRUE(actions->isVisible());
+        EXPECT_EQ(Grid().TextMatrix(2, kColAction), "");
+        if (how == "Return") {
+            QTest::keyClick(actions->lineEdit(), Qt::Key_Return);
+        } else if (how == "Close") {
+            // Only the line taken from the list changes the job; the question keeps the window.
+            Core().State().modified = false;
+            ModalHost::Expect(IDCANCEL);
+            Window().close();
+            EXPECT_TRUE(Window().isVisible());
+            ASSERT_FALSE(LoggedTexts().empty());
+            EXPECT_EQ(LoggedTexts().back(), "Program changed - export to XML file?'' ");
+        } else {
+            Window().Command(how);
+            qx::test::ProcessEvents();
+            EXPECT_EQ(fake->Calls("DirectMark").size(), 2u);
+        }
+        EXPECT_EQ(Grid().TextMatrix(2, kColAction), "Mark");
+        EXPECT_EQ(Grid().TextMatrix(2, kColTemplate), "T1");
+        program.reset();
+    }
+}
+
 TEST_F(WindowTest, RowNumbersSelectLinesAndTheToolTipNamesTheCell) {
     Start();
     CleanLines(5);
