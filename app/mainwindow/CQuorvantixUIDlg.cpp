@@ -3,7 +3,6 @@
 #include "core/devices/CLensCompensation.h"
 
 #include <QCloseEvent>
-#include <QFileInfo>
 #include <charconv>
 #include <QKeyEvent>
 #include <QLabel>
@@ -20,6 +19,7 @@
 #include "app/shell/ShellMessages.h"
 #include "app/ui/ProgramInstance.h"
 #include "app/ui/access/CAccessRights.h"
+#include "app/mainwindow/WindowIcon.h"
 #include "core/persist/CQxConfig.h"
 #include "core/persist/PathHelpers.h"
 #include "core/persist/TextHelpers.h"
@@ -166,12 +166,9 @@ bool CQuorvantixUIDlg::OnInitDialog()
 
     CSplashWnd::ShowSplash(this);
 
-    // The edition's icon file of the program folder, else the program's own. A file that is
-    // not there is not handed to the icon: finding that out, the image reader loads every
-    // image format plug-in.
+    // The edition's icon file of the program folder, else the program's own.
     const auto iconFrom = [](const std::string& file) {
-        const QString name = QString::fromStdString(file);
-        return QFileInfo(name).isFile() ? QIcon(name) : QIcon();
+        return qx::mainwindow::IconFromIcoFile(QString::fromStdString(file));
     };
     m_hIconMain = iconFrom(GetModuleDirectory() + "/" + CStringWToUtf8(ProductName(m_Services.config)) + ".ico");
     if (m_hIconMain.isNull() || m_hIconMain.availableSizes().isEmpty())

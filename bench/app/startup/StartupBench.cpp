@@ -1,12 +1,14 @@
-// Start-up to the main window beside a bare Qt window, in one run: each turn spawns the
-// program (as main() composes it, ending once its main window is shown) and a window of Qt
-// alone, on the same platform plugin (offscreen unless QT_QPA_PLATFORM says otherwise), and
-// takes each one's wall time to its end, its CPU time and its peak RSS from wait4. The
-// counters are the medians of the turns and their ratios. Both children skip their teardown.
+// Start-up to the main window beside two bare Qt windows, in one run: each turn spawns the
+// program (as main() composes it, ending once its main window is shown), a window of Qt alone
+// ("bare": it draws no text, so it reads no font configuration and opens no font) and a Qt
+// window with a menu bar and a label ("label": what the smallest program shows), all on the
+// same platform plugin (offscreen unless QT_QPA_PLATFORM says otherwise), and takes each one's
+// wall time to its end, its CPU time and its peak RSS from wait4. The counters are the medians
+// of the turns and the program's ratios to each anchor. The children skip their teardown.
 // The program runs in a home of its own with the first-run files start.sh writes; its
 // controller address has no simulator (the connection is refused, as at a plant whose
-// controller is off). QX_STARTUP_PROGRAM and QX_STARTUP_BARE in the environment name other
-// programs to start (a build kept aside, to compare before and after a change).
+// controller is off). QX_STARTUP_PROGRAM, QX_STARTUP_BARE and QX_STARTUP_LABEL in the
+// environment name other programs to start (a build kept aside, to compare before and after).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -124,14 +126,17 @@ void BM_StartupBesideBareWindow(benchmark::State& state)
 {
     const Home home;
     const int turns = static_cast<int>(state.range(0));
-    std::vector<double> wall[2], cpu[2], rss[2];
+    constexpr int kSides = 3;
+    std::vector<double> wall[kSides], cpu[kSides], rss[kSides];
     const auto named = [](const char* variable, const char* built) {
         const char* value = std::getenv(variable);
         return value && *value ? value : built;
     };
-    const char* programs[2] = {named("QX_STARTUP_PROGRAM", QX_STARTUP_PROGRAM), named("QX_STARTUP_BARE", QX_STARTUP_BARE)};
+    const char* programs[kSides] = {named("QX_STARTUP_PROGRAM", QX_STARTUP_PROGRAM),
+                                    named("QX_STARTUP_BARE", QX_STARTUP_BARE),
+                                    named("QX_STARTUP_LABEL", QX_STARTUP_LABEL)};
     for (auto _ : state) {
-        // One start of each first: the first start writes the program's files, and both
+        // One start of each first: the first start writes the program's files, and all
         // find their libraries in the page cache afterwards.
         for (const char* program : programs) {
             Turn warm;
@@ -141,7 +146,7 @@ void BM_StartupBesideBareWindow(benchmark::State& state)
             }
         }
         for (int i = 0; i < turns; ++i) {
-            for (int side = 0; side < 2; ++side) {
+            for (int side = 0; side < kSides; ++side) {
                 Turn turn;
                 if (!Spawn(programs[side], home, turn)) {
                     state.SkipWithError((std::string(programs[side]) + " did not show its window").c_str());
@@ -153,11 +158,14 @@ void BM_StartupBesideBareWindow(benchmark::State& state)
             }
         }
     }
+    // ms_ratio is the program beside the bare window, ms_ratio_label beside the labelled one.
     const auto put = [&](const char* name, std::vector<double>* v) {
-        const double ours = Median(v[0]), bare = Median(v[1]);
+        const double ours = Median(v[0]), bare = Median(v[1]), label = Median(v[2]);
         state.counters[std::string("ours_") + name] = ours;
         state.counters[std::string("bare_") + name] = bare;
+        state.counters[std::string("label_") + name] = label;
         state.counters[std::string(name) + "_ratio"] = bare > 0 ? ours / bare : 0;
+        state.counters[std::string(name) + "_ratio_label"] = label > 0 ? ours / label : 0;
     };
     put("ms", wall);
     put("cpu_ms", cpu);
