@@ -73,5 +73,3 @@ void BM_Fire(benchmark::State& state)
 BENCHMARK(BM_Fire)->Arg(0)->Arg(1);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -55,5 +55,3 @@ void BM_Code128Regenerate(benchmark::State& state)
 BENCHMARK(BM_Code128Regenerate);
 
 }  // namespace
-
-BENCHMARK_MAIN();

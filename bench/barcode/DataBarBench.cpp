@@ -100,5 +100,3 @@ void BM_RSSExpandedStacked22(benchmark::State& state)
 BENCHMARK(BM_RSSExpandedStacked22);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -74,5 +74,3 @@ void BM_EAN13(benchmark::State& state)
 BENCHMARK(BM_EAN13);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -33,5 +33,3 @@ void BM_QR_v10_M(benchmark::State& state)
 BENCHMARK(BM_QR_v10_M);
 
 }  // namespace
-
-BENCHMARK_MAIN();

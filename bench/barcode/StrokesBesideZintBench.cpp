@@ -25,7 +25,7 @@
 
 namespace {
 
-double Median(std::vector<double>& v)
+double ZintMedian(std::vector<double>& v)
 {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0.0 : v[v.size() / 2];
@@ -76,12 +76,12 @@ void Alternate(benchmark::State& state, std::string text, int digits, const std:
         c.push_back(std::chrono::duration<double, std::micro>(t3 - t2).count());
         state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
     }
-    const double ma = Median(a), mb = Median(b);
+    const double ma = ZintMedian(a), mb = ZintMedian(b);
     state.counters["ours_us"] = ma;
     state.counters["zint_us"] = mb;
     state.counters["ratio"] = mb > 0 ? ma / mb : 0;
     if (fresh) {
-        const double mc = Median(c);
+        const double mc = ZintMedian(c);
         state.counters["zint_fresh_us"] = mc;
         state.counters["ratio_fresh"] = mc > 0 ? ma / mc : 0;
     }
@@ -133,7 +133,7 @@ void BM_Code128BesideZint(benchmark::State& state)
 }
 BENCHMARK(BM_Code128BesideZint)->Arg(21)->Arg(40)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-std::unique_ptr<CCFont> DigitFont()
+std::unique_ptr<CCFont> ZintDigitFont()
 {
     auto font = std::make_unique<CCFont>();
     font->SetMetrics(100, 20, 50);
@@ -152,7 +152,7 @@ std::unique_ptr<CCFont> DigitFont()
 void BM_EAN13BesideZint(benchmark::State& state)
 {
     auto set = LineSet("50");
-    auto font = DigitFont();
+    auto font = ZintDigitFont();
     CBCEAN13 barcode;
     barcode.SetOwnerObject(set.get());
     barcode.SetParameter(ParamRef::Index(1));
@@ -265,5 +265,3 @@ void BM_AztecBesideZint(benchmark::State& state) { TwoDimensionalBesideZint(stat
 BENCHMARK(BM_AztecBesideZint)->Arg(24)->Arg(400)->Arg(1500)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -60,5 +60,3 @@ void BM_Pdf417Level5(benchmark::State& state)
 BENCHMARK(BM_Pdf417Level5);
 
 }  // namespace
-
-BENCHMARK_MAIN();

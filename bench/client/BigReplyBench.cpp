@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "bench/support/PeakMemory.h"
 #include "client/engine/CSocket.h"
 #include "client/engine/MSocketSupport.h"
 
@@ -56,6 +57,7 @@ void BM_BigReply(benchmark::State& state) {
         return;
     }
     const int peer = ::accept(listener, nullptr, nullptr);
+    qx::bench::ResetPeakMemory();
     const long rssBefore = StatusKb("VmRSS:");
 
     for (auto _ : state) {
@@ -69,12 +71,10 @@ void BM_BigReply(benchmark::State& state) {
         writer.join();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
-    state.counters["peak_extra_MB"] = static_cast<double>(StatusKb("VmHWM:") - rssBefore) / 1024.0;
+    state.counters["peak_extra_MB"] = static_cast<double>(qx::bench::PeakMemoryKb() - rssBefore) / 1024.0;
     ::close(peer);
     ::close(listener);
 }
 BENCHMARK(BM_BigReply)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -8,20 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/PeakMemory.h"
 #include "tests/support/FakeRemoteServer.h"
 
 namespace qx::bench {
 
 using qx::test::FakeRemoteServer;
 
-// The process's peak resident memory in MiB (VmHWM).
-inline double PeakMiB() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
-    return 0;
-}
+// The process's peak resident memory in MiB since the last ResetPeakMemory().
+inline double PeakMiB() { return static_cast<double>(PeakMemoryKb()) / 1024.0; }
 
 inline std::string Joined(const std::string& prefix, int count) {
     std::string names;

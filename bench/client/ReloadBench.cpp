@@ -87,6 +87,7 @@ void BM_Reload(benchmark::State& state) {
 BENCHMARK(BM_Reload)->Arg(100)->Arg(1000)->Arg(5000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_FullReload(benchmark::State& state) {
+    qx::bench::ResetPeakMemory();
     const int templates = static_cast<int>(state.range(0));
     const int sets = templates / 10, configurations = templates / 20;
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "qx_bench_full_reload";
@@ -118,5 +119,3 @@ void BM_FullReload(benchmark::State& state) {
 BENCHMARK(BM_FullReload)->Arg(100)->Arg(1000)->Arg(5000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

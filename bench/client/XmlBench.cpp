@@ -12,6 +12,7 @@
 namespace {
 
 void BM_XmlDatabase(benchmark::State& state) {
+    qx::bench::ResetPeakMemory();
     const int templates = static_cast<int>(state.range(0));
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "qx_bench_xml";
     ::setenv("XDG_STATE_HOME", folder.c_str(), 1);
@@ -41,5 +42,3 @@ void BM_XmlDatabase(benchmark::State& state) {
 BENCHMARK(BM_XmlDatabase)->Arg(1000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -112,5 +112,3 @@ void BM_SimExport(benchmark::State& state)
 BENCHMARK(BM_SimExport)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -216,5 +216,3 @@ void BM_ImportOnline(benchmark::State& state)
 BENCHMARK(BM_ImportOnline)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -100,5 +100,3 @@ void BM_ReadNumber(benchmark::State& state) {
 BENCHMARK(BM_ReadNumber);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -207,5 +207,3 @@ void BM_RunawayBlocksRefused(benchmark::State& state) {
 BENCHMARK(BM_RunawayBlocksRefused)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -14,7 +14,7 @@
 namespace {
 
 // Counts the marking calls and keeps nothing.
-class CountingDC : public PDC {
+class RasterCountingDC : public PDC {
 public:
     void MoveTo(int32_t x, int32_t y, int32_t) override { ++moves; sum += x ^ y; }
     void LineTo(int32_t x, int32_t y) override { ++lines; sum += x ^ y; }
@@ -46,7 +46,7 @@ struct Setup {
     }
     CSimpleParameter parameter;
     CDrawOptions options;
-    CountingDC dc;
+    RasterCountingDC dc;
     CScaleBitmap bitmap;
     CTransMatrix transform;
 };
@@ -85,4 +85,3 @@ void BM_Grid4000(benchmark::State& state)
 BENCHMARK(BM_Grid4000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-BENCHMARK_MAIN();

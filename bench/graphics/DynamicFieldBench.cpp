@@ -90,5 +90,3 @@ void BM_UpdateJobFields(benchmark::State& state)
 BENCHMARK(BM_UpdateJobFields)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -97,4 +97,3 @@ void BM_RestoreImported(benchmark::State& state)
 BENCHMARK(BM_ImportAllCodes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StoreImported)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RestoreImported)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();

@@ -133,5 +133,3 @@ void BM_OffsetTraced(benchmark::State& state) { RunOffset(state, MakeTraced(2000
 BENCHMARK(BM_OffsetTraced)->Arg(1000)->Arg(-1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

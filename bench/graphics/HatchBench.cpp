@@ -80,4 +80,3 @@ void BM_HatchBlockContourFollowing(benchmark::State& state) { Hatch(state, true)
 
 BENCHMARK(BM_HatchBlock)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HatchBlockContourFollowing)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();

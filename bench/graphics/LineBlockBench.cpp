@@ -51,4 +51,3 @@ void BuildAndCloseBlock(benchmark::State& state)
 BENCHMARK(BuildAndCloseBlock)->Arg(20)->Arg(200)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-BENCHMARK_MAIN();

@@ -96,5 +96,3 @@ void Sweep(benchmark::internal::Benchmark* b)
 BENCHMARK(BM_GearOffsetBesideBoost)->Apply(Sweep)->UseManualTime()->Iterations(11)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

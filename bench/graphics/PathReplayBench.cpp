@@ -16,7 +16,7 @@
 
 namespace {
 
-class CountingDC : public PDC {
+class ReplayCountingDC : public PDC {
 public:
     void MoveTo(int32_t x, int32_t y, int32_t) override { sum += x ^ y; }
     void LineTo(int32_t x, int32_t y) override { sum += x ^ y; }
@@ -78,7 +78,7 @@ struct Template {
 void BM_TemplateRender(benchmark::State& state)
 {
     Template t;
-    CountingDC dc;
+    ReplayCountingDC dc;
     for (auto _ : state) {
         t.MarkChanged();
         t.Draw(dc);
@@ -91,7 +91,7 @@ BENCHMARK(BM_TemplateRender)->Unit(benchmark::kMicrosecond);
 void BM_TemplateReplay(benchmark::State& state)
 {
     Template t;
-    CountingDC dc;
+    ReplayCountingDC dc;
     t.Draw(dc);
     for (auto _ : state)
         t.Draw(dc);
@@ -109,7 +109,7 @@ void BM_TemplateDrawnTwice(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         Template t;
-        CountingDC dc;
+        ReplayCountingDC dc;
         state.ResumeTiming();
         const auto t0 = Clock::now();
         t.Draw(dc);
@@ -125,5 +125,3 @@ void BM_TemplateDrawnTwice(benchmark::State& state)
 BENCHMARK(BM_TemplateDrawnTwice)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

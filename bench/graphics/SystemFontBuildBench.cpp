@@ -55,5 +55,3 @@ void BM_GlyphTableAndRangeCounts(benchmark::State& state)
 BENCHMARK(BM_GlyphTableAndRangeCounts)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

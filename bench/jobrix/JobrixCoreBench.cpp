@@ -91,5 +91,3 @@ void BM_LayerRepeatLookup1000x10(benchmark::State& state) {
 BENCHMARK(BM_LayerRepeatLookup1000x10)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -95,5 +95,3 @@ void BM_MarkWordsToPort2230(benchmark::State& state)
 BENCHMARK(BM_MarkWordsToPort2230)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace
-
-BENCHMARK_MAIN();

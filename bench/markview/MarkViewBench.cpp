@@ -3,7 +3,6 @@
 #include "server/markview/CAtlDC.h"
 #include "server/markview/CMarkView.h"
 
-#include <QGuiApplication>
 #include <QImage>
 #include <benchmark/benchmark.h>
 
@@ -80,13 +79,3 @@ void BM_PaintOffscreen(benchmark::State& state)
 BENCHMARK(BM_PaintOffscreen)->Arg(5000)->Arg(2500000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -39,5 +39,3 @@ void BM_MorcelImport(benchmark::State& state)
 BENCHMARK(BM_MorcelImport)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -87,5 +87,3 @@ void BM_SetRecordRoundTrip(benchmark::State& state)
 BENCHMARK(BM_SetRecordRoundTrip)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

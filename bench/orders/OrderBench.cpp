@@ -52,4 +52,3 @@ void BM_OrderAssign(benchmark::State& state)
 BENCHMARK(BM_OrderAssign)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-BENCHMARK_MAIN();

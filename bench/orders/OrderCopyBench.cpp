@@ -46,5 +46,3 @@ void BM_CopyDraw(benchmark::State& state)
 BENCHMARK(BM_CopyDraw)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

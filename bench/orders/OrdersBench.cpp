@@ -170,5 +170,3 @@ void BM_MCLExport(benchmark::State& state)
 BENCHMARK(BM_MCLExport)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -69,5 +69,3 @@ void BM_RestoreBlock(benchmark::State& state)
 BENCHMARK(BM_RestoreBlock)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -226,5 +226,3 @@ BENCHMARK(BM_WriteGzipFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadGzipFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZlibDeflate)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZlibInflate)->Unit(benchmark::kMillisecond);
-
-BENCHMARK_MAIN();

@@ -28,5 +28,3 @@ void BM_GetrandomPerGuidAnchor(benchmark::State& state)
 BENCHMARK(BM_GetrandomPerGuidAnchor);
 
 }  // namespace
-
-BENCHMARK_MAIN();

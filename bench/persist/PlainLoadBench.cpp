@@ -26,7 +26,7 @@
 
 namespace {
 
-std::string TemplateText(int i, std::mt19937& random)
+std::string RecordTemplateText(int i, std::mt19937& random)
 {
     std::string text;
     text.reserve(4200);
@@ -63,7 +63,7 @@ public:
         Database db;
         for (int i = 0; i < templates; ++i) {
             auto* text = new CTextString(&db);
-            text->SetText(TemplateText(i, random));
+            text->SetText(RecordTemplateText(i, random));
             db.InsertEntry(text, "Template", ("Job " + std::to_string(i)).c_str(), false);
         }
         for (int i = 0; i < binaries; ++i) {
@@ -156,5 +156,3 @@ void BM_LoadMixedBesideFread(benchmark::State& state)
 BENCHMARK(BM_LoadMixedBesideFread)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
 
 }  // namespace
-
-BENCHMARK_MAIN();

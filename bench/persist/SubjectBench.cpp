@@ -74,5 +74,3 @@ void BM_MoveMany(benchmark::State& state)
 BENCHMARK(BM_MoveMany)->RangeMultiplier(4)->Range(1 << 8, 1 << 14)->Complexity()->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

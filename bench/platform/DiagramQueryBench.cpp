@@ -66,5 +66,3 @@ void BM_QueryAfterMove(benchmark::State& state)
 BENCHMARK(BM_QueryAfterMove);
 
 }  // namespace
-
-BENCHMARK_MAIN();

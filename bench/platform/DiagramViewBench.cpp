@@ -2,7 +2,6 @@
 // and a rubber band selecting over 10 000 nodes.
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
 #include <QImage>
 #include <memory>
 #include <vector>
@@ -28,14 +27,6 @@ public:
     }
 };
 
-void EnsureApplication()
-{
-    static int argc = 1;
-    static char name[] = "qx_diagram_view_bench";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication app(argc, argv);
-}
-
 // side x side rectangles of 4 x 3 mm, 5 mm apart, around the page centre.
 void Fill(Document& doc, int side)
 {
@@ -51,7 +42,6 @@ void Fill(Document& doc, int side)
 
 void BM_Paint2000Rectangles(benchmark::State& state)
 {
-    EnsureApplication();
     Document doc;
     doc.ResetPage();
     constexpr int kStep = 50000;
@@ -75,7 +65,6 @@ BENCHMARK(BM_Paint2000Rectangles)->Unit(benchmark::kMillisecond);
 
 void BM_RubberBand10000(benchmark::State& state)
 {
-    EnsureApplication();
     Document doc;
     Fill(doc, 100);
     view::View v(doc);
@@ -92,5 +81,3 @@ void BM_RubberBand10000(benchmark::State& state)
 BENCHMARK(BM_RubberBand10000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

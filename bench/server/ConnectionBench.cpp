@@ -34,8 +34,8 @@ public:
 };
 
 // A simulator whose database the caller fills, and a connection named "Bench" to it.
-struct Bench {
-    explicit Bench(const std::function<void(CPerDatabase&)>& fill)
+struct ConnectionSetup {
+    explicit ConnectionSetup(const std::function<void(CPerDatabase&)>& fill)
     {
         qx::RegisterTemplateTextClasses();
         qx::RegisterOrderClasses();
@@ -61,7 +61,7 @@ struct Bench {
         connection = std::make_unique<CActiveConnection>(&owner);
         connection->SetProperty("ConfigFile", file);
     }
-    ~Bench()
+    ~ConnectionSetup()
     {
         connection.reset();
         sim->Stop();
@@ -80,7 +80,7 @@ struct Bench {
 
 void BM_ConnectWith64MiBDatabase(benchmark::State& state)
 {
-    Bench b([](CPerDatabase& db) {
+    ConnectionSetup b([](CPerDatabase& db) {
         for (int i = 0; i < 64; ++i) {
             auto* text = new CTextString(&db);
             text->SetText(std::string(std::size_t{1} << 20, static_cast<char>('a' + i % 26)));
@@ -105,7 +105,7 @@ void BM_GetObjectNeeding50Logos(benchmark::State& state)
 {
     constexpr int kLogos = 50;
     auto logoName = [](int i) { return "L" + std::to_string(100 + i); };
-    Bench b([&](CPerDatabase& db) {
+    ConnectionSetup b([&](CPerDatabase& db) {
         const std::string record = qx::test::VectorLogoRecord(2000, 1000);
         for (int i = 0; i < kLogos; ++i) {
             auto logo = std::make_unique<CLogo>(&db);
@@ -140,5 +140,3 @@ void BM_GetObjectNeeding50Logos(benchmark::State& state)
 BENCHMARK(BM_GetObjectNeeding50Logos)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -159,5 +159,3 @@ void BM_CounterEvents(benchmark::State& state)
 BENCHMARK(BM_CounterEvents)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
-
-BENCHMARK_MAIN();

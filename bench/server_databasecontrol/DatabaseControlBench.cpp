@@ -160,5 +160,3 @@ void BM_GetChangesOnline(benchmark::State& state)
 BENCHMARK(BM_GetChangesOnline)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -131,5 +131,3 @@ void BM_SerialBulkToController(benchmark::State& state)
 BENCHMARK(BM_SerialBulkToController)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace
-
-BENCHMARK_MAIN();

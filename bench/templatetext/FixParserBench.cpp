@@ -38,5 +38,3 @@ void BM_RewriteLinesWithUids(benchmark::State& state)
 BENCHMARK(BM_RewriteLinesWithUids)->Arg(1000)->Arg(2000)->Arg(5000)->Complexity()->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

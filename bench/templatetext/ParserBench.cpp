@@ -1,13 +1,13 @@
 // The plain reader on a template text of about 1 MB: geometry, text blocks with
 // quoted text and fields, and barcodes, in the mix a real template has.
 #include "bench/support/BigTemplateText.h"
+#include "bench/support/PeakMemory.h"
 #include "core/persist/CPerDatabase.h"
 #include "core/templatetext/CParser.h"
 #include "tests/support/TestFonts.h"
 
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -211,15 +211,14 @@ void BM_PeakMemoryPerTextByte(benchmark::State& state)
             ::close(fds[0]);
             CPerDatabase db;
             qx::test::AddSlashFont(db);
-            rusage before{};
-            ::getrusage(RUSAGE_SELF, &before);
+            // The parent's peak (earlier benchmarks of the program) is the child's too.
+            qx::bench::ResetPeakMemory();
+            const long before = qx::bench::PeakMemoryKb();
             long grown = -1;
             try {
                 CParser reader(&db, text.c_str(), static_cast<int>(text.size()));
                 reader.Parse();
-                rusage after{};
-                ::getrusage(RUSAGE_SELF, &after);
-                grown = after.ru_maxrss - before.ru_maxrss;
+                grown = qx::bench::PeakMemoryKb() - before;
             } catch (...) {
             }
             [[maybe_unused]] const ssize_t n = ::write(fds[1], &grown, sizeof grown);
@@ -243,5 +242,3 @@ void BM_PeakMemoryPerTextByte(benchmark::State& state)
 BENCHMARK(BM_PeakMemoryPerTextByte)->Arg(16 << 20)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -83,5 +83,3 @@ BENCHMARK(BM_TwoThousandObjects)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Matrix20x20)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -15,7 +15,7 @@ namespace {
 
 const std::string kFill = "FILLPARAM(SQUARE,NORMAL,YES,NO,100,200,100,0,1,0,NO,YES,NO)\n";
 
-std::string Objects(int count)
+std::string WriterObjects(int count)
 {
     std::string text = kFill;
     for (int i = 0; i < count; ++i) {
@@ -29,7 +29,7 @@ std::string Objects(int count)
     return text;
 }
 
-std::string Matrix(int side)
+std::string WriterMatrix(int side)
 {
     const std::string s = std::to_string(side);
     std::string text = kFill + "MATRIX(uid=\"m\"," + s + "," + s + ",10,10,1,1,2,2,0,0,0,0,0,0,0,0,0,0,0)\n";
@@ -107,10 +107,10 @@ void RoundTrip(benchmark::State& state, const std::string& text)
             return;
 }
 
-void BM_WriteTwoThousandObjects(benchmark::State& state) { Write(state, Objects(2000)); }
-void BM_WriteMatrix20x20(benchmark::State& state) { Write(state, Matrix(20)); }
-void BM_RoundTripTwoThousandObjects(benchmark::State& state) { RoundTrip(state, Objects(2000)); }
-void BM_RoundTripMatrix20x20(benchmark::State& state) { RoundTrip(state, Matrix(20)); }
+void BM_WriteTwoThousandObjects(benchmark::State& state) { Write(state, WriterObjects(2000)); }
+void BM_WriteMatrix20x20(benchmark::State& state) { Write(state, WriterMatrix(20)); }
+void BM_RoundTripTwoThousandObjects(benchmark::State& state) { RoundTrip(state, WriterObjects(2000)); }
+void BM_RoundTripMatrix20x20(benchmark::State& state) { RoundTrip(state, WriterMatrix(20)); }
 
 BENCHMARK(BM_WriteTwoThousandObjects)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteMatrix20x20)->Unit(benchmark::kMillisecond);
@@ -118,5 +118,3 @@ BENCHMARK(BM_RoundTripTwoThousandObjects)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RoundTripMatrix20x20)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

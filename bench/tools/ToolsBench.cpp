@@ -13,7 +13,7 @@
 
 namespace {
 
-std::string Folder()
+std::string ToolsFolder()
 {
     static const std::string folder = [] {
         char name[] = "/tmp/qxbench-tools-XXXXXX";
@@ -37,12 +37,12 @@ void BM_MclToAi32MiB(benchmark::State& state)
     const char zig[] = "\x04\x10\x00\x01\x00\x04\xF0\xFF\x01\x00";
     while (mcl.size() + 10 <= 33554430)
         mcl.append(zig, 10);
-    const std::string in = Folder() + "/big.mcl";
+    const std::string in = ToolsFolder() + "/big.mcl";
     Write(in, mcl);
     std::FILE* sink = std::fopen("/dev/null", "w");
     for (auto _ : state) {
         Vecturn converter(stdin, sink, sink);
-        int rc = converter.Run({"Vecturn", "-m", "EXE", "-fi", "MCL", "-fo", "AI", "-i", in, "-o", Folder() + "/big.ai"});
+        int rc = converter.Run({"Vecturn", "-m", "EXE", "-fi", "MCL", "-fo", "AI", "-i", in, "-o", ToolsFolder() + "/big.ai"});
         benchmark::DoNotOptimize(rc);
     }
     std::fclose(sink);
@@ -62,7 +62,7 @@ void BM_ConvertToDosLineEnds50MB(benchmark::State& state)
     const std::string line = "0.0000 0.0000 m 1.0000 2.0000 L S %% a PostScript-like line of text\n";
     while (text.size() + line.size() <= 50000000)
         text += line;
-    const std::string file = Folder() + "/big.eps";
+    const std::string file = ToolsFolder() + "/big.eps";
     EposculpSetup setup;
     setup.logPath = "/dev/null";
     NoPrograms runner;
@@ -70,7 +70,7 @@ void BM_ConvertToDosLineEnds50MB(benchmark::State& state)
         state.PauseTiming();
         Write(file, text);
         Form1 form(setup, runner);
-        form.m_sOutput = Folder() + "/out";
+        form.m_sOutput = ToolsFolder() + "/out";
         state.ResumeTiming();
         form.ConvertToDosLineEnds(file);
     }
@@ -79,5 +79,3 @@ void BM_ConvertToDosLineEnds50MB(benchmark::State& state)
 BENCHMARK(BM_ConvertToDosLineEnds50MB)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
-
-BENCHMARK_MAIN();

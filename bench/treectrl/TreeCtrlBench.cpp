@@ -1,5 +1,4 @@
 // Filling the tree control with a large database through its interface, and sorting it.
-#include <QApplication>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -81,13 +80,3 @@ void BM_SortByColumn(benchmark::State& state)
 BENCHMARK(BM_SortByColumn)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -1,8 +1,6 @@
 // The text edit control on the window-less surface, and the character table's page.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -63,13 +61,6 @@ BENCHMARK(BM_TypeAmongFields)->Unit(benchmark::kMillisecond);
 // Draw page 1 of a font of 500 glyphs.
 void BM_RenderCharTablePage(benchmark::State& state)
 {
-    if (QCoreApplication::instance() == nullptr) {
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        static int argc = 1;
-        static char name[] = "qx_components_textedit_bench";
-        static char* argv[] = {name, nullptr};
-        static QApplication app(argc, argv);
-    }
     CCFont font;
     font.SetMetrics(1000, 800, 600);
     for (int code = 33; code < 533; ++code)
@@ -85,5 +76,3 @@ void BM_RenderCharTablePage(benchmark::State& state)
 BENCHMARK(BM_RenderCharTablePage)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -69,5 +69,3 @@ void BM_ApplyGrid101(benchmark::State& state)
 BENCHMARK(BM_ApplyGrid101)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

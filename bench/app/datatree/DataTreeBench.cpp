@@ -61,5 +61,3 @@ void BM_FindNodeByAttribute(benchmark::State& state)
 BENCHMARK(BM_FindNodeByAttribute)->Arg(500);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -22,7 +22,7 @@ namespace {
 
 using W = CXmlLibWrapper;
 
-class CountingList : public CXmlConnectionList {
+class PartCountingList : public CXmlConnectionList {
 public:
     int Send(const char* text) override
     {
@@ -73,7 +73,7 @@ struct BenchDatabase {
 void BM_BuildFromDatabase(benchmark::State& state)
 {
     BenchDatabase data(500, 100);
-    CountingList list;
+    PartCountingList list;
     for (auto _ : state) {
         CXmlDomTreeCtrl tree(&list);
         benchmark::DoNotOptimize(tree.BuildFromDatabase(&data.db, "db", true));
@@ -84,7 +84,7 @@ BENCHMARK(BM_BuildFromDatabase)->Unit(benchmark::kMillisecond)->Iterations(2);
 void BM_PutObjectNode(benchmark::State& state)
 {
     BenchDatabase data(500, 100);
-    CountingList list;
+    PartCountingList list;
     CXmlDomTreeCtrl tree(&list);
     tree.BuildFromDatabase(&data.db, "db", true);
     const bool job = state.range(0) == 1;
@@ -104,7 +104,7 @@ BENCHMARK(BM_PutObjectNode)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 void BM_UpdateJobVariables(benchmark::State& state)
 {
     BenchDatabase data(500, 1);
-    CountingList list;
+    PartCountingList list;
     CXmlDomTreeCtrl tree(&list);
     tree.BuildFromDatabase(&data.db, "db", true);
     tree.UpdateJobVariables("J250", &data.db);
@@ -133,5 +133,3 @@ void BM_UpdateJobVariables(benchmark::State& state)
 BENCHMARK(BM_UpdateJobVariables)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -74,5 +74,3 @@ void BM_CreateObjectNodeSet100(benchmark::State& state)
 BENCHMARK(BM_CreateObjectNodeSet100)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -62,5 +62,3 @@ void BM_MatrixContentUndoRedo(benchmark::State& state)
 BENCHMARK(BM_MatrixContentUndoRedo)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -2,7 +2,6 @@
 // layers, one insert command).
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
 #include <string>
 
 #include "app/shell/AppServices.h"
@@ -30,19 +29,8 @@ std::string PasteLayout(int count)
     return text;
 }
 
-void EnsureGuiApplication()
-{
-    if (QCoreApplication::instance() != nullptr)
-        return;
-    static int argc = 1;
-    static char name[] = "qx_editor_bench";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication app(argc, argv);
-}
-
 void BM_Paste1000(benchmark::State& state)
 {
-    EnsureGuiApplication();
     CPerDatabase db;
     qx::test::AddTickFont(db);
     qx::shell::AppServiceSet services;

@@ -3,7 +3,6 @@
 // commands while the component numbers are shown.
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
 #include <QImage>
 #include <string>
 
@@ -37,20 +36,9 @@ std::string Layout(int count)
     return text;
 }
 
-void EnsureApplication()
-{
-    if (QCoreApplication::instance() != nullptr)
-        return;
-    static int argc = 1;
-    static char name[] = "qx_editor_bench";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication app(argc, argv);
-}
-
 struct Editor {
     explicit Editor(int count)
     {
-        EnsureApplication();
         qx::test::AddTickFont(db);
         services.Database().SetDatabase(&db);
         model.LoadFromText(Layout(count), false);

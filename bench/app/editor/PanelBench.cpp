@@ -2,7 +2,6 @@
 // store of the editor).
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <string>
 
 #include "app/editor/CGraphModel.h"
@@ -16,7 +15,7 @@
 namespace {
 
 // N rectangles and 3-line texts on a 100-column raster, every tenth pair in a group.
-std::string Layout(int count)
+std::string PanelLayout(int count)
 {
     std::string text;
     for (int i = 0; i < count; ++i) {
@@ -46,7 +45,7 @@ void BM_BuildText(benchmark::State& state)
     db.InsertEntry(new COrder(&db), "Order", "Job");
     {
         CLayoutEditGraphDialog panel(services.Get());
-        panel.GetModel().LoadFromText(Layout(int(state.range(0))), false);
+        panel.GetModel().LoadFromText(PanelLayout(int(state.range(0))), false);
         std::size_t size = 0;
         for (auto _ : state) {
             std::string text;
@@ -63,14 +62,3 @@ void BM_BuildText(benchmark::State& state)
 BENCHMARK(BM_BuildText)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-// The application lives in main, as the program's does: its exit routines run while the
-// statics they reach (the registered cursors) still exist.
-int main(int argc, char** argv)
-{
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -67,4 +67,3 @@ void BM_TextScaleStep(benchmark::State& state)
 BENCHMARK(BM_TextScaleStep)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-BENCHMARK_MAIN();

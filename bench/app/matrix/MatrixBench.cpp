@@ -145,4 +145,3 @@ void BM_MatrixCopyCellToAll(benchmark::State& state)
 BENCHMARK(BM_MatrixCopyCellToAll)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-BENCHMARK_MAIN();

@@ -74,5 +74,3 @@ void BM_GetVersionBesideEcho(benchmark::State& state)
 BENCHMARK(BM_GetVersionBesideEcho)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

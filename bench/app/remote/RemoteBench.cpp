@@ -226,5 +226,3 @@ void BM_SetTemplateText(benchmark::State& state)
 BENCHMARK(BM_SetTemplateText)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -3,7 +3,6 @@
 // panel: p50 and p99 of 10,000 round trips in microseconds.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QEventLoop>
 #include <algorithm>
 #include <chrono>
@@ -53,6 +52,7 @@ void BM_GetLaserStatusThroughTheUiThread(benchmark::State& state)
     ::setenv("XDG_STATE_HOME", folder.c_str(), 1);
     RegisterWindowLaserCommands();
     qx::ui::MessageHub& hub = qx::ui::MessageHub::Instance();
+    hub.Attach();  // workers' sends wake this thread's event loop
     qx::shell::AppServiceSet services;
     BenchExecutor executor(services.Get());
     executor.m_pOperationPanel = hub.Register([](unsigned, std::uintptr_t, std::intptr_t) { return std::intptr_t{3}; });
@@ -105,14 +105,3 @@ void BM_GetLaserStatusThroughTheUiThread(benchmark::State& state)
 BENCHMARK(BM_GetLaserStatusThroughTheUiThread)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    qx::ui::MessageHub::Instance().Attach();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

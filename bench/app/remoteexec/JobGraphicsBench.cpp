@@ -72,5 +72,3 @@ BENCHMARK(BM_GetGraphicsOwnScale)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GetGraphicsFitted)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

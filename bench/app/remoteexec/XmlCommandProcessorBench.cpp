@@ -96,4 +96,3 @@ void BM_ExecuteHandler(benchmark::State& state)
 BENCHMARK(BM_ExecuteHandler)->Iterations(10000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-BENCHMARK_MAIN();

@@ -7,7 +7,6 @@
 #include <memory>
 
 #include "app/screen/CQuorvantixJobCompDC.h"
-#include "bench/support/GuiApplication.h"
 #include "core/model/CNdYAGParameter.h"
 #include "core/model/CParameterSet.h"
 #include "uikit/DeviceContext.h"
@@ -16,7 +15,6 @@ namespace {
 
 void BM_JobCompDC(benchmark::State& state)
 {
-    qx::bench::EnsureGuiApplication();
     const bool on = state.range(0) != 0;
     CParameterSet set;
     for (int i = 1; i <= 2; ++i) {

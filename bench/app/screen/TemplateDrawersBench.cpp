@@ -7,7 +7,6 @@
 #include <string>
 
 #include "app/screen/TemplateDrawers.h"
-#include "bench/support/GuiApplication.h"
 #include "core/persist/CPerDatabase.h"
 #include "tests/support/TestFonts.h"
 #include "uikit/DeviceContext.h"
@@ -16,7 +15,6 @@ namespace {
 
 void BM_DrawDateExpression(benchmark::State& state)
 {
-    qx::bench::EnsureGuiApplication();
     CPerDatabase db;
     qx::test::AddTickFont(db);
     const std::string text =

@@ -6,7 +6,6 @@
 
 #include "app/screen/CWindowsDC.h"
 #include "app/screen/ScreenPreview.h"
-#include "bench/support/GuiApplication.h"
 #include "core/model/CNdYAGParameter.h"
 #include "core/model/CParameterSet.h"
 #include "uikit/DeviceContext.h"
@@ -15,7 +14,6 @@ namespace {
 
 void BM_WindowsDC100kVectors(benchmark::State& state)
 {
-    qx::bench::EnsureGuiApplication();
     CParameterSet set;
     for (int i = 1; i <= 2; ++i) {
         auto parameter = std::make_unique<CNdYAGParameter>();
@@ -41,5 +39,3 @@ void BM_WindowsDC100kVectors(benchmark::State& state)
 BENCHMARK(BM_WindowsDC100kVectors)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -3,8 +3,6 @@
 // is filled in case-insensitive order.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-
 #include <span>
 #include <string>
 #include <vector>
@@ -24,15 +22,6 @@
 #include "server/zentrivo/ZentrivoModule.h"
 
 namespace {
-
-QApplication& App()
-{
-    static int argc = 1;
-    static char name[] = "qx_app_shell_bench";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
-}
 
 // A list cursor over names, walked from its end.
 class NameList : public qx::Dispatch {
@@ -83,7 +72,6 @@ public:
 
 void BM_FillJobList(benchmark::State& state)
 {
-    App();
     qx::RegisterOrderClasses();
     CPerDatabase local;
     auto database = qx::MakeRef<JobDatabase>();
@@ -113,5 +101,3 @@ void BM_FillJobList(benchmark::State& state)
 BENCHMARK(BM_FillJobList)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

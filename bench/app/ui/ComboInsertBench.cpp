@@ -3,7 +3,6 @@
 // into CUnicodeComboboxEx (each insertion compares with every item before it).
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <algorithm>
 #include <random>
 #include <string>
@@ -14,15 +13,6 @@
 #include "app/ui/controls/CUnicodeComboboxEx.h"
 
 namespace {
-
-QApplication& App()
-{
-    static int argc = 1;
-    static char name[] = "qx_app_ui_bench";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
-}
 
 std::vector<std::string> Names(int count)
 {
@@ -37,7 +27,6 @@ std::vector<std::string> Names(int count)
 
 void BM_UniComboBoxSorted(benchmark::State& state)
 {
-    App();
     const std::vector<std::string> names = Names(int(state.range(0)));
     for (auto _ : state) {
         CUniComboBox combo;
@@ -52,7 +41,6 @@ BENCHMARK(BM_UniComboBoxSorted)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillise
 
 void BM_UnicodeComboboxSorted(benchmark::State& state)
 {
-    App();
     const std::vector<std::string> names = Names(int(state.range(0)));
     for (auto _ : state) {
         CUnicodeCombobox combo;
@@ -67,7 +55,6 @@ BENCHMARK(BM_UnicodeComboboxSorted)->Arg(1000)->Arg(10000)->Unit(benchmark::kMil
 
 void BM_UnicodeComboboxExUnique(benchmark::State& state)
 {
-    App();
     const std::vector<std::string> names = Names(int(state.range(0)));
     for (auto _ : state) {
         CUnicodeComboboxEx combo;
@@ -84,5 +71,3 @@ void BM_UnicodeComboboxExUnique(benchmark::State& state)
 BENCHMARK(BM_UnicodeComboboxExUnique)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -148,5 +148,3 @@ void BM_OneRefreshOfAFile(benchmark::State& state)
 BENCHMARK(BM_OneRefreshOfAFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -143,5 +143,3 @@ const bool kSilenced = [] {
 }();
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -1,6 +1,7 @@
-// The benchmark program's operator new counts allocations, so that a
-// regeneration into reused records can show what it still allocates. A file
-// of its own keeps inlined new/delete pairs of other code away from it.
+// The benchmark program's operator new counts allocations, so that drawing can be
+// shown to allocate nothing and a regeneration into reused records can show what it
+// still allocates. A file of its own keeps inlined new/delete pairs of other code
+// away from it.
 #include <atomic>
 #include <cstdlib>
 #include <new>
