@@ -223,6 +223,10 @@ protected:
     std::string GetUidNameText() const;
     // Takes text (when it differs) and recomputes the region; false when it does not read.
     bool ApplyText(const std::string& text);
+    // Takes text as the component's text and keeps the template as it was last built (from
+    // another text): for a text that adds to that one only what moves no mark the eye could
+    // tell.
+    void TakeTextKeepingBuild(const std::string& text) { m_strText = text; }
     // Copies what Duplicate takes over from the source (all but the class's own values).
     void CopyCommonFrom(const CGraphTemplateComponent& source, bool newUid);
     // Rebuilds the template when the rebuild flag is set.

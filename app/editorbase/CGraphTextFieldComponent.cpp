@@ -217,22 +217,45 @@ bool CGraphTextFieldComponent::UpdateTemplate()
     CGraphTemplateComponent::UpdateTemplate();
     const bool ring = IsRing();
     const bool fixed = IsFixedWidth() && m_fFieldWidth > 0.0f;
-    if (!TakeText(ComposeText(false, ring, fixed ? m_fFieldWidth : 0.0f, fixed)))
-        return false;
-    if (!IsFixedWidth() && !ring) {
-        // A plain field is as wide as its text.
-        std::int32_t xMin = 0, yMin = 0, xMax = 0, yMax = 0;
-        GetTemplate()->CalcExtent();
-        GetTemplate()->GetExtent(xMin, yMin, xMax, yMax);
-        m_fFieldWidth = static_cast<float>(static_cast<double>(xMax) - xMin) / 10000.0f;
-        if (!TakeText(ComposeText(true, false, m_fFieldWidth, false)))
+    if (IsFixedWidth() || ring) {
+        if (!TakeText(ComposeText(false, ring, fixed ? m_fFieldWidth : 0.0f, fixed)))
             return false;
+    } else if (!TakeMeasuredText()) {
+        return false;
     }
     if (GetPoints().empty())
         SetPoints(std::vector<IntPoint>(4));
     else
         UpdateRegion();
     return true;
+}
+
+bool CGraphTextFieldComponent::TakeMeasuredText()
+{
+    // A plain field is as wide as its text: built without a width and measured, it is
+    // written with that width.
+    if (!SetTemplateText(ComposeText(false, false, 0.0f, false)))
+        return false;
+    std::int32_t xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+    GetTemplate()->CalcExtent();
+    GetTemplate()->GetExtent(xMin, yMin, xMax, yMax);
+    m_fFieldWidth = static_cast<float>(static_cast<double>(xMax) - xMin) / 10000.0f;
+    const std::string measured = ComposeText(true, false, m_fFieldWidth, false);
+    // Left-aligned runs start where the line does whatever its width, so the build made to
+    // measure is the one shown (the width's rounding moves them tenths of a micrometre at
+    // most); other alignments place runs within the width, and that text is built.
+    if (!IsLeftAligned() || !(m_fFieldWidth >= 0.0f))
+        return TakeText(measured);
+    TakeTextKeepingBuild(measured);
+    return true;
+}
+
+bool CGraphTextFieldComponent::IsLeftAligned() const
+{
+    // A run without an alignment keeps the one before; the reader starts left-aligned.
+    return std::all_of(m_Items.begin(), m_Items.end(), [](const std::unique_ptr<CDynamicFieldRef>& item) {
+        return !item || item->m_strAlignment.empty() || item->m_strAlignment == "Left";
+    });
 }
 
 bool CGraphTextFieldComponent::SetCharacterData(const std::vector<std::unique_ptr<CDynamicFieldRef>>& items,

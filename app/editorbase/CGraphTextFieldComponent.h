@@ -112,6 +112,9 @@ private:
     // field; the measured pass the uid with the name.
     std::string ComposeText(bool withName, bool ring, float width, bool fixed) const;
     bool TakeText(const std::string& text);
+    // A plain field's text: measured, then written with its width.
+    bool TakeMeasuredText();
+    bool IsLeftAligned() const;
     // The move that brings the side of now nearest the anchor back onto the side of
     // before; mirrored: the opposite side of now.
     static double SideShift(int side, std::int32_t lowBefore, std::int32_t highBefore, std::int32_t lowNow,

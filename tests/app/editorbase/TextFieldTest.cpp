@@ -221,6 +221,62 @@ TEST_F(TextField, WholeTextOfAPlainField)
     EXPECT_EQ(field.GetPoints().size(), 4u);
 }
 
+// The field's own template (what the editor draws and measures) lies where its written
+// text marks: a template built from that text has the same extent, to the written width's
+// rounding, for each alignment, a line that changes alignment midway, several lines and a
+// block placed by its middle or its right side.
+TEST_F(TextField, ShowsItsRunsWhereItsWrittenTextPlacesThem)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, const char*>> runs;  // text (null: line end), alignment
+        int horizontalAnchor;
+    } cases[] = {
+        {"left", {{"AB", "Left"}}, 0},
+        {"no alignment", {{"AB", ""}}, 0},
+        {"right", {{"AB", "Right"}}, 0},
+        {"centre", {{"AB", "Center"}}, 0},
+        {"fit", {{"AB", "Fit"}}, 0},
+        {"left, then right on the same line", {{"A", "Left"}, {"B", "Right"}}, 0},
+        {"left lines", {{"AB", "Left"}, {nullptr, ""}, {"ABCDE", "Left"}}, 0},
+        {"block lines", {{"A B", "Block"}, {nullptr, ""}, {"ABCDE", "Block"}}, 0},
+        {"left lines placed by their middle", {{"AB", "Left"}, {nullptr, ""}, {"ABCDE", "Left"}}, 2},
+        {"left lines placed by their right side", {{"AB", "Left"}, {nullptr, ""}, {"ABCDE", "Left"}}, 3},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Runs runs;
+        for (const auto& [text, alignment] : k.runs) {
+            auto end = std::make_unique<CPrompt>();
+            end->SetType('E');
+            runs.push_back(text != nullptr ? TextRun(CPrompt::MakeConstant(text)) : TextRun(std::move(end)));
+            runs.back()->m_strAlignment = alignment;
+        }
+        CGraphTextFieldComponent field;
+        field.m_strUid = "u1";
+        field.SetName("N");
+        if (k.horizontalAnchor != 0)
+            field.SetAlignment(k.horizontalAnchor, 1);
+        ASSERT_TRUE(field.SetCharacterData(runs, true, false));
+        std::int32_t shown[4] = {};
+        field.GetTemplate()->CalcExtent();
+        field.GetTemplate()->GetExtent(shown[0], shown[1], shown[2], shown[3]);
+
+        CTemplate written(&db);
+        const std::string& text = field.GetTemplateText();
+        ASSERT_NE(text.find("name=\"N\""), std::string::npos) << text;
+        written.SetTemplateString(text.c_str(), static_cast<int>(text.size()));
+        ASSERT_TRUE(written.Build());
+        std::int32_t marked[4] = {};
+        written.CalcExtent();
+        written.GetExtent(marked[0], marked[1], marked[2], marked[3]);
+        EXPECT_GT(marked[2] - marked[0], 0) << text;
+        // Alike to half a micrometre (units of 0.1 micrometre).
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR(shown[i], marked[i], 5) << i << "\n" << text;
+    }
+}
+
 TEST_F(TextField, TextParts)
 {
     struct Case {
