@@ -101,9 +101,10 @@ void CGraphComponentParser::ParseRLine()
 {
     FinishParse();
     SaveSettings();
-    // The start and the transform before the reader moves the pen to the line's end.
-    const float startX = m_pContext->m_fStartX;
-    const float startY = m_pContext->m_fStartY;
+    // The pen and the transform before the reader moves the pen to the line's end: the line
+    // runs from where the last statement left the pen (after a text, at its end).
+    const float startX = m_pContext->m_fCurrentX;
+    const float startY = m_pContext->m_fCurrentY;
     const CTransMatrix transform = m_pContext->m_Transform;
     const ReadPosition start = Here();
     CParser::ParseRLine();
