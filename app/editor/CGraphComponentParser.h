@@ -143,7 +143,8 @@ private:
     // The placement, then the pending TRANSMATRIX.
     void ApplyPlacement(CGraphTemplateComponent& component, const qx::diagram::Xform& placement) const;
     // The placement of a free line's component: at the start the reader gives its line
-    // (`path`, the reader's open line, or null before it has one).
+    // (`path`, the reader's open line, or null before it has one: the pen, where an arc
+    // without a centre lies too).
     qx::diagram::Xform FreeLinePlacement(const PDrawingPath* path) const;
     static void ClearTextItems(TextItems& list);
     // The reader's FinishParse, then the code waiting for its text gets it and the

@@ -308,7 +308,9 @@ std::vector<std::pair<long, long>> Placed(CPerDatabase& database, const std::str
 // further out (in), a free line's next line one line feed lower. A polyline's points are
 // where it is, wherever the position was. A free text starts at the pen: after a shape at
 // its end, after ROTATE where it was, after ABS under a rotation where the rotation puts it.
-// An RLINE runs from the pen, also from the end of a text. A free line after EOL lies where
+// A RECT's corner and an ARC's centre are where they are, wherever the position was; an ARC
+// without a centre lies at the pen. An RLINE runs from the pen, also from the end of a text.
+// A free line after EOL lies where
 // the reader's close of the line leaves it: lower when it is taller than the line before,
 // and turned into the new frame by a ROTATE that closes it.
 TEST_F(PanelTest, AStoredTextMarksEachRecordWhereTheGivenTextMarksIt)
@@ -338,6 +340,11 @@ TEST_F(PanelTest, AStoredTextMarksEachRecordWhereTheGivenTextMarksIt)
         "ABS(5,5) ROTATE(90) LINE(0,0:10,0) \"ab\" ROTATE(0) \"cd\"",
         "HEIGHT(3) ABS(-20,5) ROTATE(90) \"GH\" EOL \"IJ\"",
         "HEIGHT(3) ABS(5,5) \"AB\" LINE(0,0:10,0) \"CD\" POLYGON(-10,-10:-5,-10:-5,-5) \"EF\"\nABS(-20,5) ROTATE(90) \"GH\"\nROTATE(30) ABS(10,-15) \"KL\"\n",
+        "ABS(2,2) RECT(0,0:10:20)",
+        "ABS(5,5) ROTATE(90) RECT(1,2:10:5)",
+        "ABS(30,30) ARC(1,1,0,90,ARC_OPEN,5,6)",
+        "ABS(5,5) LINE(0,0:10,10) ARC(2,2,0,180,ARC_MID_CLOSE)",
+        "HEIGHT(2) ABS(0,20) ARC(5,5,0,90,ARC_OPEN) \"B\"",
         "ABS(5,5) \"ab\" LINE(20,0) \"cd\" RLINE(0,10) \"ef\"",
         "ABS(5,5) ROTATE(90) \"ab\" RLINE(0,10:5,0)",
         "ABS(5,5) \"ab\" EOL \"cd\" RLINE(0,10)",
@@ -888,3 +895,4 @@ TEST_F(PanelTest, ClosingAsksOnlyOnce)
 
 }  // namespace
 }  // namespace qx::test
+
