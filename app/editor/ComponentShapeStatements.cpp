@@ -377,7 +377,8 @@ void CGraphComponentParser::ParseBc()
     code->UpdateDynamicPaths();
     qx::editor::SetKindName(*code, qx::editor::ComponentKindId::Barcode);
     TakeReaderUid(*code);
-    ApplyTransforms(*code);
+    // The reader starts the code at its pen, wherever the statement before left it.
+    ApplyPlacement(*code, FreeLinePlacement(nullptr));
     m_pPending = code.get();
     AddComponent(std::move(code));
     ResetPerComponent();

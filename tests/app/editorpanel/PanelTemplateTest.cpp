@@ -309,7 +309,7 @@ std::vector<std::pair<long, long>> Placed(CPerDatabase& database, const std::str
 // where it is, wherever the position was. A free text starts at the pen: after a shape at
 // its end, after ROTATE where it was, after ABS under a rotation where the rotation puts it.
 // A RECT's corner and an ARC's centre are where they are, wherever the position was; an ARC
-// without a centre lies at the pen. An RLINE runs from the pen, also from the end of a text.
+// without a centre and a code lie at the pen. An RLINE runs from the pen, also from the end of a text.
 // A free line after EOL lies where
 // the reader's close of the line leaves it: lower when it is taller than the line before,
 // and turned into the new frame by a ROTATE that closes it.
@@ -345,6 +345,9 @@ TEST_F(PanelTest, AStoredTextMarksEachRecordWhereTheGivenTextMarksIt)
         "ABS(30,30) ARC(1,1,0,90,ARC_OPEN,5,6)",
         "ABS(5,5) LINE(0,0:10,10) ARC(2,2,0,180,ARC_MID_CLOSE)",
         "HEIGHT(2) ABS(0,20) ARC(5,5,0,90,ARC_OPEN) \"B\"",
+        "ABS(5,5) \"ab\" BC(BC128,0.3,10,10,OFF,NONE,OFF,1,2,1) \"AB\"",
+        "ABS(5,5) LINE(0,0:10,10) BC(BC39,0.5,10,10,OFF,DOWN,OFF,1.5,2.5,1) \"AB\"",
+        "ABS(5,45) BC(BC128,0.3,10,10,OFF,NONE,OFF,1,2,1) \"AB\"",
         "ABS(5,5) \"ab\" LINE(20,0) \"cd\" RLINE(0,10) \"ef\"",
         "ABS(5,5) ROTATE(90) \"ab\" RLINE(0,10:5,0)",
         "ABS(5,5) \"ab\" EOL \"cd\" RLINE(0,10)",
@@ -895,4 +898,5 @@ TEST_F(PanelTest, ClosingAsksOnlyOnce)
 
 }  // namespace
 }  // namespace qx::test
+
 
