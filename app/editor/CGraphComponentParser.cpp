@@ -167,6 +167,7 @@ void CGraphComponentParser::ReleaseLists()
 
 void CGraphComponentParser::DeleteComponents()
 {
+    m_Followed = {};
     m_pFreeLine = nullptr;
     m_pUnbuiltText = nullptr;
     m_pFreeLinePath = nullptr;
@@ -412,6 +413,7 @@ int CGraphComponentParser::ReadYesNo()
 
 void CGraphComponentParser::BeforeStatement(const std::string& keyword)
 {
+    FollowFreeLineStart();
     if (keyword != "PROJECT")
         return;
     const ReadPosition start = Here();
@@ -538,7 +540,10 @@ void CGraphComponentParser::ParseParameter()
 
 void CGraphComponentParser::SetPosition(float x, float y)
 {
-    if (!m_TextItems.empty()) {
+    // While the reader holds its position (a code's parts) the start goes back to where the
+    // position was set. Otherwise the reader closes its line first with the start it has, as
+    // the core reader does: a line after EOL moves from there.
+    if (m_bPositionHold && !m_TextItems.empty()) {
         m_pContext->m_fStartX = m_pSaved->m_fStartX;
         m_pContext->m_fStartY = m_pSaved->m_fStartY;
     }
@@ -633,6 +638,29 @@ void CGraphComponentParser::FinishFreeLine()
         line->SetCharacterData(m_TextItems, true, false);
 }
 
+void CGraphComponentParser::AfterStatements() { FollowFreeLineStart(); }
+
+void CGraphComponentParser::FollowFreeLineStart()
+{
+    const FollowedLine followed = m_Followed;
+    if (followed.line == nullptr)
+        return;
+    const CPointF& start = followed.line->GetStart();
+    if (start.x == followed.startX && start.y == followed.startY)
+        return;
+    m_Followed.startX = start.x;
+    m_Followed.startY = start.y;
+    // The start is mapped by the line's transform (in units), as where the component was placed.
+    const CTransMatrix& transform = followed.line->GetTransform();
+    float fromX = followed.startX, fromY = followed.startY, toX = start.x, toY = start.y;
+    transform.TransformXY(fromX, fromY);
+    transform.TransformXY(toX, toY);
+    qx::diagram::Xform placement = followed.component->GetLocalXform();
+    placement.dx += toX - fromX;
+    placement.dy += toY - fromY;
+    followed.component->SetTransform(placement);
+}
+
 void CGraphComponentParser::RegisterDynamic(PDynamic* field)
 {
     // A field the editor would write as nothing (a text that began with a NUL byte, a time
@@ -687,6 +715,8 @@ void CGraphComponentParser::RegisterDynamic(PDynamic* field)
     component->SetLayerId(m_iCurrentLayer, false);
     component->SetPointMarkers(m_iLoadFlag);
     component->SetName(m_strTextComponentName);
+    const bool placedFromStart =
+        mode == CParseContext::kLinePath && !m_bInTextComponent && m_PendingTransMatrix.IsIdentity();
     if (mode == CParseContext::kLinePath && !m_bInTextComponent)
         ApplyPlacement(*component, FreeLinePlacement(path));
     else
@@ -750,6 +780,16 @@ void CGraphComponentParser::RegisterDynamic(PDynamic* field)
         m_pFreeLine = made;
         m_pFreeLinePath = path;
         m_bFreeLineGrew = false;
+        // The line the piece went to (a field gets one only as it is registered), placed
+        // from its start unless a written TRANSMATRIX holds the position.
+        const PDrawingPath* line = m_pContext->m_DrawingPath.Get();
+        FollowFreeLineStart();  // the line before, closed by what came since
+        m_Followed = {};
+        if (mode == CParseContext::kLinePath && line != nullptr && line->GetPathKind() == qx::PathKind::Line &&
+            placedFromStart) {
+            const auto& start = static_cast<const CLinePath&>(*line).GetStart();
+            m_Followed = {made, static_cast<const CLinePath*>(line), start.x, start.y};
+        }
     }
 }
 
@@ -1208,6 +1248,8 @@ void CGraphComponentParser::CloseComponent()
     m_pMatrix->UpdateTemplate();
     m_SideList.push_back(std::move(m_pMatrix));
     // Components read in the matrix outside any cell are dropped with it.
+    FollowFreeLineStart();
+    m_Followed = {};
     m_Components.clear();
     ComponentList side = std::move(m_SideList);
     m_SideList.clear();

@@ -14,6 +14,7 @@
 #include "platform/diagram/Xform.h"
 
 class CDynamicFieldRef;
+class CLinePath;
 class CGraphFillProperties;
 class CGraphTextFieldComponent;
 class PDrawingPath;
@@ -122,6 +123,8 @@ public:
     // PROJECT is read here as well (without consuming it): the components made while
     // its projection is in force keep it in their settings (65600).
     void BeforeStatement(const std::string& keyword) override;
+    // The reader's last close of a line has run: the free line read last follows it.
+    void AfterStatements() override;
 
     // --- state the tests and the model look at --------------------------------------
     int GetCurrentLayerId() const { return m_iCurrentLayer; }
@@ -140,7 +143,8 @@ private:
     // The placement, then the pending TRANSMATRIX.
     void ApplyPlacement(CGraphTemplateComponent& component, const qx::diagram::Xform& placement) const;
     // The placement of a free line's component: at the start the reader gives its line
-    // (`path`, the reader's open line, or null before it has one).
+    // (`path`, the reader's open line, or null before it has one: the pen, where an arc
+    // without a centre lies too).
     qx::diagram::Xform FreeLinePlacement(const PDrawingPath* path) const;
     static void ClearTextItems(TextItems& list);
     // The reader's FinishParse, then the code waiting for its text gets it and the
@@ -152,6 +156,10 @@ private:
     bool ContinuesFreeLine() const;
     // The free line's component takes every piece read for it.
     void FinishFreeLine();
+    // The reader moves a line's start when it closes the line after an EOL (a taller line
+    // moves down, a ROTATE turns the start into its new frame): the free line's component
+    // moves with it. Once the line is closed its start stays, and it is no longer followed.
+    void FollowFreeLineStart();
     // The free line's component while it is the last of the list, else null.
     CGraphTextFieldComponent* FreeLine() const;
     // Saved settings := the reader's, and the read position to return to.
@@ -230,6 +238,15 @@ private:
     CGraphTextFieldComponent* m_pFreeLine = nullptr;
     const PDrawingPath* m_pFreeLinePath = nullptr;
     bool m_bFreeLineGrew = false;
+    // The free line whose start its component follows: the line's start when the component
+    // was placed from it (null: none followed).
+    struct FollowedLine {
+        CGraphTextFieldComponent* component = nullptr;
+        const CLinePath* line = nullptr;
+        float startX = 0.0f;
+        float startY = 0.0f;
+    };
+    FollowedLine m_Followed;
     std::unique_ptr<CGraphMatrixComponent> m_pMatrix;
     std::map<int, ComponentList> m_CellLists;
     std::vector<ComponentList> m_CellVector;

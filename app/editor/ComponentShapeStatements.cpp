@@ -101,9 +101,10 @@ void CGraphComponentParser::ParseRLine()
 {
     FinishParse();
     SaveSettings();
-    // The start and the transform before the reader moves the pen to the line's end.
-    const float startX = m_pContext->m_fStartX;
-    const float startY = m_pContext->m_fStartY;
+    // The pen and the transform before the reader moves the pen to the line's end: the line
+    // runs from where the last statement left the pen (after a text, at its end).
+    const float startX = m_pContext->m_fCurrentX;
+    const float startY = m_pContext->m_fCurrentY;
     const CTransMatrix transform = m_pContext->m_Transform;
     const ReadPosition start = Here();
     CParser::ParseRLine();
@@ -153,7 +154,8 @@ void CGraphComponentParser::ParseRect()
     QX_SHAPE_OPENING(ParseRect);
     auto rect = std::make_unique<CGraphRectComponent>();
     PrepareComponent(*rect);
-    ApplyTransforms(*rect);
+    // The reader maps the corner as given: the position moves no rectangle.
+    ApplyTransforms(*rect, false);
     std::string name;
     float x = 0.0f, y = 0.0f, w = 0.0f, h = 0.0f, r = 0.0f;
     if (ReadParenthesis(0)) {
@@ -181,6 +183,7 @@ void CGraphComponentParser::ParseArc()
     PrepareComponent(*ellipse);
     std::string name;
     float rx = 0.0f, ry = 0.0f, a1 = 0.0f, a2 = 360.0f, cx = 0.0f, cy = 0.0f;
+    bool centred = false;
     // The writers always write a kind; without one the arc is closed.
     int kind = 3;
     if (ReadParenthesis(0)) {
@@ -195,12 +198,18 @@ void CGraphComponentParser::ParseArc()
             if (ReadComma() && ReadNumber(ox) && ReadComma() && ReadNumber(oy)) {
                 cx = ox;
                 cy = oy;
+                centred = true;
             } else {
                 GoTo(beforeCentre);
             }
         }
     }
-    ApplyTransforms(*ellipse);
+    // The reader maps a centre given as it is (the position does not move it); without one
+    // the arc lies at the pen, wherever the statement before left it.
+    if (centred)
+        ApplyTransforms(*ellipse, false);
+    else
+        ApplyPlacement(*ellipse, FreeLinePlacement(nullptr));
     ellipse->SetName(name);
     ellipse->SetPoints({{Units(static_cast<double>(cx) - rx), Units(static_cast<double>(cy) - ry)},
                         {Units(static_cast<double>(cx) - rx), Units(static_cast<double>(cy) + ry)},
@@ -368,7 +377,8 @@ void CGraphComponentParser::ParseBc()
     code->UpdateDynamicPaths();
     qx::editor::SetKindName(*code, qx::editor::ComponentKindId::Barcode);
     TakeReaderUid(*code);
-    ApplyTransforms(*code);
+    // The reader starts the code at its pen, wherever the statement before left it.
+    ApplyPlacement(*code, FreeLinePlacement(nullptr));
     m_pPending = code.get();
     AddComponent(std::move(code));
     ResetPerComponent();

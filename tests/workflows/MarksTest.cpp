@@ -184,11 +184,16 @@ TEST(Marks, LayersCodesAndRingsOpenedAndSavedMarkAsBefore)
 }
 
 // Free texts after a line and a polygon, and under a rotation set before and after the
-// position: each starts where the reader's pen is.
+// position: each starts where the reader's pen is. An RLINE after a text runs from the text's
+// end; a free line after EOL lies where the reader's close leaves it: lower when it is taller,
+// turned into the new frame by the ROTATE that closes it.
 const std::string kTextsAfterShapes =
     "HEIGHT(3) ABS(5,5) \"AB\" LINE(0,0:10,0) \"CD\" POLYGON(-10,-10:-5,-10:-5,-5) \"EF\"\n"
     "ABS(-20,5) ROTATE(90) \"GH\"\n"
-    "ROTATE(30) ABS(10,-15) \"KL\"\n";
+    "ROTATE(30) ABS(10,-15) \"KL\"\n"
+    "ROTATE(0) ABS(15,10) \"MN\" RLINE(0,5) \"OP\"\n"
+    "ABS(-30,-10) HEIGHT(2) \"QR\" EOL HEIGHT(4) \"ST\"\n"
+    "HEIGHT(3) ABS(-10,20) ROTATE(90) \"UV\" EOL \"WX\" ROTATE(0)\n";
 void FillTextsAfterShapesJob(CPerDatabase& database) { FillJob(database, kTextsAfterShapes); }
 
 // Where each record a text marks lies as the controller builds it (the translations of the
@@ -209,7 +214,8 @@ std::vector<std::pair<long, long>> Placed(Rig& rig, const std::string& text)
 }
 
 // Opened and saved, texts that follow a shape or a rotation mark where they marked (the
-// editor put them at the last position and turned that with the rotation); saved again the
+// editor put them at the last position and turned that with the rotation, ran the RLINE from
+// the text's start and left the free lines after EOL where they began); saved again the
 // template is the same text.
 TEST(Marks, TextsAfterShapesAndRotationsOpenedAndSavedMarkAsBefore)
 {
@@ -222,8 +228,14 @@ TEST(Marks, TextsAfterShapesAndRotationsOpenedAndSavedMarkAsBefore)
     const std::string first = Stored(rig);
     ASSERT_NE(first, kTextsAfterShapes) << "the editor wrote the template";
     const auto given = Placed(rig, kTextsAfterShapes);
-    EXPECT_GE(given.size(), 12u) << "two glyphs of each text and the shapes";
-    EXPECT_EQ(Placed(rig, first), given) << first;
+    EXPECT_GE(given.size(), 25u) << "two glyphs of each text and the shapes";
+    // Within 1 um: the editor writes a line's points in micrometres.
+    const auto saved = Placed(rig, first);
+    ASSERT_EQ(saved.size(), given.size()) << first;
+    for (std::size_t k = 0; k < given.size(); ++k)
+        EXPECT_TRUE(std::abs(saved[k].first - given[k].first) <= 1 && std::abs(saved[k].second - given[k].second) <= 1)
+            << k << ": (" << saved[k].first << ", " << saved[k].second << ") marked at (" << given[k].first << ", "
+            << given[k].second << ")\n" << first;
     const Marking before = Marks(rig, kTextsAfterShapes), after = Marks(rig, first);
     for (int k = 0; k < 4; ++k)  // within 1 um
         EXPECT_LE(std::abs(after.box[k] - before.box[k]), 10) << k << "\n" << first;

@@ -132,7 +132,8 @@ TEST_F(ComponentParser, PlacementStatementsGiveTheComponentsTransform)
     const Row rows[] = {
         {"Rotate(90)\nRotate(90)\nRect(0,0:1:1,0)", 90.0, 1.0, 0.0f, 0.0f, true},
         {"Scale(2,2)\nScale(2,2)\nRect(0,0:1:1,0)", 0.0, 4.0, 0.0f, 0.0f, true},
-        {"Rotate(30)\nAbs(5,5)\nRect(0,0:1:1,0)", 30.0, 1.0, 50000.0f, 50000.0f, true},
+        // The reader maps a rectangle's corner as given: the position does not move it.
+        {"Rotate(30)\nAbs(5,5)\nRect(0,0:1:1,0)", 30.0, 1.0, 0.0f, 0.0f, true},
         {"TransMatrix(1,0,0,1,15000,0)\nRect(0,0:1:1,0)", 0.0, 1.0, 15000.0f, 0.0f, true},
         {"TransMatrix()\nRect(0,0:1:1,0)", 0.0, 1.0, 0.0f, 0.0f, false},
     };
@@ -148,14 +149,15 @@ TEST_F(ComponentParser, PlacementStatementsGiveTheComponentsTransform)
     }
 }
 
+// The editor writes each component's TransMatrix before it and TransMatrix() after it: read
+// back, a TransMatrix goes to the next component only (the position moves no rectangle).
 TEST_F(ComponentParser, TransMatrixIsUsedOnceAndThePlacementStays)
 {
     auto& list = Parse("Abs(1,2)\nTransMatrix(1,0,0,1,15000,0)\nRect(0,0:1:1,0)\nRect(0,0:1:1,0)").GetComponents();
     ASSERT_EQ(list.size(), 2u);
-    EXPECT_EQ(list[0]->GetLocalXform().dx, 25000.0f);
-    EXPECT_EQ(list[0]->GetLocalXform().dy, 20000.0f);
-    EXPECT_EQ(list[1]->GetLocalXform().dx, 10000.0f);
-    EXPECT_EQ(list[1]->GetLocalXform().dy, 20000.0f);
+    EXPECT_EQ(list[0]->GetLocalXform().dx, 15000.0f);
+    EXPECT_EQ(list[0]->GetLocalXform().dy, 0.0f);
+    EXPECT_FALSE(list[1]->GetTransform().has_value());
 }
 
 // ------------------------------------------------------------------ shapes

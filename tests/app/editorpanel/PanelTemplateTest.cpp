@@ -308,6 +308,11 @@ std::vector<std::pair<long, long>> Placed(CPerDatabase& database, const std::str
 // further out (in), a free line's next line one line feed lower. A polyline's points are
 // where it is, wherever the position was. A free text starts at the pen: after a shape at
 // its end, after ROTATE where it was, after ABS under a rotation where the rotation puts it.
+// A RECT's corner and an ARC's centre are where they are, wherever the position was; an ARC
+// without a centre and a code lie at the pen. An RLINE runs from the pen, also from the end of a text.
+// A free line after EOL lies where
+// the reader's close of the line leaves it: lower when it is taller than the line before,
+// and turned into the new frame by a ROTATE that closes it.
 TEST_F(PanelTest, AStoredTextMarksEachRecordWhereTheGivenTextMarksIt)
 {
     const std::string cases[] = {
@@ -335,12 +340,69 @@ TEST_F(PanelTest, AStoredTextMarksEachRecordWhereTheGivenTextMarksIt)
         "ABS(5,5) ROTATE(90) LINE(0,0:10,0) \"ab\" ROTATE(0) \"cd\"",
         "HEIGHT(3) ABS(-20,5) ROTATE(90) \"GH\" EOL \"IJ\"",
         "HEIGHT(3) ABS(5,5) \"AB\" LINE(0,0:10,0) \"CD\" POLYGON(-10,-10:-5,-10:-5,-5) \"EF\"\nABS(-20,5) ROTATE(90) \"GH\"\nROTATE(30) ABS(10,-15) \"KL\"\n",
+        "ABS(2,2) RECT(0,0:10:20)",
+        "ABS(5,5) ROTATE(90) RECT(1,2:10:5)",
+        "ABS(30,30) ARC(1,1,0,90,ARC_OPEN,5,6)",
+        "ABS(5,5) LINE(0,0:10,10) ARC(2,2,0,180,ARC_MID_CLOSE)",
+        "HEIGHT(2) ABS(0,20) ARC(5,5,0,90,ARC_OPEN) \"B\"",
+        "ABS(5,5) \"ab\" BC(BC128,0.3,10,10,OFF,NONE,OFF,1,2,1) \"AB\"",
+        "ABS(5,5) LINE(0,0:10,10) BC(BC39,0.5,10,10,OFF,DOWN,OFF,1.5,2.5,1) \"AB\"",
+        "ABS(5,45) BC(BC128,0.3,10,10,OFF,NONE,OFF,1,2,1) \"AB\"",
+        "ABS(5,5) \"ab\" LINE(20,0) \"cd\" RLINE(0,10) \"ef\"",
+        "ABS(5,5) ROTATE(90) \"ab\" RLINE(0,10:5,0)",
+        "ABS(5,5) \"ab\" EOL \"cd\" RLINE(0,10)",
+        "ABS(5,5) HEIGHT(3) \"ab\" EOL HEIGHT(5) \"cd\"",
+        "ABS(5,5) HEIGHT(3) \"ab\" EOL \"c\" HEIGHT(5) \"d\" ABS(20,20) \"ef\"",
+        "ABS(5,5) \"ab\" EOL \"cd\" ROTATE(30) \"ef\"",
+        "ABS(5,5) ROTATE(90) \"gh\" EOL \"ij\"\nROTATE(30) ABS(5,5) \"kl\"",
+        "ABS(5,5) HEIGHT(3) \"ab\" EOL HEIGHT(5) Serial(\"1\",\"99\",1,1,zero,0,9,\"s\") ROTATE(45)",
     };
     for (const std::string& text : cases) {
         SCOPED_TRACE(text);
         std::string stored;
         ASSERT_EQ(Dlg::NormalizeTemplateText(text, stored, true), 0);
         EXPECT_EQ(Placed(local, stored), Placed(local, text)) << stored;
+    }
+}
+
+// The translation of the TransMatrix written before the first text `piece` of a stored text.
+std::string WrittenTranslation(const std::string& stored, const std::string& piece)
+{
+    const std::size_t text = stored.find(piece);
+    const std::size_t matrix = stored.rfind("TransMatrix(", text);
+    if (text == std::string::npos || matrix == std::string::npos)
+        return "none";
+    const std::string values = stored.substr(matrix, stored.find(')', matrix) - matrix);
+    std::size_t comma = values.rfind(',');
+    comma = values.rfind(',', comma - 1);
+    return values.substr(comma + 1);
+}
+
+// A free text is placed where the reader's pen is, but the position read stands where the two
+// differ by less than one unit (0.0001 mm) in x and in y, the writer's rounding: such a text is
+// written as it was read (as before the pen was looked at); one unit or more and the pen wins.
+TEST_F(PanelTest, AFreeTextKeepsThePositionReadWithinOneUnitOfThePen)
+{
+    const struct {
+        const char* text;
+        const char* written;
+    } cases[] = {
+        {"ABS(5,5) \"ab\"", "50000.00000,50000.00000"},
+        {"ABS(5.00009,5) \"ab\"", "50000.00000,50000.00000"},          // read truncated, the pen 0.9 units on
+        {"ABS(5,5) ROTATE(90) \"ab\"", "50000.00000,50000.00000"},     // the turn's rounding
+        {"ABS(5,5) LINE(5,5:5.00009,5) \"ab\"", "50000.00000,50000.00000"},
+        {"ABS(5,5) LINE(5,5:5.0001,5) \"ab\"", "50001.00000,50000.00000"},  // the pen one unit on
+        {"ABS(5,5) LINE(5,5:5,4.9999) \"ab\"", "50000.00000,49999.00000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string stored;
+        ASSERT_EQ(Dlg::NormalizeTemplateText(c.text, stored, true), 0);
+        EXPECT_EQ(WrittenTranslation(stored, "\"ab\""), c.written) << stored;
+        // The text's two glyphs mark where they did (a line that short is written as a point).
+        const auto given = Placed(local, c.text), again = Placed(local, stored);
+        ASSERT_GE(again.size(), 2u);
+        EXPECT_EQ(std::vector(again.end() - 2, again.end()), std::vector(given.end() - 2, given.end())) << stored;
     }
 }
 
@@ -836,3 +898,5 @@ TEST_F(PanelTest, ClosingAsksOnlyOnce)
 
 }  // namespace
 }  // namespace qx::test
+
+
