@@ -112,8 +112,6 @@ bool SimController::Save(std::string& error)
 
 void SimController::DatabaseChanged()
 {
-    // The variable block prepares the jobs again, which builds their templates.
-    const KeptTemplateExtents kept(*m_pDatabase);
     m_pVarList->SetDatabase(nullptr);
     m_pDatabase->RegisterVarList(m_pVarList.get());
     m_pVarList->SetDatabase(m_pDatabase.get());

@@ -6,9 +6,7 @@
 #include "core/orders/COrder.h"
 #include "core/orders/CVarList.h"
 #include "core/orders/POrder.h"
-#include "core/persist/CDbMap.h"
 #include "core/persist/CPerDatabase.h"
-#include "core/templatetext/CTemplate.h"
 #include "ctrlsim/SimMarkData.h"
 
 namespace qx::sim {
@@ -68,7 +66,6 @@ SimJobMarking DrawJob(CPerDatabase& database, const std::string& job, CSysFontPo
         return marking;
     }
     order->SetFontPool(fonts);
-    const KeptTemplateExtents kept(database);
     if (order->Assign(false, false, 0, true) == POrder::kFailed) {
         marking.error = "job " + job + " cannot be prepared";
         return marking;
@@ -98,27 +95,6 @@ SimJobMarking DrawJob(CPerDatabase& database, const std::string& job, CSysFontPo
     if (!read.error.empty())
         marking.error = read.error;
     return marking;
-}
-
-KeptTemplateExtents::KeptTemplateExtents(CPerDatabase& database)
-{
-    const CDbMap* templates = database.GetCategory("Template");
-    if (!templates)
-        return;
-    for (const std::string& name : templates->GetKeys()) {
-        auto* tpl = dynamic_cast<CTemplate*>(templates->Lookup(name));
-        if (!tpl || !tpl->IsExtentValid())
-            continue;
-        auto holder = std::make_unique<CTemplate>(nullptr);
-        holder->CopyExtent(*tpl);
-        m_kept.emplace_back(tpl, std::move(holder));
-    }
-}
-
-KeptTemplateExtents::~KeptTemplateExtents()
-{
-    for (const auto& [tpl, holder] : m_kept)
-        tpl->CopyExtent(*holder);
 }
 
 bool JobMarked(CPerDatabase& database, const std::string& job)

@@ -1,12 +1,9 @@
 #pragma once
-#include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 class CPerDatabase;
 class CSysFontPool;
-class CTemplate;
 
 namespace qx::sim {
 
@@ -25,20 +22,5 @@ SimJobMarking DrawJob(CPerDatabase& database, const std::string& job, CSysFontPo
 // the database learns their values, as the controller keeps them for the next marking. True
 // when a serial number stepped.
 bool JobMarked(CPerDatabase& database, const std::string& job);
-
-// While it lives, the database's templates keep the extents they have: a job's build begins
-// by letting its template's measured extent go, but a controller holds each template as the
-// host delivered it, with the extent the host measured.
-class KeptTemplateExtents {
-public:
-    explicit KeptTemplateExtents(CPerDatabase& database);
-    ~KeptTemplateExtents();
-    KeptTemplateExtents(const KeptTemplateExtents&) = delete;
-    KeptTemplateExtents& operator=(const KeptTemplateExtents&) = delete;
-
-private:
-    // Each template with a holder of its extent.
-    std::vector<std::pair<CTemplate*, std::unique_ptr<CTemplate>>> m_kept;
-};
 
 }  // namespace qx::sim

@@ -1,7 +1,8 @@
 // Whole-database operations of the database control on a database of about 50 MB (10000
 // templates and 10000 orders, 200 fonts, 200 logos): export in the three forms and the save of
 // a local file (bytes of the database stream per second), import into a local file and into
-// the simulator (objects per second).
+// the simulator (objects per second). Each pass takes seconds: the minimum time decides how
+// many (--benchmark_min_time), one at the shortest.
 #include "core/model/MessageCatalogue.h"
 #include "core/orders/COrder.h"
 #include "core/orders/OrderClasses.h"
@@ -152,9 +153,9 @@ void BM_Export(benchmark::State& state, const char* name)
             state.SkipWithError("export failed");
     state.SetBytesProcessed(state.iterations() * b.bytes);
 }
-BENCHMARK_CAPTURE(BM_Export, gz, "export.gz")->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(BM_Export, tpl, "export.tpl")->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(BM_Export, gz_apart, "export.gz~")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_Export, gz, "export.gz")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Export, tpl, "export.tpl")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Export, gz_apart, "export.gz~")->Unit(benchmark::kMillisecond);
 
 void BM_LocalSave(benchmark::State& state)
 {
@@ -164,7 +165,7 @@ void BM_LocalSave(benchmark::State& state)
             state.SkipWithError("save failed");
     state.SetBytesProcessed(state.iterations() * b.bytes);
 }
-BENCHMARK(BM_LocalSave)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LocalSave)->Unit(benchmark::kMillisecond);
 
 void BM_ImportLocal(benchmark::State& state)
 {
@@ -176,7 +177,7 @@ void BM_ImportLocal(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * b.objects);
 }
-BENCHMARK(BM_ImportLocal)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ImportLocal)->Unit(benchmark::kMillisecond);
 
 // The simulator on a loopback address with its seeded database, a connection to it.
 void BM_ImportOnline(benchmark::State& state)
@@ -213,6 +214,6 @@ void BM_ImportOnline(benchmark::State& state)
     sim.Stop();
     std::filesystem::remove_all(root);
 }
-BENCHMARK(BM_ImportOnline)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_ImportOnline)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -83,6 +83,7 @@ int CTemplate::SetTemplateString(const char* text, int length)
     m_iBuildCount = 0;
     m_bBuilt = 0;
     m_bExtentValid = 0;
+    m_bExtentOfBuild = 0;
     Touch();
     Notify();
     return 1;
@@ -126,6 +127,7 @@ void CTemplate::Assign(const PPersistent& other)
         m_bBuilt = 0;
     }
     m_bExtentValid = source->m_bExtentValid;
+    m_bExtentOfBuild = 0;
     m_iXMin = source->m_iXMin;
     m_iXMax = source->m_iXMax;
     m_iYMin = source->m_iYMin;
@@ -268,6 +270,7 @@ bool CTemplate::ReadBody(CIStream& is, const std::string& version)
     m_iBuildCount = 0;
     m_bBuilt = 0;
     m_bExtentValid = numbers[0] != 0 ? 1 : 0;
+    m_bExtentOfBuild = 0;
     m_iXMin = numbers[1];
     m_iXMax = numbers[2];
     m_iYMin = numbers[3];

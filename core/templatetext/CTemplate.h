@@ -17,8 +17,9 @@ class PDC;
 
 // A marking template: its template text and what the text was built into (path
 // records with their items, drawing paths, dynamic fields, laser parameters and
-// fill records, owned here until Release) plus its measured extent. It watches
-// the fonts and logos its text uses and builds again when one of them changes.
+// fill records, owned here until Release) plus its extent, measured here or come
+// with its record. It watches the fonts and logos its text uses and builds again
+// when one of them changes.
 //
 // Builds nest: every Build counts, and the products go only when Release has
 // been called as often. Copies for orders (ClonePaths, CloneDynamics,
@@ -79,14 +80,17 @@ public:
     bool Build(bool force = false, std::uint8_t readerFlags = 1);
     // The build step proper: counts the build and parses unless already built.
     bool Assign(CParseContext& context, bool force, std::uint8_t readerFlags);
-    // Drops one build count; at 0 the products go.
+    // Drops one build count; at 0 the products go. The extent stays: a controller places
+    // the template by its record's extent whatever its jobs build; a new text, a change of
+    // a font or logo it uses and ClearPrepared forget it.
     void Release();
 
-    // Builds when needed and measures the extent under the identity transform;
-    // a failed build gives 0, 0, 100, 100.
+    // Builds when needed and measures the extent under the identity transform unless it
+    // has one; a failed build gives 0, 0, 100, 100, not valid.
     void CalcExtent();
-    // Before the record goes to the controller: builds when needed and measures, so that
-    // the record carries the extent the controller places the template by.
+    // Before the record goes to the controller: builds when needed and measures on this
+    // build (an extent the record came with, or an earlier build's, is measured again), so
+    // that the record carries the extent the controller places the template by.
     void PrepareStore();
     // Forgets the build and the extent, and stops watching the fonts and logos it used,
     // whatever the build count: the next build reads them from the template's database
@@ -95,7 +99,8 @@ public:
     // ClearPrepared that keeps the measured extent (a copy measured for the controller
     // whose build no job takes).
     void ClearPreparedKeepExtent();
-    // The measured extent of another template (its copy, measured for the controller).
+    // The measured extent of another template (its copy, measured for the controller);
+    // a later PrepareStore measures it again on this template's build.
     void CopyExtent(const CTemplate& measured);
     // Estimated marking time (µs) of a dry run; 0 without a parameter set.
     std::int64_t Measure();
@@ -223,6 +228,7 @@ private:
     std::uint8_t m_bRewritingReader = 0;
     std::uint8_t m_bEditLock = 0;
     std::uint8_t m_bPlainBuild = 0;
+    std::uint8_t m_bExtentOfBuild = 0;  // the extent was measured on the build held now
     std::unique_ptr<qx::ComponentMap> m_pComponentMap;
     int m_iBuildCount = 0;
     std::unique_ptr<CParseContext> m_pContext;

@@ -174,11 +174,12 @@ void CTemplate::Release()
     if (--m_iBuildCount > 0)
         return;
     m_iBuildCount = 0;
-    // The products go: a later use builds again (IsBuilt, CalcExtent and the views ask).
+    // The products go: a later use builds again (IsBuilt, CalcExtent and the views ask). The
+    // extent stays: it is the text's, and a record's extent (the one a controller places the
+    // template by) must survive the builds of the jobs that use it.
     m_bBuilt = 0;
-    m_bExtentValid = 0;
     m_bPlainBuild = 0;
-    m_iXMin = m_iXMax = m_iYMin = m_iYMax = 0;
+    m_bExtentOfBuild = 0;
     DestroyProducts(*m_pContext, m_pLaserParameterList, m_pDynamicList, m_pDrawingPathList, m_pPathList,
                     m_pPolygroupList, m_pFillParameterList);
     for (CSubject* subject : GetSubjects())
@@ -193,6 +194,7 @@ void CTemplate::Update(CSubject* /*subject*/)
     m_iBuildCount = 0;
     m_bBuilt = 0;
     m_bExtentValid = 0;
+    m_bExtentOfBuild = 0;
     Notify();
     if (!m_bBuilt)
         Build(false, 1);
@@ -202,6 +204,7 @@ void CTemplate::Update(CSubject* /*subject*/)
 void CTemplate::CalcExtent()
 {
     if (!m_bBuilt && !Build(false, 1)) {
+        m_bExtentValid = 0;
         m_iXMin = 0;
         m_iYMin = 0;
         m_iXMax = kFailedExtentSize;
@@ -219,12 +222,28 @@ void CTemplate::CalcExtent()
             if (path)
                 path->DrawOnce(&device, &identity, true, true);
     m_bExtentValid = 1;
+    m_bExtentOfBuild = 1;
     device.GetClippedExtent(m_iXMin, m_iYMin, m_iXMax, m_iYMax, kFailedExtentSize);
 }
 
-void CTemplate::PrepareStore() { CalcExtent(); }
+void CTemplate::PrepareStore()
+{
+    // What the controller gets is measured here, on this build: an extent the record came
+    // with, or one an earlier build measured, is measured again.
+    if (!m_bExtentOfBuild)
+        m_bExtentValid = 0;
+    CalcExtent();
+}
 
 void CTemplate::ClearPrepared()
+{
+    ClearPreparedKeepExtent();
+    // Measured with the fonts and logos of the database it was built for.
+    m_bExtentValid = 0;
+    m_iXMin = m_iXMax = m_iYMin = m_iYMax = 0;
+}
+
+void CTemplate::ClearPreparedKeepExtent()
 {
     m_iBuildCount = 1;
     Release();
@@ -233,21 +252,10 @@ void CTemplate::ClearPrepared()
     m_pOwnerObject = nullptr;
 }
 
-void CTemplate::ClearPreparedKeepExtent()
-{
-    const std::uint8_t valid = m_bExtentValid;
-    const std::int32_t extent[4] = {m_iXMin, m_iXMax, m_iYMin, m_iYMax};
-    ClearPrepared();
-    m_bExtentValid = valid;
-    m_iXMin = extent[0];
-    m_iXMax = extent[1];
-    m_iYMin = extent[2];
-    m_iYMax = extent[3];
-}
-
 void CTemplate::CopyExtent(const CTemplate& measured)
 {
     m_bExtentValid = measured.m_bExtentValid;
+    m_bExtentOfBuild = 0;
     m_iXMin = measured.m_iXMin;
     m_iXMax = measured.m_iXMax;
     m_iYMin = measured.m_iYMin;

@@ -517,8 +517,11 @@ TEST(TemplateDraw, ExtentOfTheDrawnItems)
             for (const auto& path : *paths)
                 EXPECT_FALSE(path->IsDrawn());
         }
+        // The products go, the extent stays.
         t.Release();
-        EXPECT_FALSE(t.IsExtentValid());
+        EXPECT_FALSE(t.IsBuilt());
+        EXPECT_TRUE(t.IsExtentValid());
+        EXPECT_EQ(ExtentOf(t), row.extent);
     }
 }
 
