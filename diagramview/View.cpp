@@ -284,13 +284,13 @@ Node* View::HitTest(IntPoint point) const
 
 void View::SetTracking(Tracking tracking)
 {
-    Invalidate(TrackingRect());
+    InvalidateOverlay(TrackingRect());
     m_tracking = std::move(tracking);
-    Invalidate(TrackingRect());
+    InvalidateOverlay(TrackingRect());
     // The ruler bands carry the tracking marks.
     if (m_bRulers) {
-        Invalidate(QRect(0, 0, m_client.width(), m_rulerSize));
-        Invalidate(QRect(0, 0, m_rulerSize, m_client.height()));
+        InvalidateOverlay(QRect(0, 0, m_client.width(), m_rulerSize));
+        InvalidateOverlay(QRect(0, 0, m_rulerSize, m_client.height()));
     }
 }
 
@@ -308,6 +308,15 @@ QRect View::TrackingRect() const
 void View::Invalidate(const QRect& device)
 {
     QRect r = device.intersected(QRect(QPoint(0, 0), m_client));
+    if (!r.isEmpty()) {
+        m_dirty += r;
+        m_baseDirty += r;
+    }
+}
+
+void View::InvalidateOverlay(const QRect& device)
+{
+    QRect r = device.intersected(QRect(QPoint(0, 0), m_client));
     if (!r.isEmpty())
         m_dirty += r;
 }
@@ -318,7 +327,11 @@ void View::InvalidateLogical(const IntRect& rect)
         Invalidate(LPtoDP(rect).adjusted(-kHandleSize, -kHandleSize, kHandleSize, kHandleSize));
 }
 
-void View::InvalidateAll() { m_dirty = QRegion(QRect(QPoint(0, 0), m_client)); }
+void View::InvalidateAll()
+{
+    m_dirty = QRegion(QRect(QPoint(0, 0), m_client));
+    m_baseDirty = m_dirty;
+}
 
 void View::OnDocumentUpdate(const UpdateNotice& notice)
 {

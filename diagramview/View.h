@@ -5,6 +5,7 @@
 #include <QRegion>
 #include <functional>
 #include <map>
+#include <span>
 #include <vector>
 
 #include "platform/diagram/Document.h"
@@ -192,7 +193,10 @@ protected:
     static void ApplyPixelMapping(ui::DeviceContext& dc);
 
 private:
-    void PaintLayers(QPaintDevice& device, const QRegion& clip);
+    using Layer = void (View::*)(ui::DeviceContext&);
+    void PaintLayers(QPaintDevice& device, const QRegion& clip, std::span<const Layer> layers);
+    // Marks an area whose tracking or rulers changed: the layers below them stay as drawn.
+    void InvalidateOverlay(const QRect& device);
     void PruneSelection();
     void Remap(PointF keepLogical, QPointF atPixel);
     double GridCellPixels(int spacing, double unitsPerPixel) const;
@@ -227,6 +231,10 @@ private:
     Tracking m_tracking;
     QImage m_buffer;
     QRegion m_dirty;
+    // The layers below the tracking as last painted: a gesture's tracking and ruler marks
+    // are painted over a copy of it instead of drawing every component under them again.
+    QImage m_base;
+    QRegion m_baseDirty;
     std::map<const Node*, QRect> m_painted;  // last painted pixel bounds per node
 };
 

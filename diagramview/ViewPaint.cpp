@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "diagramview/View.h"
 #include "uikit/DeviceContext.h"
@@ -43,29 +44,43 @@ void View::ApplyPixelMapping(ui::DeviceContext& dc)
 
 const QImage& View::Render()
 {
+    static constexpr Layer kBase[] = {&View::PaintBackground, &View::PaintGrid, &View::PaintPageDecoration,
+                                      &View::PaintComponents};
+    static constexpr Layer kOverlay[] = {&View::PaintTracking, &View::PaintRulers};
     if (m_buffer.size() != m_client) {
-        m_buffer = QImage(m_client.isEmpty() ? QSize(1, 1) : m_client, QImage::Format_RGB32);
+        const QSize size = m_client.isEmpty() ? QSize(1, 1) : m_client;
+        m_buffer = QImage(size, QImage::Format_RGB32);
+        m_base = QImage(size, QImage::Format_RGB32);
         InvalidateAll();
     }
     if (!m_dirty.isEmpty() && !m_client.isEmpty()) {
-        QRegion dirty = m_dirty;
-        m_dirty = QRegion();
-        PaintLayers(m_buffer, dirty);
+        if (!m_baseDirty.isEmpty())
+            PaintLayers(m_base, std::exchange(m_baseDirty, QRegion()), kBase);
+        const QRegion dirty = std::exchange(m_dirty, QRegion());
+        {
+            QPainter copy(&m_buffer);
+            copy.setClipRegion(dirty);
+            copy.setCompositionMode(QPainter::CompositionMode_Source);
+            copy.drawImage(0, 0, m_base);
+        }
+        PaintLayers(m_buffer, dirty, kOverlay);
     }
     return m_buffer;
 }
 
-void View::PaintAll(QPaintDevice& device) { PaintLayers(device, QRegion(QRect(QPoint(0, 0), m_client))); }
-
-void View::PaintLayers(QPaintDevice& device, const QRegion& clip)
+void View::PaintAll(QPaintDevice& device)
 {
-    ui::DeviceContext dc(device);
-    dc.Painter()->setClipRegion(clip);
-    using Layer = void (View::*)(ui::DeviceContext&);
     static constexpr Layer kLayers[] = {&View::PaintBackground,     &View::PaintGrid,
                                         &View::PaintPageDecoration, &View::PaintComponents,
                                         &View::PaintTracking,       &View::PaintRulers};
-    for (Layer layer : kLayers) {
+    PaintLayers(device, QRegion(QRect(QPoint(0, 0), m_client)), kLayers);
+}
+
+void View::PaintLayers(QPaintDevice& device, const QRegion& clip, std::span<const Layer> layers)
+{
+    ui::DeviceContext dc(device);
+    dc.Painter()->setClipRegion(clip);
+    for (Layer layer : layers) {
         ApplyLogicalMapping(dc);
         dc.SelectPen(ui::StockPen(ui::BLACK_PEN));
         dc.SelectBrush(ui::StockBrush(ui::WHITE_BRUSH));
@@ -121,11 +136,13 @@ void View::PaintPageDecoration(ui::DeviceContext& dc)
 
 void View::PaintComponents(ui::DeviceContext& dc)
 {
-    QRect clip = dc.Painter()->clipBoundingRect().toAlignedRect();
+    // The dirty areas themselves, not their bounding box: two small areas far apart would
+    // draw every component between them.
+    const QRegion clip = dc.Painter()->hasClipping() ? dc.Painter()->clipRegion() : QRegion();
     for (const auto& node : m_document.GetNodes()) {
         QRect box = LPtoDP(node->GetBounds());
         m_painted[node.get()] = box;
-        if (!clip.isEmpty() && !box.adjusted(-2, -2, 2, 2).intersects(clip))
+        if (!clip.isEmpty() && !clip.intersects(box.adjusted(-2, -2, 2, 2)))
             continue;
         ApplyLogicalMapping(dc);
         PaintNode(dc, *node);

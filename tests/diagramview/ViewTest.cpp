@@ -145,6 +145,55 @@ TEST_F(ViewTest, PaintsTheLayersInOrder)
     EXPECT_TRUE(view.calls.empty());
 }
 
+// While a gesture's outline or band follows the mouse, the layers below it are not drawn
+// again (a large code under it took a quarter of a second a move), and what shows is what a
+// full paint shows at every step.
+TEST_F(ViewTest, AGestureDrawsOnlyItsTrackingOverTheLayersBelowAsAFullPaintShowsThem)
+{
+    struct Gesture {
+        const char* what;
+        QPoint from, to;  // in pixels from the first square's centre
+        bool moves;
+    };
+    const Gesture gestures[] = {
+        {"move", {0, 0}, {60, -35}, true},
+        {"rubber band", {-150, 90}, {40, 30}, false},
+    };
+    for (const Gesture& gesture : gestures) {
+        SCOPED_TRACE(gesture.what);
+        CanvasSetup r;
+        r.Make<Interaction, RecordingView>();
+        auto& view = static_cast<RecordingView&>(*r.view);
+        view.SetRulersVisible(true);
+        view.SetGridSpacing(50000, 50000);
+        view.SetGridVisible(true);
+        Node* node = r.AddSquare({0, 0}, 60);
+        r.AddSquare({Px(-120), Px(-80)}, 40);
+        r.interaction->Select({node});
+        const QPoint centre = r.Dp({0, 0});
+        view.Render();
+        auto fullPaint = [&view] {
+            QImage image(view.GetClientSize(), QImage::Format_RGB32);
+            view.PaintAll(image);
+            return image;
+        };
+        const QPoint from = centre + gesture.from, to = centre + gesture.to;
+        r.Mouse(QEvent::MouseButtonPress, from);
+        for (int i = 1; i <= 4; ++i) {
+            SCOPED_TRACE(i);
+            r.Mouse(QEvent::MouseMove, from + (to - from) * i / 4);
+            view.calls.clear();
+            const QImage shown = view.Render();
+            EXPECT_EQ(view.calls, (std::vector<std::string>{"tracking", "rulers"}));
+            EXPECT_TRUE(shown == fullPaint()) << "the view differs from a full paint";
+        }
+        r.Mouse(QEvent::MouseButtonRelease, to);
+        view.calls.clear();
+        EXPECT_EQ(node->GetBounds().left != -Px(30), gesture.moves);
+        EXPECT_TRUE(view.Render() == fullPaint()) << "the view differs from a full paint after the release";
+    }
+}
+
 TEST_F(ViewTest, GridCrossingsHaveTheGridColourAndCellsTheBackground)
 {
     View& v = *s.view;
