@@ -13,10 +13,12 @@ struct Registry {
     std::map<int, QCursor> cursors;
 };
 
+// Never destroyed: an application that outlives the static destructors (a function-static
+// one) still forgets its cursors from its exit routine after they ran.
 Registry& Cursors()
 {
-    static Registry registry;
-    return registry;
+    static Registry* const registry = new Registry;
+    return *registry;
 }
 
 void ForgetCursors()

@@ -337,11 +337,9 @@ bool CDirectMarkingController::WaitForBatchEnd()
 {
     // The main window may serve the last 1303 after the laser's next trigger state (both
     // reach it, the worker posts late or the window is busy): a batch begun before it ends
-    // the old one would be ended by it, and its drawing refused.
-    while (!m_hBatchEnded.Wait(std::chrono::milliseconds(10)))
-        if (m_hStopEvent.IsSet() || m_bStopRequested.load())
-            return false;
-    return true;
+    // the old one would be ended by it, and its drawing refused. A stop sets its event, which
+    // ends the wait as soon as the batch's end would.
+    return qx::platform::SyncEvent::WaitAny({&m_hBatchEnded, &m_hStopEvent}, std::chrono::milliseconds::max()) == 0;
 }
 
 bool CDirectMarkingController::WaitAndMarkNext(qx::ui::TargetId mainWindow)

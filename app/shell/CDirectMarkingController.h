@@ -117,7 +117,13 @@ public:
     bool IsStopMarkingRequested();
     void EndMarking(bool stopLaser);
     void ClearMarking() { m_bMarking.store(false); }
-    void SetStopRequested(bool requested) { m_bStopRequested.store(requested); }
+    // A request also sets the stop event, which ends the worker's waits.
+    void SetStopRequested(bool requested)
+    {
+        m_bStopRequested.store(requested);
+        if (requested)
+            m_hStopEvent.Set();
+    }
     bool IsStopRequested() const { return m_bStopRequested.load(); }
 
     qx::platform::SyncEvent& GetStopEvent() { return m_hStopEvent; }

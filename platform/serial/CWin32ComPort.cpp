@@ -39,7 +39,9 @@ CWin32ComPort::~CWin32ComPort()
 bool CWin32ComPort::Lock(std::unique_lock<std::timed_mutex>& lock)
 {
     lock = std::unique_lock<std::timed_mutex>(m_lock, std::defer_lock);
-    return lock.try_lock_for(200ms);
+    // A deadline on the system clock: the steady clock's wait (pthread_mutex_clocklock) is
+    // unseen by ThreadSanitizer, which then takes every unlock for one of a free mutex.
+    return lock.try_lock_until(std::chrono::system_clock::now() + 200ms);
 }
 
 void CWin32ComPort::Configure(int baud, int dataBits, Parity parity, int stopBits, bool handshake)

@@ -19,7 +19,9 @@ using namespace qx::connection;
 
 
 CActiveConnection::CActiveConnection(PConnectionOwner* owner)
-    : m_pOwner(owner), m_pDatabase(std::make_unique<CPerDatabase>())
+    : m_pOwner(owner),
+      m_pKeepAlive(std::make_unique<KeepAliveParams>()),
+      m_pDatabase(std::make_unique<CPerDatabase>())
 {
     m_pDatabase->ClearChanged();
 }
@@ -33,7 +35,7 @@ CActiveConnection::~CActiveConnection()
     if (auto* tcp = dynamic_cast<CTCPIPInterface*>(m_pInterface.get()))
         tcp->Close();
     StopKeepAlive();
-    m_pInterface.reset();
+    DropEndpoint();
     m_pKeepAlive.reset();
     {
         std::lock_guard lock(m_mutex);
@@ -141,6 +143,13 @@ std::string CActiveConnection::GetWorkingDirectory() const { return m_workingDir
 // --- link -----------------------------------------------------------------------------
 
 bool CActiveConnection::EndpointConnected() const { return m_bConnected && m_pInterface; }
+
+void CActiveConnection::DropEndpoint()
+{
+    if (m_pInterface)
+        m_pInterface->StopReports();
+    m_pInterface.reset();
+}
 
 bool CActiveConnection::IsConnected() { return m_bConnected; }
 

@@ -181,6 +181,9 @@ private:
     void FireConnected();
     void FireDisconnected();
     bool EndpointConnected() const;
+    // Lets go of the endpoint once its reports have stopped: the reader thread reads
+    // m_pInterface (through EndpointConnected and the cached values) while it reports.
+    void DropEndpoint();
 
     std::string m_name;
     std::string m_type;
@@ -191,6 +194,8 @@ private:
     std::string m_configFile = "Connections.txt";
     std::string m_workingDirectory;
     int m_iKeepAlivePeriod = 10000;
+    // Made with the connection and kept until its end: a lost link stops the keep-alive from
+    // the reader thread at any time, also while a connect starts it.
     std::unique_ptr<KeepAliveParams> m_pKeepAlive;
     // One thread at a time joins the keep-alive thread (a stop and a lost link can meet).
     std::mutex m_keepAliveJoin;

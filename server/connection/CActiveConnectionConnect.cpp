@@ -258,7 +258,7 @@ bool CActiveConnection::Connect(const std::string& type, const std::string& name
     progressiveIDMatrix = false;
     if (m_bConnected)
         Disconnect();
-    m_pInterface.reset();
+    DropEndpoint();
     if (!m_pDatabase)
         return false;
     m_pDatabase->Clear(true);
@@ -294,6 +294,7 @@ bool CActiveConnection::ConnectEndpoint(std::unique_ptr<PPCInterface> endpoint, 
         return false;
     if (m_bConnected)
         Disconnect();
+    DropEndpoint();
     m_pInterface = std::move(endpoint);
     m_pDatabase->Clear(true);
     DeleteVarList();

@@ -7,15 +7,13 @@
 void CActiveConnection::StartKeepAlive()
 {
     std::lock_guard join(m_keepAliveJoin);
-    if (m_pKeepAlive && m_pKeepAlive->thread.joinable()) {
+    if (m_pKeepAlive->thread.joinable()) {
         std::lock_guard lock(m_pKeepAlive->mutex);
         if (m_pKeepAlive->running)
             return;
     }
-    if (m_pKeepAlive && m_pKeepAlive->thread.joinable())
+    if (m_pKeepAlive->thread.joinable())
         m_pKeepAlive->thread.join();  // ended on its own after a failed "Alive:"
-    if (!m_pKeepAlive)
-        m_pKeepAlive = std::make_unique<KeepAliveParams>();
     m_pKeepAlive->periodMs = m_iKeepAlivePeriod;
     m_pKeepAlive->connection = this;
     m_pKeepAlive->running = true;

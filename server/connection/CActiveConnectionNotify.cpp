@@ -66,12 +66,13 @@ std::string CActiveConnection::FormatMessage(const std::string& text)
 
 void CActiveConnection::NotifyVariables(const std::string& text)
 {
-    if (m_pVarList && !text.starts_with("--")) {
+    if (!text.starts_with("--")) {
         std::string job;
         GetActualJob(job);
         std::string_view rest(text);
+        // Looked at under its lock: a disconnect or a lost link deletes it on another thread.
         const auto lock = LockVarList();
-        while (!rest.empty()) {
+        while (m_pVarList && !rest.empty()) {
             const std::size_t eol = rest.find('\n');
             std::string_view line = rest.substr(0, eol);
             rest = eol == std::string_view::npos ? std::string_view() : rest.substr(eol + 1);

@@ -36,9 +36,11 @@ CSerialInterface::CSerialInterface(PConnectionEvents* connection, std::string na
 
 CSerialInterface::~CSerialInterface()
 {
-    m_pThread->Stop(2000);
+    CSerialInterface::StopReports();
     m_pThread.reset();
 }
+
+void CSerialInterface::StopReports() { m_pThread->Stop(2000); }
 
 std::optional<std::string> CSerialInterface::DevicePath(const std::string& name, const SerialPortMap& portMap)
 {

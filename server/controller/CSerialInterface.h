@@ -20,6 +20,7 @@ public:
     ~CSerialInterface() override;
 
     void Close() override;
+    void StopReports() override;
     bool IsOpen() override;
     bool Open() override;
     bool Send(std::string_view text, int timeoutMs) override;

@@ -30,7 +30,9 @@ CTCPIPInterface::CTCPIPInterface(PConnectionEvents* connection, std::string name
     m_eventSocket.onClosed = [this] { Close(); };
 }
 
-CTCPIPInterface::~CTCPIPInterface()
+CTCPIPInterface::~CTCPIPInterface() { CTCPIPInterface::StopReports(); }
+
+void CTCPIPInterface::StopReports()
 {
     if (m_bConnected)
         Close();

@@ -20,6 +20,7 @@ public:
     ~CTCPIPInterface() override;
 
     void Close() override;
+    void StopReports() override;
     bool IsOpen() override { return m_bConnected; }
     const std::string& GetAddress() const { return m_address; }
     bool Open() override;

@@ -39,6 +39,12 @@ public:
     virtual bool IsImportNotice(std::string_view text);
     virtual bool IsVersion(std::string_view text);
 
+    // Ends and joins the thread that hands the controller's messages to the connection (a
+    // TCP/IP endpoint closes first); no report comes after it. The connection calls it before
+    // it lets go of the endpoint: a report's handling asks the connection for its endpoint.
+    // An endpoint without a thread of its own has nothing to stop.
+    virtual void StopReports() {}
+
     // --- cached values ---------------------------------------------------------------
     bool GetState(std::string& state);
     bool GetLaserMask(std::string& mask);

@@ -13,11 +13,11 @@ using Dir = sim::SimRecord::Dir;
 TEST_F(ConnectionFixture, EthernetConnectHandshakeInOrder)
 {
     Start();
-    owner.onEvent = [this](const std::string& e) {
+    owner.SetOnEvent([this](const std::string& e) {
         if (e == "Connected") {
             EXPECT_TRUE(connection->IsConnected());
         }
-    };
+    });
     ASSERT_TRUE(ConnectSim());
     EXPECT_TRUE(connection->IsConnected());
     EXPECT_FALSE(connection->IsDatabaseConnection());
@@ -155,10 +155,10 @@ TEST_F(ConnectionFixture, ALostLinkIsDownWhenItsLossIsTold)
     ASSERT_TRUE(ConnectSim());
     // Shared: the fixture's end may still tell a loss after the test's locals are gone.
     auto connectedWhenTold = std::make_shared<std::atomic<int>>(-1);
-    owner.onEvent = [this, connectedWhenTold](const std::string& e) {
+    owner.SetOnEvent([this, connectedWhenTold](const std::string& e) {
         if (e == "Disconnected" && *connectedWhenTold < 0)
             *connectedWhenTold = connection && connection->IsConnected() ? 1 : 0;
-    };
+    });
     sim->CloseAllClients();
     for (int i = 0; i < 100 && *connectedWhenTold < 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -208,11 +208,11 @@ TEST_F(ConnectionFixture, SerialConnectNeedsNoAliveNorInit)
     connection->SetSerialPorts({{"COM1", sim->SerialPath()}});
     // A short table in two bulk blocks: the whole one takes hundreds of blocks on the line.
     sim->Script("GetMorphMatrix:", {std::string(5000, '\x01'), false, false, false, true});
-    owner.onEvent = [this](const std::string& e) {
+    owner.SetOnEvent([this](const std::string& e) {
         if (e == "Connected") {
             EXPECT_TRUE(connection->IsConnected());
         }
-    };
+    });
     bool filling = false, matrix = false;
     ASSERT_TRUE(connection->Connect("COM", "COM1", filling, matrix));
     EXPECT_TRUE(connection->IsConnected());

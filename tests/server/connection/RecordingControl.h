@@ -73,20 +73,29 @@ public:
             n += x == e;
         return n;
     }
-    std::function<void(const std::string&)> onEvent;
+    // Called on the firing thread after each event is recorded; set under the lock, since the
+    // reader thread may fire at any time (a socket's close orders nothing for the sanitizer).
+    void SetOnEvent(std::function<void(const std::string&)> onEvent)
+    {
+        std::lock_guard lock(m_lock);
+        m_onEvent = std::move(onEvent);
+    }
 
 private:
     void Add(const std::string& e)
     {
+        std::function<void(const std::string&)> onEvent;
         {
             std::lock_guard lock(m_lock);
             m_events.push_back(e);
+            onEvent = m_onEvent;
         }
         if (onEvent)
             onEvent(e);
     }
     std::mutex m_lock;
     std::vector<std::string> m_events;
+    std::function<void(const std::string&)> m_onEvent;
 };
 
 }  // namespace qx::test
