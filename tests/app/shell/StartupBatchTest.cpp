@@ -20,7 +20,9 @@ struct BatchRun {
     std::string output;  // what the commands appended to out.txt
 };
 
-BatchRun RunBatch(TempDir& dir, const std::string& content, std::chrono::milliseconds limit = 1s)
+// Far above any command here, so that a loaded machine's slow shell start is not taken for
+// a command over the limit; the case about the limit names its own.
+BatchRun RunBatch(TempDir& dir, const std::string& content, std::chrono::milliseconds limit = 60s)
 {
     const std::string path = dir.file("startup.bat");
     WriteAll(path, content);
