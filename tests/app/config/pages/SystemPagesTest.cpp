@@ -54,16 +54,21 @@ using Info = CConfigurationServiceInfoDialog;
 // The configuration the program reads once per process: service centres with a text far
 // too large for its box, a laser with the IOEB board, a small stand-by maximum.
 const std::string kLongLine = "Quorvantix Service, Industriestrasse 12345, D-99999 Irgendwo am Rande der Welt";
+// One fixed file beside the test program, not one per process in /tmp: the cases end with
+// _exit in processes forked from one server, so nothing would remove it. Written under a name
+// of its own and renamed, so that a parallel run of this program never reads it half written.
 [[maybe_unused]] const bool kConfigWritten = [] {
-    const std::filesystem::path file = std::filesystem::temp_directory_path() /
-                                       ("qx-system-pages-" + std::to_string(::getpid()) + ".xml");
-    std::ofstream(file) << "<?xml version=\"1.0\"?>\n<QXConf>\n"
+    const std::filesystem::path folder = std::filesystem::read_symlink("/proc/self/exe").parent_path();
+    const std::filesystem::path file = folder / "system-pages-config.xml";
+    const std::filesystem::path part = folder / ("system-pages-config.xml." + std::to_string(::getpid()));
+    std::ofstream(part) << "<?xml version=\"1.0\"?>\n<QXConf>\n"
                         << "<MinMax><MaxStandbyDelay>3600</MaxStandbyDelay></MinMax>\n"
                         << "<IOEB><Laser>Fiber IOEB</Laser></IOEB>\n"
                         << "<ServiceInternational><Header>Service International</Header><Content>"
                         << kLongLine << "&#10;" << kLongLine << "&#10;Tel. +49 1234 5678</Content></ServiceInternational>\n"
                         << "<ServiceLocal><Header>Service UK</Header><Content>Tel. +44 20 1234</Content></ServiceLocal>\n"
                         << "</QXConf>\n";
+    std::filesystem::rename(part, file);
     ::setenv("QX_CONFIG_FILE", file.c_str(), 1);
     return true;
 }();
