@@ -128,28 +128,31 @@ void BM_StartupBesideBareWindow(benchmark::State& state)
     const int turns = static_cast<int>(state.range(0));
     constexpr int kSides = 3;
     std::vector<double> wall[kSides], cpu[kSides], rss[kSides];
-    const auto named = [](const char* variable, const char* built) {
+    // The built programs are named relative to this one's folder, so that the bench's object
+    // is the same in every build folder and the compiler cache serves another checkout.
+    const std::filesystem::path folder = std::filesystem::read_symlink("/proc/self/exe").parent_path();
+    const auto named = [&folder](const char* variable, const char* built) -> std::string {
         const char* value = std::getenv(variable);
-        return value && *value ? value : built;
+        return value && *value ? std::string(value) : (folder / built).lexically_normal().string();
     };
-    const char* programs[kSides] = {named("QX_STARTUP_PROGRAM", QX_STARTUP_PROGRAM),
-                                    named("QX_STARTUP_BARE", QX_STARTUP_BARE),
-                                    named("QX_STARTUP_LABEL", QX_STARTUP_LABEL)};
+    const std::string programs[kSides] = {named("QX_STARTUP_PROGRAM", QX_STARTUP_PROGRAM),
+                                          named("QX_STARTUP_BARE", QX_STARTUP_BARE),
+                                          named("QX_STARTUP_LABEL", QX_STARTUP_LABEL)};
     for (auto _ : state) {
         // One start of each first: the first start writes the program's files, and all
         // find their libraries in the page cache afterwards.
-        for (const char* program : programs) {
+        for (const std::string& program : programs) {
             Turn warm;
-            if (!Spawn(program, home, warm)) {
-                state.SkipWithError((std::string(program) + " did not show its window").c_str());
+            if (!Spawn(program.c_str(), home, warm)) {
+                state.SkipWithError((program + " did not show its window").c_str());
                 return;
             }
         }
         for (int i = 0; i < turns; ++i) {
             for (int side = 0; side < kSides; ++side) {
                 Turn turn;
-                if (!Spawn(programs[side], home, turn)) {
-                    state.SkipWithError((std::string(programs[side]) + " did not show its window").c_str());
+                if (!Spawn(programs[side].c_str(), home, turn)) {
+                    state.SkipWithError((programs[side] + " did not show its window").c_str());
                     return;
                 }
                 wall[side].push_back(turn.wallMs);
