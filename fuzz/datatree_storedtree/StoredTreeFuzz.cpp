@@ -13,6 +13,7 @@
 #include "app/datatree/StoredTreeMerge.h"
 #include "app/datatree/ControllerRoot.h"
 #include "core/persist/CXmlLibWrapper.h"
+#include "fuzz/support/ScratchPath.h"
 
 namespace {
 
@@ -29,11 +30,9 @@ constexpr char kMirror[] =
 // The controller root in a folder of its own, made once.
 std::string StoredTreeFile()
 {
+    static const qx::fuzz::ScratchPath folder(qx::fuzz::ScratchPath::Kind::Folder, "qx-fuzz-storedtree");
     static const std::string file = [] {
-        std::string folder = (std::filesystem::temp_directory_path() / "qx-fuzz-storedtree-XXXXXX").string();
-        if (!mkdtemp(folder.data()))
-            std::abort();
-        qx::SetControllerRoot(folder);
+        qx::SetControllerRoot(folder.path());
         const std::string path = qx::ControllerPath("/Vornalis/Database/db.xml");
         std::filesystem::create_directories(std::filesystem::path(path).parent_path());
         return path;

@@ -8,6 +8,7 @@
 #include "app/filemanager/svg/CSVG2QXLogo.h"
 #include "app/filemanager/svg/CSVGImporter.h"
 #include "app/filemanager/svg/SvgErrorSink.h"
+#include "fuzz/support/ScratchPath.h"
 
 #include <unistd.h>
 #include <cstddef>
@@ -59,7 +60,8 @@ void FuzzTransform(std::string_view text)
 
 void FuzzFile(const std::uint8_t* data, std::size_t size)
 {
-    static const std::string path = "/tmp/qx-fuzz-svg-" + std::to_string(getpid()) + ".svg";
+    static const qx::fuzz::ScratchPath scratch(qx::fuzz::ScratchPath::Kind::File, "qx-fuzz-svg", ".svg");
+    const std::string& path = scratch.path();
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file)
         return;

@@ -20,21 +20,15 @@
 #include "core/graphics/shapes/CGraphShape.h"
 #include "core/persist/CPerDatabase.h"
 #include "platform/fonts/FontLibrary.h"
+#include "fuzz/support/ScratchPath.h"
 
 namespace {
 
 // One file of this process's own, rewritten for every input.
 const std::string& FontPath()
 {
-    static const std::string path = [] {
-        char pattern[] = "/tmp/qx-fuzz-fontfile-XXXXXX.ttf";
-        const int fd = ::mkstemps(pattern, 4);
-        if (fd >= 0)
-            ::close(fd);
-        std::atexit([] { ::unlink(FontPath().c_str()); });
-        return std::string(pattern);
-    }();
-    return path;
+    static const qx::fuzz::ScratchPath scratch(qx::fuzz::ScratchPath::Kind::File, "qx-fuzz-fontfile", ".ttf");
+    return scratch.path();
 }
 
 bool Write(const std::uint8_t* data, std::size_t size)

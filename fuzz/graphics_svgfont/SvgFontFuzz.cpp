@@ -8,6 +8,7 @@
 #include "core/graphics/fonts/CodeTable.h"
 #include "core/graphics/fonts/SvgFontImport.h"
 #include "core/persist/MessageSink.h"
+#include "fuzz/support/ScratchPath.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -29,7 +30,8 @@ void FuzzPathData(std::string_view text, float baseline)
 
 void FuzzFontFile(const std::uint8_t* data, std::size_t size)
 {
-    static const std::string path = "/tmp/qx-fuzz-svgfont-" + std::to_string(getpid()) + ".svg";
+    static const qx::fuzz::ScratchPath scratch(qx::fuzz::ScratchPath::Kind::File, "qx-fuzz-svgfont", ".svg");
+    const std::string& path = scratch.path();
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file)
         return;
