@@ -227,10 +227,23 @@ public:
     std::vector<std::string> asked;
 };
 
+// An editor whose database has a font: each copy's text is read again as it is made.
 class MatrixFillFromOneCell : public ::testing::Test {
 protected:
-    void SetUp() override { qx::matrix::SetInsertModeChooser(&chooser); }
-    void TearDown() override { qx::matrix::SetInsertModeChooser(nullptr); }
+    void SetUp() override
+    {
+        qx::matrix::SetInsertModeChooser(&chooser);
+        ASSERT_NE(qx::test::AddTickFont(db), nullptr);
+        set.Database().SetDatabase(&db);
+        session.services = &set.Get();
+        qx::editor::SetEditorSession(&session);
+    }
+    void TearDown() override
+    {
+        qx::editor::SetEditorSession(nullptr);
+        set.Database().SetDatabase(nullptr);
+        qx::matrix::SetInsertModeChooser(nullptr);
+    }
 
     // A text field of one run showing the field.
     static std::unique_ptr<CGraphTextFieldComponent> FieldWith(std::unique_ptr<PDynamic> field, const char* name)
@@ -262,6 +275,9 @@ protected:
     }
 
     ScriptedChooser chooser;
+    CPerDatabase db;
+    qx::shell::AppServiceSet set;
+    CountingSession session;
 };
 
 TEST_F(MatrixFillFromOneCell, ASingleCellGetsItsOwnCopyInPlace)
@@ -368,13 +384,6 @@ TEST_F(MatrixFillFromOneCell, SerialsGetCellStartsAndSteps)
 // the reader refused would leave the cell with nothing to mark.
 TEST_F(MatrixFillFromOneCell, SerialCopiesAreReadBackInEveryCell)
 {
-    CPerDatabase db;
-    ASSERT_NE(qx::test::AddTickFont(db), nullptr);
-    qx::shell::AppServiceSet set;
-    set.Database().SetDatabase(&db);
-    CountingSession session;
-    session.services = &set.Get();
-    qx::editor::SetEditorSession(&session);
     auto matrix = SmallMatrix();
     std::vector<CellList> cells(9);
     auto text = FieldWith(Serial("7", 4), "SN");
@@ -391,8 +400,6 @@ TEST_F(MatrixFillFromOneCell, SerialCopiesAreReadBackInEveryCell)
         ASSERT_NE(copy.GetTemplate(), nullptr) << i;
         EXPECT_EQ(Trimmed(dynamic_cast<const CSerial&>(FieldOf(copy)).GetStartValue()), std::to_string(7 + i));
     }
-    qx::editor::SetEditorSession(nullptr);
-    set.Database().SetDatabase(nullptr);
 }
 
 TEST_F(MatrixFillFromOneCell, GroupGapIsCrossedByTheCopies)
