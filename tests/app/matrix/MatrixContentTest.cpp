@@ -395,7 +395,8 @@ TEST_F(MatrixFillFromOneCell, SerialCopiesAreReadBackInEveryCell)
     chooser.answers = {{3090, 1, false}};
     ASSERT_EQ(matrix->Fill().CopyCellToAll(0, true), 0);
     for (int i = 0; i < 9; ++i) {
-        const auto& copy = dynamic_cast<const CGraphTextFieldComponent&>(*matrix->GetCells()[static_cast<std::size_t>(i)].at(0));
+        const auto& copy =
+            dynamic_cast<const CGraphTextFieldComponent&>(*matrix->GetCells()[static_cast<std::size_t>(i)].at(0));
         EXPECT_TRUE(copy.IsTemplateValid()) << i;
         ASSERT_NE(copy.GetTemplate(), nullptr) << i;
         EXPECT_EQ(Trimmed(dynamic_cast<const CSerial&>(FieldOf(copy)).GetStartValue()), std::to_string(7 + i));
