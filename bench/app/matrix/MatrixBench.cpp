@@ -11,10 +11,16 @@
 
 #include "app/editorbase/CGraphShapeComponents.h"
 #include "app/editorbase/CGraphTextFieldComponent.h"
+#include "app/editorbase/CUnitSettings.h"
+#include "app/editorbase/IEditorSession.h"
 #include "app/matrix/CGraphMatrixComponent.h"
 #include "app/matrix/IMatrixInsertModeChooser.h"
+#include "app/shell/AppServices.h"
+#include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/graphics/fields/CDynamicFieldRef.h"
 #include "core/graphics/fields/CSerial.h"
+#include "core/persist/CPerDatabase.h"
+#include "tests/support/TestFonts.h"
 #include "uikit/DeviceContext.h"
 
 namespace {
@@ -114,10 +120,38 @@ public:
     }
 };
 
+// The editor as the copies see it: it hands them the services, and with them the database
+// whose font their texts are read with.
+class BenchSession final : public IEditorSession {
+public:
+    explicit BenchSession(const qx::shell::AppServices& services) : m_services(services) {}
+    bool IsDrawingSuspended() const override { return false; }
+    const qx::shell::AppServices* GetServices() const override { return &m_services; }
+    CSysFontPool* GetFontPool() override { return nullptr; }
+    CLayerList* GetLayerList() override { return nullptr; }
+    const CUnitSettings& GetUnitSettings() const override { return m_units; }
+    bool IsLayerTransparencyOn() const override { return false; }
+    bool IsLiveTemplate() const override { return false; }
+    bool IsNumberingShown() const override { return false; }
+    void Repaint(CGraphTemplateComponent*) override {}
+    bool MayRenewUids() const override { return false; }
+
+private:
+    const qx::shell::AppServices& m_services;
+    CUnitSettings m_units;
+};
+
 void BM_MatrixCopyCellToAll(benchmark::State& state)
 {
     PositionChooser chooser;
     qx::matrix::SetInsertModeChooser(&chooser);
+    // Each copy's text is read again, and that needs its font in the editor's database.
+    CPerDatabase db;
+    qx::test::AddTickFont(db);
+    qx::shell::AppServiceSet services;
+    services.Database().SetDatabase(&db);
+    BenchSession session(services.Get());
+    qx::editor::SetEditorSession(&session);
     auto matrix = std::make_unique<CGraphMatrixComponent>();
     matrix->InitFromRectangle(0, 0, 1900000, 1900000);
     matrix->Geometry().SetColumnCount(50);
@@ -132,6 +166,7 @@ void BM_MatrixCopyCellToAll(benchmark::State& state)
         serial->SetType('S');
         std::vector<std::unique_ptr<CDynamicFieldRef>> runs;
         runs.push_back(std::make_unique<CDynamicFieldRef>());
+        runs.back()->m_strFontName = CDatabaseClient::GetDefaultFontName();
         runs.back()->SetField(std::move(serial));
         auto text = std::make_unique<CGraphTextFieldComponent>();
         text->SetCharacterData(runs, false, false);
@@ -140,6 +175,8 @@ void BM_MatrixCopyCellToAll(benchmark::State& state)
         state.ResumeTiming();
         benchmark::DoNotOptimize(matrix->Fill().CopyCellToAll(0, true));
     }
+    qx::editor::SetEditorSession(nullptr);
+    services.Database().SetDatabase(nullptr);
     qx::matrix::SetInsertModeChooser(nullptr);
 }
 BENCHMARK(BM_MatrixCopyCellToAll)->Unit(benchmark::kMillisecond);

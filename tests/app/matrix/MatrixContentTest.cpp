@@ -8,11 +8,15 @@
 #include "app/editorbase/CUnitSettings.h"
 #include "app/editorbase/IEditorSession.h"
 #include "app/matrix/IMatrixInsertModeChooser.h"
+#include "app/shell/AppServices.h"
+#include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/graphics/fields/CDate.h"
 #include "core/graphics/fields/CDynamicFieldRef.h"
 #include "core/graphics/fields/CSerial.h"
+#include "core/persist/CPerDatabase.h"
 #include "platform/sys/BinArchive.h"
 #include "tests/app/matrix/MatrixTestSupport.h"
+#include "tests/support/TestFonts.h"
 
 using qx::diagram::IntRect;
 using qx::diagram::Node;
@@ -28,6 +32,7 @@ namespace {
 class CountingSession final : public IEditorSession {
 public:
     bool IsDrawingSuspended() const override { return false; }
+    const qx::shell::AppServices* GetServices() const override { return services; }
     CSysFontPool* GetFontPool() override { return nullptr; }
     CLayerList* GetLayerList() override { return nullptr; }
     const CUnitSettings& GetUnitSettings() const override { return units; }
@@ -38,6 +43,7 @@ public:
     bool MayRenewUids() const override { return false; }
     int repaints = 0;
     CUnitSettings units;
+    const qx::shell::AppServices* services = nullptr;
 };
 
 // Puts one rectangle of 2 x 2 mm at the lower left of every cell given.
@@ -221,10 +227,23 @@ public:
     std::vector<std::string> asked;
 };
 
+// An editor whose database has a font: each copy's text is read again as it is made.
 class MatrixFillFromOneCell : public ::testing::Test {
 protected:
-    void SetUp() override { qx::matrix::SetInsertModeChooser(&chooser); }
-    void TearDown() override { qx::matrix::SetInsertModeChooser(nullptr); }
+    void SetUp() override
+    {
+        qx::matrix::SetInsertModeChooser(&chooser);
+        ASSERT_NE(qx::test::AddTickFont(db), nullptr);
+        set.Database().SetDatabase(&db);
+        session.services = &set.Get();
+        qx::editor::SetEditorSession(&session);
+    }
+    void TearDown() override
+    {
+        qx::editor::SetEditorSession(nullptr);
+        set.Database().SetDatabase(nullptr);
+        qx::matrix::SetInsertModeChooser(nullptr);
+    }
 
     // A text field of one run showing the field.
     static std::unique_ptr<CGraphTextFieldComponent> FieldWith(std::unique_ptr<PDynamic> field, const char* name)
@@ -256,6 +275,9 @@ protected:
     }
 
     ScriptedChooser chooser;
+    CPerDatabase db;
+    qx::shell::AppServiceSet set;
+    CountingSession session;
 };
 
 TEST_F(MatrixFillFromOneCell, ASingleCellGetsItsOwnCopyInPlace)
@@ -355,6 +377,29 @@ TEST_F(MatrixFillFromOneCell, SerialsGetCellStartsAndSteps)
         EXPECT_STREQ(serial.GetName(), c.name);
         EXPECT_EQ(Trimmed(serial.GetStartValue()), c.expected) << c.start;
         EXPECT_EQ(serial.GetIncrement(), 9);
+    }
+}
+
+// Each copy's text is read again after its serial got the cell's start and step: a text
+// the reader refused would leave the cell with nothing to mark.
+TEST_F(MatrixFillFromOneCell, SerialCopiesAreReadBackInEveryCell)
+{
+    auto matrix = SmallMatrix();
+    std::vector<CellList> cells(9);
+    auto text = FieldWith(Serial("7", 4), "SN");
+    text->GetItems().at(0)->m_strFontName = CDatabaseClient::GetDefaultFontName();
+    text->UpdateTemplate();
+    ASSERT_TRUE(text->IsTemplateValid());
+    cells[0].push_back(std::move(text));
+    matrix->TakeCellContents(std::move(cells));
+    chooser.answers = {{3090, 1, false}};
+    ASSERT_EQ(matrix->Fill().CopyCellToAll(0, true), 0);
+    for (int i = 0; i < 9; ++i) {
+        const auto& copy =
+            dynamic_cast<const CGraphTextFieldComponent&>(*matrix->GetCells()[static_cast<std::size_t>(i)].at(0));
+        EXPECT_TRUE(copy.IsTemplateValid()) << i;
+        ASSERT_NE(copy.GetTemplate(), nullptr) << i;
+        EXPECT_EQ(Trimmed(dynamic_cast<const CSerial&>(FieldOf(copy)).GetStartValue()), std::to_string(7 + i));
     }
 }
 
