@@ -538,6 +538,10 @@ TEST(BarcodeStatementTest, Errors)
         {"BC(", 15},
         {"BC(FOO,0.33,20,10,OFF,DOWN,ON,1.5)", 15},
         {"BC(EAN13,0.005,20,10,OFF,DOWN,ON,1.5)", 10},
+        // Wider modules than the barcode page offers would fill their bars with
+        // millions of strokes.
+        {"BC(EAN13,30.01,20,10,OFF,DOWN,ON,1.5)", 11},
+        {"BC(RSSLIM,0633,20,10,OFF,DOWN,ON,ON,1.5,ON,0,3)", 11},
         {"BC(EAN13,0.33,0,10,OFF,DOWN,ON,1.5)", 10},
         {"BC(EAN13,0.33,20,21,OFF,DOWN,ON,1.5)", 11},
         {"BC(EAN13,0.33,20,0,OFF,DOWN,ON,1.5)", 10},
