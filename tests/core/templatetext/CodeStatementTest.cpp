@@ -559,6 +559,7 @@ TEST(BarcodeStatementTest, Errors)
         {"BC(BC25I,0.33,20,10,OFF,DOWN,ON,ON 1.5,2)", 1},
         {"BC(SCC14,0.33,20,10,OFF,ON,DOWN,ON,1.5)", 1},
         {"BC(SCC14,0.33,20,10,OFF,ON,DOWN,ON,1.5,ON,ON)", 1},
+        {"BC(SCC14,0.33,20,10,OFF,ON,DOWN,ON,1.5,ON,ON,30.5)", 11},
         // The mode never reaches past the statement's end for its comma.
         {"BC(BC128,0.33,20,10,OFF,2)", 1},
         {"BC(BC128,0.33,20,10,OFF,2) \"A,B\"", 1},
