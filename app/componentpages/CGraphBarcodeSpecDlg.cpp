@@ -217,6 +217,7 @@ bool CGraphBarcodeSpecDlg::OnInitDialog()
         width->SetAllowEmpty(true);
     }
     m_fMinModuleWidth = m_pComponent->GetPulseParameter() / 1000.0f / UnitScale();
+    m_fMaxModuleWidth = qx::kMaxModuleWidth / UnitScale();
     const Props* set = Symbology();
     if (set == nullptr || m_pComponent->GetProperties().Find(CGraphBarcodeComponent::kTextProperty) == nullptr) {
         EndDialog(2);

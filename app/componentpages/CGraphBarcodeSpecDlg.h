@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/componentpages/internal/ClientAreaDrag.h"
+#include "core/barcode/BarcodeOptions.h"
 #include "app/ui/controls/CUnicodeDialog.h"
 
 class CGraphBarcodeComponent;
@@ -56,7 +57,7 @@ public:
 
     float m_fModuleWidth = 0.0f;  // display unit
     float m_fMinModuleWidth = 0.1f;
-    float m_fMaxModuleWidth = 30.0f;
+    float m_fMaxModuleWidth = qx::kMaxModuleWidth;
     float m_fQuietZone = 10.0f;
     float m_fRightQuietZone = 10.0f;
     float m_fModuleGap = 2.0f;

@@ -6,6 +6,7 @@
 
 #include "app/components/CGraphBarcodeComponent.h"
 #include "app/components/CGraphBarcodeProperties.h"
+#include "core/barcode/BarcodeOptions.h"
 #include "core/barcode/matrix/CIDMatrix.h"
 #include "core/graphics/paths/PPath.h"
 #include "core/templatetext/CTemplate.h"
@@ -282,6 +283,10 @@ void CGraphBarcodeComponent::ChangeModuleWidth(float s, float& recorded, bool me
         CGraphBarcodeProperties values(*set);
         if (m < g) {
             values.SetModuleWidth(g);
+            m_bClamp = 1;
+        } else if (m > qx::kMaxModuleWidth) {
+            // Wider is refused when the template text is read back.
+            values.SetModuleWidth(qx::kMaxModuleWidth);
             m_bClamp = 1;
         } else {
             values.SetModuleWidth(m);

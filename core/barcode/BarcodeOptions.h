@@ -8,6 +8,11 @@
 
 namespace qx {
 
+// The widest module a barcode statement takes, in mm (the barcode page's limit too).
+// A bar is filled with strokes a line width apart: wider modules fill no marking
+// field and only cost time, their stroke count growing with the width.
+inline constexpr float kMaxModuleWidth = 30.0f;
+
 // Every value of the BC statement and of the tree's "Barcode" element. The
 // defaults are those of the statement; names in quotes are the element's.
 struct BarcodeOptions {

@@ -187,7 +187,7 @@ void CParser::ParseBc()
     };
     qx::BarcodeOptions s;
     args.Comma();
-    args.Number(s.moduleWidth, 0.01f, kNoLimit);
+    args.Number(s.moduleWidth, 0.01f, qx::kMaxModuleWidth);
     args.Comma();
     args.Number(s.height, 0.01f, kNoLimit);
     args.Comma();

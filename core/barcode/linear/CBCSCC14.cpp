@@ -195,7 +195,8 @@ void CBCSCC14::ReadOptions(qx::BarcodeSlot slot, qx::IBarcodeArgs& in, qx::Barco
         in.Comma();
         in.OnOff(options.bearerCustomThick);
         in.Comma();
-        in.Number(options.bearerThick);
+        // Filled with strokes like a bar: no thicker than the widest module.
+        in.Number(options.bearerThick, -10000.0f, qx::kMaxModuleWidth, false);
     }
 }
 

@@ -143,6 +143,32 @@ TEST_F(BarcodeDialogs, InchModuleWidthIsStoredInMillimetres)
     EXPECT_EQ(LastMask() & 0x2, 0x2u);
 }
 
+// The widest module the page takes is the widest the template text takes, 30 mm in
+// either unit: wider, the code's statement would no longer read.
+TEST_F(BarcodeDialogs, ModuleWidthStopsAtThirtyMillimetresInEitherUnit)
+{
+    struct Row {
+        bool inch;
+        const char* typed;
+        float stored;  // mm
+    };
+    const Row rows[] = {{false, "29.5", 29.5f}, {false, "45", 30.0f}, {true, "1.1", 27.94f}, {true, "2", 30.0f}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.typed);
+        if (row.inch) {
+            profile.WriteProfileInt("Unit", "Unit", 1);
+            SetInch();
+        }
+        CGraphBarcodeComponent* code = AddCode(7, "ABC123");
+        Spec dialog;
+        Open(dialog, code);
+        Set(dialog, Spec::IDC_MODULE_WIDTH, row.typed);
+        dialog.OnOK();
+        EXPECT_NEAR(code->GetSymbology()->GetModuleWidth(), row.stored, 0.01f);
+        EXPECT_TRUE(code->IsTemplateValid()) << code->GetTemplateText();
+    }
+}
+
 TEST_F(BarcodeDialogs, ContentChecksKeepTheDialogOpen)
 {
     // A second line without a composite part: too many characters.

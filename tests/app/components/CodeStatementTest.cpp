@@ -566,6 +566,15 @@ TEST_F(CodeScaling, LinearCodesChangeModulesNotTheirTransform)
         EXPECT_DOUBLE_EQ(code->GetLocalXform().GetScaleY(), 1.0);
     }
     {
+        // A hundred times as wide: the module width stops at the widest the template
+        // text takes, so the code still reads back from what it writes.
+        auto code = make();
+        code->BeginDirectScale();
+        code->ScaleAbout(100.0, 1.0, {0.0, 0.0});
+        EXPECT_FLOAT_EQ(code->GetSymbology()->GetModuleWidth(), 30.0f);
+        EXPECT_TRUE(code->IsTemplateValid()) << code->GetTemplateText();
+    }
+    {
         // Anchor 2: the right edge stays where it was.
         auto code = make();
         const std::int32_t right = code->GetBounds().right;

@@ -538,6 +538,10 @@ TEST(BarcodeStatementTest, Errors)
         {"BC(", 15},
         {"BC(FOO,0.33,20,10,OFF,DOWN,ON,1.5)", 15},
         {"BC(EAN13,0.005,20,10,OFF,DOWN,ON,1.5)", 10},
+        // Wider modules than the barcode page offers would fill their bars with
+        // millions of strokes.
+        {"BC(EAN13,30.01,20,10,OFF,DOWN,ON,1.5)", 11},
+        {"BC(RSSLIM,0633,20,10,OFF,DOWN,ON,ON,1.5,ON,0,3)", 11},
         {"BC(EAN13,0.33,0,10,OFF,DOWN,ON,1.5)", 10},
         {"BC(EAN13,0.33,20,21,OFF,DOWN,ON,1.5)", 11},
         {"BC(EAN13,0.33,20,0,OFF,DOWN,ON,1.5)", 10},
@@ -555,6 +559,7 @@ TEST(BarcodeStatementTest, Errors)
         {"BC(BC25I,0.33,20,10,OFF,DOWN,ON,ON 1.5,2)", 1},
         {"BC(SCC14,0.33,20,10,OFF,ON,DOWN,ON,1.5)", 1},
         {"BC(SCC14,0.33,20,10,OFF,ON,DOWN,ON,1.5,ON,ON)", 1},
+        {"BC(SCC14,0.33,20,10,OFF,ON,DOWN,ON,1.5,ON,ON,30.5)", 11},
         // The mode never reaches past the statement's end for its comma.
         {"BC(BC128,0.33,20,10,OFF,2)", 1},
         {"BC(BC128,0.33,20,10,OFF,2) \"A,B\"", 1},
