@@ -307,11 +307,8 @@ QRect View::TrackingRect() const
 
 void View::Invalidate(const QRect& device)
 {
-    QRect r = device.intersected(QRect(QPoint(0, 0), m_client));
-    if (!r.isEmpty()) {
-        m_dirty += r;
-        m_baseDirty += r;
-    }
+    InvalidateOverlay(device);
+    m_baseDirty += device.intersected(QRect(QPoint(0, 0), m_client));
 }
 
 void View::InvalidateOverlay(const QRect& device)
