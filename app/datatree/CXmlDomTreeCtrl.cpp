@@ -12,6 +12,28 @@
 using W = CXmlLibWrapper;
 namespace code = qx::treecode;
 
+namespace {
+
+// Root with Databases, Lasers and TestNode in a new document; what was made stays when a part
+// cannot be made.
+int BuildSkeleton(xmlDocPtr& document)
+{
+    document = W::NewDoc("1.0");
+    if (!document)
+        return code::kCannotCreate;
+    xmlNodePtr root = W::NewNode("Root");
+    if (!root)
+        return code::kCannotCreate;
+    W::SetRootElement(document, root);
+    for (const char* name : {"Databases", "Lasers", "TestNode"}) {
+        if (!W::NewChild(root, name))
+            return code::kCannotCreate;
+    }
+    return code::kOk;
+}
+
+}  // namespace
+
 CXmlDomTreeCtrl::CXmlDomTreeCtrl(CXmlConnectionList* connectionList)
     : m_pDBMutex(std::make_unique<CXmlDBQXMutex>())
     , m_pConnectionList(connectionList)
@@ -21,14 +43,21 @@ CXmlDomTreeCtrl::CXmlDomTreeCtrl(CXmlConnectionList* connectionList)
     , m_pStoredTree(std::make_unique<CStoredTreeMerge>(*this))
 {
     m_pTreeLock->SetName("TreeCtrl");
-    // A tree may start without a complete skeleton; its users see the missing parts.
-    CreateDocument();
 }
 
 CXmlDomTreeCtrl::~CXmlDomTreeCtrl() { FreeDocument(); }
 
+xmlDocPtr CXmlDomTreeCtrl::GetDocument() const
+{
+    // A tree may start without a complete skeleton; its users see the missing parts.
+    std::call_once(m_firstDocument, [this] { BuildSkeleton(m_pDocument); });
+    return m_pDocument;
+}
+
 void CXmlDomTreeCtrl::FreeDocument()
 {
+    // A first document not made yet is never made.
+    std::call_once(m_firstDocument, [] {});
     W::FreeDoc(m_pDocument);
     m_pDocument = nullptr;
     m_pIOStatusNode = nullptr;
@@ -37,24 +66,13 @@ void CXmlDomTreeCtrl::FreeDocument()
 int CXmlDomTreeCtrl::CreateDocument()
 {
     FreeDocument();
-    m_pDocument = W::NewDoc("1.0");
-    if (!m_pDocument)
-        return code::kCannotCreate;
-    xmlNodePtr root = W::NewNode("Root");
-    if (!root)
-        return code::kCannotCreate;
-    W::SetRootElement(m_pDocument, root);
-    for (const char* name : {"Databases", "Lasers", "TestNode"}) {
-        if (!W::NewChild(root, name))
-            return code::kCannotCreate;
-    }
-    return code::kOk;
+    return BuildSkeleton(m_pDocument);
 }
 
 xmlNodePtr CXmlDomTreeCtrl::FindNode(const char* location, int& code, xmlNodePtr contextNode) const
 {
     code = code::kOk;
-    return W::SelectNode(m_pDocument, location, code, contextNode);
+    return W::SelectNode(GetDocument(), location, code, contextNode);
 }
 
 xmlNodePtr CXmlDomTreeCtrl::FindNodeAt(const char* location) const
@@ -65,12 +83,12 @@ xmlNodePtr CXmlDomTreeCtrl::FindNodeAt(const char* location) const
 
 qx::XPathResult CXmlDomTreeCtrl::EvalNodeSet(const char* location, int& code) const
 {
-    return EvalNodeSetIn(m_pDocument, location, code);
+    return EvalNodeSetIn(GetDocument(), location, code);
 }
 
 qx::XPathResult CXmlDomTreeCtrl::EvalExpression(const char* location, int& code) const
 {
-    return qx::XPathResult(W::EvalXPath(m_pDocument, location, code));
+    return qx::XPathResult(W::EvalXPath(GetDocument(), location, code));
 }
 
 qx::XPathResult CXmlDomTreeCtrl::EvalNodeSetIn(xmlDocPtr document, const char* location, int& code)

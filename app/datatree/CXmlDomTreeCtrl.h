@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <ctime>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -60,7 +61,10 @@ public:
     // A new document "1.0"/"UTF-8" holding Root with Databases, Lasers, TestNode.
     // 0, or 40004 as soon as a part cannot be made (what was made stays).
     int CreateDocument();
-    xmlDocPtr GetDocument() const { return m_pDocument; }
+    // A new tree has that document too, made when it is first asked for (on whichever
+    // thread asks), so that a start which never looks at its trees never starts the XML
+    // library. Freed or replaced before that, it is never made.
+    xmlDocPtr GetDocument() const;
 
     CXmlConnectionList* GetConnectionList() const { return m_pConnectionList; }
     void SetConnectionList(CXmlConnectionList* connectionList) { m_pConnectionList = connectionList; }
@@ -231,7 +235,9 @@ private:
 
     std::unique_ptr<CXmlDBQXMutex> m_pDBMutex;
     CXmlConnectionList* m_pConnectionList = nullptr;
-    xmlDocPtr m_pDocument = nullptr;
+    mutable xmlDocPtr m_pDocument = nullptr;
+    // Done when the tree is first asked for its document, or frees or replaces it.
+    mutable std::once_flag m_firstDocument;
     std::unique_ptr<CXmlTreeCommand> m_pLastCommand;
     int m_iGalvoMoveState = kNoGalvoMoveState;
     // Not owned: an element of the document, used only while it is still the

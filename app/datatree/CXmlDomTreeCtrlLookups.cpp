@@ -104,7 +104,7 @@ int CXmlDomTreeCtrl::SaveDocument(const char* fileName) const
 {
     if (!fileName || !*fileName)
         return code::kCannotCreate;
-    qx::XmlText dump(W::DumpDocument(m_pDocument, false));
+    qx::XmlText dump(W::DumpDocument(GetDocument(), false));
     if (!dump)
         return code::kCannotCreate;
     // Written beside the target and renamed over it, so a failed write leaves the

@@ -2,8 +2,9 @@
 
 CXmlDomTreeHolder::CXmlDomTreeHolder(CXmlConnectionList* connectionList)
 {
+    // The XML library starts with its first call, not here: a start that never looks at the
+    // trees never touches most of its code.
     CXmlLibWrapper::CreateGlobalLock();
-    CXmlLibWrapper::InitLibrary();
     m_pFirstTree = std::make_unique<CXmlDomTreeCtrl>(connectionList);
     m_pSecondTree = std::make_unique<CXmlDomTreeCtrl>(connectionList);
     m_pCurrentTree = m_pFirstTree.get();

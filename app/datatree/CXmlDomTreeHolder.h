@@ -8,8 +8,8 @@ class CXmlConnectionList;
 
 // The owner of the two data-tree mirrors: the program makes one and hands it to the
 // remote executor, which runs the XML command documents on its current tree. The first
-// tree is current unless SelectTree says otherwise. Creating the holder starts the XML
-// library; while it lives, its current tree is the template-text writer's default tree.
+// tree is current unless SelectTree says otherwise. While it lives, its current tree is the
+// template-text writer's default tree.
 class CXmlDomTreeHolder {
 public:
     // Both trees send their change documents to the list (not owned; it outlives the

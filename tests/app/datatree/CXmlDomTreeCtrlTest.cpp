@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -25,6 +26,37 @@ TEST(CXmlDomTreeCtrl, FreshTreeIsTheSkeleton)
     EXPECT_EQ(tree.CreateDocument(), 0);
     EXPECT_EQ(DumpTree(tree),
               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Root><Databases/><Lasers/><TestNode/></Root>\n");
+}
+
+// A new tree makes its document when first asked: once, whichever threads ask at once.
+TEST(CXmlDomTreeCtrl, ThreadsAskingANewTreeAtOnceGetOneDocument)
+{
+    for (int round = 0; round < 20; ++round) {
+        CXmlDomTreeCtrl tree(nullptr);
+        std::vector<xmlDocPtr> seen(4, nullptr);
+        std::vector<std::thread> threads;
+        for (xmlDocPtr& document : seen)
+            threads.emplace_back([&tree, &document] { document = tree.GetDocument(); });
+        for (std::thread& thread : threads)
+            thread.join();
+        ASSERT_NE(seen.front(), nullptr);
+        for (xmlDocPtr document : seen)
+            EXPECT_EQ(document, seen.front());
+    }
+}
+
+// A new tree freed before it was first asked stays without a document: its skeleton is
+// not made afterwards.
+TEST(CXmlDomTreeCtrl, ANewTreeFreedBeforeItWasAskedStaysEmpty)
+{
+    CXmlDomTreeCtrl tree(nullptr);
+    tree.FreeDocument();
+    EXPECT_EQ(tree.GetDocument(), nullptr);
+    int code = 0;
+    EXPECT_EQ(tree.FindNode("/Root", code), nullptr);
+    EXPECT_EQ(tree.GetDocument(), nullptr);
+    ASSERT_EQ(tree.CreateDocument(), 0);
+    EXPECT_NE(tree.FindNodeAt("/Root/Lasers"), nullptr);
 }
 
 TEST(CXmlDomTreeCtrl, SaveDocumentWritesTheDocumentAndALineEnd)
