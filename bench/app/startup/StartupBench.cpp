@@ -9,7 +9,9 @@
 // controller address has no simulator (the connection is refused, as at a plant whose
 // controller is off). QX_STARTUP_PROGRAM, QX_STARTUP_BARE and QX_STARTUP_LABEL in the
 // environment name other programs to start (a build kept aside, to compare before and after).
+// On X the bench holds a connection to the display while it runs, as a desktop's session does.
 #include <benchmark/benchmark.h>
+#include <xcb/xcb.h>
 
 #include <algorithm>
 #include <chrono>
@@ -116,6 +118,37 @@ bool Spawn(const char* program, const Home& home, Turn& turn)
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// A connection to the X display while it lives, when the children run on X: without it each
+// child would be the server's last client in turn, and Xvfb's reset (its keyboard map compiled
+// again) would delay the next child's connection.
+class DisplayHold {
+public:
+    DisplayHold()
+    {
+        const char* platform = std::getenv("QT_QPA_PLATFORM");
+        if (!platform || std::string(platform) != "xcb")
+            return;
+        m_connection = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(m_connection)) {
+            xcb_disconnect(m_connection);
+            m_connection = nullptr;
+            m_failed = true;
+        }
+    }
+    ~DisplayHold()
+    {
+        if (m_connection)
+            xcb_disconnect(m_connection);
+    }
+    DisplayHold(const DisplayHold&) = delete;
+    DisplayHold& operator=(const DisplayHold&) = delete;
+    bool Failed() const { return m_failed; }
+
+private:
+    xcb_connection_t* m_connection = nullptr;
+    bool m_failed = false;
+};
+
 double Median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -125,6 +158,11 @@ double Median(std::vector<double> v)
 void BM_StartupBesideBareWindow(benchmark::State& state)
 {
     const Home home;
+    const DisplayHold display;
+    if (display.Failed()) {
+        state.SkipWithError("QT_QPA_PLATFORM=xcb and no X display (DISPLAY) to connect to");
+        return;
+    }
     const int turns = static_cast<int>(state.range(0));
     constexpr int kSides = 3;
     std::vector<double> wall[kSides], cpu[kSides], rss[kSides];
