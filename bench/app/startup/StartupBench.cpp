@@ -7,20 +7,27 @@
 // of the turns and the program's ratios to each anchor. The children skip their teardown.
 // The program runs in a home of its own with the first-run files start.sh writes; its
 // controller address has no simulator (the connection is refused, as at a plant whose
-// controller is off). QX_STARTUP_PROGRAM, QX_STARTUP_BARE and QX_STARTUP_LABEL in the
-// environment name other programs to start (a build kept aside, to compare before and after).
+// controller is off): the bench holds that address's command port bound without listening, so
+// that no simulator of a test running beside it can take the address. QX_STARTUP_PROGRAM,
+// QX_STARTUP_BARE and QX_STARTUP_LABEL in the environment name other programs to start (a
+// build kept aside, to compare before and after).
+// On X the bench holds a connection to the display while it runs, as a desktop's session does.
 #include <benchmark/benchmark.h>
+#include <xcb/xcb.h>
 
 #include <algorithm>
+#include <arpa/inet.h>
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <netinet/in.h>
 #include <spawn.h>
 #include <stdexcept>
 #include <string>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -35,9 +42,44 @@ struct Turn {
     double rssMb = 0;
 };
 
+// A loopback address whose controller command port is bound here and never listened on: a
+// connection to it is refused, and a simulator started elsewhere on the machine cannot bind it.
+class RefusedAddress {
+public:
+    RefusedAddress()
+    {
+        constexpr int kCommandPort = 2233;
+        for (int n = 251; n > 1 && m_socket < 0; --n) {
+            const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            if (s < 0)
+                break;
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_port = htons(kCommandPort);
+            address.sin_addr.s_addr = htonl((127u << 24) | static_cast<unsigned>(n));
+            if (::bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+                m_socket = s;
+                m_text = "127.0.0." + std::to_string(n);
+            } else {
+                ::close(s);
+            }
+        }
+        if (m_socket < 0)
+            throw std::runtime_error("no loopback address with its port 2233 free");
+    }
+    ~RefusedAddress() { ::close(m_socket); }
+    RefusedAddress(const RefusedAddress&) = delete;
+    RefusedAddress& operator=(const RefusedAddress&) = delete;
+    const std::string& Text() const { return m_text; }
+
+private:
+    int m_socket = -1;
+    std::string m_text;
+};
+
 class Home {
 public:
-    Home()
+    explicit Home(const RefusedAddress& controller)
     {
         std::string pattern = (std::filesystem::temp_directory_path() / "qxbench-startup-XXXXXX").string();
         if (!mkdtemp(pattern.data()))
@@ -45,7 +87,7 @@ public:
         m_root = pattern;
         const std::filesystem::path folder = m_root / ".config" / "quorvantix";
         std::filesystem::create_directories(folder / "Quorvantix 10.9");
-        std::ofstream(folder / "Connections.txt") << "1\nLoopBack:Ethernet:127.0.0.251:2233:\n";
+        std::ofstream(folder / "Connections.txt") << "1\nLoopBack:Ethernet:" << controller.Text() << ":2233:\n";
         std::ofstream(folder / "Quorvantix.sec") << "QXSEC 2\n0\n1\n2\nOFF\n";
         std::ofstream(folder / "Quorvantix 10.9" / "Quorvantix.ini")
             << "[Connection]\nLastLaser=LoopBack\n[LastSelection]\nConnectionRight=LoopBack\n";
@@ -116,6 +158,37 @@ bool Spawn(const char* program, const Home& home, Turn& turn)
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// A connection to the X display while it lives, when the children run on X: without it each
+// child would be the server's last client in turn, and Xvfb's reset (its keyboard map compiled
+// again) would delay the next child's connection.
+class DisplayHold {
+public:
+    DisplayHold()
+    {
+        const char* platform = std::getenv("QT_QPA_PLATFORM");
+        if (!platform || std::string(platform) != "xcb")
+            return;
+        m_connection = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(m_connection)) {
+            xcb_disconnect(m_connection);
+            m_connection = nullptr;
+            m_failed = true;
+        }
+    }
+    ~DisplayHold()
+    {
+        if (m_connection)
+            xcb_disconnect(m_connection);
+    }
+    DisplayHold(const DisplayHold&) = delete;
+    DisplayHold& operator=(const DisplayHold&) = delete;
+    bool Failed() const { return m_failed; }
+
+private:
+    xcb_connection_t* m_connection = nullptr;
+    bool m_failed = false;
+};
+
 double Median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -124,7 +197,13 @@ double Median(std::vector<double> v)
 
 void BM_StartupBesideBareWindow(benchmark::State& state)
 {
-    const Home home;
+    const RefusedAddress controller;
+    const Home home(controller);
+    const DisplayHold display;
+    if (display.Failed()) {
+        state.SkipWithError("QT_QPA_PLATFORM=xcb and no X display (DISPLAY) to connect to");
+        return;
+    }
     const int turns = static_cast<int>(state.range(0));
     constexpr int kSides = 3;
     std::vector<double> wall[kSides], cpu[kSides], rss[kSides];
