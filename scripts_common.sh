@@ -35,14 +35,32 @@ qx_install_packages() {
   fi
 }
 
-# qx_build DIR [cmake options...] [-- targets...]: everything, or only the targets named.
+# qx_configured DIR [-Dname=value...]: DIR is a Ninja build of this checkout whose cache holds
+# every value given.
+qx_configured() {
+  local cache=$1/CMakeCache.txt option name value
+  [ -f "$1/build.ninja" ] && [ -f "$cache" ] || return 1
+  shift
+  for option in -DCMAKE_GENERATOR=Ninja -DCMAKE_HOME_DIRECTORY="$qx_root" "$@"; do
+    case "$option" in -D*=*) ;; *) return 1 ;; esac
+    name=${option#-D}; value=${name#*=}; name=${name%%=*}; name=${name%%:*}
+    awk -v name="$name" -v value="$value" '
+      { at = index($0, "="); key = substr($0, 1, at - 1); sub(/:.*/, "", key) }
+      at && key == name && substr($0, at + 1) == value { found = 1; exit }
+      END { exit !found }' "$cache" || return 1
+  done
+}
+
+# qx_build DIR [cmake options...] [-- targets...]: everything, or only the targets named. A
+# folder configured already with these options is not configured again (20-40 s): the build
+# itself runs CMake again when a CMakeLists.txt changed.
 qx_build() {
   local dir=$1 options=() targets=()
   shift
   while [ $# -gt 0 ] && [ "$1" != -- ]; do options+=("$1"); shift; done
   [ $# -gt 0 ] && shift
   [ $# -gt 0 ] && targets=(--target "$@")
-  cmake -S "$qx_root" -B "$dir" -G Ninja "${options[@]}" >/dev/null
+  qx_configured "$dir" "${options[@]}" || cmake -S "$qx_root" -B "$dir" -G Ninja "${options[@]}" >/dev/null
   cmake --build "$dir" -j "$qx_jobs" "${targets[@]}"
 }
 

@@ -393,3 +393,14 @@ function(qx_order_startup target)
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${QX_STARTUP_ORDER_FILE})
   endif()
 endfunction()
+
+# qx_add_resources(target name PREFIX ... BASE ... FILES ...): Qt's resources of a target, as
+# qt_add_resources makes them, but the same source in every checkout, so that the compiler
+# cache finds it compiled there: rcc's format 1 (without the files' times, which are the
+# checkout's), and the checkout's path taken out of the comments rcc writes above each file.
+function(qx_add_resources target name)
+  qt_add_resources(${target} ${name} ${ARGN} OPTIONS --format-version 1)
+  set(output ${CMAKE_CURRENT_BINARY_DIR}/.rcc/qrc_${name}.cpp)
+  add_custom_command(OUTPUT ${output} APPEND
+    COMMAND ${CMAKE_COMMAND} -DQX_FILE=${output} -DQX_ROOT=${PROJECT_SOURCE_DIR}/ -P ${PROJECT_SOURCE_DIR}/cmake/QxResourcePaths.cmake)
+endfunction()

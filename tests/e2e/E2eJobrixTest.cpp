@@ -22,7 +22,7 @@ using client::CQuorvantix;
 using sim::SimRecord;
 
 // Two layers, "Top" with a text field and "Bottom" with a rectangle.
-const std::string& kTwoLayers = kJobrixTemplateText;
+const std::string& kJobrixTwoLayers = kJobrixTemplateText;
 
 // The log's entries in short: an Action as its ID and Txt, its children in brackets (those of
 // a row only when `rowSteps`: which steps a row takes is the run engine's business), an Error
@@ -102,7 +102,7 @@ TEST_F(E2eJobrix, AJobFileRunsTwiceOnTheControllerAndIsLogged)
         ASSERT_GE(q.GetParameterIndex("P1"), 1) << "P1 has no index level";
         ASSERT_EQ(q.CreateConfiguration("C1"), 1);
         ASSERT_EQ(q.CreateTemplate("T1", "P1", "C1", true), 1);
-        ASSERT_EQ(q.SetTemplateText("T1", kTwoLayers), 1);
+        ASSERT_EQ(q.SetTemplateText("T1", kJobrixTwoLayers), 1);
         Release(q);
     }
 

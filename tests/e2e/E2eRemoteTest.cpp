@@ -24,7 +24,7 @@ using client::LayerType;
 namespace fs = std::filesystem;
 
 // Two layers, "Top" with a text field and "Bottom" with a rectangle.
-const std::string kTwoLayers =
+const std::string kRemoteTwoLayers =
     "Layer(\"Top\",ON,ON,ON,OFF,1,1,1,\"\",\"\",0,1,0,255,1,\"u-top\")\n"
     "BEG_TEXTCOMP(uid=\"t1\",HL,VB,-1) \"Remote\" END_TEXTCOMP\n"
     "Layer(\"Bottom\",ON,ON,OFF,OFF,2,2,1,\"\",\"\",0,1,0,255,2,\"u-bottom\")\n"
@@ -61,7 +61,7 @@ protected:
         ASSERT_EQ(q.CreateParameterSet("P1"), 1);
         ASSERT_EQ(q.CreateConfiguration("C1"), 1);
         ASSERT_EQ(q.CreateTemplate("T1", "P1", "C1", true), 1);
-        ASSERT_EQ(q.SetTemplateText("T1", kTwoLayers), 1);
+        ASSERT_EQ(q.SetTemplateText("T1", kRemoteTwoLayers), 1);
     }
     // The raw reply of one telegram through the library's protocol hub.
     static std::string Raw(CQuorvantix& q, const std::string& body)
@@ -381,7 +381,7 @@ TEST_F(E2eRemote, TheProgramEndsCleanlyAfterAClientWorkedOnATemplate)
         ASSERT_EQ(q.CreateConfiguration("Exit config"), 1);
         ASSERT_EQ(q.CreateParameterSet("Exit set"), 1);
         ASSERT_EQ(q.CreateTemplate("Exit template", "Exit set", "Exit config", true), 1);
-        ASSERT_EQ(q.SetTemplateText("Exit template", kTwoLayers), 1);
+        ASSERT_EQ(q.SetTemplateText("Exit template", kRemoteTwoLayers), 1);
         ASSERT_EQ(q.CreateParameterSet("Exit set 2"), 1);
         ASSERT_EQ(q.ReadDatabaseObjects(0), 1);
         ASSERT_EQ(q.SetTemplateParameterSet("Exit template", "Exit set 2"), 1);

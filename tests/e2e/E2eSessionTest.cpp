@@ -34,7 +34,7 @@ constexpr int32_t kConnectionLost = -10054;     // sckConnectionReset: the serve
 constexpr int32_t kNotConnected = -10006;       // sckBadState
 
 // Two layers, "Top" with a text field and "Bottom" with a rectangle.
-const std::string kTwoLayers =
+const std::string kSessionTwoLayers =
     "Layer(\"Top\",ON,ON,ON,OFF,1,1,1,\"\",\"\",0,1,0,255,1,\"u-top\")\n"
     "BEG_TEXTCOMP(uid=\"t1\",HL,VB,-1) \"Session\" END_TEXTCOMP\n"
     "Layer(\"Bottom\",ON,ON,OFF,OFF,2,2,1,\"\",\"\",0,1,0,255,2,\"u-bottom\")\n"
@@ -122,7 +122,7 @@ protected:
             ASSERT_EQ(q.CreateConfiguration("C1"), kOK);
             ASSERT_EQ(q.CreateTemplate("T1", "P1", "C1", true), kOK);
         }
-        ASSERT_EQ(q.SetTemplateText("T1", kTwoLayers), kOK);
+        ASSERT_EQ(q.SetTemplateText("T1", kSessionTwoLayers), kOK);
         q.Disconnect();
     }
 };
@@ -298,14 +298,14 @@ TEST_F(E2eSession, AStopSignalWhileALargeTemplateIsStoredLeavesTheOldOrTheWholeN
         if (q.GetTemplateText("BIG", text) != kOK) {
             ASSERT_EQ(q.CreateTemplate("BIG", "P1", "C1", true), kOK);
         }
-        ASSERT_EQ(q.SetTemplateText("BIG", kTwoLayers), kOK);
+        ASSERT_EQ(q.SetTemplateText("BIG", kSessionTwoLayers), kOK);
         ASSERT_EQ(q.GetTemplateText("BIG", oldText), kOK);
         // One whole store: how long it takes on this machine, and the text as it is stored.
         const auto start = Clock::now();
         ASSERT_EQ(q.SetTemplateText("BIG", big), kOK);
         storeSeconds = SecondsSince(start);
         ASSERT_EQ(q.GetTemplateText("BIG", wholeText), kOK);
-        ASSERT_EQ(q.SetTemplateText("BIG", kTwoLayers), kOK);
+        ASSERT_EQ(q.SetTemplateText("BIG", kSessionTwoLayers), kOK);
         q.Disconnect();
     }
     ASSERT_EQ(ControllerText("BIG"), oldText);
@@ -352,7 +352,7 @@ TEST_F(E2eSession, AStopSignalWhileALargeTemplateIsStoredLeavesTheOldOrTheWholeN
         std::string text;
         ASSERT_EQ(q.GetTemplateText("BIG", text), kOK);
         EXPECT_TRUE(text == wholeText || text == oldText) << text.size() << " bytes read back";
-        ASSERT_EQ(q.SetTemplateText("BIG", kTwoLayers), kOK);
+        ASSERT_EQ(q.SetTemplateText("BIG", kSessionTwoLayers), kOK);
         q.Disconnect();
     }
 }

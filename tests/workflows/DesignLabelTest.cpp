@@ -56,7 +56,8 @@
 #include "tests/workflows/Fixtures.h"
 #include "tests/workflows/Rig.h"
 
-namespace qx::workflow {
+// Its own namespace: other scenario files in its batch have helpers of the same names.
+namespace qx::workflow::design_label {
 namespace {
 
 using Toolbar = CGraphSecondToolbar;
@@ -645,4 +646,4 @@ TEST(DesignLabel, TheFieldPatternEndsQuicklyInsideTheField)
 }
 
 }  // namespace
-}  // namespace qx::workflow
+}  // namespace qx::workflow::design_label

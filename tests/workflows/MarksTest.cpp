@@ -48,7 +48,7 @@ void FillPiecesJob(CPerDatabase& database) { FillJob(database, kPieces); }
 const std::string kSpline = "BBSPLINE(-20,-10:-20,10:20,10:20,-10,1)\n";
 void FillSplineJob(CPerDatabase& database) { FillJob(database, kSpline); }
 
-std::size_t Count(const std::string& text, const std::string& word)
+std::size_t Occurrences(const std::string& text, const std::string& word)
 {
     std::size_t count = 0;
     for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1))
@@ -125,7 +125,7 @@ TEST(Marks, ASplineCopiedAndPastedWithTheKeysIsSavedTwice)
     rig.AnswerMenu("Speichern");
     rig.Click(Control::Id(CGraphSecondToolbar::IDC_SAVE), "saved");
     const std::string stored = Stored(rig);
-    EXPECT_EQ(Count(stored, "BBSpline("), 2u) << stored;
+    EXPECT_EQ(Occurrences(stored, "BBSpline("), 2u) << stored;
 }
 
 // A layer that is not printed, a line on it and, after LAYER(), one on no layer; a composite

@@ -329,8 +329,13 @@ private:
             waitpid(pid, nullptr, 0);
         }
         if (pidfd < 0 || !SendReply(conn, wire::kStarted, pid)) {
-            if (pidfd >= 0)
+            if (pidfd >= 0) {
+                // The launcher went before it heard that the case runs (killed, or it runs the
+                // case itself): nobody would end this one.
+                kill(-pid, SIGKILL);
+                kill(pid, SIGKILL);
                 m_runs.push_back({-1, pid, pidfd});  // reaped when it ends
+            }
             close(conn);
             return false;
         }

@@ -4,12 +4,15 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -18,6 +21,7 @@
 #include <vector>
 
 #include "tests/support/TestSupport.h"
+#include "tests/support/server/ServerWire.h"
 
 extern char** environ;
 
@@ -31,6 +35,21 @@ struct Ended {
     pid_t launcher = 0;
 };
 
+// This process's environment with the given entries in place of those of the same name.
+std::vector<std::string> Environment(const std::vector<std::string>& env)
+{
+    std::vector<std::string> entries = env;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string_view name(*entry, std::strcspn(*entry, "="));
+        bool replaced = false;
+        for (const std::string& given : env)
+            replaced = replaced || given.compare(0, name.size() + 1, std::string(name) + "=") == 0;
+        if (!replaced)
+            entries.emplace_back(*entry);
+    }
+    return entries;
+}
+
 // Starts the launcher on the probe with the case, in the folder, with extra environment
 // entries and the text as standard input; output and error are read together.
 class Launch {
@@ -42,16 +61,7 @@ public:
         int in[2];
         if (pipe2(out, O_CLOEXEC) != 0 || pipe2(in, O_CLOEXEC) != 0)
             throw std::runtime_error("pipe");
-        // The given entries replace those of the same name.
-        std::vector<std::string> entries = env;
-        for (char** entry = environ; *entry; ++entry) {
-            const std::string_view name(*entry, std::strcspn(*entry, "="));
-            bool replaced = false;
-            for (const std::string& given : env)
-                replaced = replaced || given.compare(0, name.size() + 1, std::string(name) + "=") == 0;
-            if (!replaced)
-                entries.emplace_back(*entry);
-        }
+        std::vector<std::string> entries = Environment(env);
         const std::string launcher = qx::test::BuiltProgram(QX_LAUNCHER_PROGRAM);
         const std::string gtestFilter = "--gtest_filter=" + filter;
         m_pid = fork();
@@ -288,6 +298,92 @@ TEST_F(TestLauncher, ACaseWhoseLauncherIsKilledIsKilledToo)
 
     const Ended next = Launch(m_probe, "Probe.Passes", m_env).Wait();
     EXPECT_TRUE(WIFEXITED(next.status) && WEXITSTATUS(next.status) == 0) << next.output;
+}
+
+// A launcher that goes while its request is handed over, before the server's answer that the
+// case runs (CTest's time-out at that moment), leaves no case running: nobody would end it.
+// The request goes as the launcher sends it, once from a launcher that reads the answer and
+// then goes, once from one that has gone (its reading side shut) when the answer comes.
+TEST_F(TestLauncher, ACaseWhoseLauncherWentBeforeTheAnswerIsKilledToo)
+{
+    namespace wire = qx::test::wire;
+    const std::vector<std::string> env = With({"QX_PROBE_PID_FILE=" + m_home.file("probe.pid")});
+    const Ended first = Launch(m_probe, "Probe.Passes", env).Wait();
+    ASSERT_TRUE(WIFEXITED(first.status) && WEXITSTATUS(first.status) == 0) << first.output;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    for (const auto& entry : std::filesystem::directory_iterator(m_home.path() / "qx-test-servers"))
+        if (entry.path().extension() == ".sock")
+            std::strncpy(address.sun_path, entry.path().c_str(), sizeof address.sun_path - 1);
+    ASSERT_NE(address.sun_path[0], '\0') << "no server socket";
+
+    std::string message(sizeof(wire::Request), '\0');
+    const std::vector<std::string> entries = Environment(env);
+    for (const std::string& text : {m_probe, std::string("--gtest_filter=Probe.Hangs")})
+        message.append(text).push_back('\0');
+    for (const std::string& entry : entries)
+        message.append(entry).push_back('\0');
+    const wire::Request header{wire::kMagic, 2, std::uint32_t(entries.size()), 022};
+    std::memcpy(message.data(), &header, sizeof header);
+
+    for (const bool answerRead : {true, false}) {
+        SCOPED_TRACE(answerRead ? "the answer read" : "gone before the answer");
+        const int conn = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+        ASSERT_EQ(connect(conn, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        if (!answerRead) {
+            ASSERT_EQ(shutdown(conn, SHUT_RD), 0);
+        }
+        int out[2];
+        ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+        const int input = open("/dev/null", O_RDONLY | O_CLOEXEC);
+        const int folder = open(m_home.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int fds[wire::kFdCount] = {input, out[1], out[1], folder};
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof fds)] = {};
+        iovec part{message.data(), message.size()};
+        msghdr request{};
+        request.msg_iov = &part;
+        request.msg_iovlen = 1;
+        request.msg_control = control;
+        request.msg_controllen = sizeof control;
+        cmsghdr* rights = CMSG_FIRSTHDR(&request);
+        rights->cmsg_level = SOL_SOCKET;
+        rights->cmsg_type = SCM_RIGHTS;
+        rights->cmsg_len = CMSG_LEN(sizeof fds);
+        std::memcpy(CMSG_DATA(rights), fds, sizeof fds);
+        EXPECT_EQ(sendmsg(conn, &request, MSG_NOSIGNAL), ssize_t(message.size()));
+        for (int fd : {input, out[1], folder})
+            close(fd);
+        if (answerRead) {
+            // The request as sent is served: the case runs.
+            wire::Reply reply{};
+            EXPECT_EQ(recv(conn, &reply, sizeof reply, 0), ssize_t(sizeof reply));
+            EXPECT_EQ(reply.kind, wire::kStarted);
+        }
+        close(conn);
+
+        // The case holds its output open while it runs.
+        std::string output;
+        bool closed = false;
+        const auto until = std::chrono::steady_clock::now() + 10s;
+        for (;;) {
+            pollfd readable{out[0], POLLIN, 0};
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+            char buffer[4096];
+            if (left.count() <= 0 || poll(&readable, 1, int(left.count())) <= 0)
+                break;
+            const ssize_t got = read(out[0], buffer, sizeof buffer);
+            closed = got == 0;
+            if (got <= 0)
+                break;
+            output.append(buffer, std::size_t(got));
+        }
+        EXPECT_TRUE(closed) << "the case outlived its launcher: " << output;
+        close(out[0]);
+    }
+    const Ended next = Launch(m_probe, "Probe.Passes", env).Wait();
+    EXPECT_TRUE(WIFEXITED(next.status) && WEXITSTATUS(next.status) == 0) << next.output;
+    EXPECT_EQ(Printed(next.output, "parent"), Printed(first.output, "parent")) << "the server did not stay";
 }
 
 // A server ends after its idle time, and when its program file is built again (the next
