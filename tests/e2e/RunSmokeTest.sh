@@ -54,27 +54,48 @@ mkdir -p "$artefacts"
 database=$home/.local/share/quorvantix/work/werk1/werk1.gz
 make_database() {
   local x=(env DISPLAY="$1" XAUTHORITY="$2") main=$3 w= step=0
-  # Waits at most 30 s for a window of the title; its id in w.
+  # Waits at most $2 s (30) for a window of the title; its id in w. Fails the test when $3 is
+  # empty (a quiet look when it is "quiet").
   find_window() {
-    local until=$((SECONDS + 30))
+    local limit=${2:-30}
+    local until=$((SECONDS + limit))
     w=
     while [ -z "$w" ] && [ $SECONDS -lt $until ]; do
       w=$("${x[@]}" xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1)
       [ -n "$w" ] || sleep 0.5
     done
-    [ -n "$w" ] || { fail "database: no window \"$1\" within 30 s"; return 1; }
+    [ -n "$w" ] || { [ -n "${3:-}" ] || fail "database: no window \"$1\" within $limit s"; return 1; }
+  }
+  # Waits at most 30 s until no window of the title is shown.
+  window_gone() {
+    local until=$((SECONDS + 30))
+    while "${x[@]}" xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; do
+      [ $SECONDS -lt $until ] || { fail "database: window \"$1\" still shown after 30 s"; return 1; }
+      sleep 0.5
+    done
   }
   grab() { step=$((step + 1)); "${x[@]}" timeout 10 import -window root "$artefacts/database-$step-$1.png" 2>/dev/null; }
   find_window '^Öffnen$' || return
   grab chooser
   "${x[@]}" xdotool key --window "$w" Escape
+  # A click on the main window while the chooser is still open goes nowhere (it is modal).
+  window_gone '^Öffnen$' || { grab chooser-stays; return; }
   sleep 1
   # The file manager's left list ("< Durchsuchen ... >"), its last item "< Neue Datenbankdatei >".
-  "${x[@]}" xdotool mousemove --window "$main" 186 87 click 1
-  sleep 1
-  grab list
-  "${x[@]}" xdotool key End Return
-  find_window '^Wählen Sie einen neuen Datenbanknamen\.$' || { grab no-name-dialog; return; }
+  # A loaded machine may drop the gesture (the list not yet open when End arrives): tried again
+  # after Escape has closed whatever it opened.
+  local try
+  for try in 1 2 3; do
+    "${x[@]}" xdotool mousemove --window "$main" 186 87 click 1
+    sleep $try
+    grab list
+    "${x[@]}" xdotool key End Return
+    find_window '^Wählen Sie einen neuen Datenbanknamen\.$' 15 quiet && break
+    grab no-name-dialog
+    "${x[@]}" xdotool key Escape
+    sleep 1
+  done
+  [ -n "$w" ] || { fail "database: no window for the new database's name after three tries"; return; }
   "${x[@]}" xdotool windowfocus --sync "$w" type werk1
   grab name
   "${x[@]}" xdotool key Return
