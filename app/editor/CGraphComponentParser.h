@@ -104,6 +104,8 @@ public:
     void ParseRLine() override;
     void ParsePolygon() override;
     void ParseArc() override;
+    void ParseEllipse() override;
+    void ParseDot() override;
     void SetPosition(float x, float y) override;
     void ParseIdMatrix() override;
     void RegisterDynamic(PDynamic* field) override;
