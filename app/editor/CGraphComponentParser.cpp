@@ -520,6 +520,7 @@ void CGraphComponentParser::ParseScale()
 void CGraphComponentParser::ParseTransMatrix()
 {
     CParser::ParseTransMatrix();
+    ++m_iTransMatrixCount;
     m_PendingTransMatrix = qx::diagram::Xform{};
     const CTransMatrix* matrix = GetLastMatrix();
     if (matrix == nullptr)
@@ -1115,6 +1116,9 @@ void CGraphComponentParser::ParseGroup()
         m_GroupTransforms.emplace_back(std::nullopt);
     else
         m_GroupTransforms.emplace_back(m_PendingTransMatrix);
+    // The group holds the TRANSMATRIX in force: its members are placed inside it.
+    m_PendingTransMatrix = qx::diagram::Xform{};
+    m_GroupTransMatrixCounts.push_back(m_iTransMatrixCount);
     m_iGroupMembers = 0;
 }
 
@@ -1126,6 +1130,11 @@ void CGraphComponentParser::ParseEndGroup()
         return;  // no GROUP open: nothing to end
     std::optional<qx::diagram::Xform> transform = m_GroupTransforms.back();
     m_GroupTransforms.pop_back();
+    const int transMatrixCount = m_GroupTransMatrixCounts.back();
+    m_GroupTransMatrixCounts.pop_back();
+    // The reader maps what follows by the TRANSMATRIX before GROUP unless one came since.
+    if (transform && transMatrixCount == m_iTransMatrixCount)
+        m_PendingTransMatrix = *transform;
 
     const int members = m_iGroupMembers;
     const std::size_t count = m_Components.size();
@@ -1154,6 +1163,10 @@ void CGraphComponentParser::ParseEndGroup()
             group->SetTransform(qx::diagram::Xform::Translation(bounds.left, bounds.top));
         }
         group->UpdateRegion();
+    } else if (transform && members == 1 && !m_Components.empty()) {
+        // A lone member makes no group: it takes the group's transform itself.
+        qx::diagram::Node& member = *m_Components.back();
+        member.SetTransform(member.GetLocalXform().Then(*transform));
     }
     if (!m_GroupCounts.empty()) {
         m_iGroupMembers = m_GroupCounts.back();

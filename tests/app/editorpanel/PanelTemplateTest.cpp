@@ -406,10 +406,13 @@ TEST_F(PanelTest, AStoredTextMarksEachRecordWhereTheGivenTextMarksIt)
 // Every record a text marks is marked in the same place once it is opened and stored, for
 // the shapes the editor has a component for and for the statements it keeps as they came: a
 // chord stays a chord, ELLIPSE and DOT are kept, a TRANSMATRIX reaches as far as the reader
-// lets it (up to TransMatrix() or a statement that makes the reader's transform again).
+// lets it (up to TransMatrix() or a statement that makes the reader's transform again; the
+// members of a group after it once, by the group).
 TEST_F(PanelTest, AStoredTextDrawsEachRecordsBoxWhereTheGivenTextDrawsIt)
 {
     const std::string cases[] = {
+        "TRANSMATRIX(2,0,0,2,10000,0) GROUP RECT(0,0:1:1) RECT(3,3:1:1) END_GROUP RECT(5,5:1:1)",
+        "TRANSMATRIX(2,0,0,2,10000,0) GROUP RECT(0,0:1:1) END_GROUP RECT(5,5:1:1)",
         "ARC(10,5,30,150,ARC_CLOSE,20,20)",
         "ABS(5,5) ARC(10,10,200,20,ARC_CLOSE)",
         "ARC(10,5,0,360,ARC_CLOSE,20,20) ARC(4,4,90,180,ARC_MID_CLOSE,0,0) ARC(4,4,90,180,ARC_OPEN,0,0)",
