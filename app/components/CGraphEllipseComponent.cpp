@@ -79,7 +79,7 @@ bool CGraphEllipseComponent::UpdateTemplateText()
         word = "ARC_OPEN,";
     } else if (kind == 2) {
         word = "ARC_MID_CLOSE,";
-    } else {
+    } else if (kind != kChordKind) {
         start = 0.0f;
         end = 360.0f;
     }

@@ -10,14 +10,17 @@ class CGraphFillProperties;
 
 // An ellipse, circle or arc, written as one "Arc(" statement: four outline points (the
 // full ellipse's bounding rectangle), start and end angle (whole degrees), the arc
-// type (0 closed ellipse, 1 open arc, 2 closed through the centre; any other value
-// writes a closed ellipse) and a fill.
+// type (0 closed ellipse, 1 open arc, 2 closed through the centre, 3 closed by its chord
+// as "ARC_CLOSE" reads; any other value writes a closed ellipse) and a fill.
 class CGraphEllipseComponent : public CGraphTemplateComponent {
 public:
     static constexpr std::uint32_t kStartAngleProperty = 65570;
     static constexpr std::uint32_t kEndAngleProperty = 65571;
     static constexpr std::uint32_t kArcKindProperty = 65572;
     static constexpr std::uint16_t kSchema = 1;
+    // The kind "ARC_CLOSE" reads: the arc between its angles closed by the chord, written
+    // back with its angles (a whole ellipse is 0 to 360).
+    static constexpr int kChordKind = 3;
 
     CGraphEllipseComponent();
     std::string_view GetArchiveClassName() const override { return "CGraphEllipseComponent"; }

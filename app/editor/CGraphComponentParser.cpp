@@ -203,11 +203,8 @@ void CGraphComponentParser::ApplyPlacement(CGraphTemplateComponent& component, c
 qx::diagram::Xform CGraphComponentParser::FreeLinePlacement(const PDrawingPath* path) const
 {
     qx::diagram::Xform placement = m_Placement;
-    // The written TRANSMATRIX holds the position already.
-    if (!m_PendingTransMatrix.IsIdentity())
-        return placement;
     // The reader starts the line at the pen, wherever a shape, ROTATE or ABS under a
-    // rotation left it, and maps it with its transform (in units).
+    // rotation left it, and maps it with its transform (in units), a TRANSMATRIX's too.
     const CParseContext& ctx = *m_pContext;
     CPointF start(ctx.m_fCurrentX, ctx.m_fCurrentY);
     CTransMatrix transform = ctx.m_Transform;
@@ -219,10 +216,16 @@ qx::diagram::Xform CGraphComponentParser::FreeLinePlacement(const PDrawingPath* 
     transform.TransformXY(start.x, start.y);
     // The position read stands where it differs by rounding only: such texts are written
     // as they were.
-    if (std::fabs(start.x - placement.dx) >= 1.0f || std::fabs(start.y - placement.dy) >= 1.0f) {
-        placement.dx = start.x;
-        placement.dy = start.y;
-    }
+    const qx::diagram::PointF at = placement.Then(m_PendingTransMatrix).Map(0.0, 0.0);
+    if (std::fabs(start.x - at.x) < 1.0 && std::fabs(start.y - at.y) < 1.0)
+        return placement;
+    // The placement is mapped by the TRANSMATRIX in force after it.
+    qx::diagram::Xform back = m_PendingTransMatrix;
+    if (!back.Invert())
+        return placement;
+    const qx::diagram::PointF local = back.Map(start.x, start.y);
+    placement.dx = static_cast<float>(local.x);
+    placement.dy = static_cast<float>(local.y);
     return placement;
 }
 
@@ -302,7 +305,7 @@ void CGraphComponentParser::TakeReaderUid(CGraphTemplateComponent& component)
 
 void CGraphComponentParser::ResetPerComponent()
 {
-    m_PendingTransMatrix = qx::diagram::Xform{};
+    // A TRANSMATRIX stays: the reader maps everything after it by it.
     m_iParameterIndex = 1;
     m_iSecondParameter = 0;
 }
@@ -414,6 +417,8 @@ int CGraphComponentParser::ReadYesNo()
 void CGraphComponentParser::BeforeStatement(const std::string& keyword)
 {
     FollowFreeLineStart();
+    if (keyword == "TRANSLATE")
+        m_PendingTransMatrix = qx::diagram::Xform{};  // the reader makes its transform again
     if (keyword != "PROJECT")
         return;
     const ReadPosition start = Here();
@@ -473,6 +478,8 @@ void CGraphComponentParser::ParseRotate()
 {
     const ReadPosition start = Here();
     CParser::ParseRotate();
+    // The reader makes its transform again from position, rotation and scale.
+    m_PendingTransMatrix = qx::diagram::Xform{};
     const ReadPosition end = Here();
     GoTo(start);
     float degrees = 0.0f;
@@ -493,6 +500,7 @@ void CGraphComponentParser::ParseScale()
             Error(kErrArgument);
         RequireClose();
     }
+    m_PendingTransMatrix = qx::diagram::Xform{};  // the reader makes its transform again
     if (sx == 1.0f && sy == 1.0f)
         return;
     const float tx = std::round(m_Placement.dx);
@@ -512,6 +520,7 @@ void CGraphComponentParser::ParseScale()
 void CGraphComponentParser::ParseTransMatrix()
 {
     CParser::ParseTransMatrix();
+    ++m_iTransMatrixCount;
     m_PendingTransMatrix = qx::diagram::Xform{};
     const CTransMatrix* matrix = GetLastMatrix();
     if (matrix == nullptr)
@@ -620,11 +629,12 @@ CGraphTextFieldComponent* CGraphComponentParser::FreeLine() const
 
 bool CGraphComponentParser::ContinuesFreeLine() const
 {
-    // The settings a component takes once (parameter, fill, transform) are back at their
-    // defaults after the line's first piece: one given since starts a component.
+    // The settings a component takes once (parameter, fill) are back at their defaults
+    // after the line's first piece: one given since starts a component. (A TRANSMATRIX
+    // between them starts the reader's next line.)
     const PDrawingPath* path = m_pContext->m_DrawingPath.Get();
     return !m_bInTextComponent && FreeLine() != nullptr && path != nullptr && path == m_pFreeLinePath &&
-           m_iParameterIndex == 1 && m_iSecondParameter == 0 && !m_pPendingFill && m_PendingTransMatrix.IsIdentity();
+           m_iParameterIndex == 1 && m_iSecondParameter == 0 && !m_pPendingFill;
 }
 
 void CGraphComponentParser::FinishFreeLine()
@@ -771,7 +781,6 @@ void CGraphComponentParser::RegisterDynamic(PDynamic* field)
     qx::editor::SetKindName(*component, qx::editor::ComponentKindId::Text);
     CGraphTextFieldComponent* made = component.get();
     AddComponent(std::move(component));
-    m_PendingTransMatrix = qx::diagram::Xform{};
     if (!m_bInTextComponent) {
         m_iParameterIndex = 1;
         m_iSecondParameter = 0;
@@ -1107,6 +1116,9 @@ void CGraphComponentParser::ParseGroup()
         m_GroupTransforms.emplace_back(std::nullopt);
     else
         m_GroupTransforms.emplace_back(m_PendingTransMatrix);
+    // The group holds the TRANSMATRIX in force: its members are placed inside it.
+    m_PendingTransMatrix = qx::diagram::Xform{};
+    m_GroupTransMatrixCounts.push_back(m_iTransMatrixCount);
     m_iGroupMembers = 0;
 }
 
@@ -1118,6 +1130,11 @@ void CGraphComponentParser::ParseEndGroup()
         return;  // no GROUP open: nothing to end
     std::optional<qx::diagram::Xform> transform = m_GroupTransforms.back();
     m_GroupTransforms.pop_back();
+    const int transMatrixCount = m_GroupTransMatrixCounts.back();
+    m_GroupTransMatrixCounts.pop_back();
+    // The reader maps what follows by the TRANSMATRIX before GROUP unless one came since.
+    if (transform && transMatrixCount == m_iTransMatrixCount)
+        m_PendingTransMatrix = *transform;
 
     const int members = m_iGroupMembers;
     const std::size_t count = m_Components.size();
@@ -1146,6 +1163,10 @@ void CGraphComponentParser::ParseEndGroup()
             group->SetTransform(qx::diagram::Xform::Translation(bounds.left, bounds.top));
         }
         group->UpdateRegion();
+    } else if (transform && members == 1 && !m_Components.empty()) {
+        // A lone member makes no group: it takes the group's transform itself.
+        qx::diagram::Node& member = *m_Components.back();
+        member.SetTransform(member.GetLocalXform().Then(*transform));
     }
     if (!m_GroupCounts.empty()) {
         m_iGroupMembers = m_GroupCounts.back();

@@ -104,6 +104,8 @@ public:
     void ParseRLine() override;
     void ParsePolygon() override;
     void ParseArc() override;
+    void ParseEllipse() override;
+    void ParseDot() override;
     void SetPosition(float x, float y) override;
     void ParseIdMatrix() override;
     void RegisterDynamic(PDynamic* field) override;
@@ -221,6 +223,9 @@ private:
     int m_iGroupMembers = 0;
     std::vector<int> m_GroupCounts;
     std::vector<std::optional<qx::diagram::Xform>> m_GroupTransforms;
+    // TRANSMATRIX statements read so far, and their count when each open group began.
+    int m_iTransMatrixCount = 0;
+    std::vector<int> m_GroupTransMatrixCounts;
     std::string m_strTextComponentName;
     TextItems m_TextItems;
     ComponentList m_Components;

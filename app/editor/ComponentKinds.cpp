@@ -67,7 +67,7 @@ constexpr ComponentKind kKinds[] = {
      W::kPageRect, "CGraphRectPP",
      {C::kIdRectangleTool, C::kToolRectangle, view::kStateRectangle, 0, 20, 10}},
     {K::Ellipse, 7345, "EllipseComponent", "CGraphEllipseComponent", Make<CGraphEllipseComponent>,
-     "ARC",
+     "ARC, ELLIPSE",
      W::kPageEllipse, "CGraphEllipsePP",
      {C::kIdEllipseTool, C::kToolEllipse, view::kStateEllipse, 0, 20, 10}},
     // The palette shows the spline tool greyed: splines come from templates only.

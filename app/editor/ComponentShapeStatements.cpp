@@ -1,5 +1,5 @@
 // The statements that make shape and code components: LINE, RLINE, POLYGON, RECT,
-// ARC, BBSPLINE, LOGO, BC and IDMATRIX. Each lets the reader consume the statement
+// ARC, ELLIPSE, DOT, BBSPLINE, LOGO, BC and IDMATRIX. Each lets the reader consume the statement
 // (it raises the statement's errors), then reads the same text again for the component.
 
 #include <cmath>
@@ -16,6 +16,7 @@
 #include "app/editorbase/CGraphTextProperties.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/persist/CDrawOptions.h"
+#include "core/persist/Guid.h"
 
 namespace {
 
@@ -217,6 +218,74 @@ void CGraphComponentParser::ParseArc()
                         {Units(static_cast<double>(cx) + rx), Units(static_cast<double>(cy) - ry)}});
     ellipse->SetArc(static_cast<int>(std::trunc(a1)), static_cast<int>(std::trunc(a2)), kind);
     FinishWithFill(std::move(ellipse), qx::editor::ComponentKindId::Ellipse, true, true);
+    GoTo(end);
+}
+
+// ELLIPSE is a whole ellipse: the ellipse component's closed kind, written as an "Arc(".
+void CGraphComponentParser::ParseEllipse()
+{
+    QX_SHAPE_OPENING(ParseEllipse);
+    auto ellipse = std::make_unique<CGraphEllipseComponent>();
+    PrepareComponent(*ellipse);
+    float rx = 0.0f, ry = 0.0f, cx = 0.0f, cy = 0.0f;
+    bool centred = false;
+    if (ReadParenthesis(0) && ReadNumber(rx) && ReadComma() && ReadNumber(ry)) {
+        const ReadPosition beforeCentre = Here();
+        float ox = 0.0f, oy = 0.0f;
+        if (ReadComma() && ReadNumber(ox) && ReadComma() && ReadNumber(oy)) {
+            cx = ox;
+            cy = oy;
+            centred = true;
+        } else {
+            GoTo(beforeCentre);
+        }
+    }
+    if (centred) {
+        // The reader makes its transform again from the position, rotation and scale: a
+        // TRANSMATRIX in force no longer reaches this ellipse nor what follows.
+        m_PendingTransMatrix = qx::diagram::Xform{};
+        ApplyTransforms(*ellipse, false);
+    } else {
+        ApplyPlacement(*ellipse, FreeLinePlacement(nullptr));
+    }
+    ellipse->SetPoints({{Units(static_cast<double>(cx) - rx), Units(static_cast<double>(cy) - ry)},
+                        {Units(static_cast<double>(cx) - rx), Units(static_cast<double>(cy) + ry)},
+                        {Units(static_cast<double>(cx) + rx), Units(static_cast<double>(cy) + ry)},
+                        {Units(static_cast<double>(cx) + rx), Units(static_cast<double>(cy) - ry)}});
+    ellipse->SetArc(0, 360, 0);
+    FinishWithFill(std::move(ellipse), qx::editor::ComponentKindId::Ellipse, false, true);
+    GoTo(end);
+}
+
+// DOT marks one point of a size at the pen; no component kind is one, so the statement is
+// kept as it came (its layer number aside: the component is on the layer the dot is
+// marked on, the one in force before the statement).
+void CGraphComponentParser::ParseDot()
+{
+    FinishParse();
+    SaveSettings();
+    TakeReaderLayer();
+    const ReadPosition start = Here();
+    CParser::ParseDot();
+    const ReadPosition end = Here();
+    GoTo(start);
+    std::string size;
+    float value = 0.0f;
+    if (ReadParenthesis(0)) {
+        SkipBlanks();
+        const char* from = m_pCurrent;
+        if (ReadNumber(value))
+            size.assign(from, m_pCurrent);
+    }
+    auto dot = std::make_unique<CGraphStatementComponent>("Dot(" + size + ")", value);
+    PrepareComponent(*dot);
+    ApplyPlacement(*dot, FreeLinePlacement(nullptr));
+    ApplyParameterIndex(*dot, true);
+    dot->m_strUid = NewGuidId();
+    dot->UpdateTemplate();
+    AddComponent(std::move(dot));
+    ResetPerComponent();
+    TakeReaderLayer();
     GoTo(end);
 }
 

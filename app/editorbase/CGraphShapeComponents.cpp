@@ -1,5 +1,8 @@
 #include "app/editorbase/CGraphShapeComponents.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "app/editorbase/CGraphFillProperties.h"
 #include "app/editorbase/CGraphTemplateTextGenerator.h"
 #include "app/editorbase/PropertyItems.h"
@@ -235,4 +238,44 @@ bool CGraphRectComponent::SetVertex(std::size_t index, qx::diagram::IntPoint mod
         return false;
     UpdateTemplate();
     return true;
+}
+
+CGraphStatementComponent::CGraphStatementComponent(std::string statement, double size)
+    : m_strStatement(std::move(statement))
+{
+    const auto half = static_cast<std::int32_t>(std::max(size, 1.0) * 5000.0);
+    SetPoints({{-half, -half}, {-half, half}, {half, half}, {half, -half}});
+}
+
+void CGraphStatementComponent::Serialize(qx::platform::BinArchive& ar)
+{
+    CGraphTemplateComponent::Serialize(ar);
+    if (ar.IsLoading())
+        RenewUid();
+}
+
+std::unique_ptr<qx::diagram::Node> CGraphStatementComponent::Clone() const
+{
+    return std::unique_ptr<qx::diagram::Node>(new CGraphStatementComponent(*this));
+}
+
+std::unique_ptr<CGraphTemplateComponent> CGraphStatementComponent::Duplicate(bool newUid) const
+{
+    auto copy = std::make_unique<CGraphStatementComponent>();
+    copy->CopyCommonFrom(*this, newUid);
+    copy->m_strStatement = m_strStatement;
+    copy->SetTemplateText(GetTemplateText());
+    copy->UpdateTemplate();
+    return copy;
+}
+
+bool CGraphStatementComponent::UpdateTemplate()
+{
+    CGraphTemplateComponent::UpdateTemplate();
+    if (m_strStatement.empty())
+        return ApplyText(GetTemplateText());
+    std::string before;
+    std::string after;
+    GetParameterLines(before, after);
+    return ApplyText(before + m_strStatement + after);
 }

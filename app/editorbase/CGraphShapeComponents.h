@@ -6,8 +6,8 @@
 
 class CGraphFillProperties;
 
-// The components of the LINE, POLYGON and RECT statements. Both keep a fill set and
-// rewrite their statement whenever their points or properties change.
+// The components of the LINE, POLYGON and RECT statements (both keep a fill set and
+// rewrite their statement whenever their points or properties change) and of DOT.
 
 // Points written one after the other: the reader gives millimetres, the tools units.
 class CGraphPointWriter {
@@ -82,4 +82,24 @@ public:
 
 private:
     CGraphPointWriter m_writer;
+};
+
+// A drawing statement no component kind stands for (DOT): kept as it came, at the place
+// the reader marks it (the component's transform), with its parameter lines. Its outline
+// is a square of side `size` (at least 1 mm) around the origin, so it can be found and
+// selected.
+class CGraphStatementComponent : public CGraphTemplateComponent {
+public:
+    CGraphStatementComponent() = default;
+    CGraphStatementComponent(std::string statement, double size);
+    std::string_view GetArchiveClassName() const override { return "CGraphStatementComponent"; }
+    void Serialize(qx::platform::BinArchive& archive) override;
+    std::unique_ptr<qx::diagram::Node> Clone() const override;
+    std::unique_ptr<CGraphTemplateComponent> Duplicate(bool newUid) const override;
+    // The statement framed by the parameter lines; one read from an archive keeps its text.
+    bool UpdateTemplate() override;
+    const std::string& GetStatement() const { return m_strStatement; }
+
+private:
+    std::string m_strStatement;
 };

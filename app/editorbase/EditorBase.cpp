@@ -113,6 +113,7 @@ void RegisterEditorBaseClasses(qx::platform::ClassFactory& factory)
     RegisterVersionable<CGraphTemplateComponent>(factory, "CGraphTemplateComponent");
     RegisterVersionable<CGraphPolygonComponent>(factory, "CGraphPolygonComponent");
     RegisterVersionable<CGraphRectComponent>(factory, "CGraphRectComponent");
+    RegisterVersionable<CGraphStatementComponent>(factory, "CGraphStatementComponent");
     factory.Register(
         "CGraphTextFieldComponent", CGraphTextFieldComponent::kSchema,
         [] { return std::unique_ptr<qx::platform::ArchiveObject>(new CGraphTextFieldComponent()); }, true);

@@ -188,6 +188,8 @@ public:
     virtual void ParseRLine();
     virtual void ParsePolygon();
     virtual void ParseArc();
+    virtual void ParseEllipse();
+    virtual void ParseDot();
     virtual void SetPosition(float x, float y);
     virtual void ParseIdMatrix();
     virtual void RegisterDynamic(PDynamic* field);
@@ -236,8 +238,6 @@ public:
     void ParseRadius();
     void ParseRel();
     void ParseTranslate();
-    void ParseEllipse();
-    void ParseDot();
     void ParseLogoMcl();
     void ParseMid();
     void ParseAlign();

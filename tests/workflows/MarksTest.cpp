@@ -2,10 +2,11 @@
 // template an automation host stored with the pieces of one line is opened and saved as it
 // is; the pieces stay one line, and what is saved once is saved again unchanged. A spline of
 // a template, copied and pasted with the keys, is saved twice. Layers, a composite code's
-// lines, a ring block's radius and free texts after shapes and rotations are saved as they
-// mark.
+// lines, a ring block's radius, free texts after shapes and rotations, a chord, ELLIPSE, DOT
+// and a TRANSMATRIX's reach are saved as they mark.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cmath>
@@ -18,7 +19,9 @@
 #include "app/editcmds/layout/CGraphSecondToolbar.h"
 #include "app/editor/CGraphController.h"
 #include "app/editor/CGraphModel.h"
+#include "app/components/CGraphEllipseComponent.h"
 #include "app/editorpanel/CLayoutEditGraphDialog.h"
+#include "core/devices/CInfoDC.h"
 #include "core/persist/CPerDatabase.h"
 #include "core/templatetext/CTemplate.h"
 #include "ctrlsim/SimController.h"
@@ -241,6 +244,72 @@ TEST(Marks, TextsAfterShapesAndRotationsOpenedAndSavedMarkAsBefore)
         EXPECT_LE(std::abs(after.box[k] - before.box[k]), 10) << k << "\n" << first;
 
     OpenAndSave(rig, "second");
+    EXPECT_EQ(Stored(rig), first) << "saved again as it was saved";
+}
+
+// A chord (an arc closed by the line between its ends), a whole ELLIPSE, a DOT and a
+// TRANSMATRIX that reaches the two rectangles after it.
+const std::string kShapesKept = "ARC(15,10,30,150,ARC_CLOSE,0,0)\n"
+                                "ELLIPSE(5,3,-20,-15)\n"
+                                "ABS(20,-15) DOT(0.5)\n"
+                                "TRANSMATRIX(1,0,0,1,100000,-100000) RECT(0,0:5:5) RECT(-30,0:5:5) TRANSMATRIX()\n";
+void FillShapesKeptJob(CPerDatabase& database) { FillJob(database, kShapesKept); }
+
+// The box each record of a text draws (0.0001 mm), sorted.
+std::vector<std::array<std::int32_t, 4>> Boxes(Rig& rig, const std::string& text)
+{
+    std::vector<std::array<std::int32_t, 4>> boxes;
+    rig.WithController([&](qx::sim::SimController& controller) {
+        CTemplate t(&controller.Database(), text.c_str(), int(text.size()));
+        EXPECT_TRUE(t.Build()) << text;
+        const CTransMatrix identity;
+        if (auto* paths = t.GetPathList())
+            for (auto& path : *paths) {
+                if (path->GetItem() == nullptr)
+                    continue;  // a layer's record
+                CInfoDC device(true);
+                path->DrawOnce(&device, &identity, true, true);
+                std::array<std::int32_t, 4> box{};
+                device.GetExtent(box[0], box[1], box[2], box[3]);
+                boxes.push_back(box);
+            }
+    });
+    std::sort(boxes.begin(), boxes.end());
+    return boxes;
+}
+
+// Opened and saved, each of them draws where it did (the chord was saved as a whole ellipse,
+// ELLIPSE and DOT were lost, the second rectangle left the TRANSMATRIX); opened again, the
+// chord is an ellipse component that keeps its angles, and saved again the text is the same.
+TEST(Marks, ChordsEllipsesDotsAndATransMatrixOpenedAndSavedMarkAsBefore)
+{
+    Rig::Options options;
+    options.fillController = FillShapesKeptJob;
+    Rig rig("chord-ellipse-dot-opened-and-saved", options);
+    ASSERT_TRUE(rig.Start());
+    rig.Tab(3);
+    OpenAndSave(rig, "first");
+    const std::string first = Stored(rig);
+    ASSERT_NE(first, kShapesKept) << "the editor wrote the template";
+    const auto given = Boxes(rig, kShapesKept), saved = Boxes(rig, first);
+    EXPECT_EQ(given.size(), 5u);
+    ASSERT_EQ(saved.size(), given.size()) << first;
+    for (std::size_t i = 0; i < given.size(); ++i)
+        for (int k = 0; k < 4; ++k)  // within 1 um
+            EXPECT_LE(std::abs(saved[i][k] - given[i][k]), 10) << i << "," << k << "\n" << first;
+
+    rig.AnswerDialog([&](QWidget&) { rig.Choose(Control::Id(14898), qx::workflow::kJob); });
+    rig.Click(Control::Id(CGraphSecondToolbar::IDC_OPEN), "opened again");
+    rig.ClickOnLayout({0, 8}, "chord selected");
+    const auto& selection = rig.Editor()->GetController()->GetView().GetSelection();
+    ASSERT_EQ(selection.size(), 1u);
+    const auto* chord = dynamic_cast<const CGraphEllipseComponent*>(selection.front());
+    ASSERT_NE(chord, nullptr);
+    EXPECT_EQ(chord->GetArcKind(), CGraphEllipseComponent::kChordKind);
+    EXPECT_EQ(chord->GetStartAngle(), 30);
+    EXPECT_EQ(chord->GetEndAngle(), 150);
+    rig.AnswerMenu("Speichern");
+    rig.Click(Control::Id(CGraphSecondToolbar::IDC_SAVE), "saved again");
     EXPECT_EQ(Stored(rig), first) << "saved again as it was saved";
 }
 

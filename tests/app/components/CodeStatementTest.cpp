@@ -679,7 +679,10 @@ TEST_F(ShapeStatements, EllipseArcs)
     for (const Row& r : {Row{0, 0, 360, "Arc(10.000,5.000,0.000,360.000,ARC_CLOSE,10.000,5.000,0)"},
                          Row{0, 30, 90, "Arc(10.000,5.000,0.000,360.000,ARC_CLOSE,10.000,5.000,0)"},
                          Row{1, 30, 90, "Arc(10.000,5.000,30.000,90.000,ARC_OPEN,10.000,5.000,0)"},
-                         Row{2, 30, 90, "Arc(10.000,5.000,30.000,90.000,ARC_MID_CLOSE,10.000,5.000,0)"}}) {
+                         Row{2, 30, 90, "Arc(10.000,5.000,30.000,90.000,ARC_MID_CLOSE,10.000,5.000,0)"},
+                         // The kind the reader gives ARC_CLOSE: a chord keeps its angles.
+                         Row{3, 30, 90, "Arc(10.000,5.000,30.000,90.000,ARC_CLOSE,10.000,5.000,0)"},
+                         Row{4, 30, 90, "Arc(10.000,5.000,0.000,360.000,ARC_CLOSE,10.000,5.000,0)"}}) {
         CGraphEllipseComponent ellipse;
         ellipse.SetLayerId(0, false);
         ellipse.SetPoints({{0, 0}, {0, 100000}, {200000, 100000}, {200000, 0}});

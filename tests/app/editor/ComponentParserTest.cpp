@@ -149,15 +149,21 @@ TEST_F(ComponentParser, PlacementStatementsGiveTheComponentsTransform)
     }
 }
 
-// The editor writes each component's TransMatrix before it and TransMatrix() after it: read
-// back, a TransMatrix goes to the next component only (the position moves no rectangle).
-TEST_F(ComponentParser, TransMatrixIsUsedOnceAndThePlacementStays)
+// A TransMatrix reaches every component after it, as the reader maps them all by it, up to
+// TransMatrix() or a statement that makes the reader's transform again (ROTATE); the
+// position moves no rectangle. The editor writes TransMatrix() after each component.
+TEST_F(ComponentParser, TransMatrixReachesUpToItsEndAndThePlacementStays)
 {
-    auto& list = Parse("Abs(1,2)\nTransMatrix(1,0,0,1,15000,0)\nRect(0,0:1:1,0)\nRect(0,0:1:1,0)").GetComponents();
-    ASSERT_EQ(list.size(), 2u);
-    EXPECT_EQ(list[0]->GetLocalXform().dx, 15000.0f);
-    EXPECT_EQ(list[0]->GetLocalXform().dy, 0.0f);
-    EXPECT_FALSE(list[1]->GetTransform().has_value());
+    auto& list = Parse("Abs(1,2)\nTransMatrix(1,0,0,1,15000,0)\nRect(0,0:1:1,0)\nRect(0,0:1:1,0)\nTransMatrix()\n"
+                       "Rect(0,0:1:1,0)\nTransMatrix(1,0,0,1,15000,0)\nRotate(0)\nRect(0,0:1:1,0)")
+                     .GetComponents();
+    ASSERT_EQ(list.size(), 4u);
+    for (std::size_t i : {0u, 1u}) {
+        EXPECT_EQ(list[i]->GetLocalXform().dx, 15000.0f) << i;
+        EXPECT_EQ(list[i]->GetLocalXform().dy, 0.0f) << i;
+    }
+    EXPECT_FALSE(list[2]->GetTransform().has_value());
+    EXPECT_FALSE(list[3]->GetTransform().has_value());
 }
 
 // ------------------------------------------------------------------ shapes
@@ -177,6 +183,8 @@ TEST_F(ComponentParser, ShapeStatementsGiveTheirComponents)
          {{-30000, -20000}, {-30000, 40000}, {70000, 40000}, {70000, -20000}}},
         {"ARC(5,3,0,360,ARC_CLOSE)", "EllipseComponent",
          {{-50000, -30000}, {-50000, 30000}, {50000, 30000}, {50000, -30000}}},
+        {"ELLIPSE(5,3,2,1,1)", "EllipseComponent",
+         {{-30000, -20000}, {-30000, 40000}, {70000, 40000}, {70000, -20000}}},
         {"BBSPLINE(0,0:1,0:2,0:3,0:4,0:5,0,1)", "BBSplineComponent",
          {{0, 0}, {10000, 0}, {20000, 0}, {30000, 0}}},
         {"BBSPLINE(C:0,0:1,0:2,0:3,0:4,0:5,0:6,0:7,0,1)", "BBSplineComponent",
@@ -214,6 +222,7 @@ TEST_F(ComponentParser, EveryComponentTheReaderMakesHasItsKindsRow)
         {"POLYGON", "POLYGON(0,0:10,0:10,5,1)", ComponentKindId::Polyline},
         {"RECT", "RECT(1,2:3:4,1)", ComponentKindId::Rectangle},
         {"ARC", "ARC(5,3,0,360,ARC_CLOSE)", ComponentKindId::Ellipse},
+        {"ELLIPSE", "ELLIPSE(5,3)", ComponentKindId::Ellipse},
         {"BBSPLINE", "BBSPLINE(0,0:1,0:2,0:3,0:4,0:5,0,1)", ComponentKindId::Spline},
         {"BC", "BC(BC39,0.5,10,10,off,NONE,on,2,2,1,L0)\"ABC\"", ComponentKindId::Barcode},
         {"IDMATRIX", "IDMATRIX(ECC200) \"A\"", ComponentKindId::IdMatrix},
@@ -240,6 +249,30 @@ TEST_F(ComponentParser, EveryComponentTheReaderMakesHasItsKindsRow)
         EXPECT_TRUE(reached.count(kind.id)) << kind.typeName << ": a row no statement reaches";
 }
 
+// DOT has no component kind: it is kept as it came, with its parameter lines, on the layer
+// it is marked on (the one in force before it; its layer number is for what follows), and
+// a copy keeps it too.
+TEST_F(ComponentParser, ADotIsKeptAsItCameOnTheLayerItIsMarkedOn)
+{
+    const std::string layers = "Layer(\"A\",ON,ON,ON,OFF,1,1,1,\"\",\"\",0,1,0,255,3,\"u\")\n"
+                               "Layer(\"B\",ON,ON,ON,OFF,1,1,1,\"\",\"\",0,1,0,255,4,\"v\")\n";
+    auto& list = Parse(layers + "RECT(0,0:1:1,3) PARAMETER(2) DOT(0.25,4) RECT(1,2:3:4) DOT()").GetComponents();
+    ASSERT_EQ(list.size(), 4u);
+    auto* dot = dynamic_cast<CGraphStatementComponent*>(list[1].get());
+    ASSERT_NE(dot, nullptr);
+    EXPECT_EQ(dot->GetTemplateText(), "Parameter(2)\nDot(0.25)\nParameter(1)");
+    EXPECT_EQ(dot->GetLayerId(), 3);
+    EXPECT_FALSE(dot->m_strUid.empty());
+    EXPECT_EQ(dynamic_cast<CGraphTemplateComponent&>(*list[2]).GetLayerId(), 4);
+    auto* bare = dynamic_cast<CGraphStatementComponent*>(list[3].get());
+    ASSERT_NE(bare, nullptr);
+    EXPECT_EQ(bare->GetTemplateText(), "Dot()");
+    const auto copy = dot->Duplicate(true);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetTemplateText(), dot->GetTemplateText());
+    EXPECT_NE(copy->m_strUid, dot->m_strUid);
+}
+
 TEST_F(ComponentParser, ShapeDetails)
 {
     auto& line = Only<CGraphPolygonComponent>("LINE(uid=\"a\",0,0:10,0:10,5,1)");
@@ -255,6 +288,15 @@ TEST_F(ComponentParser, ShapeDetails)
     EXPECT_EQ(arc.GetStartAngle(), 0);
     EXPECT_EQ(arc.GetEndAngle(), 360);
     EXPECT_EQ(Only<CGraphEllipseComponent>("ARC(5,3,10,200,ARC_OPEN)").GetArcKind(), 1);
+    // A chord keeps its angles; ELLIPSE is a whole ellipse.
+    auto& chord = Only<CGraphEllipseComponent>("ARC(5,3,30,150,ARC_CLOSE)");
+    EXPECT_EQ(chord.GetArcKind(), CGraphEllipseComponent::kChordKind);
+    EXPECT_NE(chord.GetTemplateText().find("30.000,150.000,ARC_CLOSE"), std::string::npos) << chord.GetTemplateText();
+    auto& ellipse = Only<CGraphEllipseComponent>("ELLIPSE(5,3,2,1)");
+    EXPECT_EQ(ellipse.GetArcKind(), 0);
+    EXPECT_NE(ellipse.GetTemplateText().find("Arc(uid="), std::string::npos) << "an ellipse gets a uid";
+    EXPECT_NE(ellipse.GetTemplateText().find("5.000,3.000,0.000,360.000,ARC_CLOSE,2.000,1.000,"), std::string::npos)
+        << ellipse.GetTemplateText();
 
     EXPECT_TRUE(Only<CGraphBBSplineComponent>("BBSPLINE(C:0,0:1,0:2,0:3,0,1)").IsClosed());
     EXPECT_FALSE(Only<CGraphBBSplineComponent>("BBSPLINE(c:0,0:1,0:2,0:3,0,1)").IsClosed());

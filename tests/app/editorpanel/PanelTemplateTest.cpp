@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <iostream>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -17,6 +20,7 @@
 #include "app/editorbase/CGraphShapeComponents.h"
 #include "app/editorbase/CLayerList.h"
 #include "app/shell/CDirtyFlags.h"
+#include "core/devices/CInfoDC.h"
 #include "core/persist/CPerDatabase.h"
 #include "core/templatetext/CTemplate.h"
 #include "platform/diagram/KitCommands.h"
@@ -303,6 +307,40 @@ std::vector<std::pair<long, long>> Placed(CPerDatabase& database, const std::str
     return placed;
 }
 
+// The box each record of a text draws (0.0001 mm: left, bottom, right, top), as the core
+// reader builds it, in the order of the boxes; empty when the text does not build.
+using Box = std::array<std::int32_t, 4>;
+std::vector<Box> DrawnBoxes(CPerDatabase& database, const std::string& text)
+{
+    CTemplate layout(&database, text.c_str(), static_cast<int>(text.size()));
+    std::vector<Box> boxes;
+    if (!layout.Build())
+        return boxes;
+    const CTransMatrix identity;
+    if (auto* paths = layout.GetPathList())
+        for (auto& path : *paths) {
+            CInfoDC device(true);
+            path->DrawOnce(&device, &identity, true, true);
+            Box box{};
+            device.GetExtent(box[0], box[1], box[2], box[3]);
+            boxes.push_back(box);
+        }
+    std::sort(boxes.begin(), boxes.end());
+    return boxes;
+}
+
+// Whether two texts draw the same records within 1 micrometre (10 units) each way.
+bool MarkAlike(const std::vector<Box>& a, const std::vector<Box>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        for (std::size_t k = 0; k < 4; ++k)
+            if (std::abs(static_cast<std::int64_t>(a[i][k]) - b[i][k]) > 10)
+                return false;
+    return true;
+}
+
 // A stored text marks each record where the given text marks it. A line break inside a
 // quoted text ends the line as EOL does: a block's lines stay lines, a ring's next line lies
 // further out (in), a free line's next line one line feed lower. A polyline's points are
@@ -363,6 +401,70 @@ TEST_F(PanelTest, AStoredTextMarksEachRecordWhereTheGivenTextMarksIt)
         ASSERT_EQ(Dlg::NormalizeTemplateText(text, stored, true), 0);
         EXPECT_EQ(Placed(local, stored), Placed(local, text)) << stored;
     }
+}
+
+// Every record a text marks is marked in the same place once it is opened and stored, for
+// the shapes the editor has a component for and for the statements it keeps as they came: a
+// chord stays a chord, ELLIPSE and DOT are kept, a TRANSMATRIX reaches as far as the reader
+// lets it (up to TransMatrix() or a statement that makes the reader's transform again; the
+// members of a group after it once, by the group).
+TEST_F(PanelTest, AStoredTextDrawsEachRecordsBoxWhereTheGivenTextDrawsIt)
+{
+    const std::string cases[] = {
+        "TRANSMATRIX(2,0,0,2,10000,0) GROUP RECT(0,0:1:1) RECT(3,3:1:1) END_GROUP RECT(5,5:1:1)",
+        "TRANSMATRIX(2,0,0,2,10000,0) GROUP RECT(0,0:1:1) END_GROUP RECT(5,5:1:1)",
+        "ARC(10,5,30,150,ARC_CLOSE,20,20)",
+        "ABS(5,5) ARC(10,10,200,20,ARC_CLOSE)",
+        "ARC(10,5,0,360,ARC_CLOSE,20,20) ARC(4,4,90,180,ARC_MID_CLOSE,0,0) ARC(4,4,90,180,ARC_OPEN,0,0)",
+        "ELLIPSE(10,5)",
+        "ABS(5,5) ROTATE(30) ELLIPSE(10,5,20,20) LINE(0,0:10,0)",
+        "ABS(5,5) LINE(0,0:10,0) ELLIPSE(3,2) \"ab\"",
+        "ABS(5,5) DOT(0.5) LINE(0,0:10,0) DOT()",
+        "ABS(5,5) ROTATE(45) LINE(0,0:10,0) DOT(2,1) RECT(0,0:3:3)",
+        "TRANSMATRIX(0.5,0,0,0.5,100000,50000) RECT(0,0:10:20) RECT(5,5:10:10) TRANSMATRIX() RECT(1,1:2:2)",
+        "TRANSMATRIX(1,0,0,2,10000,0) LINE(0,0:10,10) ARC(2,2,0,90,ARC_OPEN,5,5) POLYGON(0,0:5,0:5,5)",
+        "TRANSMATRIX(0.8,0.6,-0.6,0.8,200000,0) ABS(1,1) \"ab\" RECT(0,0:1:1)",
+        "TRANSMATRIX(2,0,0,2,0,0) RECT(0,0:1:1) ROTATE(10) RECT(0,0:1:1)",
+    };
+    for (const std::string& text : cases) {
+        SCOPED_TRACE(text);
+        std::string stored;
+        ASSERT_EQ(Dlg::NormalizeTemplateText(text, stored, true), 0);
+        const std::vector<Box> given = DrawnBoxes(local, text);
+        ASSERT_FALSE(given.empty());
+        EXPECT_TRUE(MarkAlike(DrawnBoxes(local, stored), given)) << stored;
+    }
+}
+
+// The same comparison over every corpus text the editor reads (about a minute, so run by
+// hand: --gtest_also_run_disabled_tests); it lists the texts that mark a record elsewhere.
+TEST_F(PanelTest, DISABLED_CorpusTextsDrawEachRecordWhereTheyDidAfterAStore)
+{
+    int read = 0, moved = 0;
+    for (const char* corpus : {"fuzz/corpus/qx_fuzz_templatetext_parser", "fuzz/corpus/qx_fuzz_templatetext_roundtrip",
+                               "fuzz/corpus/qx_fuzz_graphics_template", "fuzz/corpus/qx_fuzz_editor_reader",
+                               "tests/data/templatetext/corpus"}) {
+        std::vector<std::filesystem::path> files;
+        for (const auto& entry : std::filesystem::directory_iterator(SourcePath(corpus)))
+            files.push_back(entry.path());
+        std::sort(files.begin(), files.end());
+        for (const auto& file : files) {
+            const std::string given = ReadAll(file.string());
+            std::string stored;
+            if (Dlg::NormalizeTemplateText(given, stored, true) != 0)
+                continue;
+            const std::vector<Box> before = DrawnBoxes(local, given);
+            if (before.empty())
+                continue;
+            ++read;
+            if (!MarkAlike(DrawnBoxes(local, stored), before)) {
+                ++moved;
+                std::cout << "moved: " << file.string() << "\n";
+            }
+        }
+    }
+    std::cout << moved << " of " << read << " texts mark some record elsewhere\n";
+    EXPECT_EQ(moved, 0);
 }
 
 // The translation of the TransMatrix written before the first text `piece` of a stored text.
