@@ -5,6 +5,7 @@
 namespace qx::xmlcode {
 
 inline constexpr int kEarlierIndexDeleted = 1;     // an index other than a set's last was deleted
+inline constexpr int kValueOutOfRange = 16;        // a value out of range (the remote commands' code)
 inline constexpr int kNotFound = 40000;            // node, object or template missing; no implementation
 inline constexpr int kNoHandler = 40001;           // no handler for the command
 inline constexpr int kLaserRefused = 40002;        // no database or no connection to the laser
