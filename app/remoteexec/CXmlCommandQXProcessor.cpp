@@ -11,8 +11,10 @@
 #include "app/remoteexec/IProcessorDatabase.h"
 #include "app/remoteexec/ProcessorCodes.h"
 #include "app/remoteexec/internal/ProcessorTree.h"
+#include "core/barcode/BarcodeLimits.h"
 #include "core/graphics/fonts/CFontPool.h"
 #include "core/persist/NumberText.h"
+#include "core/templatetext/xml/CXmlDom2TemplateText.h"
 
 using namespace qx::processor;
 namespace code = qx::xmlcode;
@@ -229,10 +231,35 @@ int CXmlCommandQXProcessor::HandleTemplateContent(const char*, const char* locat
     return UpdateTemplate(TemplateOf(location));
 }
 
+namespace {
+
+// Whether the changed element, or for a whole "Barcode" each of its children, holds a value
+// a barcode takes (a module width or a bearer thickness in range; a text that is no number
+// is left to the template's writer, which refuses it).
+bool BarcodeValuesTaken(xmlNodePtr element)
+{
+    auto taken = [](xmlNodePtr node) {
+        float value = 0.0f;
+        const std::string name = NameOf(node);
+        return !CXmlDom2TemplateText::ParseNumber(TextOf(node), value) || qx::BarcodeValueTaken(name, value);
+    };
+    if (NameOf(element) != "Barcode")
+        return taken(element);
+    for (xmlNodePtr child = FirstElement(element); child != nullptr; child = NextElement(child))
+        if (!taken(child))
+            return false;
+    return true;
+}
+
+}  // namespace
+
 int CXmlCommandQXProcessor::HandleGraphProperty(const char* action, const char* location, xmlNodePtr element)
 {
     if (!IsModifyAction(action))
         return code::kActionRefused;
+    // Refused before the template hears of it: a code its template cannot build is kept nowhere.
+    if (!BarcodeValuesTaken(element))
+        return code::kValueRefused;
     return HandleTemplateContent(action, location, element);
 }
 

@@ -13,6 +13,7 @@ inline constexpr int kParentMissing = 40005;       // an expected parent or ance
 inline constexpr int kNameMissing = 40006;         // element name, node path or "Name" missing
 inline constexpr int kBadIndexElement = 40007;     // an index element without name or text
 inline constexpr int kStartTrigger = 40008;        // the start trigger cannot be translated
+inline constexpr int kValueRefused = 40010;        // a modify whose value the object cannot take
 inline constexpr int kWrongParent = 40011;         // below an element the handler does not serve
 inline constexpr int kLastLayer = 40014;           // the template would be left without layers
 inline constexpr int kListWithoutId = 40017;       // template list, batch or sequence without "ID"

@@ -3,6 +3,7 @@
 // texts and fields that follow are the code's data.
 #include "core/templatetext/CParser.h"
 
+#include "core/barcode/BarcodeLimits.h"
 #include "core/barcode/CBarcodePath.h"
 #include "core/barcode/CBarcodeTextExt.h"
 #include "core/barcode/matrix/CIDMatrix.h"
@@ -187,7 +188,7 @@ void CParser::ParseBc()
     };
     qx::BarcodeOptions s;
     args.Comma();
-    args.Number(s.moduleWidth, 0.01f, qx::kMaxModuleWidth);
+    args.Number(s.moduleWidth, qx::kMinModuleWidth, qx::kMaxModuleWidth);
     args.Comma();
     args.Number(s.height, 0.01f, kNoLimit);
     args.Comma();

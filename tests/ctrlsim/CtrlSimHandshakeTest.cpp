@@ -1,6 +1,12 @@
 #include "tests/ctrlsim/SimTestKit.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <thread>
 
 namespace qx::test {
@@ -167,6 +173,44 @@ TEST_F(CtrlSimHandshakeTest, RecordsWhatItReadFrameByFrameHoweverTcpCutsTheBytes
     host.cmd.Close();
     EXPECT_TRUE(WaitForText("cmd", Dir::Note, "closed"));
     EXPECT_EQ(sim->Recorder().Texts("cmd", Dir::In), std::vector<std::string>{"10:GetSt"});
+}
+
+// A case killed by CTest's time-out cannot remove the simulator's folder: the folder names
+// its process beside it, and the first temporary folder of a later test program removes
+// those whose process is gone.
+TEST_F(CtrlSimHandshakeTest, AKilledCasesFolderIsRemovedByALaterProgram)
+{
+    TempDir parent;
+    const auto folderOf = [&](const char* name, const std::optional<std::string>& owner) {
+        const std::filesystem::path folder = parent.path() / name;
+        std::filesystem::create_directories(folder / "comps");
+        std::ofstream(folder / "comps" / "a.obj") << "NAME:LensA\n";
+        if (owner)
+            std::ofstream(folder.string() + ".owner") << *owner << "\n";
+        return folder;
+    };
+    // The simulator of a case that ended without its teardown.
+    const pid_t killed = ::fork();
+    if (killed == 0)
+        ::_exit(0);
+    ASSERT_GT(killed, 0);
+    ::waitpid(killed, nullptr, 0);
+    const auto dead = folderOf("qx-ctrlsim-dead01", std::to_string(killed));
+    const auto living = folderOf("qx-ctrlsim-live01", std::to_string(::getpid()));
+    const auto unowned = folderOf("qx-ctrlsim-none01", std::nullopt);
+    const auto unreadable = folderOf("qx-ctrlsim-junk01", "no process");
+    RemoveLeftTempDirs(parent.path());
+    EXPECT_FALSE(std::filesystem::exists(dead));
+    EXPECT_FALSE(std::filesystem::exists(dead.string() + ".owner"));
+    for (const auto& kept : {living, unowned, unreadable})
+        EXPECT_TRUE(std::filesystem::exists(kept / "comps" / "a.obj")) << kept;
+
+    // The fixture's simulator lives in such a folder.
+    StartSim();
+    std::ifstream owner(root + ".owner");
+    long pid = 0;
+    EXPECT_TRUE(owner >> pid) << root;
+    EXPECT_EQ(pid, ::getpid());
 }
 
 }  // namespace

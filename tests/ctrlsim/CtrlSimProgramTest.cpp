@@ -91,14 +91,8 @@ private:
 
 class CtrlSimProgramTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/qx-ctrlsim-prog-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        root = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(root); }
-    std::string root;
+    TempDir folder{"qx-ctrlsim-prog"};
+    std::string root = folder.path().string();
 };
 
 TEST_F(CtrlSimProgramTest, SeedsAnEmptyRootRunsTwiceAndEndsOnSigterm)

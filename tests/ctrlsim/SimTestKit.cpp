@@ -169,15 +169,13 @@ void SimFixture::TearDown()
     if (sim)
         sim->Stop();
     sim.reset();
-    if (!root.empty())
-        std::filesystem::remove_all(root);
+    folder.reset();
 }
 
 void SimFixture::StartSim(const std::function<void(sim::SimSettings&)>& adjust)
 {
-    char pattern[] = "/tmp/qx-ctrlsim-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    root = pattern;
+    folder = std::make_unique<TempDir>("qx-ctrlsim");
+    root = folder->path().string();
     std::filesystem::create_directories(root + "/comps");
     std::ofstream(root + "/comps/a.obj") << "NAME:LensA\nFOCAL_LENGTH:163\nMOUNTING_DISTANCE:190\n";
     std::ofstream(root + "/comps/b.obj") << "NAME:LensB\nFOCAL_LENGTH:254\nMOUNTING_DISTANCE:290\n";

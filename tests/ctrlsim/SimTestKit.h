@@ -3,6 +3,7 @@
 // J1 (template T1 with the date variable v, set P1, configuration C1), J2 (no variables),
 // comps a.obj and b.obj, database stamp 2024-06-12 10:05:07. Product tests use it too.
 #include "ctrlsim/CtrlSim.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -67,6 +68,7 @@ protected:
     bool WaitForText(const std::string& channel, sim::SimRecord::Dir dir, const std::string& text,
                      std::chrono::milliseconds timeout = 3000ms);
 
+    std::unique_ptr<TempDir> folder;  // the root: a killed case's is removed by a later program
     std::string root;
     std::unique_ptr<sim::CtrlSim> sim;
 };

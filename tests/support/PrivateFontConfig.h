@@ -11,8 +11,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <system_error>
+
+#include "tests/support/TestSupport.h"
 
 namespace qx::test {
 
@@ -23,10 +26,9 @@ public:
     explicit PrivateFontConfig(bool withOblique = true)
     {
         namespace fs = std::filesystem;
-        char pattern[] = "/tmp/qx-fontconfig-XXXXXX";
-        if (!::mkdtemp(pattern))
-            return;
-        m_folder = pattern;
+        // A killed case's folder is removed by a later program (TempDir).
+        m_dir = std::make_unique<TempDir>("qx-fontconfig");
+        m_folder = m_dir->path().string();
         fs::create_directories(m_folder + "/fonts");
         std::error_code ignored;
         auto link = [&](const std::string& from, const std::string& name) {
@@ -61,9 +63,6 @@ public:
         else
             ::unsetenv("FONTCONFIG_FILE");
         FcInitReinitialize();
-        std::error_code ignored;
-        if (!m_folder.empty())
-            std::filesystem::remove_all(m_folder, ignored);
     }
     PrivateFontConfig(const PrivateFontConfig&) = delete;
     PrivateFontConfig& operator=(const PrivateFontConfig&) = delete;
@@ -75,6 +74,7 @@ public:
     const std::string& Folder() const { return m_folder; }
 
 private:
+    std::unique_ptr<TempDir> m_dir;
     std::string m_folder;
     std::string m_old;
     bool m_hadOld = false;

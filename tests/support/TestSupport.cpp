@@ -1,5 +1,10 @@
 #include "tests/support/TestSupport.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -7,16 +12,56 @@
 
 namespace qx::test {
 
-TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "qxtest-XXXXXX").string();
+namespace {
+
+// The file beside a folder that names the process that made it.
+std::filesystem::path OwnerFile(const std::filesystem::path& folder)
+{
+    return folder.string() + ".owner";
+}
+
+}  // namespace
+
+void RemoveLeftTempDirs(const std::filesystem::path& parent) {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(parent, ec)) {
+        const std::filesystem::path& file = entry.path();
+        if (file.extension() != ".owner")
+            continue;
+        struct stat info {};
+        if (::lstat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::getuid())
+            continue;
+        std::ifstream owner(file);
+        long pid = 0;
+        if (!(owner >> pid) || pid <= 0)
+            continue;
+        // Gone: no such process (one of another user still counts as alive).
+        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)
+            continue;
+        std::filesystem::path folder = file;
+        folder.replace_extension();
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+        std::filesystem::remove(file, ignored);
+    }
+}
+
+TempDir::TempDir(const char* prefix) {
+    const std::filesystem::path parent = std::filesystem::temp_directory_path();
+    // Once a process: what killed cases left behind.
+    static const bool swept = (RemoveLeftTempDirs(parent), true);
+    (void)swept;
+    std::string pattern = (parent / (std::string(prefix) + "-XXXXXX")).string();
     if (!mkdtemp(pattern.data()))
         throw std::runtime_error("mkdtemp failed");
     m_path = pattern;
+    std::ofstream(OwnerFile(m_path)) << ::getpid() << '\n';
 }
 
 TempDir::~TempDir() {
     std::error_code ec;
     std::filesystem::remove_all(m_path, ec);
+    std::filesystem::remove(OwnerFile(m_path), ec);
 }
 
 ScopedEnv::~ScopedEnv() {

@@ -7,10 +7,14 @@
 
 namespace qx::test {
 
-// A fresh folder under the system temp folder, removed again when the object goes.
+// A fresh folder under the system temp folder, removed again when the object goes. A file
+// beside it ("<folder>.owner") names the process that made it: a case killed before it could
+// remove its folders (CTest's time-out, a ^C) leaves them to the next test program, whose first
+// TempDir removes those of processes that are gone (RemoveLeftTempDirs).
 class TempDir {
 public:
-    TempDir();
+    // With the prefix of the folder's name ("qxtest" for "qxtest-XXXXXX").
+    explicit TempDir(const char* prefix = "qxtest");
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
@@ -20,6 +24,11 @@ public:
 private:
     std::filesystem::path m_path;
 };
+
+// Removes the folders of `parent` that a TempDir of this user made in a process that has
+// ended, with their owner files. Folders without one, of another user or of a living process
+// stay.
+void RemoveLeftTempDirs(const std::filesystem::path& parent);
 
 // Sets environment variables for its life and puts the old values back, last set first,
 // also when the test stops at a failed assertion. No value (nullopt, a null pointer) unsets.

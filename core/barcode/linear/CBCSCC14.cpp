@@ -1,5 +1,6 @@
 #include "core/barcode/linear/CBCSCC14.h"
 
+#include "core/barcode/BarcodeLimits.h"
 #include "core/barcode/linear/internal/TwoOfFivePatterns.h"
 
 #include <algorithm>
@@ -196,7 +197,7 @@ void CBCSCC14::ReadOptions(qx::BarcodeSlot slot, qx::IBarcodeArgs& in, qx::Barco
         in.OnOff(options.bearerCustomThick);
         in.Comma();
         // Filled with strokes like a bar: no thicker than the widest module.
-        in.Number(options.bearerThick, -10000.0f, qx::kMaxModuleWidth, false);
+        in.Number(options.bearerThick, qx::kMinBearerThickness, qx::kMaxModuleWidth, false);
     }
 }
 
@@ -209,7 +210,11 @@ bool CBCSCC14::WriteOptions(qx::BarcodeSlot slot, qx::IBarcodeTextSink& out) con
         const std::string topBottom = out.Text("BearerOnTopBottom");
         const std::string custom = out.Text("BearerCustomThick");
         std::string thick;
+        float value = 0.0f;
         if (out.NumberText("BearerThick", thick) && !topBottom.empty() && !custom.empty()) {
+            // A thickness the statement refuses is not written: the reader would refuse the code.
+            if (!out.NumberValue("BearerThick", value) || !qx::BarcodeValueTaken("BearerThick", value))
+                return false;
             out.Append(std::string(",") + out.OnOffWord(topBottom) + "," + out.OnOffWord(custom) + "," + thick);
         }
     }

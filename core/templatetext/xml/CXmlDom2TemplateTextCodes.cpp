@@ -2,6 +2,7 @@
 // fill, position, human-readable text settings and data.
 #include "core/templatetext/xml/CXmlDom2TemplateText.h"
 
+#include "core/barcode/BarcodeLimits.h"
 #include "core/barcode/Symbology.h"
 #include "core/persist/NumberText.h"
 
@@ -239,6 +240,12 @@ bool CXmlDom2TemplateText::WriteBarcode(xmlNodePtr shape, std::string& out, int 
         !NumberText(ElementAt(shape, 3, "BCodeHeight"), height) || !NumberText(ElementAt(shape, 4, "ModuleWidth"), moduleWidth) ||
         !NumberText(ElementAt(shape, 5, "QuietZone"), quietZone))
         return false;
+    // A width the statement refuses is not written: the reader would refuse the code.
+    float width = 0.0f;
+    if (!ParseNumber(moduleWidth, width) || !qx::BarcodeValueTaken("ModuleWidth", width)) {
+        Message("Barcode ModuleWidth out of range 0.01..30");
+        return false;
+    }
     const qx::Symbology* row = qx::FindSymbologyByTreeWord(TextOf(ElementAt(shape, 2, "BarcodeTyp")));
     const std::unique_ptr<CBarcode> code = row != nullptr ? row->make() : nullptr;
     if (!code)

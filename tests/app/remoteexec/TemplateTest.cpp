@@ -127,6 +127,17 @@ TEST_F(Templates, ContentChangesReportTheTemplate)
     };
     const Row rows[] = {
         {"modify", properties + "/GridVisible", "<GridVisible>false</GridVisible>", 40000},
+        // A module width or bearer thickness a code cannot take is refused (40010, a failed
+        // replacement) before the template hears of it; one it takes goes on as every property
+        // change.
+        {"modify", properties + "/GridVisible", "<ModuleWidth>30.5</ModuleWidth>", 40010},
+        {"modify", properties + "/GridVisible", "<ModuleWidth>0.005</ModuleWidth>", 40010},
+        {"modify", properties + "/GridVisible", "<ModuleWidth>30</ModuleWidth>", 40000},
+        {"modify", properties + "/GridVisible", "<BearerThick>9999</BearerThick>", 40010},
+        {"modify", properties + "/GridVisible", "<BearerThick>4</BearerThick>", 40000},
+        {"modify", properties + "/GridVisible",
+         "<Barcode><BCodeHeight>100</BCodeHeight><ModuleWidth>633</ModuleWidth></Barcode>", 40010},
+        {"modify", properties + "/GridVisible", "<Barcode><BCodeHeight>100</BCodeHeight></Barcode>", 40000},
         {"delete", properties, "<GridVisible/>", 41001},
         {"appendchild", object, "<Any/>", 41001},
         {"delete", pool, "<GraphObject/>", 41002},

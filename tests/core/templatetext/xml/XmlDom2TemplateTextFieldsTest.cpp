@@ -6,6 +6,7 @@
 #include "core/geometry/CTransMatrix.h"
 #include "core/graphics/fields/PDynamic.h"
 #include "core/graphics/paths/PPath.h"
+#include "core/templatetext/CParser.h"
 #include "core/templatetext/xml/CXmlDom2TemplateText.h"
 #include "tests/core/templatetext/xml/XmlReaderTestSupport.h"
 
@@ -400,6 +401,44 @@ TEST_F(XmlWriterFieldsTest, BarcodeOrderAndBearers)
     EXPECT_FALSE(Run([&](std::string& o) { return writer.WriteBarcode(code, o, 0, "c", "n", nullptr); }, out));
     EXPECT_EQ(output, "Could not read node content or maybe null.");
     EXPECT_EQ(out, "");
+}
+
+// A module width or a bearer thickness set in the tree beyond what the statement takes is
+// not written (the reader would refuse the code, which would then draw nothing); the limits
+// themselves are written.
+TEST_F(XmlWriterFieldsTest, BarcodeValuesTheStatementRefusesAreNotWritten)
+{
+    struct Case {
+        const char* element;
+        const char* value;
+        bool ok;
+        const char* message;
+    } cases[] = {
+        {"ModuleWidth", "30", true, ""},
+        {"ModuleWidth", "0.01", true, ""},
+        {"ModuleWidth", "30.01", false, "Barcode ModuleWidth out of range 0.01..30\n"},
+        {"ModuleWidth", "633", false, "Barcode ModuleWidth out of range 0.01..30\n"},
+        {"ModuleWidth", "0.009", false, "Barcode ModuleWidth out of range 0.01..30\n"},
+        {"BearerThick", "30", true, ""},
+        {"BearerThick", "30.5", false, ""},
+        {"BearerThick", "9999", false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.element) + "=" + c.value);
+        xmlNodePtr t =
+            Import("#!KEVORA\nABS(5,30) BC(uid=\"c\",SCC14,0.3,10,10,OFF,ON,DOWN,OFF,1.5,ON,OFF,3) \"1234567890123\"\n");
+        xmlNodePtr code = Find(t, "Barcode");
+        X::SetContent(Find(code, c.element), c.value);
+        std::string out;
+        EXPECT_EQ(Run([&](std::string& o) { return writer.WriteBarcode(code, o, 0, "c", "n", nullptr); }, out), c.ok)
+            << out;
+        EXPECT_EQ(output, c.message);
+        if (!c.ok)
+            continue;
+        // What is written reads back.
+        CParser reader(&db, out.c_str(), static_cast<int>(out.size()));
+        EXPECT_NO_THROW(reader.Parse()) << out;
+    }
 }
 
 TEST_F(XmlWriterFieldsTest, IdMatrixForms)
