@@ -192,6 +192,7 @@ bool CGraphModel::LoadFromText(const std::string& text, bool flag)
         return true;
     }
     m_ParseLists.ResetRecord();
+    const CGraphFillProperties::DefaultsHold fillDefaults;
     auto& factory = m_readerFactory ? m_readerFactory : DefaultReaderFactory();
     // A read of its own is a pass over the font pool: the fonts it did not use go after it.
     CSysFontPool* pool = nullptr;

@@ -55,17 +55,53 @@ float ProfileFloat(const qx::platform::ProfileStore& profile, std::string_view e
     return ec == std::errc() && end != first ? static_cast<float>(value) : 0.0f;
 }
 
+// The defaults a new set takes from the profile.
+struct ProfileDefaults {
+    float lineDistance = 0.0f;
+    float outlineDistance = 0.0f;
+    float fillDirection = 0.0f;
+    float angleOffset = 0.0f;
+    int passes = 1;
+
+    static ProfileDefaults Read()
+    {
+        const qx::platform::ProfileStore& profile = GetAppProfile();
+        ProfileDefaults d;
+        d.lineDistance = ProfileFloat(profile, "LineDist", "1000.0");
+        d.outlineDistance = ProfileFloat(profile, "OutlineDist", "500.0");
+        d.fillDirection = ProfileFloat(profile, "FillDir", "0.0");
+        d.passes = profile.GetProfileInt(kSection, "Level", 1);
+        d.angleOffset = ProfileFloat(profile, "DirOffset", "45.0");
+        return d;
+    }
+};
+
+struct HeldDefaults {
+    int holds = 0;
+    ProfileDefaults values;
+};
+
+thread_local HeldDefaults t_held;
+
 }  // namespace
+
+CGraphFillProperties::DefaultsHold::DefaultsHold()
+{
+    if (t_held.holds++ == 0)
+        t_held.values = ProfileDefaults::Read();
+}
+
+CGraphFillProperties::DefaultsHold::~DefaultsHold() { --t_held.holds; }
 
 CGraphFillProperties::CGraphFillProperties(std::uint32_t id) : Property(id)
 {
-    const qx::platform::ProfileStore& profile = GetAppProfile();
+    const ProfileDefaults defaults = t_held.holds > 0 ? t_held.values : ProfileDefaults::Read();
     m_floats[kCurveResolution] = 100.0f;
-    m_floats[kLineDistance] = ProfileFloat(profile, "LineDist", "1000.0");
-    m_floats[kOutlineDistance] = ProfileFloat(profile, "OutlineDist", "500.0");
-    m_floats[kFillDirection] = ProfileFloat(profile, "FillDir", "0.0");
-    m_ints[kFillPasses] = profile.GetProfileInt(kSection, "Level", 1);
-    m_floats[kAngleOffset] = ProfileFloat(profile, "DirOffset", "45.0");
+    m_floats[kLineDistance] = defaults.lineDistance;
+    m_floats[kOutlineDistance] = defaults.outlineDistance;
+    m_floats[kFillDirection] = defaults.fillDirection;
+    m_ints[kFillPasses] = defaults.passes;
+    m_floats[kAngleOffset] = defaults.angleOffset;
     m_ints[kOutlineOn] = 1;
     m_ints[kFillType] = 1;
     m_ints[kScalable] = 1;

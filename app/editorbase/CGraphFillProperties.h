@@ -78,6 +78,18 @@ public:
     // The class's table of sub-properties (names from the text catalogue).
     static qx::diagram::PropertyTable& Table();
 
+    // While one lives on this thread, new sets take the profile's defaults as they were
+    // when the first began instead of reading the profile again: a read of a large
+    // template makes a set for every shape and text, and each profile read looks at the
+    // file. Holds nest.
+    class DefaultsHold {
+    public:
+        DefaultsHold();
+        ~DefaultsHold();
+        DefaultsHold(const DefaultsHold&) = delete;
+        DefaultsHold& operator=(const DefaultsHold&) = delete;
+    };
+
 private:
     void RegisterTable() const;
     bool CheckKind(std::uint32_t subId, bool wantFloat) const;

@@ -17,6 +17,7 @@
 #include "app/editor/CGraphWnd.h"
 #include "app/editor/CreationTools.h"
 #include "app/editor/DisplaySwitches.h"
+#include "app/editorbase/CGraphFillProperties.h"
 #include "app/editorbase/CGraphTemplateComponent.h"
 #include "app/editorbase/CLayer.h"
 #include "app/editorbase/CLayerList.h"
@@ -219,6 +220,7 @@ void Dlg::GetSelectionText(std::string& text) const
 
 int Dlg::NormalizeRead(CGraphComponentParser& parser, std::string& out, bool keepLayers)
 {
+    const CGraphFillProperties::DefaultsHold fillDefaults;
     try {
         parser.Parse();
     } catch (const CParser::Exception&) {

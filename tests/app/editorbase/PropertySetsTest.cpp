@@ -84,6 +84,32 @@ TEST(FillProperties, ProfileDefaults)
     SetAppProfile(nullptr);
 }
 
+// A read holds the defaults it began with; a setting changed meanwhile reaches the next read.
+TEST(FillProperties, DefaultsHeldForARead)
+{
+    qx::platform::MemoryProfile profile;
+    profile.WriteProfileString("Layout\\Filling", "LineDist", "750.5");
+    SetAppProfile(&profile);
+    auto lineDistance = [] { return CGraphFillProperties().GetFloatValue(CGraphFillProperties::kLineDistance); };
+    {
+        const CGraphFillProperties::DefaultsHold read;
+        profile.WriteProfileString("Layout\\Filling", "LineDist", "300");
+        EXPECT_EQ(lineDistance(), 750.5f);
+        {
+            const CGraphFillProperties::DefaultsHold nested;
+            EXPECT_EQ(lineDistance(), 750.5f) << "a nested hold keeps the outer one's values";
+        }
+        EXPECT_EQ(lineDistance(), 750.5f);
+    }
+    EXPECT_EQ(lineDistance(), 300.0f);
+    {
+        const CGraphFillProperties::DefaultsHold next;
+        EXPECT_EQ(lineDistance(), 300.0f);
+        EXPECT_EQ(CGraphFillProperties().GetFloatValue(CGraphFillProperties::kAngleOffset), 45.0f);
+    }
+    SetAppProfile(nullptr);
+}
+
 TEST(FillProperties, IdTestAndTypedAccess)
 {
     CGraphFillProperties fill;
