@@ -176,6 +176,26 @@ endif()
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
 endfunction()
 
+# qx_sanitizer_timeout(program seconds cases...): the named cases of a program get a longer
+# limit in the sanitizer builds only, where their own CPU time runs many times that of the
+# ordinary build. Call it after qx_add_test in the same folder; a case the program no
+# longer has is passed over.
+function(qx_sanitizer_timeout name seconds)
+  if(NOT QX_BUILD_TESTS OR NOT (QX_SANITIZE OR QX_TSAN))
+    return()
+  endif()
+  set(script ${CMAKE_CURRENT_BINARY_DIR}/${name}_sanitizer_timeout.cmake)
+  file(CONFIGURE OUTPUT ${script} CONTENT [[
+foreach(case IN ITEMS @ARGN@)
+  list(FIND @name@_TESTS "${case}" at)
+  if(NOT at EQUAL -1)
+    set_tests_properties("${case}" PROPERTIES TIMEOUT @seconds@)
+  endif()
+endforeach()
+]] @ONLY)
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
+endfunction()
+
 # qx_add_fuzzer(name SOURCES ... DEPS ...): a libFuzzer target.
 # In the fuzz build (clang, QX_FUZZ) it is a fuzzer with a bounded CTest run (label "fuzz").
 # In every other build with tests its files join a replay program shared by the targets

@@ -13,6 +13,7 @@
 #include "server/zentrivo/ZentrivoModule.h"
 #include "tests/ctrlsim/SimTestKit.h"
 #include "tests/server/cancontrol/FakeGateway.h"
+#include "tests/support/SanitizerScale.h"
 #include "tests/support/TestSupport.h"
 
 namespace qx::test {
@@ -41,8 +42,9 @@ public:
         std::lock_guard lock(m_lock);
         return m_events;
     }
-    // Waits until n events arrived.
-    bool WaitFor(std::size_t n, std::chrono::milliseconds timeout = 2000ms) const
+    // Waits until n events arrived (they come on the link's reader thread, which a sanitizer
+    // build on a busy machine runs late).
+    bool WaitFor(std::size_t n, std::chrono::milliseconds timeout = kSanitizerScale * 2000ms) const
     {
         const auto until = std::chrono::steady_clock::now() + timeout;
         while (Events().size() < n && std::chrono::steady_clock::now() < until)
