@@ -125,7 +125,8 @@ cd "$start_folder"
 case "$how" in
   xvfb)
     # xvfb-run keeps its authority file in a temporary folder: the runtime folder when there is one.
-    TMPDIR=${XDG_RUNTIME_DIR:-${TMPDIR:-/tmp}} xvfb-run -a -s "-screen 0 1600x1200x24" "$main" "$@" </dev/null &
+    # Without GLX: nothing of ours draws through OpenGL, and Xvfb would load Mesa at its start.
+    TMPDIR=${XDG_RUNTIME_DIR:-${TMPDIR:-/tmp}} xvfb-run -a -s "-screen 0 1600x1200x24 -extension GLX" "$main" "$@" </dev/null &
     ;;
   *)
     "$main" "$@" </dev/null &
