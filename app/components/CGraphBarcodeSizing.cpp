@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <ctime>
 #include <mutex>
 
@@ -271,9 +272,14 @@ bool CGraphBarcodeComponent::MeasureLinearOutline(std::vector<IntPoint>& outline
     info.GetExtent(x0, y0, x2, y2);
     if (x2 < x0 || y2 < y0)
         return false;
-    const auto e = static_cast<std::int32_t>(CurrentLineWidth() * 10000.0 / 2000.0);
-    x0 -= e;
-    x2 += e;
+    // Widened by half the line on each side, within the coordinates' range (a code whose
+    // extent already reaches the range's end stays there).
+    const auto e = static_cast<std::int64_t>(CurrentLineWidth() * 10000.0 / 2000.0);
+    const auto clamp = [](std::int64_t v) {
+        return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+    };
+    x0 = clamp(std::int64_t{x0} - e);
+    x2 = clamp(std::int64_t{x2} + e);
     outline = {{x0, y0}, {x0, y2}, {x2, y2}, {x2, y0}};
     m_strMeasuredText = GetTemplateText();
     m_MeasuredOutline = outline;

@@ -14,6 +14,7 @@
 #include "fuzz/support/EditorSession.h"
 #include "fuzz/support/TemplateDatabase.h"
 #include "platform/diagram/Node.h"
+#include "platform/diagram/Property.h"
 #include "platform/sys/BinArchive.h"
 #include "platform/sys/ClassFactory.h"
 #include "app/screen/DeviceColours.h"
@@ -38,6 +39,9 @@ std::unique_ptr<qx::diagram::Node> Load(const std::vector<std::uint8_t>& bytes)
         qx::platform::BinArchive in(bytes, ArchiveFactory());
         return in.ReadOwned<qx::diagram::Node>();
     } catch (const qx::platform::ArchiveError&) {
+    } catch (const qx::diagram::PropertyConversionError&) {
+        // A property of another kind than its component reads: the clipboard's reader
+        // (ReadComponent) refuses it as damaged data.
     } catch (const CParser::Exception& e) {
         if (e.code < 0 || e.code > 22)
             __builtin_trap();

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/diagram/ComponentArchive.h"
+#include "platform/diagram/Property.h"
 #include "tests/platform/diagram/DiagramTestClasses.h"
 
 using namespace qx::diagram;
@@ -131,6 +132,43 @@ TEST(ComponentArchive, DamagedOrForeignDataRaisesAndDeletesWhatWasMade)
     out.WriteObject(&p);
     BinArchive wrong(out.GetBytes(), qx::test::DiagramFactory());
     EXPECT_THROW(ReadComponent(wrong), ArchiveError);
+}
+
+// A set that cannot take what it reads: a property conversion error, or an exception of no
+// standard type (as the template text reader's).
+class RefusingSet : public qx::test::TestSet {
+public:
+    using TestSet::TestSet;
+    static inline bool s_standard = true;
+    std::string_view GetArchiveClassName() const override { return "CRefusingSet"; }
+    std::unique_ptr<Property> Clone() const override { return std::make_unique<RefusingSet>(GetId()); }
+    void Serialize(BinArchive& ar) override
+    {
+        TestSet::Serialize(ar);
+        struct Foreign {};
+        if (ar.IsLoading()) {
+            if (s_standard)
+                throw PropertyConversionError(GetId());
+            throw Foreign{};
+        }
+    }
+};
+
+TEST(ComponentArchive, AComponentThatCannotTakeWhatItReadsIsDamagedData)
+{
+    qx::platform::ClassFactory factory;
+    RegisterDiagramClasses(factory);
+    factory.Register<RefusingSet>("CRefusingSet", 1);
+    for (const bool standard : {true, false}) {
+        SCOPED_TRACE(standard);
+        auto node = qx::test::Rect(0, 0, 10, 10);
+        node->GetProperties().Set(std::make_shared<RefusingSet>(65600));
+        BinArchive out(factory);
+        WriteComponent(out, *node);
+        RefusingSet::s_standard = standard;
+        BinArchive in(out.GetBytes(), factory);
+        EXPECT_THROW(ReadComponent(in), ArchiveError);
+    }
 }
 
 }  // namespace
