@@ -36,10 +36,14 @@ Canvas::Canvas(View& view, Interaction& interaction, QWidget* parent)
         if (!m_view.GetDirtyRegion().isEmpty())
             viewport()->update(m_view.GetDirtyRegion());
     });
+    // A change of zoom, origin or settings made by a page or a menu, not by input here:
+    // scroll bars and picture follow once the change is complete.
+    m_view.SetInvalidationHandler([this] { PostUpdateFromView(); });
 }
 
 Canvas::~Canvas()
 {
+    m_view.SetInvalidationHandler({});
     m_interaction.SetCursorHandler({});
     m_view.GetDocument().RemoveObserver(m_observer);
 }
@@ -64,6 +68,18 @@ void Canvas::UpdateFromView()
 }
 
 void Canvas::AfterInput() { UpdateFromView(); }
+
+void Canvas::PostUpdateFromView()
+{
+    // What painting itself marks is painted with it.
+    if (m_bPainting || m_bUpdatePosted)
+        return;
+    m_bUpdatePosted = true;
+    QMetaObject::invokeMethod(this, [this] {
+        m_bUpdatePosted = false;
+        UpdateFromView();
+    }, Qt::QueuedConnection);
+}
 
 bool Canvas::event(QEvent* event)
 {
@@ -98,8 +114,10 @@ bool Canvas::viewportEvent(QEvent* event)
 
 void Canvas::paintEvent(QPaintEvent* event)
 {
+    m_bPainting = true;
     m_view.SetClientSize(viewport()->size());
     const QImage& image = m_view.Render();
+    m_bPainting = false;
     QPainter painter(viewport());
     painter.drawImage(0, 0, image);
 }

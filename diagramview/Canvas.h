@@ -48,12 +48,16 @@ protected:
 
 private:
     void AfterInput();
+    // Once per turn of the event loop, however often the view was marked dirty in it.
+    void PostUpdateFromView();
 
     View& m_view;
     Interaction& m_interaction;
     KeyHook m_keyHook;
     QTimer m_autoScroll;
     bool m_bSyncing = false;
+    bool m_bPainting = false;
+    bool m_bUpdatePosted = false;
     int m_observer = 0;
 };
 

@@ -314,8 +314,11 @@ void View::Invalidate(const QRect& device)
 void View::InvalidateOverlay(const QRect& device)
 {
     QRect r = device.intersected(QRect(QPoint(0, 0), m_client));
-    if (!r.isEmpty())
-        m_dirty += r;
+    if (r.isEmpty())
+        return;
+    m_dirty += r;
+    if (m_onInvalidated)
+        m_onInvalidated();
 }
 
 void View::InvalidateLogical(const IntRect& rect)
@@ -328,6 +331,8 @@ void View::InvalidateAll()
 {
     m_dirty = QRegion(QRect(QPoint(0, 0), m_client));
     m_baseDirty = m_dirty;
+    if (m_onInvalidated)
+        m_onInvalidated();
 }
 
 void View::OnDocumentUpdate(const UpdateNotice& notice)

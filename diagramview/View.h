@@ -165,6 +165,10 @@ public:
     void InvalidateLogical(const IntRect& rect);
     void InvalidateAll();
     const QRegion& GetDirtyRegion() const { return m_dirty; }
+    // Called whenever something is marked dirty, so that the widget showing the view
+    // repaints also after changes that came from neither its input nor the document (a
+    // zoom page's buttons, a grid setting).
+    void SetInvalidationHandler(std::function<void()> handler) { m_onInvalidated = std::move(handler); }
     // Repaints the dirty parts and returns the buffer.
     const QImage& Render();
     // Paints everything into a device of the client's size (an image, a printer).
@@ -227,6 +231,7 @@ private:
     ui::COLORREF m_pageOutside = ui::RGB(224, 224, 224);
     std::vector<Node*> m_selection;
     std::function<void()> m_onSelectionPruned;
+    std::function<void()> m_onInvalidated;
     bool m_bVertexHandles = false;
     Tracking m_tracking;
     QImage m_buffer;

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTabBar>
 #include <chrono>
 #include <cmath>
@@ -29,6 +30,7 @@
 #include "app/editcmds/CGraphEllipsePP.h"
 #include "app/editcmds/CGraphLinePP.h"
 #include "app/editcmds/CGraphRectPP.h"
+#include "app/editcmds/CGraphZoomPP.h"
 #include "app/editcmds/layout/CGraphBitmapButtonToolbarDialog.h"
 #include "app/editcmds/layout/CGraphLayoutOpenLogoDlg.h"
 #include "app/editcmds/layout/CGraphLayoutOpenTemplateDlg.h"
@@ -239,6 +241,21 @@ TEST(DesignLabel, ToolsPlaceTheLabelInTheFieldAndItComesBackAsSaved)
     rig.Click(Control::Id(Palette::IDC_ZOOM), "zoom-tool");
     rig.ClickOnLayout({0, 0}, "zoom-in-click");
     rig.Holds(viewport.GetZoomPercent() > wheeled, "the zoom tool's click zooms in");
+    // The zoom page's buttons zoom the picture, not only the level they show: the canvas
+    // follows (its scroll range grows with the zoom; the rig's grab paints the canvas
+    // itself, so the picture it shows does not tell).
+    const int clicked = viewport.GetZoomPercent();
+    const int range = canvas->horizontalScrollBar()->maximum() - canvas->horizontalScrollBar()->minimum();
+    rig.Click(Control::Id(CGraphZoomPP::IDC_ZOOM_IN), "zoom-page-in");
+    rig.Holds(viewport.GetZoomPercent() > clicked, "the zoom page's button zooms in");
+    const int zoomedIn = viewport.GetZoomPercent();
+    const int grown = canvas->horizontalScrollBar()->maximum() - canvas->horizontalScrollBar()->minimum();
+    rig.Holds(grown > range, "the canvas follows the zoom page's zoom",
+              std::to_string(range) + " -> " + std::to_string(grown));
+    rig.Click(Control::Id(CGraphZoomPP::IDC_ZOOM_OUT), "zoom-page-out");
+    rig.Holds(viewport.GetZoomPercent() < zoomedIn &&
+                  canvas->horizontalScrollBar()->maximum() - canvas->horizontalScrollBar()->minimum() < grown,
+              "the zoom page's other button zooms out and the canvas follows");
     rig.Click(Control::Id(Palette::IDC_SELECT), "select-tool");
 
     // Saved, another job opened, and this one again: its text is the one saved.
