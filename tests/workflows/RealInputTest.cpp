@@ -17,6 +17,7 @@
 #include "app/editcmds/layout/CGraphLayoutOpenTemplateDlg.h"
 #include "app/editcmds/layout/CGraphSecondToolbar.h"
 #include "app/editcmds/textedit/CGraphEditTextDialog.h"
+#include "app/editcmds/textedit/CGraphTextEditToolbar.h"
 #include "app/editor/CGraphModel.h"
 #include "platform/diagram/Command.h"
 #include "platform/diagram/History.h"
@@ -151,6 +152,20 @@ TEST(RealInput, TextsAndShapesPlacedByPointerAndKeys)
     user.ClickOnLayout({15, -30}, "line-start");
     user.DoubleClickOnLayout({28, -38}, "line-end");
     EXPECT_EQ(CountOf<CGraphPolygonComponent>(model), lines + 1);
+
+    // A serial field put into a text with the pointer on the text's toolbar: the click on
+    // the toolbar's window does not end the edit, and the field's dialog puts the field in.
+    user.Click(Control::Id(Palette::IDC_TEXT), "text-tool-3");
+    user.ClickOnLayout({-25, 40}, "text-click-3", 300);
+    ASSERT_TRUE(Editing()) << "a click of the text tool opens the text";
+    user.Type("LOS ", "type-LOS");
+    rig.AnswerDialog([](QWidget&) {}, 1);
+    user.Click(Control::Id(CGraphTextEditToolbar::IDC_SERIAL), "serial-button");
+    EXPECT_TRUE(Editing()) << "the toolbar's click and the field's dialog leave the text open";
+    user.ClickOnLayout({-45, -45}, "click-away-4");
+    const std::string text = EditorText(rig);
+    EXPECT_TRUE(HasText(rig, "LOS ")) << text;
+    EXPECT_NE(text.find("Serial"), std::string::npos) << "the serial field is in the text:\n" << text;
 }
 
 }  // namespace

@@ -101,6 +101,10 @@ public:
     // Locked while a message about the edit shows (also one its toolbar shows): nothing
     // edits, and losing the focus does not end the edit.
     void SetLocked(bool on) { m_bLocked = on; }
+    // Runs one of the edit's own dialogs (a field's, opened from the text's toolbar) with the
+    // edit kept open: under a window system the dialog takes the focus before any control of
+    // it has it, which must not end the edit the dialog's result goes into.
+    void RunOwnDialog(const std::function<void()>& dialog);
     void GetFontSelection(std::string& fontName, unsigned char& systemFont) const;
 
     // Font names: those of the database's "Font" category and the system fonts the

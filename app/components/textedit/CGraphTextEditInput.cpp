@@ -2,6 +2,8 @@
 #include <algorithm>
 
 #include "app/components/textedit/CGraphTextEditCtrl.h"
+
+#include <utility>
 #include "app/ui/controls/ControlText.h"
 #include "core/graphics/fields/CDynamicFieldRef.h"
 #include "core/graphics/fields/PDynamic.h"
@@ -259,6 +261,13 @@ void CGraphTextEditCtrl::OnLinkClick(int x, int y)
     const int length = clicked < m_List.Count() ? m_List.LengthAt(clicked) : 1;
     m_nPendingCaret = start + std::max(1, length);
     m_bBusy = false;
+}
+
+void CGraphTextEditCtrl::RunOwnDialog(const std::function<void()>& dialog)
+{
+    const bool busy = std::exchange(m_bBusy, true);
+    dialog();
+    m_bBusy = busy;
 }
 
 void CGraphTextEditCtrl::OnKillFocus(bool ownWindow, bool stillFocused)

@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QMoveEvent>
 #include <cmath>
+#include <utility>
 
 #include "app/components/textedit/CGraphTextEditCtrl.h"
 #include "app/editcmds/IPropertyHost.h"
@@ -461,16 +462,30 @@ void Bar::OnField(int id)
         return;
     m_pEditor->EnablePanelSwitching(false);
     m_pEditor->EnableToolbar(false);
-    switch (id) {
-    case IDC_DATE: m_pEditor->EditDateField(-1); break;
-    case IDC_TIME: m_pEditor->EditTimeField(-1); break;
-    case IDC_EXTERN: m_pEditor->EditExternTextField(-1); break;
-    case IDC_SHIFT: m_pEditor->EditShiftField(-1); break;
-    case IDC_SERIAL: m_pEditor->EditSerialField(-1); break;
-    default: break;
-    }
+    RunEditDialog([this, id] {
+        switch (id) {
+        case IDC_DATE: m_pEditor->EditDateField(-1); break;
+        case IDC_TIME: m_pEditor->EditTimeField(-1); break;
+        case IDC_EXTERN: m_pEditor->EditExternTextField(-1); break;
+        case IDC_SHIFT: m_pEditor->EditShiftField(-1); break;
+        case IDC_SERIAL: m_pEditor->EditSerialField(-1); break;
+        default: break;
+        }
+    });
     m_pEditor->EnablePanelSwitching(true);
     m_pEditor->EnableToolbar(true);
+}
+
+void Bar::RunEditDialog(const std::function<void()>& dialog)
+{
+    // The dialog is the edit's: neither this bar's deactivation nor the text's loss of the
+    // focus to it ends the edit its result goes into.
+    const bool suppressed = std::exchange(m_bSuppressDeactivation, true);
+    if (m_pEditCtrl != nullptr)
+        m_pEditCtrl->RunOwnDialog(dialog);
+    else
+        dialog();
+    m_bSuppressDeactivation = suppressed;
 }
 
 void Bar::OnFontListClosed()
@@ -545,7 +560,7 @@ bool Bar::OnCommand(int id)
         return true;
     case IDC_VARIABLE:
         if (m_pEditor)
-            m_pEditor->EditDynamicVariable(-1);
+            RunEditDialog([this] { m_pEditor->EditDynamicVariable(-1); });
         return true;
     default: return CUnicodeDialog::OnCommand(id);
     }

@@ -91,6 +91,8 @@ public:
     // Handlers.
     void OnAlignment(int id);
     void OnField(int id);
+    // Runs a dialog of the edit (a field's, the variable's) without ending the edit.
+    void RunEditDialog(const std::function<void()>& dialog);
     void OnFontListClosed();
     void OnSizeListClosed();
     void OnSizeKillFocus();
