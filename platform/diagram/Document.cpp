@@ -1,8 +1,14 @@
 #include "platform/diagram/Document.h"
 
 #include <algorithm>
-#include <boost/geometry.hpp>
+#include <boost/geometry/algorithms/covered_by.hpp>
+#include <boost/geometry/algorithms/intersects.hpp>
+#include <boost/geometry/geometries/box.hpp>
+#include <boost/geometry/geometries/point.hpp>
 #include <boost/geometry/index/rtree.hpp>
+#include <cstdint>
+#include <iterator>
+#include <utility>
 
 #include "platform/diagram/Command.h"
 #include "platform/diagram/ComponentArchive.h"
