@@ -199,3 +199,57 @@ std::unique_ptr<qx::ComponentMap> CTemplate::CopyComponentMap(const qx::Componen
     const qx::ComponentMap* source = map != nullptr ? map : m_pComponentMap.get();
     return source ? std::make_unique<qx::ComponentMap>(*source) : nullptr;
 }
+
+TemplateBuild::~TemplateBuild()
+{
+    // Fields first: they point at the drawing paths and records that follow.
+    if (dynamics)
+        for (auto& field : *dynamics)
+            if (field) {
+                field->SetDrawingPath(nullptr);
+                field.reset();
+            }
+    if (drawingPaths)
+        for (auto& path : *drawingPaths)
+            if (path && path->GetPathKind() == qx::PathKind::Barcode)
+                static_cast<CBarcodePath&>(*path).DetachItems();
+    dynamics.reset();
+    drawingPaths.reset();
+    paths.reset();
+    items.reset();
+    fills.reset();
+    laserParameters.reset();
+}
+
+std::unique_ptr<TemplateBuild> CTemplate::TakeBuild()
+{
+    if (!IsPlainBuild() || m_bReportingBuild)
+        return nullptr;
+    auto taken = std::make_unique<TemplateBuild>();
+    // The context refers to some of them (the last drawing path, fill and parameter read);
+    // it owns none.
+    CParseContext& context = *m_pContext;
+    if (m_pLaserParameterList)
+        for (const auto& parameter : *m_pLaserParameterList)
+            context.ForgetParameterObject(parameter.get());
+    if (m_pDrawingPathList)
+        for (const auto& path : *m_pDrawingPathList)
+            if (path && context.m_DrawingPath.Get() == path.get() && !context.m_DrawingPath.Owns())
+                context.m_DrawingPath.Refer(nullptr);
+    if (m_pFillParameterList)
+        for (const auto& fill : *m_pFillParameterList)
+            if (fill && context.m_FillRecord.Get() == fill.get() && !context.m_FillRecord.Owns())
+                context.m_FillRecord.Refer(nullptr);
+    taken->dynamics = std::move(m_pDynamicList);
+    taken->drawingPaths = std::move(m_pDrawingPathList);
+    taken->paths = std::move(m_pPathList);
+    taken->items = std::move(m_pPolygroupList);
+    taken->fills = std::move(m_pFillParameterList);
+    taken->laserParameters = std::move(m_pLaserParameterList);
+    // Unbuilt, as Release leaves it, but still watching what the text uses.
+    m_iBuildCount = 0;
+    m_bBuilt = 0;
+    m_bPlainBuild = 0;
+    m_bExtentOfBuild = 0;
+    return taken;
+}

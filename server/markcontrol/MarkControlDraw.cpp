@@ -245,8 +245,13 @@ long CMarkControl::DrawOrderEntry(PPersistent* object, bool updateVariables)
     CSysFontPool* pool = connection->GetFontPool(false);
     if (pool)
         pool->SuspendPurge();
+    // A job keeps itself prepared while its template, sets, configuration and the fonts and
+    // logos it uses change (it watches them): it is prepared here when it is not, or afresh
+    // when it was prepared with another pool. Preparing it again each time built and copied
+    // the whole template at every store and template change.
+    const bool otherPool = order->GetFontPool() != pool;
     order->SetFontPool(pool);
-    if (order->Assign(true, false, 0, true) == POrder::kFailed)
+    if (order->Assign(otherPool, false, 0, true) == POrder::kFailed)
         return -1;
     std::string category, name;
     if (updateVariables && Database()->FindEntryName(order, category, name))

@@ -1,7 +1,7 @@
 #pragma once
-#include "core/devices/CCacheDC.h"
 #include "core/geometry/CTransMatrix.h"
 #include "core/model/ParamRef.h"
+#include "server/markview/CViewRecording.h"
 #include "server/markview/IMarkViewWindow.h"
 
 #include <functional>
@@ -80,7 +80,7 @@ public:
     bool Draw(PPersistent& object, const CMarkViewJob& job);
     // Forgets every recorded primitive.
     void Empty();
-    CCacheDC& GetRecording() { return m_Recording; }
+    CViewRecording& GetRecording() { return m_Recording; }
     // Extent of the recording in units (xMin, yMin, xMax, yMax); false when nothing
     // is recorded.
     bool GetRecordedExtent(int& xMin, int& yMin, int& xMax, int& yMax);
@@ -150,7 +150,7 @@ private:
 
     IMarkViewOwner* m_pOwner = nullptr;
     IMarkViewWindow* m_pWindow = nullptr;
-    CCacheDC m_Recording;
+    CViewRecording m_Recording;
     double m_dZoom = 1.0;
     int m_iContentWidth = 0;
     int m_iContentHeight = 0;

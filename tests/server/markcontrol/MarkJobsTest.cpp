@@ -1,7 +1,10 @@
 // Database entries, database objects and imported drawings as jobs of the mark control,
 // and Begin with direct marking by the controller's state.
 #include "core/graphics/logos/CLogo.h"
+#include "core/devices/CInfoDC.h"
+#include "core/graphics/paths/PPath.h"
 #include "core/orders/COrder.h"
+#include "core/orders/COrderReal.h"
 #include "core/orders/CVarList.h"
 #include "core/persist/CDbMap.h"
 #include "core/templatetext/CParseContext.h"
@@ -17,9 +20,11 @@
 
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <vector>
 
 namespace qx::test {
 namespace {
@@ -78,6 +83,74 @@ TEST_F(MarkJobsTest, ADatabaseJobFetchesWhatItNeeds)
     EXPECT_EQ(DrawDbEntry("Job", "J1", false), 2);
     // The view reads them for a named order in either case.
     EXPECT_EQ(SentCount("VNameListT:J1:"), withUpdate - 1) << "the job's own update only when asked";
+}
+
+// A job shown again is drawn from the preparation it keeps while nothing it shows changed;
+// a change of its template's text or of the font it uses reaches the picture.
+TEST_F(MarkJobsTest, AJobIsShownFromItsPreparationUntilWhatItShowsChanges)
+{
+    StartBound();
+    ASSERT_TRUE(BeginWith(true, false));  // fetches the controller's font
+    CPerDatabase* db = connection->GetDatabase();
+    const std::string text = "\"AB\"";
+    auto* tpl = new CTemplate(db, text.c_str(), static_cast<int>(text.size()));
+    ASSERT_TRUE(db->InsertEntry(tpl, "Template", "TS"));
+    auto* order = new COrder(db);
+    order->SetTemplateName("TS");
+    order->SetParameterName("P1");
+    order->SetConfigName("C");
+    ASSERT_TRUE(db->InsertEntry(order, "Order", "JS"));
+    struct Shown {
+        std::vector<int> extent;
+        const PPath* firstRecord = nullptr;
+    };
+    const auto show = [&] {
+        Shown shown;
+        EXPECT_GT(DrawDbEntry("Job", "JS", false), 0);
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        EXPECT_TRUE(control->GetView().GetRecordedExtent(x0, y0, x1, y1));
+        shown.extent = {x0, y0, x1, y1};
+        const auto* records = order->FindRealOrder() ? order->FindRealOrder()->GetPathList() : nullptr;
+        EXPECT_TRUE(records && !records->empty());
+        if (records && !records->empty())
+            shown.firstRecord = records->front().get();
+        driver.CallBool(IActiveMarkControl::End);
+        EXPECT_TRUE(BeginWith(true, false));
+        return shown;
+    };
+    const struct {
+        const char* change;
+        std::function<void()> make;
+        bool sameRecords;
+    } rows[] = {
+        {"nothing", [] {}, true},
+        {"a longer text", [&] { tpl->SetTemplateString("\"ABAB\"", 6); }, false},
+        {"the font replaced", [&] { ASSERT_NE(AddSlashFont(*db), nullptr); }, false},
+        {"the font replaced again", [&] { ASSERT_NE(AddTickFont(*db), nullptr); }, false},
+    };
+    Shown before = show();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.change);
+        row.make();
+        const Shown after = show();
+        EXPECT_EQ(after.firstRecord == before.firstRecord, row.sameRecords);
+        EXPECT_EQ(after.extent == before.extent, row.sameRecords);
+        // The picture is the job as a fresh preparation of it draws.
+        COrder fresh(db);
+        fresh.SetTemplateName("TS");
+        fresh.SetParameterName("P1");
+        fresh.SetConfigName("C");
+        fresh.SetFontPool(order->GetFontPool());
+        ASSERT_EQ(fresh.Assign(false, false, 0, true), POrder::kPrepared);
+        CInfoDC info;
+        info.Begin();
+        ASSERT_TRUE(fresh.Draw(&info));
+        std::int32_t f[4];
+        info.GetExtent(f[0], f[1], f[2], f[3]);
+        EXPECT_EQ(after.extent, std::vector<int>(f, f + 4));
+        before = after;
+    }
+    driver.CallBool(IActiveMarkControl::End);
 }
 
 TEST_F(MarkJobsTest, DatabaseObjectsAreDrawnWithoutTouchingTheDatabase)

@@ -1,10 +1,14 @@
+#include "core/devices/CInfoDC.h"
 #include "core/orders/CVarList.h"
 #include "tests/core/orders/OrderPrepTestKit.h"
 #include "tests/server/markview/MarkViewFakes.h"
+#include "tests/support/CallLogDC.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -69,6 +73,55 @@ TEST_F(MarkViewDrawTest, ATemplateIsRecordedUntilEmptiedAndEachJobRepaints)
     EXPECT_FALSE(view.GetRecordedExtent(x0, y0, x1, y1));
     // Neither order nor template: nothing drawn.
     EXPECT_FALSE(view.Draw(*job.pParameterSet->Clone(), job));
+}
+
+// The picture leaves out a parameter level or options given again unchanged: replayed, it
+// draws every line with the parameter a plain recording of the job gives it, also in a
+// drawing begun after another.
+TEST_F(MarkViewDrawTest, ThePictureKeepsEachLinesParameterWithoutTheRepeats)
+{
+    AddTemplate("T", "PARAMETER(2) LINE(0,0:1,0) LINE(0,1:1,1) PARAMETER(1) LINE(0,2:1,2) LINE(0,3:1,3) "
+                     "PARAMETER(2) LINE(0,4:1,4)");
+    COrder* order = AddOrder("O", "T");
+    ASSERT_EQ(order->Assign(false, false, 0, true), 1) << Attribute(*order, "LastError");
+    CMarkViewJob job;
+    job.pParameterSet = dynamic_cast<CParameterSet*>(db.GetEntry("PSet", "PS"));
+    for (int drawing = 0; drawing < 2; ++drawing) {
+        ASSERT_TRUE(view.Begin(job.pParameterSet));
+        ASSERT_TRUE(view.Draw(*order, job));
+        view.End();
+    }
+    CCacheDC plain;
+    CInfoDC info;
+    info.SetParameterSet(job.pParameterSet);
+    plain.SetTarget(&info);
+    ASSERT_TRUE(order->Draw(&plain));
+    plain.SetTarget(nullptr);
+
+    // Each line's points with the parameter given last before them, and the parameters given.
+    const auto replayed = [](CCacheDC& recording, int& parameters) {
+        qx::test::CCallLogDC log;
+        EXPECT_TRUE(recording.Replay(&log));
+        std::vector<std::string> lines;
+        std::string parameter = "none";
+        parameters = 0;
+        for (const auto& call : log.Calls()) {
+            if (call.name == "SetParameter") {
+                parameter = call.text;
+                ++parameters;
+            } else if (call.name == "MoveTo" || call.name == "LineTo") {
+                lines.push_back(parameter + ": " + call.text);
+            }
+        }
+        return lines;
+    };
+    int shownParameters = 0, plainParameters = 0;
+    const std::vector<std::string> shown = replayed(view.GetRecording(), shownParameters);
+    const std::vector<std::string> drawn = replayed(plain, plainParameters);
+    ASSERT_EQ(drawn.size(), 10u);
+    EXPECT_EQ(shown, drawn);
+    EXPECT_LT(shownParameters, plainParameters);
+    EXPECT_LT(view.GetRecording().GetOperationCount(), plain.GetOperationCount());
 }
 
 TEST_F(MarkViewDrawTest, ANamedOrderHasItsVariablesRefreshedAndIsDrawnOnce)
