@@ -5,7 +5,8 @@
 #   ./test.sh           the ordinary build in build/ (warnings are errors)
 #   ./test.sh --asan    the same tests in a clang build with AddressSanitizer and UBSan
 #                       (build-asan/) instead of the ordinary build, then the reliability
-#                       tests under ThreadSanitizer (build-tsan/, only their programs)
+#                       and thread tests under ThreadSanitizer (build-tsan/, only their
+#                       programs)
 #   ./test.sh --fuzz    afterwards, the clang fuzz build (build-fuzz/): each fuzz target runs
 #                       for a bounded time on its corpus
 #   ./test.sh --no-fuzz accepted for old habits: the fuzz build only runs with --fuzz
@@ -13,7 +14,7 @@ set -euo pipefail
 source "$(dirname "$0")/scripts_common.sh"
 cd "$qx_root"
 
-usage() { sed -n '2,11s/^# \{0,1\}//p' "$0"; }
+usage() { sed -n '2,12s/^# \{0,1\}//p' "$0"; }
 
 asan=0
 fuzz=0
@@ -32,8 +33,8 @@ if [ "$asan" = 1 ]; then
   CC=clang CXX=clang++ qx_build build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQX_SANITIZE=ON
   ctest --test-dir build-asan --output-on-failure -j "$qx_jobs"
   CC=clang CXX=clang++ cmake -S "$qx_root" -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQX_TSAN=ON >/dev/null
-  cmake --build build-tsan -j "$qx_jobs" --target qx_reliability_tests
-  ctest --test-dir build-tsan -L reliability --output-on-failure -j "$qx_jobs"
+  cmake --build build-tsan -j "$qx_jobs" --target qx_reliability_tests qx_thread_tests
+  ctest --test-dir build-tsan -L 'reliability|threads' --output-on-failure -j "$qx_jobs"
 else
   # Tests and benchmarks named, since ./run.sh builds the same folder without them and the
   # cache would keep that. The benchmark programs are built too (not run), so that one

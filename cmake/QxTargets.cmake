@@ -29,7 +29,7 @@ set(QX_TEST_ENVIRONMENT
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp
-  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1)
+  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=${PROJECT_SOURCE_DIR}/cmake/tsan.supp)
 
 # qx_unity_build(target sources...): compile the target's files in batches of
 # QX_UNITY_BATCH_SIZE, apart from the files named in QX_UNITY_EXCLUDED and those with
@@ -132,15 +132,19 @@ function(qx_add_library name)
   set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
 endfunction()
 
-# qx_add_test(name [RELIABILITY] SOURCES ... DEPS ...): one GoogleTest executable; each of its
-# cases is a CTest test of its own (`ctest -R Suite.Case`), all under QX_TEST_ENVIRONMENT.
-# RELIABILITY: tests of links under faults, labelled "reliability" and built by the target
-# qx_reliability_tests (which the ThreadSanitizer build of `./test.sh --asan` runs).
+# qx_add_test(name [RELIABILITY | THREADS] SOURCES ... DEPS ...): one GoogleTest executable;
+# each of its cases is a CTest test of its own (`ctest -R Suite.Case`), all under
+# QX_TEST_ENVIRONMENT. Both keywords put the program in the ThreadSanitizer build of
+# `./test.sh --asan`:
+# RELIABILITY: tests of links under faults, labelled "reliability", built by the target
+# qx_reliability_tests.
+# THREADS: other programs whose code runs threads and that pass there, labelled "threads",
+# built by the target qx_thread_tests.
 function(qx_add_test name)
   if(NOT QX_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(A "RELIABILITY" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "RELIABILITY;THREADS" "" "SOURCES;DEPS" ${ARGN})
   if(NOT A_SOURCES)
     return()
   endif()
@@ -159,6 +163,9 @@ function(qx_add_test name)
   if(A_RELIABILITY)
     set(labels LABELS reliability)
     add_dependencies(qx_reliability_tests ${name})
+  elseif(A_THREADS)
+    set(labels LABELS threads)
+    add_dependencies(qx_thread_tests ${name})
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST

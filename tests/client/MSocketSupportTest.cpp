@@ -8,6 +8,7 @@
 #include "client/engine/AutomationError.h"
 #include "client/engine/CSocket.h"
 #include "tests/client/RawPeer.h"
+#include "tests/client/ResolverGuard.h"
 #include "tests/client/SocketEvents.h"
 
 namespace qx::client {
@@ -103,6 +104,10 @@ TEST(MSocketSupportTest, DestroyingOneSocketLeavesTheOtherWorking) {
 // A notification queued for a socket that goes away never reaches the socket that gets its
 // descriptor number next.
 TEST(MSocketSupportTest, QueuedNotificationOfADestroyedSocketIsDropped) {
+    // The system's look-up of the local name opens files on its own thread, which could take
+    // the number between the two sockets.
+    test::SystemResolvers guard;
+    MSocketSupport::SetAddressResolver([](uint32_t) { return std::string(); });
     test::RawPeer peer;
     auto first = std::make_unique<CSocket>();
     ASSERT_EQ(first->ConnectAndWait("127.0.0.1", peer.portText()), sckConnected);
