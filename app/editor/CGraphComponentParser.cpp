@@ -168,6 +168,7 @@ void CGraphComponentParser::ReleaseLists()
 void CGraphComponentParser::DeleteComponents()
 {
     m_Followed = {};
+    m_LineChain = {};
     m_pFreeLine = nullptr;
     m_pUnbuiltText = nullptr;
     m_pFreeLinePath = nullptr;
@@ -615,6 +616,7 @@ void CGraphComponentParser::ParseBegTextComp()
     GoTo(end);
     m_bInTextComponent = 1;
     m_LeadingLineEnds = {};
+    m_fBlockFieldWidth = 0.0f;
     ClearTextItems(m_TextItems);
 }
 
@@ -648,7 +650,32 @@ void CGraphComponentParser::FinishFreeLine()
         line->SetCharacterData(m_TextItems, true, false);
 }
 
-void CGraphComponentParser::AfterStatements() { FollowFreeLineStart(); }
+void CGraphComponentParser::AfterStatements()
+{
+    FollowFreeLineStart();
+    FinishLineChain();
+}
+
+void CGraphComponentParser::FinishLineChain()
+{
+    const LineChain chain = std::exchange(m_LineChain, LineChain{});
+    bool common = false;
+    float widest = 0.0f;
+    for (const auto& [text, asked] : chain.lines) {
+        if (text->IsFixedWidth())
+            continue;
+        common = common || !text->IsLeftAligned();
+        widest = std::max({widest, text->GetWrittenWidth(), asked});
+    }
+    for (const auto& [text, asked] : chain.lines) {
+        const float least = common ? widest : asked;
+        if (text->IsFixedWidth() || least <= text->GetLeastWidth())
+            continue;
+        text->SetLeastWidth(least);
+        if (!m_bRunsOnly)
+            text->UpdateTemplate();
+    }
+}
 
 void CGraphComponentParser::FollowFreeLineStart()
 {
@@ -715,12 +742,14 @@ void CGraphComponentParser::RegisterDynamic(PDynamic* field)
     if (!textMode)
         return;
     pendingText = dynamic_cast<CGraphTextFieldComponent*>(m_pPending);
+    CParseContext& ctx = *m_pContext;
+    if (m_bInTextComponent)
+        m_fBlockFieldWidth = std::max(m_fBlockFieldWidth, ctx.m_fFieldWidth);
     if (m_bInTextComponent && pendingText != nullptr) {
         DescribeItem(run);
         return;
     }
 
-    CParseContext& ctx = *m_pContext;
     auto component = std::make_unique<CGraphTextFieldComponent>();
     component->SetLayerId(m_iCurrentLayer, false);
     component->SetPointMarkers(m_iLoadFlag);
@@ -794,6 +823,15 @@ void CGraphComponentParser::RegisterDynamic(PDynamic* field)
         const PDrawingPath* line = m_pContext->m_DrawingPath.Get();
         FollowFreeLineStart();  // the line before, closed by what came since
         m_Followed = {};
+        if (mode == CParseContext::kLinePath && line != nullptr && line->GetPathKind() == qx::PathKind::Line) {
+            const CLinePath* first = ctx.m_pFirstLinePath != nullptr ? ctx.m_pFirstLinePath
+                                                                     : static_cast<const CLinePath*>(line);
+            if (first != m_LineChain.first) {
+                FinishLineChain();
+                m_LineChain.first = first;
+            }
+            m_LineChain.lines.emplace_back(made, ctx.m_fFieldWidth);
+        }
         if (mode == CParseContext::kLinePath && line != nullptr && line->GetPathKind() == qx::PathKind::Line &&
             placedFromStart) {
             const auto& start = static_cast<const CLinePath&>(*line).GetStart();
@@ -905,6 +943,8 @@ void CGraphComponentParser::BuildUnbuiltText()
     // A block left without its end (another block, a shape, the end of the text) has its
     // field built with the runs it had when it was made, as it always was.
     CGraphTextFieldComponent* text = std::exchange(m_pUnbuiltText, nullptr);
+    if (text != nullptr)
+        text->SetLeastWidth(m_fBlockFieldWidth);
     if (text != nullptr && !m_bRunsOnly)
         text->UpdateTemplate();
 }
@@ -917,6 +957,7 @@ void CGraphComponentParser::ParseEndTextComp()
         text->SetPointMarkers(m_iLoadFlag);
         text->SetCharacterData(m_TextItems, false, false);
         text->SetAlignment(m_pContext->m_Anchor.m_iFirst, m_pContext->m_Anchor.m_iSecond);
+        text->SetLeastWidth(m_fBlockFieldWidth);
         ApplyPendingFill(*text);
         if (!m_bRunsOnly)
             text->UpdateTemplate();

@@ -425,6 +425,16 @@ TEST_F(PanelTest, AStoredTextDrawsEachRecordsBoxWhereTheGivenTextDrawsIt)
         "TRANSMATRIX(1,0,0,2,10000,0) LINE(0,0:10,10) ARC(2,2,0,90,ARC_OPEN,5,5) POLYGON(0,0:5,0:5,5)",
         "TRANSMATRIX(0.8,0.6,-0.6,0.8,200000,0) ABS(1,1) \"ab\" RECT(0,0:1:1)",
         "TRANSMATRIX(2,0,0,2,0,0) RECT(0,0:1:1) ROTATE(10) RECT(0,0:1:1)",
+        // Free lines broken by EOL share the widest line's width or the widest FIELD unless
+        // all are left-aligned; a block and a line of its own keep their FIELD.
+        "HEIGHT(2) ABS(0,20) ALIGN(RIGHT) \"A\" EOL \"BBB\"",
+        "HEIGHT(2) ABS(0,20) ALIGN(CENTER) \"BBB\" EOL \"A\" EOL \"CC\"",
+        "HEIGHT(2) ABS(0,20) FIELD(30) ALIGN(RIGHT) \"A\" EOL \"BBB\"",
+        "HEIGHT(2) ABS(0,20) ALIGN(BLOCK) FIELD(20) \"A BC\" EOL \"D E\"",
+        "HEIGHT(2) ABS(0,20) ALIGN(FIT) FIELD(20) \"ABC\"",
+        "HEIGHT(2) ABS(0,20) FIELD(30) ALIGN(RIGHT) \"A\" EOL ALIGN(LEFT) FIXED_WIDTH FIELD(5) \"BB\"",
+        "HEIGHT(2) BEG_TEXTCOMP FIELD(30) ALIGN(RIGHT) \"A\" EOL \"BB\" END_TEXTCOMP",
+        "HEIGHT(2) BEG_TEXTCOMP(HR,VT) FIELD(30) \"A\" END_TEXTCOMP",
     };
     for (const std::string& text : cases) {
         SCOPED_TRACE(text);
