@@ -616,6 +616,8 @@ void CGraphComponentParser::ParseBegTextComp()
     GoTo(end);
     m_bInTextComponent = 1;
     m_LeadingLineEnds = {};
+    m_BlockPlacement.reset();
+    m_pPathBeforeBlock = m_pContext->m_DrawingPath.Get();
     m_fBlockFieldWidth = 0.0f;
     ClearTextItems(m_TextItems);
 }
@@ -758,6 +760,10 @@ void CGraphComponentParser::RegisterDynamic(PDynamic* field)
         mode == CParseContext::kLinePath && !m_bInTextComponent && m_PendingTransMatrix.IsIdentity();
     if (mode == CParseContext::kLinePath && !m_bInTextComponent)
         ApplyPlacement(*component, FreeLinePlacement(path));
+    else if (mode == CParseContext::kLinePath && m_LeadingLineEnds.count > 0 && m_BlockPlacement)
+        ApplyPlacement(*component, *m_BlockPlacement);
+    else if (mode == CParseContext::kLinePath && m_LeadingLineEnds.count == 0 && path != m_pPathBeforeBlock)
+        ApplyPlacement(*component, FreeLinePlacement(path));  // a block's first line starts at the pen too
     else
         ApplyTransforms(*component);
     PrepareComponent(*component);
@@ -850,6 +856,9 @@ void CGraphComponentParser::ParseEol()
     const bool leading = m_bInTextComponent && m_pPending == nullptr;
     LeadingLineEnds& ends = m_LeadingLineEnds;
     if (leading) {
+        // The block is written with its line ends: it starts where the first of them is read.
+        if (ends.count == 0 && ctx.m_DrawingPath.Get() == nullptr)
+            m_BlockPlacement = FreeLinePlacement(nullptr);
         if (!ends.radiusBefore)
             ends.radiusBefore = ctx.m_fRingRadius;
         else if (ctx.m_fRingRadius != ends.radiusAfter)

@@ -281,6 +281,10 @@ private:
         bool radiusSet = false;  // a RADIUS among them or after them
     };
     LeadingLineEnds m_LeadingLineEnds;
+    // Where the block being read starts when line ends open it: the pen before the first.
+    std::optional<qx::diagram::Xform> m_BlockPlacement;
+    // The reader's open line when the block began: the block's first run may join it.
+    const PDrawingPath* m_pPathBeforeBlock = nullptr;
     std::uint8_t m_bInMatrix = 0;
     qx::diagram::Xform m_PendingTransMatrix;
     std::string m_strFontName;

@@ -435,6 +435,12 @@ TEST_F(PanelTest, AStoredTextDrawsEachRecordsBoxWhereTheGivenTextDrawsIt)
         "HEIGHT(2) ABS(0,20) FIELD(30) ALIGN(RIGHT) \"A\" EOL ALIGN(LEFT) FIXED_WIDTH FIELD(5) \"BB\"",
         "HEIGHT(2) BEG_TEXTCOMP FIELD(30) ALIGN(RIGHT) \"A\" EOL \"BB\" END_TEXTCOMP",
         "HEIGHT(2) BEG_TEXTCOMP(HR,VT) FIELD(30) \"A\" END_TEXTCOMP",
+        // A block starts at the pen as a free line does, also when line ends open it.
+        "LINE(0,0:10,0:10,5) BEG_TEXTCOMP \"ab\" EOL \"cd\" END_TEXTCOMP",
+        "LINE(0,0:10,0:10,5) BEG_TEXTCOMP EOL \"ab\" END_TEXTCOMP",
+        "HEIGHT(2) ABS(5,5) ROTATE(30) RECT(0,0:3:3) BEG_TEXTCOMP \"A\" END_TEXTCOMP",
+        "HEIGHT(2) TRANSMATRIX(2,0,0,2,10000,0) LINE(0,0:10,10) BEG_TEXTCOMP \"A\" END_TEXTCOMP",
+        "HEIGHT(2) LINE(0,0:10,10) BEG_TEXTCOMP(HR,VT) \"A\" EOL \"BB\" END_TEXTCOMP",
     };
     for (const std::string& text : cases) {
         SCOPED_TRACE(text);
