@@ -189,8 +189,19 @@ void CGraphComponentParser::AddComponent(std::unique_ptr<qx::diagram::Node> comp
 void CGraphComponentParser::ApplyTransforms(CGraphTemplateComponent& component, bool withPosition) const
 {
     qx::diagram::Xform placement = m_Placement;
-    if (!withPosition)
-        placement.dx = placement.dy = 0.0f;
+    if (!withPosition) {
+        // A shape lies at its own coordinates, moved by the translation of the transform the
+        // reader makes from ROTATE, SCALE and TRANSLATE (a TRANSMATRIX replaces it).
+        const CParseContext& ctx = *m_pContext;
+        CTransMatrix made;
+        made.SetIdentity();
+        made.Rotate(ctx.m_fAngle);
+        made.Scale(ctx.m_fScaleX, ctx.m_fScaleY);
+        made.Translate(ctx.m_fTranslationX, ctx.m_fTranslationY);
+        const bool replaced = m_bTransformReplaced || !m_PendingTransMatrix.IsIdentity();
+        placement.dx = replaced ? 0.0f : made.tx;
+        placement.dy = replaced ? 0.0f : made.ty;
+    }
     ApplyPlacement(component, placement);
 }
 
@@ -198,7 +209,16 @@ void CGraphComponentParser::ApplyPlacement(CGraphTemplateComponent& component, c
 {
     if (m_PendingTransMatrix.IsIdentity() && placement.IsIdentity())
         return;
-    component.SetTransform(placement.Then(m_PendingTransMatrix));
+    if (m_PendingTransMatrix.IsIdentity()) {
+        component.SetTransform(placement);
+        return;
+    }
+    // A TRANSMATRIX replaces the reader's transform: a ROTATE or SCALE before it no longer
+    // turns or scales what follows; the position is mapped by the matrix.
+    qx::diagram::Xform position;
+    position.dx = placement.dx;
+    position.dy = placement.dy;
+    component.SetTransform(position.Then(m_PendingTransMatrix));
 }
 
 qx::diagram::Xform CGraphComponentParser::FreeLinePlacement(const PDrawingPath* path) const
@@ -418,8 +438,10 @@ int CGraphComponentParser::ReadYesNo()
 void CGraphComponentParser::BeforeStatement(const std::string& keyword)
 {
     FollowFreeLineStart();
-    if (keyword == "TRANSLATE")
+    if (keyword == "TRANSLATE") {
         m_PendingTransMatrix = qx::diagram::Xform{};  // the reader makes its transform again
+        m_bTransformReplaced = false;
+    }
     if (keyword != "PROJECT")
         return;
     const ReadPosition start = Here();
@@ -481,6 +503,7 @@ void CGraphComponentParser::ParseRotate()
     CParser::ParseRotate();
     // The reader makes its transform again from position, rotation and scale.
     m_PendingTransMatrix = qx::diagram::Xform{};
+    m_bTransformReplaced = false;
     const ReadPosition end = Here();
     GoTo(start);
     float degrees = 0.0f;
@@ -502,6 +525,7 @@ void CGraphComponentParser::ParseScale()
         RequireClose();
     }
     m_PendingTransMatrix = qx::diagram::Xform{};  // the reader makes its transform again
+    m_bTransformReplaced = false;
     if (sx == 1.0f && sy == 1.0f)
         return;
     const float tx = std::round(m_Placement.dx);
@@ -523,6 +547,7 @@ void CGraphComponentParser::ParseTransMatrix()
     CParser::ParseTransMatrix();
     ++m_iTransMatrixCount;
     m_PendingTransMatrix = qx::diagram::Xform{};
+    m_bTransformReplaced = true;  // until ROTATE, SCALE or TRANSLATE make the reader's again
     const CTransMatrix* matrix = GetLastMatrix();
     if (matrix == nullptr)
         return;  // "TransMatrix()": no transform

@@ -287,6 +287,8 @@ private:
     const PDrawingPath* m_pPathBeforeBlock = nullptr;
     std::uint8_t m_bInMatrix = 0;
     qx::diagram::Xform m_PendingTransMatrix;
+    // A TRANSMATRIX (also an empty one) replaced the transform ROTATE, SCALE and TRANSLATE make.
+    bool m_bTransformReplaced = false;
     std::string m_strFontName;
     int m_iParameterIndex = 1;
     int m_iSecondParameter = 0;
