@@ -1267,6 +1267,8 @@ void CGraphComponentParser::ResetContext()
     if (rows < 0.0 || columns < 0.0 || rows * columns > static_cast<double>(kMaxMatrixCells))
         Error(rows < 0.0 || columns < 0.0 ? kErrBelowMinimum : kErrAboveMaximum);
     FinishParse();
+    // The chain's components may be cells of a matrix before, deleted below.
+    FinishLineChain();
     CParser::ResetContext();
     m_bInMatrix = 1;
     DeleteCellVector();
@@ -1303,6 +1305,7 @@ void CGraphComponentParser::FillMatrixProperties(CGraphMatrixComponent& matrix) 
 void CGraphComponentParser::ParseEndMatrixCell()
 {
     FinishParse();
+    FinishLineChain();
     CParser::ParseEndMatrixCell();
     if (!m_pMatrix)
         return;
@@ -1319,6 +1322,7 @@ void CGraphComponentParser::CloseComponent()
 {
     // A free line read in the matrix outside its cells goes with the components below.
     FinishFreeLine();
+    FinishLineChain();  // before the components outside the cells are dropped
     CParser::CloseComponent();
     if (!m_pMatrix) {
         m_bInMatrix = 0;
