@@ -168,6 +168,7 @@ void CGraphComponentParser::ReleaseLists()
 void CGraphComponentParser::DeleteComponents()
 {
     m_Followed = {};
+    m_LineChain = {};
     m_pFreeLine = nullptr;
     m_pUnbuiltText = nullptr;
     m_pFreeLinePath = nullptr;
@@ -188,8 +189,19 @@ void CGraphComponentParser::AddComponent(std::unique_ptr<qx::diagram::Node> comp
 void CGraphComponentParser::ApplyTransforms(CGraphTemplateComponent& component, bool withPosition) const
 {
     qx::diagram::Xform placement = m_Placement;
-    if (!withPosition)
-        placement.dx = placement.dy = 0.0f;
+    if (!withPosition) {
+        // A shape lies at its own coordinates, moved by the translation of the transform the
+        // reader makes from ROTATE, SCALE and TRANSLATE (a TRANSMATRIX replaces it).
+        const CParseContext& ctx = *m_pContext;
+        CTransMatrix made;
+        made.SetIdentity();
+        made.Rotate(ctx.m_fAngle);
+        made.Scale(ctx.m_fScaleX, ctx.m_fScaleY);
+        made.Translate(ctx.m_fTranslationX, ctx.m_fTranslationY);
+        const bool replaced = m_bTransformReplaced || !m_PendingTransMatrix.IsIdentity();
+        placement.dx = replaced ? 0.0f : made.tx;
+        placement.dy = replaced ? 0.0f : made.ty;
+    }
     ApplyPlacement(component, placement);
 }
 
@@ -197,7 +209,16 @@ void CGraphComponentParser::ApplyPlacement(CGraphTemplateComponent& component, c
 {
     if (m_PendingTransMatrix.IsIdentity() && placement.IsIdentity())
         return;
-    component.SetTransform(placement.Then(m_PendingTransMatrix));
+    if (m_PendingTransMatrix.IsIdentity()) {
+        component.SetTransform(placement);
+        return;
+    }
+    // A TRANSMATRIX replaces the reader's transform: a ROTATE or SCALE before it no longer
+    // turns or scales what follows; the position is mapped by the matrix.
+    qx::diagram::Xform position;
+    position.dx = placement.dx;
+    position.dy = placement.dy;
+    component.SetTransform(position.Then(m_PendingTransMatrix));
 }
 
 qx::diagram::Xform CGraphComponentParser::FreeLinePlacement(const PDrawingPath* path) const
@@ -417,8 +438,10 @@ int CGraphComponentParser::ReadYesNo()
 void CGraphComponentParser::BeforeStatement(const std::string& keyword)
 {
     FollowFreeLineStart();
-    if (keyword == "TRANSLATE")
+    if (keyword == "TRANSLATE") {
         m_PendingTransMatrix = qx::diagram::Xform{};  // the reader makes its transform again
+        m_bTransformReplaced = false;
+    }
     if (keyword != "PROJECT")
         return;
     const ReadPosition start = Here();
@@ -480,6 +503,7 @@ void CGraphComponentParser::ParseRotate()
     CParser::ParseRotate();
     // The reader makes its transform again from position, rotation and scale.
     m_PendingTransMatrix = qx::diagram::Xform{};
+    m_bTransformReplaced = false;
     const ReadPosition end = Here();
     GoTo(start);
     float degrees = 0.0f;
@@ -501,6 +525,7 @@ void CGraphComponentParser::ParseScale()
         RequireClose();
     }
     m_PendingTransMatrix = qx::diagram::Xform{};  // the reader makes its transform again
+    m_bTransformReplaced = false;
     if (sx == 1.0f && sy == 1.0f)
         return;
     const float tx = std::round(m_Placement.dx);
@@ -522,6 +547,7 @@ void CGraphComponentParser::ParseTransMatrix()
     CParser::ParseTransMatrix();
     ++m_iTransMatrixCount;
     m_PendingTransMatrix = qx::diagram::Xform{};
+    m_bTransformReplaced = true;  // until ROTATE, SCALE or TRANSLATE make the reader's again
     const CTransMatrix* matrix = GetLastMatrix();
     if (matrix == nullptr)
         return;  // "TransMatrix()": no transform
@@ -615,6 +641,9 @@ void CGraphComponentParser::ParseBegTextComp()
     GoTo(end);
     m_bInTextComponent = 1;
     m_LeadingLineEnds = {};
+    m_BlockPlacement.reset();
+    m_pPathBeforeBlock = m_pContext->m_DrawingPath.Get();
+    m_fBlockFieldWidth = 0.0f;
     ClearTextItems(m_TextItems);
 }
 
@@ -648,7 +677,32 @@ void CGraphComponentParser::FinishFreeLine()
         line->SetCharacterData(m_TextItems, true, false);
 }
 
-void CGraphComponentParser::AfterStatements() { FollowFreeLineStart(); }
+void CGraphComponentParser::AfterStatements()
+{
+    FollowFreeLineStart();
+    FinishLineChain();
+}
+
+void CGraphComponentParser::FinishLineChain()
+{
+    const LineChain chain = std::exchange(m_LineChain, LineChain{});
+    bool common = false;
+    float widest = 0.0f;
+    for (const auto& [text, asked] : chain.lines) {
+        if (text->IsFixedWidth())
+            continue;
+        common = common || !text->IsLeftAligned();
+        widest = std::max({widest, text->GetWrittenWidth(), asked});
+    }
+    for (const auto& [text, asked] : chain.lines) {
+        const float least = common ? widest : asked;
+        if (text->IsFixedWidth() || least <= text->GetLeastWidth())
+            continue;
+        text->SetLeastWidth(least);
+        if (!m_bRunsOnly)
+            text->UpdateTemplate();
+    }
+}
 
 void CGraphComponentParser::FollowFreeLineStart()
 {
@@ -715,12 +769,14 @@ void CGraphComponentParser::RegisterDynamic(PDynamic* field)
     if (!textMode)
         return;
     pendingText = dynamic_cast<CGraphTextFieldComponent*>(m_pPending);
+    CParseContext& ctx = *m_pContext;
+    if (m_bInTextComponent)
+        m_fBlockFieldWidth = std::max(m_fBlockFieldWidth, ctx.m_fFieldWidth);
     if (m_bInTextComponent && pendingText != nullptr) {
         DescribeItem(run);
         return;
     }
 
-    CParseContext& ctx = *m_pContext;
     auto component = std::make_unique<CGraphTextFieldComponent>();
     component->SetLayerId(m_iCurrentLayer, false);
     component->SetPointMarkers(m_iLoadFlag);
@@ -729,6 +785,10 @@ void CGraphComponentParser::RegisterDynamic(PDynamic* field)
         mode == CParseContext::kLinePath && !m_bInTextComponent && m_PendingTransMatrix.IsIdentity();
     if (mode == CParseContext::kLinePath && !m_bInTextComponent)
         ApplyPlacement(*component, FreeLinePlacement(path));
+    else if (mode == CParseContext::kLinePath && m_LeadingLineEnds.count > 0 && m_BlockPlacement)
+        ApplyPlacement(*component, *m_BlockPlacement);
+    else if (mode == CParseContext::kLinePath && m_LeadingLineEnds.count == 0 && path != m_pPathBeforeBlock)
+        ApplyPlacement(*component, FreeLinePlacement(path));  // a block's first line starts at the pen too
     else
         ApplyTransforms(*component);
     PrepareComponent(*component);
@@ -794,6 +854,15 @@ void CGraphComponentParser::RegisterDynamic(PDynamic* field)
         const PDrawingPath* line = m_pContext->m_DrawingPath.Get();
         FollowFreeLineStart();  // the line before, closed by what came since
         m_Followed = {};
+        if (mode == CParseContext::kLinePath && line != nullptr && line->GetPathKind() == qx::PathKind::Line) {
+            const CLinePath* first = ctx.m_pFirstLinePath != nullptr ? ctx.m_pFirstLinePath
+                                                                     : static_cast<const CLinePath*>(line);
+            if (first != m_LineChain.first) {
+                FinishLineChain();
+                m_LineChain.first = first;
+            }
+            m_LineChain.lines.emplace_back(made, ctx.m_fFieldWidth);
+        }
         if (mode == CParseContext::kLinePath && line != nullptr && line->GetPathKind() == qx::PathKind::Line &&
             placedFromStart) {
             const auto& start = static_cast<const CLinePath&>(*line).GetStart();
@@ -812,6 +881,9 @@ void CGraphComponentParser::ParseEol()
     const bool leading = m_bInTextComponent && m_pPending == nullptr;
     LeadingLineEnds& ends = m_LeadingLineEnds;
     if (leading) {
+        // The block is written with its line ends: it starts where the first of them is read.
+        if (ends.count == 0 && ctx.m_DrawingPath.Get() == nullptr)
+            m_BlockPlacement = FreeLinePlacement(nullptr);
         if (!ends.radiusBefore)
             ends.radiusBefore = ctx.m_fRingRadius;
         else if (ctx.m_fRingRadius != ends.radiusAfter)
@@ -905,6 +977,8 @@ void CGraphComponentParser::BuildUnbuiltText()
     // A block left without its end (another block, a shape, the end of the text) has its
     // field built with the runs it had when it was made, as it always was.
     CGraphTextFieldComponent* text = std::exchange(m_pUnbuiltText, nullptr);
+    if (text != nullptr)
+        text->SetLeastWidth(m_fBlockFieldWidth);
     if (text != nullptr && !m_bRunsOnly)
         text->UpdateTemplate();
 }
@@ -917,6 +991,7 @@ void CGraphComponentParser::ParseEndTextComp()
         text->SetPointMarkers(m_iLoadFlag);
         text->SetCharacterData(m_TextItems, false, false);
         text->SetAlignment(m_pContext->m_Anchor.m_iFirst, m_pContext->m_Anchor.m_iSecond);
+        text->SetLeastWidth(m_fBlockFieldWidth);
         ApplyPendingFill(*text);
         if (!m_bRunsOnly)
             text->UpdateTemplate();
@@ -1192,6 +1267,8 @@ void CGraphComponentParser::ResetContext()
     if (rows < 0.0 || columns < 0.0 || rows * columns > static_cast<double>(kMaxMatrixCells))
         Error(rows < 0.0 || columns < 0.0 ? kErrBelowMinimum : kErrAboveMaximum);
     FinishParse();
+    // The chain's components may be cells of a matrix before, deleted below.
+    FinishLineChain();
     CParser::ResetContext();
     m_bInMatrix = 1;
     DeleteCellVector();
@@ -1228,6 +1305,7 @@ void CGraphComponentParser::FillMatrixProperties(CGraphMatrixComponent& matrix) 
 void CGraphComponentParser::ParseEndMatrixCell()
 {
     FinishParse();
+    FinishLineChain();
     CParser::ParseEndMatrixCell();
     if (!m_pMatrix)
         return;
@@ -1244,6 +1322,7 @@ void CGraphComponentParser::CloseComponent()
 {
     // A free line read in the matrix outside its cells goes with the components below.
     FinishFreeLine();
+    FinishLineChain();  // before the components outside the cells are dropped
     CParser::CloseComponent();
     if (!m_pMatrix) {
         m_bInMatrix = 0;

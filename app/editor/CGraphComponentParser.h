@@ -158,6 +158,10 @@ private:
     bool ContinuesFreeLine() const;
     // The free line's component takes every piece read for it.
     void FinishFreeLine();
+    // The reader lays out the lines of one chain (free lines broken by EOL or ALIGN) in one
+    // width, the widest line's or the widest FIELD's, unless every line is left-aligned:
+    // each line's component is written at least that wide. A fixed-width line keeps its own.
+    void FinishLineChain();
     // The reader moves a line's start when it closes the line after an EOL (a taller line
     // moves down, a ROTATE turns the start into its new frame): the free line's component
     // moves with it. Once the line is closed its start stays, and it is no longer followed.
@@ -252,6 +256,15 @@ private:
         float startY = 0.0f;
     };
     FollowedLine m_Followed;
+    // The free lines' components of the reader's line chain read last (its first line), each
+    // with the FIELD it was read with.
+    struct LineChain {
+        const CLinePath* first = nullptr;
+        std::vector<std::pair<CGraphTextFieldComponent*, float>> lines;
+    };
+    LineChain m_LineChain;
+    // The widest FIELD the runs of the block being read were read with.
+    float m_fBlockFieldWidth = 0.0f;
     std::unique_ptr<CGraphMatrixComponent> m_pMatrix;
     std::map<int, ComponentList> m_CellLists;
     std::vector<ComponentList> m_CellVector;
@@ -268,8 +281,14 @@ private:
         bool radiusSet = false;  // a RADIUS among them or after them
     };
     LeadingLineEnds m_LeadingLineEnds;
+    // Where the block being read starts when line ends open it: the pen before the first.
+    std::optional<qx::diagram::Xform> m_BlockPlacement;
+    // The reader's open line when the block began: the block's first run may join it.
+    const PDrawingPath* m_pPathBeforeBlock = nullptr;
     std::uint8_t m_bInMatrix = 0;
     qx::diagram::Xform m_PendingTransMatrix;
+    // A TRANSMATRIX (also an empty one) replaced the transform ROTATE, SCALE and TRANSLATE make.
+    bool m_bTransformReplaced = false;
     std::string m_strFontName;
     int m_iParameterIndex = 1;
     int m_iSecondParameter = 0;

@@ -24,6 +24,12 @@ bool CGraphComponentTextReader::ReadInto(CGraphTemplateComponent& component, con
     bool taken = true;
     if (auto* field = dynamic_cast<CGraphTextFieldComponent*>(&component)) {
         field->SetCharacterData(parser.GetTextItems(), false, false);
+        // The field width the text was written with stays the least the field is written with.
+        for (const auto& node : parser.GetComponents())
+            if (const auto* read = dynamic_cast<const CGraphTextFieldComponent*>(node.get())) {
+                field->SetLeastWidth(read->GetLeastWidth());
+                break;
+            }
         parser.TransferLists(field->GetParseObjectLists());
     } else if (auto* code = dynamic_cast<CGraphBarcodeComponent*>(&component)) {
         code->SetBarcodeText(parser.GetTextItems(), false, false);

@@ -239,12 +239,14 @@ bool CGraphTextFieldComponent::TakeMeasuredText()
     std::int32_t xMin = 0, yMin = 0, xMax = 0, yMax = 0;
     GetTemplate()->CalcExtent();
     GetTemplate()->GetExtent(xMin, yMin, xMax, yMax);
-    m_fFieldWidth = static_cast<float>(static_cast<double>(xMax) - xMin) / 10000.0f;
+    const float ink = static_cast<float>(static_cast<double>(xMax) - xMin) / 10000.0f;
+    m_fFieldWidth = std::max(ink, m_fLeastWidth);
     const std::string measured = ComposeText(true, false, m_fFieldWidth, false);
     // Left-aligned runs start where the line does whatever its width, so the build made to
     // measure is the one shown (the width's rounding moves them tenths of a micrometre at
-    // most); other alignments place runs within the width, and that text is built.
-    if (!IsLeftAligned() || !(m_fFieldWidth >= 0.0f))
+    // most); other alignments and a wider field (an anchor reads it) place runs within the
+    // width, and that text is built.
+    if (!IsLeftAligned() || !(ink >= 0.0f) || m_fFieldWidth > ink)
         return TakeText(measured);
     TakeTextKeepingBuild(measured);
     return true;
@@ -565,6 +567,8 @@ void CGraphTextFieldComponent::ScaleAbout(double sx, double sy, qx::diagram::Poi
         const double q = t != 0.0 ? sx / t : sx;
         if (std::fabs(q) != 1.0 && q != 0.0)
             m_fFieldWidth = static_cast<float>(m_fFieldWidth / std::fabs(q));
+        // The field grows with the heights; the transform's x factor widens both.
+        m_fLeastWidth = static_cast<float>(m_fLeastWidth * t);
         const double s = sy > 0 ? 1.0 : -1.0;
         ScaleHeights(static_cast<float>(t));
         double xFactor = q;
@@ -601,6 +605,7 @@ std::unique_ptr<CGraphTemplateComponent> CGraphTextFieldComponent::Duplicate(boo
     copy->SetMarkerScale(GetMarkerScale());
     copy->SetFixedWidth(IsFixedWidth() ? 1 : 0);
     copy->SetFieldWidth(m_fFieldWidth, false);
+    copy->SetLeastWidth(m_fLeastWidth);
     copy->SetAlignment(m_Alignment.GetFirst(), m_Alignment.GetSecond());
     copy->SetOffset(m_fRingX / 10000.0f, m_fRingY / 10000.0f, false);
     copy->SetCharacterData(m_Items, false, newUid);

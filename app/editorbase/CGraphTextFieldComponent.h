@@ -60,6 +60,15 @@ public:
     // Millimetres, scaled by the own transform's x factor.
     float GetFieldWidth() const;
     void SetFieldWidth(float width, bool normalise);
+    // The field width (mm, unscaled) the text was read with: a FIELD, or the width its
+    // lines shared with the lines read with it. A measured field is written at least that
+    // wide, so that its runs stay aligned where they were read.
+    void SetLeastWidth(float width) { m_fLeastWidth = width > 0.0f ? width : 0.0f; }
+    float GetLeastWidth() const { return m_fLeastWidth; }
+    // The width written (mm, unscaled): measured, at least the least width, or fixed.
+    float GetWrittenWidth() const { return m_fFieldWidth; }
+    // Whether every run is left-aligned (a run without an alignment keeps the one before).
+    bool IsLeftAligned() const;
     // Ring centre in millimetres; relative: given in model coordinates.
     void SetOffset(float x, float y, bool relative);
     float GetOffsetX() const;
@@ -114,7 +123,6 @@ private:
     bool TakeText(const std::string& text);
     // A plain field's text: measured, then written with its width.
     bool TakeMeasuredText();
-    bool IsLeftAligned() const;
     // The move that brings the side of now nearest the anchor back onto the side of
     // before; mirrored: the opposite side of now.
     static double SideShift(int side, std::int32_t lowBefore, std::int32_t highBefore, std::int32_t lowNow,
@@ -125,6 +133,7 @@ private:
     unsigned char m_bBeginScale = 0;
     int m_iFixedWidth = 0;
     float m_fFieldWidth = 0.0f;
+    float m_fLeastWidth = 0.0f;
     float m_fRingX = 0.0f;
     float m_fRingY = 0.0f;
     qx::diagram::IntRect m_ReferenceExtent{};

@@ -3,7 +3,8 @@
 // is; the pieces stay one line, and what is saved once is saved again unchanged. A spline of
 // a template, copied and pasted with the keys, is saved twice. Layers, a composite code's
 // lines, a ring block's radius, free texts after shapes and rotations, a chord, ELLIPSE, DOT
-// and a TRANSMATRIX's reach are saved as they mark.
+// and a TRANSMATRIX's reach, aligned lines, blocks after shapes and TRANSLATE are saved as
+// they mark.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -310,6 +311,40 @@ TEST(Marks, ChordsEllipsesDotsAndATransMatrixOpenedAndSavedMarkAsBefore)
     EXPECT_EQ(chord->GetEndAngle(), 150);
     rig.AnswerMenu("Speichern");
     rig.Click(Control::Id(CGraphSecondToolbar::IDC_SAVE), "saved again");
+    EXPECT_EQ(Stored(rig), first) << "saved again as it was saved";
+}
+
+// Free lines broken by EOL under ALIGN share the widest line's width, a line's FIELD holds
+// its right-aligned text at the field's edge, a block after a line starts at the line's end,
+// TRANSLATE moves the rectangle after it and a TRANSMATRIX replaces the ROTATE before it.
+const std::string kAlignedAndMoved = "HEIGHT(3) ABS(5,5) ALIGN(RIGHT) \"A\" EOL \"BBBB\" EOL ALIGN(CENTER) \"CC\"\n"
+                                     "ABS(-30,-10) FIELD(20) ALIGN(RIGHT) \"DE\" FIELD(0) ALIGN(LEFT)\n"
+                                     "LINE(-20,20:-10,25) BEG_TEXTCOMP \"FG\" EOL \"H\" END_TEXTCOMP\n"
+                                     "TRANSLATE(10,-30) RECT(0,0:5:5) TRANSLATE(0,0)\n"
+                                     "ROTATE(30) TRANSMATRIX(1,0,0,1,-200000,-200000) RECT(0,0:5:5) TRANSMATRIX()\n";
+void FillAlignedAndMovedJob(CPerDatabase& database) { FillJob(database, kAlignedAndMoved); }
+
+// Opened and saved, each record draws where it did (the right-aligned and centred lines
+// moved to their start, the field's text to its left edge, the block to the last ABS, the
+// rectangles to the origin and under the rotation); saved again the text is the same.
+TEST(Marks, AlignedLinesBlocksAfterShapesAndTranslationsOpenedAndSavedMarkAsBefore)
+{
+    Rig::Options options;
+    options.fillController = FillAlignedAndMovedJob;
+    Rig rig("aligned-lines-and-translations-opened-and-saved", options);
+    ASSERT_TRUE(rig.Start());
+    rig.Tab(3);
+    OpenAndSave(rig, "first");
+    const std::string first = Stored(rig);
+    ASSERT_NE(first, kAlignedAndMoved) << "the editor wrote the template";
+    const auto given = Boxes(rig, kAlignedAndMoved), saved = Boxes(rig, first);
+    EXPECT_EQ(given.size(), 15u) << "a box for each glyph and shape";
+    ASSERT_EQ(saved.size(), given.size()) << first;
+    for (std::size_t i = 0; i < given.size(); ++i)
+        for (int k = 0; k < 4; ++k)  // within 1 um
+            EXPECT_LE(std::abs(saved[i][k] - given[i][k]), 10) << i << "," << k << "\n" << first;
+
+    OpenAndSave(rig, "second");
     EXPECT_EQ(Stored(rig), first) << "saved again as it was saved";
 }
 

@@ -902,6 +902,31 @@ TEST_F(ComponentParser, LoadedTextFieldGetsItsRunsBackFromTheReader)
     EXPECT_FALSE(loaded->GetParseObjectLists().IsEmpty());
 }
 
+// A field read with a FIELD wider than its text is written that wide (its right-aligned run
+// stays at the field's right edge) as it is copied, loaded and edited; a longer text widens it.
+TEST_F(ComponentParser, AFieldReadWiderThanItsTextKeepsItsWidth)
+{
+    auto& field = Only<CGraphTextFieldComponent>("HEIGHT(2) FIELD(30) ALIGN(RIGHT) \"A\"");
+    EXPECT_FLOAT_EQ(field.GetWrittenWidth(), 30.0f);
+    qx::platform::BinArchive out(qx::test::EditorFactory());
+    out.WriteObject(&field);
+    qx::platform::BinArchive in(out.GetBytes(), qx::test::EditorFactory());
+    auto loaded = in.ReadOwned<CGraphTextFieldComponent>();
+    ASSERT_NE(loaded, nullptr);
+    const auto copy = field.Duplicate(true);
+    auto* duplicate = dynamic_cast<CGraphTextFieldComponent*>(copy.get());
+    ASSERT_NE(duplicate, nullptr);
+    for (CGraphTextFieldComponent* text : {&field, loaded.get(), duplicate}) {
+        EXPECT_FLOAT_EQ(text->GetWrittenWidth(), 30.0f);
+        EXPECT_NE(text->GetTemplateText().find("Field(30.000000)\nAlign(Right)"), std::string::npos)
+            << text->GetTemplateText();
+    }
+    ASSERT_TRUE(field.SetText(u"ABCDEFGHIJKLMNOPQRSTUVWXYZ", 5.0f));
+    EXPECT_GT(field.GetWrittenWidth(), 30.0f);
+    ASSERT_TRUE(field.SetText(u"AB", 2.0f));
+    EXPECT_FLOAT_EQ(field.GetWrittenWidth(), 30.0f);
+}
+
 TEST_F(ComponentParser, LoadingAnUnreadableTextEndsWithTheReadersError)
 {
     CGraphTextFieldComponent field;

@@ -425,6 +425,28 @@ TEST_F(PanelTest, AStoredTextDrawsEachRecordsBoxWhereTheGivenTextDrawsIt)
         "TRANSMATRIX(1,0,0,2,10000,0) LINE(0,0:10,10) ARC(2,2,0,90,ARC_OPEN,5,5) POLYGON(0,0:5,0:5,5)",
         "TRANSMATRIX(0.8,0.6,-0.6,0.8,200000,0) ABS(1,1) \"ab\" RECT(0,0:1:1)",
         "TRANSMATRIX(2,0,0,2,0,0) RECT(0,0:1:1) ROTATE(10) RECT(0,0:1:1)",
+        // Free lines broken by EOL share the widest line's width or the widest FIELD unless
+        // all are left-aligned; a block and a line of its own keep their FIELD.
+        "HEIGHT(2) ABS(0,20) ALIGN(RIGHT) \"A\" EOL \"BBB\"",
+        "HEIGHT(2) ABS(0,20) ALIGN(CENTER) \"BBB\" EOL \"A\" EOL \"CC\"",
+        "HEIGHT(2) ABS(0,20) FIELD(30) ALIGN(RIGHT) \"A\" EOL \"BBB\"",
+        "HEIGHT(2) ABS(0,20) ALIGN(BLOCK) FIELD(20) \"A BC\" EOL \"D E\"",
+        "HEIGHT(2) ABS(0,20) ALIGN(FIT) FIELD(20) \"ABC\"",
+        "HEIGHT(2) ABS(0,20) FIELD(30) ALIGN(RIGHT) \"A\" EOL ALIGN(LEFT) FIXED_WIDTH FIELD(5) \"BB\"",
+        "HEIGHT(2) BEG_TEXTCOMP FIELD(30) ALIGN(RIGHT) \"A\" EOL \"BB\" END_TEXTCOMP",
+        "HEIGHT(2) BEG_TEXTCOMP(HR,VT) FIELD(30) \"A\" END_TEXTCOMP",
+        // A block starts at the pen as a free line does, also when line ends open it.
+        "LINE(0,0:10,0:10,5) BEG_TEXTCOMP \"ab\" EOL \"cd\" END_TEXTCOMP",
+        "LINE(0,0:10,0:10,5) BEG_TEXTCOMP EOL \"ab\" END_TEXTCOMP",
+        "HEIGHT(2) ABS(5,5) ROTATE(30) RECT(0,0:3:3) BEG_TEXTCOMP \"A\" END_TEXTCOMP",
+        "HEIGHT(2) TRANSMATRIX(2,0,0,2,10000,0) LINE(0,0:10,10) BEG_TEXTCOMP \"A\" END_TEXTCOMP",
+        "HEIGHT(2) LINE(0,0:10,10) BEG_TEXTCOMP(HR,VT) \"A\" EOL \"BB\" END_TEXTCOMP",
+        // TRANSLATE moves the shapes after it; a TRANSMATRIX, also an empty one, replaces the
+        // transform ROTATE and TRANSLATE made until one of them comes again.
+        "ABS(5,5) TRANSLATE(10,0) RECT(0,0:1:1)",
+        "ROTATE(90) TRANSLATE(10,3) LINE(0,0:3,3) POLYGON(0,0:5,0:5,5) ELLIPSE(2,1,4,4)",
+        "TRANSLATE(10,3) TRANSMATRIX(2,0,0,2,1000,0) RECT(0,0:1:1) TRANSMATRIX() RECT(0,0:1:1)",
+        "ABS(5,5) ROTATE(30) TRANSMATRIX(2,0,0,2,0,0) RECT(0,0:1:1) \"ab\" LINE(0,0:3,3)",
     };
     for (const std::string& text : cases) {
         SCOPED_TRACE(text);
