@@ -238,6 +238,26 @@ TEST_F(TestLauncher, HandsTheCaseItsEnvironmentFolderAndInput)
     EXPECT_EQ(Printed(direct.output, "pid"), std::to_string(direct.launcher));
 }
 
+// A served case ends once its result is out, without the destructors at exit (they only free
+// what goes with the process); what it wrote through C streams is complete all the same. Run
+// by itself, the program ends as any does.
+TEST_F(TestLauncher, AServedCaseEndsWithoutDestructorsButWithItsFiles)
+{
+    const std::string file = (m_home.path() / "left-open.txt").string();
+    for (const char* mode : {"on", "off"}) {
+        SCOPED_TRACE(std::string("server ") + mode);
+        std::filesystem::remove(file);
+        const Ended ended = Launch(m_probe, "Probe.LeavesWorkForTheEnd",
+                                   With({std::string("QX_TEST_SERVER=") + mode, "QX_PROBE_FILE=" + file}))
+                                .Wait();
+        ASSERT_TRUE(WIFEXITED(ended.status) && WEXITSTATUS(ended.status) == 0) << ended.output;
+        EXPECT_NE(ended.output.find("[  PASSED  ] 1 test"), std::string::npos) << ended.output;
+        EXPECT_EQ(qx::test::ReadAll(file), "written, not closed");
+        EXPECT_EQ(ended.output.find("probe destructor ran") != std::string::npos, std::string(mode) == "off")
+            << ended.output;
+    }
+}
+
 // What a server makes before it serves is made once and inherited by each case; a wake-up
 // descriptor among it is each case's own (a case must not take another's wake-up), and the
 // loader's setting for the server alone does not reach the cases.
