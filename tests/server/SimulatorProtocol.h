@@ -1,4 +1,7 @@
 #pragma once
+#include "platform/automation/Dispatch.h"
+#include "server/connection/CActiveConnection.h"
+#include "server/connectioncontrol/CActiveConnectionControl.h"
 #include "server/controller/ProtocolSettings.h"
 
 namespace qx::test {
@@ -11,6 +14,16 @@ inline ProtocolSettings SimulatorProtocol()
     settings.eventSettleMs = 0;
     settings.openSettleMs = 0;
     return settings;
+}
+
+// The same for the connection of an automation control's object; false for any other object.
+inline bool UseSimulatorProtocol(const qx::DispatchPtr& control)
+{
+    auto* server = dynamic_cast<::CActiveConnectionControl*>(control.Get());
+    if (!server || !server->GetActiveConnection())
+        return false;
+    server->GetActiveConnection()->SetProtocolSettings(SimulatorProtocol());
+    return true;
 }
 
 }  // namespace qx::test

@@ -14,8 +14,8 @@ int main(int argc, char** argv)
     const int result = RUN_ALL_TESTS();
     if (qx::test::EndsWithoutDestructors()) {
         // A served case ends once its result and output are written: the libraries'
-        // destructors at exit (a third of a short case's CPU) would only free memory of a
-        // process that goes. The sanitizer builds, whose leak check runs at exit, serve none.
+        // destructors at exit would only free memory of a process that goes. The sanitizer
+        // builds, whose leak check runs at exit, serve no case.
         std::cout.flush();
         std::cerr.flush();
         std::fflush(nullptr);
