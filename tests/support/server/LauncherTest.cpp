@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -143,7 +144,12 @@ bool Gone(pid_t pid, std::chrono::seconds limit)
 {
     const auto until = std::chrono::steady_clock::now() + limit;
     do {
-        std::string stat = qx::test::ReadAll("/proc/" + std::to_string(pid) + "/stat");
+        std::string stat;
+        try {
+            stat = qx::test::ReadAll("/proc/" + std::to_string(pid) + "/stat");
+        } catch (const std::exception&) {
+            // The process went between the file's open and its read (ESRCH).
+        }
         // A zombie is gone as well: whoever is its parent now may never reap it.
         const std::size_t state = stat.rfind(')');
         if (stat.empty() || (state != std::string::npos && stat.compare(state, 4, ") Z ") == 0))
