@@ -1,5 +1,6 @@
 #pragma once
 #include "server/controller/PConnectionEvents.h"
+#include "server/controller/ProtocolSettings.h"
 
 #include <map>
 
@@ -77,6 +78,8 @@ public:
     // Where serial connection names lead ("COM3" -> a device path); by default the system's
     // serial ports.
     void SetSerialPorts(std::map<std::string, std::string> ports) { m_serialPorts = std::move(ports); }
+    // The protocol's settings for Ethernet links made from now on (the defaults otherwise).
+    void SetProtocolSettings(ProtocolSettings settings) { m_protocol = std::move(settings); }
 
     CPerDatabase* GetDatabase() const { return m_pDatabase.get(); }
     CSysFontPool* GetFontPool(bool force);
@@ -213,4 +216,5 @@ private:
     std::recursive_mutex m_varListMutex;
     std::string m_offlineDBPath;
     std::map<std::string, std::string> m_serialPorts;
+    ProtocolSettings m_protocol;
 };

@@ -85,12 +85,12 @@ bool CActiveConnection::ConnectEthernet(const std::string& name)
     if (!FindConnection(name, type, address, port))
         return FailConnect("no marking system \"" + name + "\" in the connection file " + m_configFile);
     const std::string where = address + ":" + std::to_string(port);
-    auto tcp = std::make_unique<CTCPIPInterface>(this, name, address, port);
+    auto tcp = std::make_unique<CTCPIPInterface>(this, name, address, port, m_protocol);
     tcp->SetKeySwitchCheck(m_bRestricted);
     m_pInterface = std::move(tcp);
     if (!m_pInterface->Open())
         return FailConnect("no controller answers on " + where);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::this_thread::sleep_for(std::chrono::milliseconds(m_protocol.openSettleMs));
     std::string reply;
     std::size_t length = 0;
     if (!m_pInterface->SendAndWait(ctrl::kGetAlivePeriod, kAnswerTimeoutMs, reply, length) || reply.empty()) {

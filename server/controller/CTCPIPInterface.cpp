@@ -85,7 +85,7 @@ bool CTCPIPInterface::Open()
         return false;
     }
     const bool eventUp = m_eventSocket.Connect(m_address, GetPort() + 1, 2000);
-    std::this_thread::sleep_for(100ms);
+    std::this_thread::sleep_for(std::chrono::milliseconds(Settings().eventSettleMs));
     m_bConnected = true;
     if (!eventUp) {
         m_eventLock.Release();

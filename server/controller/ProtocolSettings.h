@@ -29,6 +29,11 @@ struct ProtocolSettings {
     // How long a command waits for the command lock before the link counts as stuck and is
     // closed (tests shorten it; not in the profile).
     int commandLockWaitMs = 10000;
+    // The connect's pauses for the controller to settle (tests against the simulator shorten
+    // them; not in the profile): after the event link is up, before the handshake, and after
+    // the link is open, before the first command.
+    int eventSettleMs = 100;
+    int openSettleMs = 200;
 
     static ProtocolSettings FromProfile(const qx::platform::ProfileStore& profile);
 };

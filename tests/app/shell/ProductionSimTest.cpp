@@ -36,6 +36,7 @@
 #include "tests/app/shell/ShellFakes.h"
 #include "tests/ctrlsim/SimTestKit.h"
 #include "tests/support/SanitizerScale.h"
+#include "tests/server/SimulatorProtocol.h"
 #include "tests/support/ui/UiTestSupport.h"
 
 using namespace qx::test;
@@ -73,6 +74,7 @@ protected:
         auto* control = main->GetConnectionControl2();
         ASSERT_TRUE(control->IsValid());
         ASSERT_TRUE(control->SetPropertyW("ConfigFile", configFile));
+        ASSERT_TRUE(UseSimulatorProtocol(control->FetchDispatch()));
         ASSERT_TRUE(control->ConnectW("Ethernet", "Sim"));
         ASSERT_TRUE(control->IsConnectedToLaser());
         if (simAllowsStart)

@@ -5,6 +5,7 @@
 #include "core/templatetext/TemplateTextClasses.h"
 #include "server/connection/CActiveConnection.h"
 #include "tests/ctrlsim/SimTestKit.h"
+#include "tests/server/SimulatorProtocol.h"
 #include "tests/server/connection/RecordingControl.h"
 
 #include <algorithm>
@@ -35,6 +36,7 @@ protected:
                                   << ":\n";
         connection = std::make_unique<CActiveConnection>(&owner);
         connection->SetProperty("ConfigFile", configFile);
+        connection->SetProtocolSettings(SimulatorProtocol());
     }
     bool ConnectSim(const std::string& name = "Sim")
     {

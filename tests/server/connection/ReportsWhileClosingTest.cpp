@@ -1,5 +1,6 @@
 // The controller's reports reach the reader thread while another thread ends the link: what
 // a lost link takes down (the variable list) must not be in use on the reader's side.
+#include "tests/server/SimulatorProtocol.h"
 #include "tests/server/connection/ConnectionFixture.h"
 
 #include <atomic>
@@ -21,6 +22,7 @@ TEST_F(ConnectionFixture, VariableReportsWhileTheLinkEndsFindTheListOrNone)
             if (!connection) {
                 connection = std::make_unique<CActiveConnection>(&owner);
                 connection->SetProperty("ConfigFile", configFile);
+                connection->SetProtocolSettings(SimulatorProtocol());
             }
             ASSERT_TRUE(ConnectSim());
             std::atomic<bool> flooding{true};

@@ -3,6 +3,7 @@
 #include "server/controller/CTimeOutSocket.h"
 #include "server/controller/CWinSocketDevice.h"
 #include "tests/ctrlsim/SimTestKit.h"
+#include "tests/server/SimulatorProtocol.h"
 #include "tests/server/controller/RecordingConnection.h"
 
 #include <netinet/in.h>
@@ -21,7 +22,8 @@ protected:
     void Connect(const std::function<void(sim::SimSettings&)>& adjust = {})
     {
         StartSim(adjust);
-        endpoint = std::make_unique<CTCPIPInterface>(&connection, "Tester", sim->Address(), sim->Port());
+        endpoint =
+            std::make_unique<CTCPIPInterface>(&connection, "Tester", sim->Address(), sim->Port(), SimulatorProtocol());
         endpoint->SetKeySwitchCheck(false);
     }
     // Opens the link and waits until the controller knows the client and has told it its
@@ -193,7 +195,7 @@ TEST_F(CTCPIPInterfaceTest, CommandLockAndLateReplies)
 TEST_F(CTCPIPInterfaceTest, ACommandLockThatStaysTakenClosesTheLink)
 {
     StartSim();
-    ProtocolSettings settings;
+    ProtocolSettings settings = SimulatorProtocol();
     settings.commandLockWaitMs = 200;
     endpoint = std::make_unique<CTCPIPInterface>(&connection, "Tester", sim->Address(), sim->Port(), settings);
     endpoint->SetKeySwitchCheck(false);

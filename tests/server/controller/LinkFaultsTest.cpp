@@ -2,6 +2,7 @@
 // from another thread while a command waits for its reply.
 #include "server/controller/CTCPIPInterface.h"
 #include "tests/ctrlsim/SimTestKit.h"
+#include "tests/server/SimulatorProtocol.h"
 #include "tests/server/controller/RecordingConnection.h"
 #include "tests/support/SanitizerScale.h"
 
@@ -19,7 +20,8 @@ protected:
     void Open()
     {
         StartSim();
-        endpoint = std::make_unique<CTCPIPInterface>(&connection, "Tester", sim->Address(), sim->Port());
+        endpoint =
+            std::make_unique<CTCPIPInterface>(&connection, "Tester", sim->Address(), sim->Port(), SimulatorProtocol());
         endpoint->SetKeySwitchCheck(false);
         ASSERT_TRUE(endpoint->Open());
         ASSERT_TRUE(WaitForText("evt", Dir::Note, "client Tester"));

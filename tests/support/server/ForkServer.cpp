@@ -395,13 +395,20 @@ private:
     std::vector<std::string> m_startEnv;
 };
 
+bool g_served = false;
+
 }  // namespace
 
-void ServeForksWhenAsked(int& argc, char**& argv)
+bool EndsWithoutDestructors()
+{
+    return g_served && !std::getenv("QX_TEST_FULL_EXIT");
+}
+
+bool ServeForksWhenAsked(int& argc, char**& argv)
 {
     const char* listening = std::getenv(wire::kListenFd);
     if (!listening)
-        return;
+        return false;
     const int fd = std::atoi(listening);
     const std::string socketPath = std::getenv(wire::kSocketPath) ? std::getenv(wire::kSocketPath) : "";
     const char* inode = std::getenv(wire::kSocketInode);
@@ -425,6 +432,8 @@ void ServeForksWhenAsked(int& argc, char**& argv)
         _exit(0);
     auto* server = new Server(fd, socketPath, socketInode, idleSeconds, boundNow);
     server->Serve(argc, argv);
+    g_served = true;
+    return true;
 }
 
 }  // namespace qx::test

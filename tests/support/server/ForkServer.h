@@ -6,8 +6,13 @@ namespace qx::test {
 // The test programs' server mode (started by qx_testlauncher, tests/support/server/): when this
 // process was started as a fork server, it serves the launchers' requests and returns only in a
 // forked child, with the arguments, environment, working folder and standard streams of the
-// request, for main to run the cases as a fresh process would. Otherwise it returns at once.
-void ServeForksWhenAsked(int& argc, char**& argv);
+// request, for main to run the cases as a fresh process would (true). Otherwise it returns at
+// once (false).
+bool ServeForksWhenAsked(int& argc, char**& argv);
+
+// Whether this process is a served case that ends without the destructors at exit once its
+// result and output are written (TestMain.cpp): what it would free at its end need not be.
+bool EndsWithoutDestructors();
 
 // Work a server does once before it serves, for every case to inherit instead of doing it
 // again: state each case would make the same way before it changes anything (the offscreen

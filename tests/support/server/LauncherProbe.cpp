@@ -3,8 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
-#include <cstdint>
 #include <csignal>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -63,6 +64,20 @@ TEST(Probe, Passes)
             return m;
         }() << std::dec
               << std::endl;
+}
+
+// Work left for the process's end: a file written through a C stream and not closed, and a
+// static object's destructor.
+struct Farewell {
+    ~Farewell() { std::fputs("probe destructor ran\n", stdout); }
+};
+
+TEST(Probe, LeavesWorkForTheEnd)
+{
+    static Farewell farewell;
+    FILE* file = std::fopen(std::getenv("QX_PROBE_FILE"), "w");
+    ASSERT_NE(file, nullptr);
+    std::fputs("written, not closed", file);
 }
 
 TEST(Probe, Fails)

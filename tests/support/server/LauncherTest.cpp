@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -143,7 +144,12 @@ bool Gone(pid_t pid, std::chrono::seconds limit)
 {
     const auto until = std::chrono::steady_clock::now() + limit;
     do {
-        std::string stat = qx::test::ReadAll("/proc/" + std::to_string(pid) + "/stat");
+        std::string stat;
+        try {
+            stat = qx::test::ReadAll("/proc/" + std::to_string(pid) + "/stat");
+        } catch (const std::exception&) {
+            // The process went between the file's open and its read (ESRCH).
+        }
         // A zombie is gone as well: whoever is its parent now may never reap it.
         const std::size_t state = stat.rfind(')');
         if (stat.empty() || (state != std::string::npos && stat.compare(state, 4, ") Z ") == 0))
@@ -236,6 +242,26 @@ TEST_F(TestLauncher, HandsTheCaseItsEnvironmentFolderAndInput)
     // Turned off, the launcher becomes the program.
     const Ended direct = Launch(m_probe, "Probe.Passes", With({"QX_TEST_SERVER=off"})).Wait();
     EXPECT_EQ(Printed(direct.output, "pid"), std::to_string(direct.launcher));
+}
+
+// A served case ends once its result is out, without the destructors at exit (they only free
+// what goes with the process); what it wrote through C streams is complete all the same. Run
+// by itself, the program ends as any does.
+TEST_F(TestLauncher, AServedCaseEndsWithoutDestructorsButWithItsFiles)
+{
+    const std::string file = (m_home.path() / "left-open.txt").string();
+    for (const char* mode : {"on", "off"}) {
+        SCOPED_TRACE(std::string("server ") + mode);
+        std::filesystem::remove(file);
+        const Ended ended = Launch(m_probe, "Probe.LeavesWorkForTheEnd",
+                                   With({std::string("QX_TEST_SERVER=") + mode, "QX_PROBE_FILE=" + file}))
+                                .Wait();
+        ASSERT_TRUE(WIFEXITED(ended.status) && WEXITSTATUS(ended.status) == 0) << ended.output;
+        EXPECT_NE(ended.output.find("[  PASSED  ] 1 test"), std::string::npos) << ended.output;
+        EXPECT_EQ(qx::test::ReadAll(file), "written, not closed");
+        EXPECT_EQ(ended.output.find("probe destructor ran") != std::string::npos, std::string(mode) == "off")
+            << ended.output;
+    }
 }
 
 // What a server makes before it serves is made once and inherited by each case; a wake-up

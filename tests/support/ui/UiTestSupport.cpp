@@ -56,7 +56,10 @@ public:
     void TearDown() override
     {
         qx::ui::ModalHost::EndScript();
-        m_pApp.reset();
+        if (EndsWithoutDestructors())
+            m_pApp.release();
+        else
+            m_pApp.reset();
     }
 
 private:

@@ -16,6 +16,7 @@
 #include "uikit/MessageBoxes.h"
 #include "uikit/ModalHost.h"
 #include "server/lasercontrol/CActiveLaserControl.h"
+#include "tests/server/SimulatorProtocol.h"
 #include "tests/support/ui/UiTestSupport.h"
 
 namespace qx::test {
@@ -244,6 +245,7 @@ void FilePanelTest::ConnectRight()
     const std::string file = dir.file("Connections.txt");
     std::ofstream(file) << "1\nSim:Ethernet:" << sim->Address() << ":" << sim->Port() << ":\n";
     ASSERT_TRUE(connection2.SetPropertyW("ConfigFile", file));
+    ASSERT_TRUE(UseSimulatorProtocol(connection2.FetchDispatch()));
     ASSERT_TRUE(connection2.ConnectW("Ethernet", "Sim"));
     panel->SetLocalDatabase(false, &laserLocal);
     panel->SetMarkingSystem("Sim");

@@ -25,6 +25,7 @@
 #include "server/variablecontrol/CActiveVariableControl.h"
 #include "server/zentrivo/CZentrivoApp.h"
 #include "server/zentrivo/ZentrivoModule.h"
+#include "tests/server/SimulatorProtocol.h"
 #include "tests/support/TestFonts.h"
 
 namespace qx::test {
@@ -396,6 +397,7 @@ void ClientFixture::OpenOnline()
     ASSERT_TRUE(connection.CallBool(IActiveConnectionControl::SetPropertyW,
                                     {std::u16string(u"ConfigFile"), Variant::Ref(&path)}));
     std::u16string name = u"Sim";
+    ASSERT_TRUE(UseSimulatorProtocol(connection.GetDispatch()));
     ASSERT_TRUE(connection.CallBool(IActiveConnectionControl::ConnectW, {std::u16string(u"Ethernet"), Variant::Ref(&name)}));
     DispatchDriver control("Zentrivo.ActiveDatabaseControl.1");
     ASSERT_TRUE(control.CallBool(IActiveDatabaseControl::SetConnection, {Variant(connection.GetDispatch())}));
