@@ -395,14 +395,7 @@ private:
     std::vector<std::string> m_startEnv;
 };
 
-bool g_served = false;
-
 }  // namespace
-
-bool EndsWithoutDestructors()
-{
-    return g_served && !std::getenv("QX_TEST_FULL_EXIT");
-}
 
 bool ServeForksWhenAsked(int& argc, char**& argv)
 {
@@ -432,7 +425,7 @@ bool ServeForksWhenAsked(int& argc, char**& argv)
         _exit(0);
     auto* server = new Server(fd, socketPath, socketInode, idleSeconds, boundNow);
     server->Serve(argc, argv);
-    g_served = true;
+    MarkServedCase();
     return true;
 }
 

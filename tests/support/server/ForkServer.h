@@ -12,7 +12,11 @@ bool ServeForksWhenAsked(int& argc, char**& argv);
 
 // Whether this process is a served case that ends without the destructors at exit once its
 // result and output are written (TestMain.cpp): what it would free at its end need not be.
+// (ServedCase.cpp: programs that link the window tests' support without this main, the
+// benchmarks, are never served.)
 bool EndsWithoutDestructors();
+// Called in a case the server forked.
+void MarkServedCase();
 
 // Work a server does once before it serves, for every case to inherit instead of doing it
 // again: state each case would make the same way before it changes anything (the offscreen
