@@ -68,7 +68,6 @@ void COrderReal::DeletePreparedLists()
     }
     m_pPathList.reset();
     m_pPathItems.reset();
-    m_pTakenBuild.reset();
 }
 
 void COrderReal::DropParameterSets()

@@ -17,7 +17,6 @@
 
 class COrder;
 class CTemplate;
-struct TemplateBuild;
 class PDrawingPath;
 class PDynamic;
 class PPath;
@@ -209,9 +208,6 @@ protected:
     // The copies of items and fill parameters the records below borrow; goes after them.
     std::unique_ptr<PPath::Copies> m_pPathItems;
     std::unique_ptr<qx::OwnedList<PPath>> m_pPathList;
-    // Of a build taken whole: the items, fills and laser parameters the lists above
-    // refer to (its own lists moved into those); goes after them.
-    std::unique_ptr<TemplateBuild> m_pTakenBuild;
     CParameterSet* m_pParameterSet = nullptr;  // the database's, or m_pCombinedSet
     std::int32_t m_iY = 0;
     std::int32_t m_iX = 0;

@@ -208,11 +208,8 @@ void COrderReal::Update(CSubject* subject)
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
     }
-    // The order's own build of its template reporting, or another job's build of it when
-    // this order holds a build it took: the text and what it uses are unchanged, and
-    // preparing again would drop the values its fields were given since.
-    const auto* tpl = dynamic_cast<const CTemplate*>(subject);
-    if (kind == kPendingTemplate && (m_bBuildingTemplate || (m_pTakenBuild && tpl && tpl->IsReportingBuild()))) {
+    if (m_bBuildingTemplate && kind == kPendingTemplate) {
+        // The order's own build of its template reporting.
         if (lock)
             lock->Unlock();
         return;
@@ -316,23 +313,15 @@ int COrderReal::AssignLocked(bool force, bool keepValues, int buildMode, bool re
         SetCellMap(use->CopyComponentMap());
         ReapplyMarkableCells();
         DeletePreparedLists();
+        m_pPathItems = std::make_unique<PPath::Copies>();
+        m_pPathList = use->ClonePaths(*m_pPathItems);
         m_iTemplateAngle = use->GetTemplateParamExtra1();
         m_iConveyorOff = use->GetTemplateParamExtra2();
-        // A plain build is taken as it is: a copy of a large one cost as much as the build,
-        // and the template held both.
-        if ((m_pTakenBuild = use->TakeBuild())) {
-            m_pPathList = std::move(m_pTakenBuild->paths);
-            m_pDrawingPathList = std::move(m_pTakenBuild->drawingPaths);
-            m_pDynamicList = std::move(m_pTakenBuild->dynamics);
-        } else {
-            m_pPathItems = std::make_unique<PPath::Copies>();
-            m_pPathList = use->ClonePaths(*m_pPathItems);
-            if (m_pPathList && !m_pPathList->empty()) {
-                m_pDrawingPathList = use->CloneDrawingPaths();
-                m_pDynamicList = use->CloneDynamics();
-                use->RelinkDrawingPaths(m_pPathList.get(), m_pDrawingPathList.get());
-                use->RelinkDynamics(m_pPathList.get(), m_pDynamicList.get(), m_pDrawingPathList.get());
-            }
+        if (m_pPathList && !m_pPathList->empty()) {
+            m_pDrawingPathList = use->CloneDrawingPaths();
+            m_pDynamicList = use->CloneDynamics();
+            use->RelinkDrawingPaths(m_pPathList.get(), m_pDrawingPathList.get());
+            use->RelinkDynamics(m_pPathList.get(), m_pDynamicList.get(), m_pDrawingPathList.get());
         }
         if (saved && m_pDynamicList)
             RestoreFields(*m_pDynamicList, *saved);

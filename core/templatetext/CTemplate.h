@@ -15,22 +15,6 @@
 class CParameterSet;
 class PDC;
 
-// What a build made, owned by whoever took it: fields, drawing paths and records
-// linked among each other as the build left them, with the items, fill parameters
-// and laser parameters they refer to. Freed in the order their links need.
-struct TemplateBuild {
-    TemplateBuild() = default;
-    TemplateBuild(const TemplateBuild&) = delete;
-    TemplateBuild& operator=(const TemplateBuild&) = delete;
-    ~TemplateBuild();
-    std::unique_ptr<qx::OwnedList<PDynamic>> dynamics;
-    std::unique_ptr<qx::OwnedList<PDrawingPath>> drawingPaths;
-    std::unique_ptr<qx::OwnedList<PPath>> paths;
-    std::unique_ptr<qx::OwnedList<PPolygroup>> items;
-    std::unique_ptr<qx::OwnedList<CDrawOptions>> fills;
-    std::unique_ptr<qx::OwnedList<PParameter>> laserParameters;
-};
-
 // A marking template: its template text and what the text was built into (path
 // records with their items, drawing paths, dynamic fields, laser parameters and
 // fill records, owned here until Release) plus its extent, measured here or come
@@ -40,7 +24,7 @@ struct TemplateBuild {
 // Builds nest: every Build counts, and the products go only when Release has
 // been called as often. Copies for orders (ClonePaths, CloneDynamics,
 // CloneDrawingPaths, relinked with RelinkDynamics and RelinkDrawingPaths)
-// belong to their taker, as does a plain build handed over whole (TakeBuild).
+// belong to their taker.
 class CTemplate : public PObserver, public CSubject, public qx::IEntryNeeds {
 public:
     static constexpr const char* kClassName = "CTemplate";
@@ -156,17 +140,6 @@ public:
     // there is nothing to copy.
     std::unique_ptr<qx::ComponentMap> CopyComponentMap(const qx::ComponentMap* map = nullptr) const;
 
-    // --- a build handed over ------------------------------------------------------------------
-    // Hands a plain build's products (IsPlainBuild) to the caller instead of a copy of them
-    // (a job taking the build it asked for): besides what it takes they refer only to the
-    // database's fonts and logos, which the template keeps watching, so that a change of
-    // one still reaches the taker through it. The template is left unbuilt, its extent kept,
-    // as after Release: whoever needs a build again builds it. Null for any other build
-    // (a code laid out for one parameter set, a font from a pool that purges it), which
-    // stays, and while the observers hear of the build just made (another job of the
-    // template copies it; the one that asked for it takes it).
-    std::unique_ptr<TemplateBuild> TakeBuild();
-
     // --- settings and results -----------------------------------------------------------
     // The parameter set the reader and the measuring devices get; not owned.
     void SetOwnerObject(const CParameterSet* set) { m_pOwnerObject = set; }
@@ -187,8 +160,6 @@ public:
     // parameter set and the reader's flags) and every font found in the database (none
     // taken from a font pool). A job may then take it as its own build.
     bool IsPlainBuild() const { return m_bBuilt != 0 && m_pPathList && m_bPlainBuild != 0; }
-    // While the observers hear of a build just made (no change of the text or of what it uses).
-    bool IsReportingBuild() const { return m_bReportingBuild != 0; }
     bool IsExtentValid() const { return m_bExtentValid != 0; }
     // 0.0001 mm.
     void GetExtent(std::int32_t& xMin, std::int32_t& yMin, std::int32_t& xMax, std::int32_t& yMax) const;
@@ -258,7 +229,6 @@ private:
     std::uint8_t m_bEditLock = 0;
     std::uint8_t m_bPlainBuild = 0;
     std::uint8_t m_bExtentOfBuild = 0;  // the extent was measured on the build held now
-    std::uint8_t m_bReportingBuild = 0;  // observers hear of a build just made
     std::unique_ptr<qx::ComponentMap> m_pComponentMap;
     int m_iBuildCount = 0;
     std::unique_ptr<CParseContext> m_pContext;

@@ -63,11 +63,7 @@ bool CTemplate::Assign(CParseContext& context, bool force, std::uint8_t readerFl
         return true;
     RefreshDrawingPaths();
     m_bBuilt = 1;
-    // Another job of this template hearing of the build copies it: the build is the one
-    // who asked for it to take.
-    m_bReportingBuild = 1;
     Notify();
-    m_bReportingBuild = 0;
     return true;
 }
 

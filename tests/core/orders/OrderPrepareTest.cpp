@@ -7,7 +7,6 @@
 #include "core/persist/CSysMessage.h"
 #include "core/persist/Database.h"
 
-#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <chrono>
@@ -297,47 +296,6 @@ TEST_F(OrderPrepareTest, PromptResultsAreCopiesThatOutliveTheOrder)
 }
 
 }  // namespace
-
-// A plain build goes to the job that asked for it (the template builds again for the next
-// one, and the jobs that took theirs do not prepare again); any other is copied and stays
-// with the template. Either way every job draws the
-// same, and the template still hears of the fonts its text uses.
-TEST_F(OrderPrepareTest, AJobTakesAPlainBuildAndCopiesAnyOther)
-{
-    const struct {
-        const char* text;
-        bool plain;
-    } rows[] = {
-        {"Prompt(4,\"ab\",\"p\") LINE(0,0:1,0) \"AB\"", true},
-        {"LINE(0,0:1,0) FONT(\"STAND-1L\",1) \"AB\"", false},  // a system font
-    };
-    const CSubject* font = dynamic_cast<const CSubject*>(db.GetEntry("Font", "STAND-1L"));
-    ASSERT_NE(font, nullptr);
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.text);
-        CTemplate* t = AddTemplate("T", row.text);
-        COrder* first = AddOrder("A", "T");
-        COrder* second = AddOrder("B", "T");
-        ASSERT_EQ(first->Assign(false, false, 0, true), 1) << Attribute(*first, "LastError");
-        EXPECT_EQ(t->IsBuilt(), !row.plain);
-        const std::vector<PPath*> kept = Records(*first);
-        ASSERT_EQ(second->Assign(false, false, 0, true), 1) << Attribute(*second, "LastError");
-        EXPECT_EQ(t->IsBuilt(), !row.plain);
-        // The second job's build of the template is no change of it: the first job keeps
-        // its records and the values its fields were given.
-        EXPECT_EQ(Records(*first), kept);
-        const auto observers = font->GetObservers();
-        EXPECT_NE(std::find(observers.begin(), observers.end(), t), observers.end());
-        CCallLogDC a, b;
-        ASSERT_TRUE(first->Draw(&a));
-        ASSERT_TRUE(second->Draw(&b));
-        EXPECT_FALSE(a.CallsNamed("LineTo").empty());
-        EXPECT_EQ(a.Lines(), b.Lines());
-        ASSERT_FALSE(Records(*first).empty());
-        ASSERT_EQ(Records(*first).size(), Records(*second).size());
-        EXPECT_NE(Records(*first)[0], Records(*second)[0]) << "each job has records of its own";
-    }
-}
 
 // An entry a prepared job watches is replaced under its name (a font, template, set or
 // configuration sent again): the job is prepared anew with the new entry before the old

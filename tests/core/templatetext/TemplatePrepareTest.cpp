@@ -118,44 +118,6 @@ TEST(TemplatePrepare, ABuildIsPlainWithoutCodesAndFontsFromOutside)
     }
 }
 
-// A plain build is handed over whole: the template is left unbuilt with its extent and
-// still watching its font; any other build stays where it is.
-TEST(TemplatePrepare, TakeBuildHandsOverOnlyAPlainBuild)
-{
-    CPerDatabase db;
-    CCFont* font = qx::test::AddTickFont(db);
-    ASSERT_NE(font, nullptr);
-    const struct {
-        const char* text;
-        bool plain;
-    } rows[] = {
-        {"Prompt(3,\"ABC\") LINE(0,0:1,0)", true},
-        {"FONT(\"Elsewhere\") \"AB\"", false},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.text);
-        CTemplate t(&db, row.text, static_cast<int>(std::string(row.text).size()));
-        t.PrepareStore();
-        const std::vector<std::int32_t> extent = ExtentVector(t);
-        const std::size_t records = t.GetPathList() ? t.GetPathList()->size() : 0;
-        const std::unique_ptr<TemplateBuild> taken = t.TakeBuild();
-        EXPECT_EQ(taken != nullptr, row.plain);
-        EXPECT_EQ(t.IsBuilt(), !row.plain);
-        EXPECT_EQ(ExtentVector(t), extent);
-        if (!row.plain)
-            continue;
-        ASSERT_NE(taken->paths, nullptr);
-        EXPECT_EQ(taken->paths->size(), records);
-        EXPECT_EQ(t.GetPathList(), nullptr);
-        EXPECT_EQ(t.GetBuildCount(), 0);
-        EXPECT_TRUE(Watches(*font, t));
-        // Built again on demand, as after a release.
-        ASSERT_TRUE(t.Build());
-        ASSERT_NE(t.GetPathList(), nullptr);
-        EXPECT_EQ(t.GetPathList()->size(), records);
-    }
-}
-
 TEST(TemplatePrepare, ClearPreparedKeepExtentLetsOnlyTheBuildGo)
 {
     CPerDatabase db;

@@ -186,9 +186,9 @@ TEST_F(DatabaseEntriesTest, AWatchingJobTakesTheControllersMeasureWhenItIsPlain)
     StartBound();
     const struct {
         const char* text;
-        int builds;  // of the new entry: none when the job took the measure's, else the job's own
+        int builds;  // of the new entry: the measure's taken by the job, or the job's own
     } rows[] = {
-        {"Prompt(4,\"new!\")", 0},
+        {"Prompt(4,\"new!\")", 2},
         {"FONT(\"Elsewhere\") \"new!\"", 1},  // a font from outside the database
     };
     for (const auto& row : rows) {
