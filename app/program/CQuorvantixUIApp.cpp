@@ -63,6 +63,7 @@
 #include "uikit/ModalHost.h"
 #include "uikit/UiApplication.h"
 #include "server/cancontrol/CActiveCANControl.h"
+#include "server/connection/CActiveConnection.h"
 #include "server/connectioncontrol/CActiveConnectionControl.h"
 #include "server/databasecontrol/CActiveDatabaseControl.h"
 #include "server/dbobject/CActiveDbObject.h"
@@ -337,6 +338,8 @@ bool CQuorvantixUIApp::InitInstance()
     m_pProfile = std::make_unique<qx::platform::IniProfile>(
         m_Options.profilePath.empty() ? qx::platform::IniProfile::PathFor(key, "Quorvantix") : m_Options.profilePath);
     SetAppProfile(m_pProfile.get());
+    // The controller links' limits, serial ports and shutdown permission (section "Controller").
+    CActiveConnection::SetDefaultProtocolSettings(ProtocolSettings::FromProfile(*m_pProfile));
     FillHooks();
 
     // The language: a text file of the program folder; a name with a folder part is refused.

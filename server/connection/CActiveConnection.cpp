@@ -14,14 +14,35 @@
 
 #include <algorithm>
 #include <charconv>
+#include <mutex>
 
 using namespace qx::connection;
 
 
+namespace {
+
+std::mutex g_defaultProtocolMutex;
+ProtocolSettings g_defaultProtocol;
+
+}  // namespace
+
+void CActiveConnection::SetDefaultProtocolSettings(ProtocolSettings settings)
+{
+    const std::lock_guard lock(g_defaultProtocolMutex);
+    g_defaultProtocol = std::move(settings);
+}
+
+ProtocolSettings CActiveConnection::DefaultProtocolSettings()
+{
+    const std::lock_guard lock(g_defaultProtocolMutex);
+    return g_defaultProtocol;
+}
+
 CActiveConnection::CActiveConnection(PConnectionOwner* owner)
     : m_pOwner(owner),
       m_pKeepAlive(std::make_unique<KeepAliveParams>()),
-      m_pDatabase(std::make_unique<CPerDatabase>())
+      m_pDatabase(std::make_unique<CPerDatabase>()),
+      m_protocol(DefaultProtocolSettings())
 {
     m_pDatabase->ClearChanged();
 }

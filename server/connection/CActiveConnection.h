@@ -78,8 +78,14 @@ public:
     // Where serial connection names lead ("COM3" -> a device path); by default the system's
     // serial ports.
     void SetSerialPorts(std::map<std::string, std::string> ports) { m_serialPorts = std::move(ports); }
-    // The protocol's settings for Ethernet links made from now on (the defaults otherwise).
+    // The protocol's settings for links made from now on: at first those the program gave for
+    // every connection (SetDefaultProtocolSettings).
     void SetProtocolSettings(ProtocolSettings settings) { m_protocol = std::move(settings); }
+    const ProtocolSettings& GetProtocolSettings() const { return m_protocol; }
+    // What every connection made from now on starts with: the program's profile (section
+    // "Controller"), read at its start; the built-in values until then.
+    static void SetDefaultProtocolSettings(ProtocolSettings settings);
+    static ProtocolSettings DefaultProtocolSettings();
 
     CPerDatabase* GetDatabase() const { return m_pDatabase.get(); }
     CSysFontPool* GetFontPool(bool force);

@@ -281,7 +281,7 @@ bool CActiveConnection::Connect(const std::string& type, const std::string& name
 
 bool CActiveConnection::ConnectSerial(const std::string& name)
 {
-    auto serial = std::make_unique<CSerialInterface>(this, name, m_serialPorts);
+    auto serial = std::make_unique<CSerialInterface>(this, name, m_serialPorts, m_protocol);
     serial->SetKeySwitchCheck(m_bRestricted);
     serial->Open();  // a controller that is slow to answer is still taken
     return ConnectEndpoint(std::move(serial), name, "COM");

@@ -23,6 +23,7 @@
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/persist/CDBFile.h"
 #include "core/persist/CPerDatabase.h"
+#include "server/connection/CActiveConnection.h"
 #include "server/connection/DefaultDatabase.h"
 #include "platform/instance/InstanceRegistry.h"
 #include "platform/net/CBlockedSocket.h"
@@ -199,6 +200,22 @@ TEST(Program, SwitchesFromTheProfile)
         EXPECT_EQ(CQuorvantixUIApp::IsAutosaveEnabled(), c.autosave) << c.profile;
         app.ExitInstance();
     }
+}
+
+// The profile's "Controller" section reaches every controller link the program makes: its
+// frame limit, its shutdown permission and the serial ports it names.
+TEST(Program, ControllerLinksTakeTheProfilesSettings)
+{
+    ProgramWorld world;
+    world.WriteProfile("[Controller]\nMaxFrameKiB=64\nAllowShutdown=1\nSerialPorts=Link=/dev/ttyACM0\n");
+    CQuorvantixUIApp app(world.Options());
+    ASSERT_TRUE(app.InitInstance());
+    const ProtocolSettings made = CActiveConnection(nullptr).GetProtocolSettings();
+    app.ExitInstance();
+    CActiveConnection::SetDefaultProtocolSettings({});
+    EXPECT_EQ(made.maxFrame, std::size_t{64} << 10);
+    EXPECT_TRUE(made.allowShutdown);
+    EXPECT_EQ(made.serialPorts, (SerialPortMap{{"Link", "/dev/ttyACM0"}}));
 }
 
 TEST(Program, ExitWithNothingMade)

@@ -201,6 +201,29 @@ TEST_F(ConnectionFixture, PropertiesAndCommandsWhileConnected)
 namespace qx::test {
 namespace {
 
+// The serial ports a profile names reach the serial link: a connection takes them with the
+// protocol's settings, the defaults the program sets for every connection made after.
+TEST_F(ConnectionFixture, SerialPortsComeWithTheProtocolSettings)
+{
+    Start([](sim::SimSettings& s) { s.serial = true; });
+    ASSERT_FALSE(sim->SerialPath().empty());
+    ProtocolSettings settings = SimulatorProtocol();
+    settings.serialPorts = {{"COM1", sim->SerialPath()}};
+    const ProtocolSettings before = CActiveConnection::DefaultProtocolSettings();
+    CActiveConnection::SetDefaultProtocolSettings(settings);
+    auto made = std::make_unique<CActiveConnection>(&owner);
+    CActiveConnection::SetDefaultProtocolSettings(before);
+    made->SetProperty("ConfigFile", configFile);
+    EXPECT_EQ(made->GetProtocolSettings().serialPorts, settings.serialPorts);
+    connection.reset();
+    connection = std::move(made);
+    // A short table in two bulk blocks: the whole one takes hundreds of blocks on the line.
+    sim->Script("GetMorphMatrix:", {std::string(5000, '\x01'), false, false, false, true});
+    bool filling = false, matrix = false;
+    EXPECT_TRUE(connection->Connect("COM", "COM1", filling, matrix)) << "COM1 as the settings name it";
+    EXPECT_TRUE(connection->IsConnected());
+}
+
 TEST_F(ConnectionFixture, SerialConnectNeedsNoAliveNorInit)
 {
     Start([](sim::SimSettings& s) { s.serial = true; });
