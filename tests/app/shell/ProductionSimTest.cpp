@@ -21,6 +21,7 @@
 #include "controls/markview/CMarkViewWidget.h"
 #include "core/model/MessageCatalogue.h"
 #include "core/orders/OrderClasses.h"
+#include "core/persist/CPerDatabase.h"
 #include "core/persist/TextHelpers.h"
 #include "core/templatetext/TemplateTextClasses.h"
 #include "uikit/MessageBoxes.h"
