@@ -422,6 +422,19 @@ bool CGraphComponentParser::ReadOptionalNumber(float& value)
     return false;
 }
 
+bool CGraphComponentParser::ReadOptionalCentre(float& x, float& y)
+{
+    const ReadPosition before = Here();
+    float ox = 0.0f, oy = 0.0f;
+    if (ReadComma() && ReadNumber(ox) && ReadComma() && ReadNumber(oy)) {
+        x = ox;
+        y = oy;
+        return true;
+    }
+    GoTo(before);
+    return false;
+}
+
 int CGraphComponentParser::ReadYesNo()
 {
     SkipBlanks();

@@ -203,6 +203,8 @@ private:
     int ReadPoints(std::vector<std::pair<float, float>>& points);
     void ReadLayerNumber();
     bool ReadOptionalNumber(float& value);
+    // ", x, y" after an ARC's or ELLIPSE's radii: true with the centre; else nothing is read.
+    bool ReadOptionalCentre(float& x, float& y);
     // YES/NO -> 1/0; -1 when neither follows.
     int ReadYesNo();
 

@@ -41,6 +41,15 @@ std::vector<qx::diagram::IntPoint> ToUnits(const std::vector<std::pair<float, fl
     return out;
 }
 
+// An ellipse's box of radii rx, ry about (cx, cy), in millimetres, corners in the component's order.
+void SetEllipseBox(CGraphEllipseComponent& ellipse, float cx, float cy, float rx, float ry)
+{
+    ellipse.SetPoints({{Units(static_cast<double>(cx) - rx), Units(static_cast<double>(cy) - ry)},
+                       {Units(static_cast<double>(cx) - rx), Units(static_cast<double>(cy) + ry)},
+                       {Units(static_cast<double>(cx) + rx), Units(static_cast<double>(cy) + ry)},
+                       {Units(static_cast<double>(cx) + rx), Units(static_cast<double>(cy) - ry)}});
+}
+
 }  // namespace
 
 // Shared opening of the shape handlers: the reader reads the statement; the
@@ -194,15 +203,7 @@ void CGraphComponentParser::ParseArc()
             const int word = ReadWord({"ARC_CLOSE", "ARC_MID_CLOSE", "ARC_OPEN"});
             if (word >= 0)
                 kind = 3 - word;
-            const ReadPosition beforeCentre = Here();
-            float ox = 0.0f, oy = 0.0f;
-            if (ReadComma() && ReadNumber(ox) && ReadComma() && ReadNumber(oy)) {
-                cx = ox;
-                cy = oy;
-                centred = true;
-            } else {
-                GoTo(beforeCentre);
-            }
+            centred = ReadOptionalCentre(cx, cy);
         }
     }
     // The reader maps a centre given as it is (the position does not move it); without one
@@ -212,10 +213,7 @@ void CGraphComponentParser::ParseArc()
     else
         ApplyPlacement(*ellipse, FreeLinePlacement(nullptr));
     ellipse->SetName(name);
-    ellipse->SetPoints({{Units(static_cast<double>(cx) - rx), Units(static_cast<double>(cy) - ry)},
-                        {Units(static_cast<double>(cx) - rx), Units(static_cast<double>(cy) + ry)},
-                        {Units(static_cast<double>(cx) + rx), Units(static_cast<double>(cy) + ry)},
-                        {Units(static_cast<double>(cx) + rx), Units(static_cast<double>(cy) - ry)}});
+    SetEllipseBox(*ellipse, cx, cy, rx, ry);
     ellipse->SetArc(static_cast<int>(std::trunc(a1)), static_cast<int>(std::trunc(a2)), kind);
     FinishWithFill(std::move(ellipse), qx::editor::ComponentKindId::Ellipse, true, true);
     GoTo(end);
@@ -229,17 +227,8 @@ void CGraphComponentParser::ParseEllipse()
     PrepareComponent(*ellipse);
     float rx = 0.0f, ry = 0.0f, cx = 0.0f, cy = 0.0f;
     bool centred = false;
-    if (ReadParenthesis(0) && ReadNumber(rx) && ReadComma() && ReadNumber(ry)) {
-        const ReadPosition beforeCentre = Here();
-        float ox = 0.0f, oy = 0.0f;
-        if (ReadComma() && ReadNumber(ox) && ReadComma() && ReadNumber(oy)) {
-            cx = ox;
-            cy = oy;
-            centred = true;
-        } else {
-            GoTo(beforeCentre);
-        }
-    }
+    if (ReadParenthesis(0) && ReadNumber(rx) && ReadComma() && ReadNumber(ry))
+        centred = ReadOptionalCentre(cx, cy);
     if (centred) {
         // The reader makes its transform again from the position, rotation and scale: a
         // TRANSMATRIX in force no longer reaches this ellipse nor what follows.
@@ -248,10 +237,7 @@ void CGraphComponentParser::ParseEllipse()
     } else {
         ApplyPlacement(*ellipse, FreeLinePlacement(nullptr));
     }
-    ellipse->SetPoints({{Units(static_cast<double>(cx) - rx), Units(static_cast<double>(cy) - ry)},
-                        {Units(static_cast<double>(cx) - rx), Units(static_cast<double>(cy) + ry)},
-                        {Units(static_cast<double>(cx) + rx), Units(static_cast<double>(cy) + ry)},
-                        {Units(static_cast<double>(cx) + rx), Units(static_cast<double>(cy) - ry)}});
+    SetEllipseBox(*ellipse, cx, cy, rx, ry);
     ellipse->SetArc(0, 360, 0);
     FinishWithFill(std::move(ellipse), qx::editor::ComponentKindId::Ellipse, false, true);
     GoTo(end);
