@@ -13,6 +13,7 @@
 
 #include "uikit/ModalHost.h"
 #include "uikit/QtText.h"
+#include "uikit/WaitCursor.h"
 
 namespace qx::ui {
 
@@ -220,7 +221,10 @@ int FileChooser::DoModal()
     Setup(dialog);
     m_pDialog = &dialog;
     OnInitDone(dialog);
-    const int result = dialog.exec();
+    const int result = [&dialog] {
+        UserQuestion question;
+        return dialog.exec();
+    }();
     m_pDialog = nullptr;
     if (result != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return 2;

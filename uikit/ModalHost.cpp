@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "core/persist/MessageSink.h"
+#include "uikit/WaitCursor.h"
 
 namespace qx::ui {
 namespace {
@@ -225,8 +226,10 @@ int ModalHost::RunDialog(QDialog& dialog, const ModalRequest& request,
 {
     if (int answer = 0; AnswerUnattended(request, &answer))
         return answer;  // never shown
-    if (!IsScripted())
+    if (!IsScripted()) {
+        UserQuestion question;
         return dialog.exec();
+    }
     ModalAnswer answer;
     if (!TakeAnswer(request, &answer))
         return 2;  // Cancel, the dialog never shown
@@ -239,6 +242,7 @@ int ModalHost::RunScriptedDialog(QDialog& dialog, const ModalRequest& request, M
     // Its entry, logged when the answer was taken, is the last one now; nested modals of
     // OnInitDialog come after it.
     const std::size_t entry = State().log.empty() ? 0 : State().log.size() - 1;
+    UserQuestion question;
     dialog.setResult(0);
     dialog.show();
     QApplication::processEvents();

@@ -202,6 +202,32 @@ void LongWork::Paint(std::size_t done, std::size_t total)
     work.window->repaint();
 }
 
+UserQuestion::UserQuestion()
+{
+    if (!OnMainThread())
+        return;
+    State& work = Work();
+    if (work.window && work.window->isVisible()) {
+        work.window->hide();
+        m_bWindowHidden = true;
+    }
+    if (QGuiApplication::overrideCursor()) {
+        QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
+        m_bCursorSet = true;
+    }
+}
+
+UserQuestion::~UserQuestion()
+{
+    if (m_bCursorSet)
+        QGuiApplication::restoreOverrideCursor();
+    State& work = Work();
+    if (m_bWindowHidden && work.window) {
+        Centre(*work.window);
+        work.window->show();
+    }
+}
+
 bool LongWork::Busy() { return Work().depth > 0; }
 
 void LongWork::RequestStop() noexcept { g_stop.store(true, std::memory_order_relaxed); }

@@ -53,4 +53,19 @@ private:
     bool m_bActive = false;
 };
 
+// A question put to the user while long work or a wait cursor stands (a modal dialog or
+// message box): the progress window and the wait cursor step aside until it is answered,
+// so that the user is not told to wait for what waits on the user.
+class UserQuestion {
+public:
+    UserQuestion();
+    ~UserQuestion();
+    UserQuestion(const UserQuestion&) = delete;
+    UserQuestion& operator=(const UserQuestion&) = delete;
+
+private:
+    bool m_bWindowHidden = false;
+    bool m_bCursorSet = false;
+};
+
 }  // namespace qx::ui

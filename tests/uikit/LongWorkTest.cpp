@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCursor>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QProgressDialog>
@@ -12,6 +14,7 @@
 #include <optional>
 #include <thread>
 
+#include "uikit/ModalHost.h"
 #include "uikit/WaitCursor.h"
 #include "tests/support/ui/UiTestSupport.h"
 
@@ -104,4 +107,28 @@ TEST(LongWork, TheProgressWindowShowsCentredOverTheWindowTheUserWorksIn)
         }
         qx::test::ProcessEvents();
     }
+}
+
+// A question put in the middle of long work (a name asked, a replace confirmed): while it
+// waits for the user, neither the progress window nor the wait cursor stands over it; both
+// come back once it is answered.
+TEST(LongWork, AQuestionToTheUserSetsTheProgressAndTheWaitCursorAside)
+{
+    LongWork work("Schriftart wird importiert ...", LongWork::kAtOnce);
+    ASSERT_NE(ProgressWindow(), nullptr);
+    bool progressWhileAsked = true;
+    Qt::CursorShape cursorWhileAsked = Qt::WaitCursor;
+    qx::ui::ModalHost::Expect(qx::ui::ModalAnswer{1, {}, [&](QWidget&) {
+        progressWhileAsked = ProgressWindow() != nullptr;
+        const QCursor* cursor = QGuiApplication::overrideCursor();
+        cursorWhileAsked = cursor ? cursor->shape() : Qt::ArrowCursor;
+    }});
+    QDialog question;
+    qx::ui::ModalHost::RunDialog(question, {qx::ui::ModalKind::Dialog, "Name in der Datenbank", "QDialog"},
+                                 [&question](int id) { question.done(id); });
+    EXPECT_FALSE(progressWhileAsked);
+    EXPECT_EQ(cursorWhileAsked, Qt::ArrowCursor);
+    EXPECT_NE(ProgressWindow(), nullptr) << "the progress is back once the question is answered";
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
 }

@@ -7,6 +7,7 @@
 #include "controls/markview/CMarkViewWidget.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QImage>
 #include <QTreeView>
 #include <QWidget>
@@ -406,9 +407,20 @@ TEST(Files, TheControllersPaneImportsRenamesAndDeletes)
     // A TrueType font of the system, imported under a name of its own, renamed and deleted.
     rig.AnswerMenu("TTF importieren");
     rig.Answer(qx::ui::IDOK);  // the font chosen: the system's first
-    Rename(rig, "Systemschrift");
+    bool progressOverPrompt = false;
+    rig.AnswerDialog([&rig, &progressOverPrompt](QWidget& prompt) {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            progressOverPrompt |= top->isVisible() && top->objectName() == "LongWorkProgress";
+        const Control value = Control::Id(CPromptDialog::IDC_VALUE).In(&prompt);
+        if (QWidget* edit = rig.Find(value)) {
+            rig.KeyTo(*edit, Qt::Key_A, Qt::ControlModifier);
+            rig.KeyTo(*edit, Qt::Key_Delete);
+        }
+        rig.Type(value, "Systemschrift");
+    });
     rig.Click(Control::Id(Files::IDC_IMPORT), "import-ttf");
     rig.WaitUntil([&] { return OnController(rig, "Font", "Systemschrift"); }, "the font reaches the controller");
+    EXPECT_FALSE(progressOverPrompt) << "the import's progress stood over the question for the font's name";
     ItemMenu(rig, "Systemschrift", "Umbenennen", [&] { Rename(rig, "Schrift2"); });
     rig.WaitUntil([&] { return OnController(rig, "Font", "Schrift2"); }, "the font is renamed on the controller");
     SelectItem(rig, "Schrift2");

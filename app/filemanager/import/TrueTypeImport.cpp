@@ -61,7 +61,6 @@ void CFileImporter::ImportTrueTypeFont()
     CTTFImportDlg& page = sheet.GetFontPage();
     if (!ConfirmCharacterCount(page.GetSelectedCount()))
         return;
-    qx::ui::LongWork work("Schriftart wird importiert ...", qx::ui::LongWork::kAtOnce);
     if (!page.GetFont())
         return;
     const std::string face = qx::platform::Utf16ToUtf8(page.GetFaceName());
@@ -99,6 +98,8 @@ void CFileImporter::ImportTrueTypeFont()
         }
     }
     m_panel.RememberExpandedGroup("Font");
+    // Shown only once the name is settled: not over the questions that wait for the user.
+    qx::ui::LongWork work("Schriftart wird importiert ...", qx::ui::LongWork::kAtOnce);
     if (StoreTrueTypeFont(name, face, style, range)) {
         m_panel.RefreshDatabaseTree(m_panel.m_bFilePaneActive != 0);
         qx::MarkAllDirtyFlags(m_panel.GetServices().uiHooks, 2);
