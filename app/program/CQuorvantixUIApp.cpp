@@ -208,7 +208,7 @@ std::unique_ptr<qx::ui::CommandKeys> CQuorvantixUIApp::MakeAccelerators()
 
 void CQuorvantixUIApp::RegisterClasses()
 {
-    qx::InstallMessageCatalogue();
+    // The message catalogue is installed by the control library's start (InitInstance), once.
     qx::RegisterGraphicsClasses();
     qx::RegisterTemplateTextClasses();
     qx::RegisterOrderClasses();
@@ -330,6 +330,12 @@ bool CQuorvantixUIApp::InitInstance()
     RegisterClasses();
     if (!CZentrivoApp::Instance().EnsureStarted()) {
         qx::ui::MessageBoxes::Show("OLE not supported", ProductName(), qx::ui::MB_OK);
+        return false;
+    }
+    // A library left started by an earlier run in this process (its end refused while objects
+    // lived) installed its catalogue into a default database cleared since.
+    if (Database::GetDefault().GetEntry("Message", "Error") == nullptr && !qx::InstallMessageCatalogue()) {
+        std::fputs("Quorvantix: the built-in message catalogue does not read\n", stderr);
         return false;
     }
 

@@ -1,5 +1,6 @@
 #include "platform/sys/TextCatalog.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <fstream>
@@ -20,10 +21,10 @@ namespace {
 
 constexpr int kMaxId = 65535;
 
-std::shared_ptr<const std::map<int, std::string>> BuiltInTable()
+std::shared_ptr<const TextCatalog::Table> BuiltInTable()
 {
-    static const std::shared_ptr<const std::map<int, std::string>> table = [] {
-        auto parsed = std::make_shared<std::map<int, std::string>>();
+    static const std::shared_ptr<const TextCatalog::Table> table = [] {
+        auto parsed = std::make_shared<TextCatalog::Table>();
         std::string error;
         if (!TextCatalog::Parse(TextCatalog::GetBuiltInText(), *parsed, &error))
             std::fprintf(stderr, "built-in texts: %s\n", error.c_str());
@@ -32,22 +33,21 @@ std::shared_ptr<const std::map<int, std::string>> BuiltInTable()
     return table;
 }
 
-std::string Unescape(std::string_view text)
+// Appends text with the escapes \n, \r, \t and \\ undone; any other backslash stays.
+void AppendUnescaped(std::string& out, std::string_view text)
 {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\\' && i + 1 < text.size()) {
-            char next = text[i + 1];
-            if (next == 'n' || next == 'r' || next == 't' || next == '\\') {
-                out += next == 'n' ? '\n' : next == 'r' ? '\r' : next == 't' ? '\t' : '\\';
-                ++i;
-                continue;
-            }
+    for (std::size_t slash = text.find('\\'); slash != std::string_view::npos; slash = text.find('\\')) {
+        out.append(text.substr(0, slash));
+        const char next = slash + 1 < text.size() ? text[slash + 1] : '\0';
+        if (next == 'n' || next == 'r' || next == 't' || next == '\\') {
+            out += next == 'n' ? '\n' : next == 'r' ? '\r' : next == 't' ? '\t' : '\\';
+            text.remove_prefix(slash + 2);
+        } else {
+            out += '\\';
+            text.remove_prefix(slash + 1);
         }
-        out += text[i];
     }
-    return out;
+    out.append(text);
 }
 
 std::string LineError(std::size_t line, std::string_view why)
@@ -64,7 +64,7 @@ std::string_view TextCatalog::GetBuiltInText()
     return {reinterpret_cast<const char*>(detail::kBuiltInTexts), detail::kBuiltInTextsSize};
 }
 
-bool TextCatalog::Parse(std::string_view text, std::map<int, std::string>& out, std::string* error)
+bool TextCatalog::Parse(std::string_view text, Table& out, std::string* error)
 {
     auto fail = [&](std::size_t line, std::string_view why) {
         if (error != nullptr)
@@ -75,7 +75,8 @@ bool TextCatalog::Parse(std::string_view text, std::map<int, std::string>& out, 
         text.remove_prefix(3);
     if (!IsValidUtf8(text))
         return fail(0, "not UTF-8");
-    std::map<int, std::string> table;
+    Table table;
+    table.texts.reserve(text.size());
     std::size_t number = 0;
     while (!text.empty()) {
         ++number;
@@ -93,11 +94,28 @@ bool TextCatalog::Parse(std::string_view text, std::map<int, std::string>& out, 
         auto [idEnd, ec] = std::from_chars(line.data(), line.data() + tab, id);
         if (ec != std::errc() || idEnd != line.data() + tab || id < 0 || id > kMaxId || line.front() == '-')
             return fail(number, "the number is not one from 0 to 65535");
-        if (!table.emplace(id, Unescape(line.substr(tab + 1))).second)
+        // Files list their numbers in order, nearly always: then the entry goes at the end.
+        auto at = table.entries.end();
+        if (!table.entries.empty() && table.entries.back().id >= id)
+            at = std::lower_bound(table.entries.begin(), table.entries.end(), id,
+                                  [](const Table::Entry& entry, int wanted) { return entry.id < wanted; });
+        if (at != table.entries.end() && at->id == id)
             return fail(number, "the number is there twice");
+        const std::size_t offset = table.texts.size();
+        AppendUnescaped(table.texts, line.substr(tab + 1));
+        table.entries.insert(at, Table::Entry{id, offset, table.texts.size() - offset});
     }
     out = std::move(table);
     return true;
+}
+
+std::optional<std::string_view> TextCatalog::Table::Find(int id) const
+{
+    const auto at = std::lower_bound(entries.begin(), entries.end(), id,
+                                     [](const Entry& entry, int wanted) { return entry.id < wanted; });
+    if (at == entries.end() || at->id != id)
+        return std::nullopt;
+    return std::string_view(texts).substr(at->offset, at->size);
 }
 
 TextCatalog::TextCatalog() : m_pTable(BuiltInTable()), m_folder(GetExecutableDirectory()) {}
@@ -118,11 +136,11 @@ std::shared_ptr<const TextCatalog::Table> TextCatalog::Current() const
 
 std::optional<std::string> TextCatalog::Find(int id) const
 {
-    std::shared_ptr<const Table> table = Current();
-    auto it = table->find(id);
-    if (it == table->end())
+    const std::shared_ptr<const Table> table = Current();
+    const std::optional<std::string_view> text = table->Find(id);
+    if (!text)
         return std::nullopt;
-    return it->second;
+    return std::string(*text);
 }
 
 std::string TextCatalog::GetText(int id) const

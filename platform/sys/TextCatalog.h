@@ -1,10 +1,11 @@
 #pragma once
-#include <map>
+#include <cstddef>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/sys/TextFormat.h"
 
@@ -54,13 +55,27 @@ public:
     // The language file in use; empty for the built-in texts.
     std::string GetLanguageFile() const;
 
+    // The texts of one catalogue: one block holding them all, the entries sorted by number.
+    // A block and an array, not a node and a string per text: the built-in table is read at
+    // every start, before the main window.
+    struct Table {
+        struct Entry {
+            int id;
+            std::size_t offset;
+            std::size_t size;
+        };
+        std::string texts;
+        std::vector<Entry> entries;
+
+        std::optional<std::string_view> Find(int id) const;
+    };
+
     // Parses a text file of the catalogue format; false with "line N: reason".
-    static bool Parse(std::string_view text, std::map<int, std::string>& out, std::string* error);
+    static bool Parse(std::string_view text, Table& out, std::string* error);
     // The built-in data file.
     static std::string_view GetBuiltInText();
 
 private:
-    using Table = std::map<int, std::string>;
     std::shared_ptr<const Table> Current() const;
 
     mutable std::mutex m_mutex;

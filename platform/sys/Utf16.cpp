@@ -1,5 +1,8 @@
 #include "platform/sys/Utf16.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace qx::platform {
 
 namespace {
@@ -113,6 +116,13 @@ std::size_t Utf8PrefixBytes(std::string_view text, std::size_t characters)
 bool IsValidUtf8(std::string_view text)
 {
     for (std::size_t i = 0; i < text.size();) {
+        // Runs of ASCII, most of any text, eight bytes at a time.
+        std::uint64_t eight = 0;
+        while (i + sizeof eight <= text.size() &&
+               (std::memcpy(&eight, text.data() + i, sizeof eight), (eight & 0x8080808080808080u) == 0))
+            i += sizeof eight;
+        if (i == text.size())
+            break;
         bool ok = true;
         DecodeUtf8(text, i, ok);
         if (!ok)

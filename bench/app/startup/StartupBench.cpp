@@ -10,7 +10,9 @@
 // controller is off): the bench holds that address's command port bound without listening, so
 // that no simulator of a test running beside it can take the address. QX_STARTUP_PROGRAM,
 // QX_STARTUP_BARE and QX_STARTUP_LABEL in the environment name other programs to start (a
-// build kept aside, to compare before and after).
+// build kept aside, to compare before and after). Each turn also starts the program to the
+// first idle of its event loop after the window (ours_idle_*): work put off until after the
+// first show counts there.
 // On X the bench holds a connection to the display while it runs, as a desktop's session does.
 #include <benchmark/benchmark.h>
 #include <xcb/xcb.h>
@@ -106,14 +108,15 @@ private:
 };
 
 // The environment of this process, with the home and the platform replaced.
-std::vector<std::string> ChildEnvironment(const Home& home)
+std::vector<std::string> ChildEnvironment(const Home& home, bool toIdle)
 {
     std::vector<std::string> env;
     const char* platform = std::getenv("QT_QPA_PLATFORM");
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
         const std::string name = entry.substr(0, entry.find('='));
-        if (name == "HOME" || name.starts_with("XDG_") || name == "QT_QPA_PLATFORM" || name == "QX_UNATTENDED")
+        if (name == "HOME" || name.starts_with("XDG_") || name == "QT_QPA_PLATFORM" || name == "QX_UNATTENDED" ||
+            name == "QX_STARTUP_TO_IDLE")
             continue;
         env.push_back(entry);
     }
@@ -125,12 +128,14 @@ std::vector<std::string> ChildEnvironment(const Home& home)
     env.push_back(std::string("QT_QPA_PLATFORM=") + (platform && *platform ? platform : "offscreen"));
     // A question at start-up (none is expected) is answered, not waited for.
     env.push_back("QX_UNATTENDED=1");
+    if (toIdle)
+        env.push_back("QX_STARTUP_TO_IDLE=1");
     return env;
 }
 
-bool Spawn(const char* program, const Home& home, Turn& turn)
+bool Spawn(const char* program, const Home& home, Turn& turn, bool toIdle = false)
 {
-    std::vector<std::string> env = ChildEnvironment(home);
+    std::vector<std::string> env = ChildEnvironment(home, toIdle);
     std::vector<char*> envp;
     for (std::string& entry : env)
         envp.push_back(entry.data());
@@ -205,7 +210,8 @@ void BM_StartupBesideBareWindow(benchmark::State& state)
         return;
     }
     const int turns = static_cast<int>(state.range(0));
-    constexpr int kSides = 3;
+    // The program to its window, the two anchors, the program to its first idle.
+    constexpr int kSides = 4;
     std::vector<double> wall[kSides], cpu[kSides], rss[kSides];
     // The built programs are named relative to this one's folder, so that the bench's object
     // is the same in every build folder and the compiler cache serves another checkout.
@@ -216,7 +222,8 @@ void BM_StartupBesideBareWindow(benchmark::State& state)
     };
     const std::string programs[kSides] = {named("QX_STARTUP_PROGRAM", QX_STARTUP_PROGRAM),
                                           named("QX_STARTUP_BARE", QX_STARTUP_BARE),
-                                          named("QX_STARTUP_LABEL", QX_STARTUP_LABEL)};
+                                          named("QX_STARTUP_LABEL", QX_STARTUP_LABEL),
+                                          named("QX_STARTUP_PROGRAM", QX_STARTUP_PROGRAM)};
     for (auto _ : state) {
         // One start of each first: the first start writes the program's files, and all
         // find their libraries in the page cache afterwards.
@@ -230,7 +237,7 @@ void BM_StartupBesideBareWindow(benchmark::State& state)
         for (int i = 0; i < turns; ++i) {
             for (int side = 0; side < kSides; ++side) {
                 Turn turn;
-                if (!Spawn(programs[side].c_str(), home, turn)) {
+                if (!Spawn(programs[side].c_str(), home, turn, side == 3)) {
                     state.SkipWithError((programs[side] + " did not show its window").c_str());
                     return;
                 }
@@ -252,6 +259,8 @@ void BM_StartupBesideBareWindow(benchmark::State& state)
     put("ms", wall);
     put("cpu_ms", cpu);
     put("rss_MB", rss);
+    state.counters["ours_idle_ms"] = Median(wall[3]);
+    state.counters["ours_idle_cpu_ms"] = Median(cpu[3]);
 }
 BENCHMARK(BM_StartupBesideBareWindow)->ArgName("turns")->Arg(7)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

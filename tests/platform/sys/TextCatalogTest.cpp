@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "platform/sys/TextCatalog.h"
 #include "tests/support/TestSupport.h"
@@ -68,6 +69,7 @@ TEST(TextCatalog, MalformedLanguageFileKeepsTheTextsInUse)
     };
     const Row rows[] = {
         {"7424\tok\n7424\tagain\n", "line 2: the number is there twice"},
+        {"20\tb\n10\ta\n30\tc\n10\tagain\n", "line 4: the number is there twice"},
         {"7424 no tab\n", "line 1: no tab after the number"},
         {"\n70000\tbig\n", "line 2: the number is not one from 0 to 65535"},
         {"-1\tnegative\n", "line 1: the number is not one from 0 to 65535"},
@@ -99,11 +101,24 @@ TEST(TextCatalog, LanguageNameIsNeverAPath)
     EXPECT_EQ(catalog.GetText(7424), "inside");
 }
 
+TEST(TextCatalog, NumbersInAnyOrderAreFound)
+{
+    TextCatalog catalog;
+    ASSERT_TRUE(catalog.LoadLanguageText("500\te\n20\tb\n65535\tlast\n0\tfirst\n30\tc\n21\tb2\n"));
+    const std::pair<int, const char*> rows[] = {{0, "first"}, {20, "b"},   {21, "b2"},
+                                                {30, "c"},    {500, "e"}, {65535, "last"}};
+    for (const auto& [id, text] : rows)
+        EXPECT_EQ(catalog.GetText(id), text) << id;
+    for (const int missing : {1, 19, 22, 499, 501, 65534})
+        EXPECT_FALSE(catalog.Find(missing)) << missing;
+}
+
 TEST(TextCatalog, BomAndEscapesInALanguageFile)
 {
     TextCatalog catalog;
-    ASSERT_TRUE(catalog.LoadLanguageText("\xEF\xBB\xBF" "1\ta\\nb\\tc\\\\d\\q\r\n2\t\n"));
+    ASSERT_TRUE(catalog.LoadLanguageText("\xEF\xBB\xBF" "1\ta\\nb\\tc\\\\d\\q\r\n2\t\n3\tend\\\n"));
     EXPECT_EQ(catalog.GetText(1), "a\nb\tc\\d\\q");
+    EXPECT_EQ(catalog.GetText(3), "end\\");
     EXPECT_EQ(catalog.Find(2), std::string());
 }
 
