@@ -1,6 +1,7 @@
 #include "platform/sys/TextCatalog.h"
 
 #include <algorithm>
+#include <bitset>
 #include <charconv>
 #include <cstdio>
 #include <fstream>
@@ -77,6 +78,8 @@ bool TextCatalog::Parse(std::string_view text, Table& out, std::string* error)
         return fail(0, "not UTF-8");
     Table table;
     table.texts.reserve(text.size());
+    std::bitset<kMaxId + 1> seen;
+    bool inOrder = true;
     std::size_t number = 0;
     while (!text.empty()) {
         ++number;
@@ -94,17 +97,18 @@ bool TextCatalog::Parse(std::string_view text, Table& out, std::string* error)
         auto [idEnd, ec] = std::from_chars(line.data(), line.data() + tab, id);
         if (ec != std::errc() || idEnd != line.data() + tab || id < 0 || id > kMaxId || line.front() == '-')
             return fail(number, "the number is not one from 0 to 65535");
-        // Files list their numbers in order, nearly always: then the entry goes at the end.
-        auto at = table.entries.end();
-        if (!table.entries.empty() && table.entries.back().id >= id)
-            at = std::lower_bound(table.entries.begin(), table.entries.end(), id,
-                                  [](const Table::Entry& entry, int wanted) { return entry.id < wanted; });
-        if (at != table.entries.end() && at->id == id)
+        if (seen.test(static_cast<std::size_t>(id)))
             return fail(number, "the number is there twice");
+        seen.set(static_cast<std::size_t>(id));
+        // Files list their numbers in order, nearly always; any other order is sorted once at the end.
+        inOrder = inOrder && (table.entries.empty() || table.entries.back().id < id);
         const std::size_t offset = table.texts.size();
         AppendUnescaped(table.texts, line.substr(tab + 1));
-        table.entries.insert(at, Table::Entry{id, offset, table.texts.size() - offset});
+        table.entries.push_back(Table::Entry{id, offset, table.texts.size() - offset});
     }
+    if (!inOrder)
+        std::sort(table.entries.begin(), table.entries.end(),
+                  [](const Table::Entry& a, const Table::Entry& b) { return a.id < b.id; });
     out = std::move(table);
     return true;
 }
