@@ -138,29 +138,37 @@ void CGraphPropertyContainer::CreatePages()
 {
     if (!m_pages.empty())
         return;
-    for (int slot = 0; slot < kPageCount; ++slot) {
-        AddPage(MakePage(slot));
-        if (slot == kSelection)
-            ShowPage(m_pages.back().get());
-    }
+    m_pages.resize(kPageCount);
+    m_unmade.set();
+    // Another layer's page is made while its factory is registered, and its absence is
+    // reported at once.
+    for (int slot = 0; slot < kPageCount; ++slot)
+        if (slot == kSelection || slot == kMatrix || Factories()[static_cast<std::size_t>(slot)])
+            GetPage(slot);
+    ShowPage(m_pages[kSelection].get());
 }
 
 IPropertyPage* CGraphPropertyContainer::PageOf(QWidget* page) const { return dynamic_cast<IPropertyPage*>(page); }
 
 void CGraphPropertyContainer::AddPage(std::unique_ptr<QWidget> page)
 {
-    if (page == nullptr) {
-        m_pages.push_back(nullptr);
+    m_pages.push_back(nullptr);
+    Place(m_pages.size() - 1, std::move(page));
+}
+
+void CGraphPropertyContainer::Place(std::size_t index, std::unique_ptr<QWidget> page)
+{
+    if (page == nullptr)
         return;
-    }
     page->setParent(this, Qt::Widget);
     page->move(0, 0);
     page->hide();
-    if (IPropertyPage* p = PageOf(page.get())) {
+    QWidget* placed = page.get();
+    m_pages[index] = std::move(page);
+    if (IPropertyPage* p = PageOf(placed)) {
         p->SetHost(this);
         p->InitPage();
     }
-    m_pages.push_back(std::move(page));
 }
 
 void CGraphPropertyContainer::ShowPage(QWidget* page)
@@ -175,7 +183,16 @@ void CGraphPropertyContainer::ShowPage(QWidget* page)
     setEnabled(true);
 }
 
-QWidget* CGraphPropertyContainer::GetPage(int index) const
+QWidget* CGraphPropertyContainer::GetPage(int index)
+{
+    if (index >= 0 && index < kPageCount && index < GetPageCount() && m_unmade.test(static_cast<std::size_t>(index))) {
+        m_unmade.reset(static_cast<std::size_t>(index));
+        Place(static_cast<std::size_t>(index), MakePage(index));
+    }
+    return FindPage(index);
+}
+
+QWidget* CGraphPropertyContainer::FindPage(int index) const
 {
     return index >= 0 && index < GetPageCount() ? m_pages[static_cast<std::size_t>(index)].get() : nullptr;
 }
@@ -192,7 +209,7 @@ void CGraphPropertyContainer::SelectPage(int index)
 {
     if (index < 0 || index >= GetPageCount())
         throw std::invalid_argument("property page " + std::to_string(index) + " does not exist");
-    QWidget* page = m_pages[static_cast<std::size_t>(index)].get();
+    QWidget* page = GetPage(index);
     if (page == nullptr || page == m_pActivePage)
         return;
     ShowPage(page);
@@ -277,6 +294,7 @@ void CGraphPropertyContainer::DestroyWindow()
 {
     m_pActivePage = nullptr;
     m_pages.clear();
+    m_unmade.reset();
     hide();
     delete this;
 }

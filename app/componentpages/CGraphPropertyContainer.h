@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -47,8 +48,10 @@ public:
 
     // Its window, owned by the panel, hidden until the controller shows it.
     void Create(QWidget* owner);
-    // The twelve pages in slot order; the selection page becomes active right after it
-    // is added.
+    // The twelve slots in slot order. The selection page, active at once, and the pages a
+    // registered factory gives are made now; each other page when it is first asked for
+    // (GetPage, SelectPage), so that opening the editor builds no page nobody looks at. A
+    // page made late reads the host's component as it is then, as a shown page would.
     void CreatePages();
     void AddPage(std::unique_ptr<QWidget> page);
     void ShowPage(QWidget* page);
@@ -68,7 +71,10 @@ public:
     QWidget* GetActivePage() const override { return m_pActivePage; }
     int GetActiveIndex() const;
     int GetPageCount() const { return static_cast<int>(m_pages.size()); }
-    QWidget* GetPage(int index) const;
+    // The page of a slot, made now if it was not yet; null outside the table.
+    QWidget* GetPage(int index);
+    // The page of a slot if it is made; null otherwise.
+    QWidget* FindPage(int index) const;
     CGraphEditTextDialog* GetTextEditWindow() const { return m_pTextEdit.get(); }
     // The owning panel and its view factor (100 / the smaller zoom scale).
     void SetPanel(QWidget* panel, std::function<double()> unitFactor);
@@ -102,9 +108,13 @@ protected:
 private:
     ~CGraphPropertyContainer() override;
     std::unique_ptr<QWidget> MakePage(int slot);
+    // Parents the page at its index, hands it the host and initialises it.
+    void Place(std::size_t index, std::unique_ptr<QWidget> page);
     IPropertyPage* PageOf(QWidget* page) const;
 
     std::vector<std::unique_ptr<QWidget>> m_pages;
+    // Slots whose page is still to be made.
+    std::bitset<kPageCount> m_unmade;
     QWidget* m_pActivePage = nullptr;
     Node* m_pComponent = nullptr;
     CGraphModel* m_pModel = nullptr;

@@ -119,7 +119,8 @@ void CEditorToolWindows::EndTextEdit()
 
 void CEditorToolWindows::ClearZoomHistory()
 {
-    if (CGraphZoomPP* zoom = ZoomPage())
+    // A zoom page not made yet has no history to clear.
+    if (auto* zoom = m_pHost != nullptr ? dynamic_cast<CGraphZoomPP*>(m_pHost->FindPage(kPageZoom)) : nullptr)
         zoom->ClearHistory();
 }
 

@@ -69,6 +69,16 @@ void CEngine::SetSocketTimeout(int32_t seconds) {
 
 void CEngine::Trace(const std::string& strg) { Trace::TraceText(strg); }
 
+int64_t CEngine::Units() const {
+    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch());
+    return now.count() / m_timeUnit.count();
+}
+
+std::string CEngine::TimeoutText(int32_t timeout) const {
+    const int64_t ms = static_cast<int64_t>(timeout) * m_timeUnit.count();
+    return ms % 1000 == 0 ? Decimal(ms / 1000) + " s" : Decimal(ms) + " ms";
+}
+
 // A line the log cannot take never changes what a command reports; the notice sink hears of it
 // once until the log works again.
 void CEngine::SafeLog(const std::string& channel, const std::string& text, bool lengthPrefix) {
@@ -193,15 +203,15 @@ int16_t CEngine::TakeOwedReplies(int32_t timeout) {
         m_replies.MarkerSent();
         SafeLog(m_sName + " s ", ReplyOrder::kMarkerFrame, false);
     }
-    const int64_t start = SteadySeconds();
+    const int64_t start = Units();
     while (m_replies.Waiting() && !m_bCancelled) {
         if (m_socket->State() != sckConnected) {
             m_replies.Forget();
             return sckConnectionReset;
         }
-        if (SteadySeconds() - start > timeout)
-            return EndSession("No reply to " + m_replies.OwedRequest() + " within " + Decimal(timeout) +
-                                  " s after its time-out: the connection is closed.",
+        if (Units() - start > timeout)
+            return EndSession("No reply to " + m_replies.OwedRequest() + " within " + TimeoutText(timeout) +
+                                  " after its time-out: the connection is closed.",
                               true);
         loop->Pump(kWaitSliceMs);
         loop->RunEventPump();
@@ -239,7 +249,7 @@ int16_t CEngine::Send(const std::string& frame, int32_t settleTimeout) {
 }
 
 int16_t CEngine::WaitForResponse(std::string& text, int32_t timeout) {
-    const int64_t start = SteadySeconds();
+    const int64_t start = Units();
     const std::shared_ptr<NotifyLoop> loop = NotifyLoop::Current();
     try {
         while (!m_bCancelled) {
@@ -260,7 +270,7 @@ int16_t CEngine::WaitForResponse(std::string& text, int32_t timeout) {
                 SafeLog(m_sName + " i ", "connection closed while waiting", true);
                 return sckConnectionReset;
             }
-            if (SteadySeconds() - start <= timeout) continue;
+            if (Units() - start <= timeout) continue;
             const int32_t received = m_socket->BytesReceived();
             const int32_t expected = m_socket->m_lngByteRecvBufferLen;
             const std::string head = m_socket->Showdata(true);
@@ -300,7 +310,7 @@ int16_t CEngine::ExecuteCommand(bool wait, int16_t argCount, const std::string& 
     m_bInCommand = true;
     m_sPendingCommand = description;
     const int32_t timeout = command == "ConnectOnlineDB" ? m_onlineConnectTimeout : m_lResponseTimeout;
-    const int64_t start = SteadySeconds();
+    const int64_t start = Units();
 
     const auto finish = [this](int16_t result) {
         m_bInCommand = false;
@@ -311,7 +321,7 @@ int16_t CEngine::ExecuteCommand(bool wait, int16_t argCount, const std::string& 
     const std::shared_ptr<NotifyLoop> loop = NotifyLoop::Current();
     while (m_bBusy) {
         if (m_bCancelled) return finish(0);
-        if (SteadySeconds() - start > static_cast<int64_t>(timeout) + 1) return finish(protTimeout);
+        if (Units() - start > static_cast<int64_t>(timeout) + 1) return finish(protTimeout);
         loop->Pump(5);
         if (m_bDoEvents) loop->RunEventPump();
     }

@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -88,6 +89,11 @@ public:
     void ResponseTimeout(int32_t seconds) { m_lResponseTimeout = seconds; }
     int32_t OnlineConnectTimeout() const { return m_onlineConnectTimeout; }
     void OnlineConnectTimeout(int32_t seconds) { m_onlineConnectTimeout = seconds; }
+    // The length of one unit of the reply time-outs above, a second. Tests give a shorter one
+    // so that a time-out of 1 is waited in a fraction of a second; what users set stays in
+    // seconds. A unit under 1 ms is taken as 1 ms.
+    void SetTimeUnit(std::chrono::milliseconds unit) { m_timeUnit = unit < std::chrono::milliseconds(1) ? std::chrono::milliseconds(1) : unit; }
+    std::chrono::milliseconds GetTimeUnit() const { return m_timeUnit; }
     void SetClientName(const std::string& name) { m_sName = name; }
     void SetSeparator(const std::string& separator) { m_sSeparator = separator; }
     const std::string& GetSeparator() const { return m_sSeparator; }
@@ -126,6 +132,11 @@ private:
     int16_t Send(const std::string& frame, int32_t settleTimeout);
     int16_t Settle(int32_t timeout);
     int16_t TakeOwedReplies(int32_t timeout);
+    // Whole time units of the steady clock: a time-out of n has passed once the count moved
+    // on by more than n since the wait began.
+    int64_t Units() const;
+    // A time-out as the notices say it: whole seconds, else milliseconds.
+    std::string TimeoutText(int32_t timeout) const;
 
     bool m_bBusy = false;
     bool m_bInCommand = false;
@@ -134,6 +145,7 @@ private:
     bool m_bTiming = false;
     int32_t m_onlineConnectTimeout = 60;
     int32_t m_lSocketTimeout = 0;
+    std::chrono::milliseconds m_timeUnit{1000};
     std::unique_ptr<CSocket> m_socket;
     std::shared_ptr<CLog> m_cl;
     CResponseTable m_responses;

@@ -112,7 +112,7 @@ void CTCPIPInterface::Handshake()
     }
     std::string answer;
     int tag = 0;
-    if (m_commandSocket.ReceiveTimed(answer, 3000)) {
+    if (m_commandSocket.ReceiveTimed(answer, Settings().tagAnswerWaitMs)) {
         const std::size_t colon = answer.find(':');
         const std::string_view after = colon == std::string::npos ? std::string_view() : std::string_view(answer).substr(colon + 1);
         if (after.size() > ctrl::kHelloReply.text.size() + 1 && after.starts_with(ctrl::kHelloReply))

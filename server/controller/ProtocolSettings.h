@@ -34,6 +34,10 @@ struct ProtocolSettings {
     // the link is open, before the first command.
     int eventSettleMs = 100;
     int openSettleMs = 200;
+    // How long the open waits for the controller's answer to the handshake's tag before it
+    // asks for the version (a controller too old to answer it; tests with a silent simulator
+    // shorten it; not in the profile).
+    int tagAnswerWaitMs = 3000;
 
     static ProtocolSettings FromProfile(const qx::platform::ProfileStore& profile);
 };

@@ -19,6 +19,12 @@ using Ms = std::chrono::milliseconds;
 using namespace std::chrono_literals;
 using test::SecondsSince;
 
+// The time unit the cases that wait a time-out give their engine: a time-out of 1 ends after
+// one to two of them. A late reply comes three units after its request, a unit after the
+// latest end of such a wait.
+constexpr Ms kUnit = 200ms;
+constexpr double kUnitSeconds = 0.2;
+
 // An engine connected to a scripted server; logs and dumps in a temporary state folder.
 struct Session {
     test::StateHome state;
@@ -151,16 +157,17 @@ TEST(CEngineTest, SplitRepliesAndRequestsWithoutWait) {
 
 TEST(CEngineTest, TimeOutIsDiagnosedAndALateReplyDropped) {
     Session s;
-    s.server.ExpectBody(":GetDBName:").Pause(2500ms).Reply(":SendDBName:online:late:");
+    s.server.ExpectBody(":GetDBName:").Pause(3 * kUnit).Reply(":SendDBName:online:late:");
     s.server.ExpectBody(":GetDBName:").Reply(":SendDBName:online:own:");
     s.engine.get_m_cl().put_m_bDoLog(true);
+    s.engine.SetTimeUnit(kUnit);
     s.engine.ResponseTimeout(1);
     s.Connect();
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(s.engine.ExecuteCommand(true, 0, "GetDBName"), protTimeout);
     const double waited = SecondsSince(start);
-    EXPECT_GE(waited, 1.0);
-    EXPECT_LE(waited, 2.3);
+    EXPECT_GE(waited, kUnitSeconds);
+    EXPECT_LE(waited, 2 * kUnitSeconds + 0.3);
     const std::string log = s.LogText();
     EXPECT_NE(log.find(" i 0000000"), std::string::npos);
     const std::size_t line = log.find("TIMEOUT rcv:0 exp:");
@@ -169,20 +176,42 @@ TEST(CEngineTest, TimeOutIsDiagnosedAndALateReplyDropped) {
     EXPECT_NE(log.find(" *** timeout\r\n"), std::string::npos);
     EXPECT_TRUE(std::filesystem::exists(s.state.LogFolder() / "tcpdump-0.dat"));
 
-    std::this_thread::sleep_for(2000ms);  // the late reply is here now
+    std::this_thread::sleep_for(3 * kUnit);  // the late reply is here now
     EXPECT_EQ(s.engine.ExecuteCommand(true, 0, "GetDBName"), protOK);
     EXPECT_EQ(s.engine.GetResponseArg(2), "own");
     EXPECT_NE(s.LogText().find("late reply dropped: :SendDBName:online:late:"), std::string::npos);
+}
+
+// What users set is seconds; a unit given to the engine changes only how long one is.
+TEST(CEngineTest, TimeOutsCountWholeSecondsUnlessAnotherUnitIsGiven) {
+    struct Row {
+        Ms unit;  // 0: the engine's own
+        double least, most;
+    };
+    for (const Row row : {Row{0ms, 1.0, 2.3}, Row{kUnit, kUnitSeconds, 2 * kUnitSeconds + 0.3}}) {
+        SCOPED_TRACE(row.unit.count());
+        Session s;
+        s.server.ExpectBody(":GetDBName:");
+        if (row.unit > 0ms) s.engine.SetTimeUnit(row.unit);
+        s.engine.ResponseTimeout(1);
+        s.Connect();
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(s.engine.ExecuteCommand(true, 0, "GetDBName"), protTimeout);
+        EXPECT_GE(SecondsSince(start), row.least);
+        EXPECT_LE(SecondsSince(start), row.most);
+        EXPECT_EQ(s.engine.ResponseTimeout(), 1);
+    }
 }
 
 // The reply of a command that timed out comes while the next command waits to be sent: it is
 // dropped, and the next command gets its own reply.
 TEST(CEngineTest, ALateReplyAnswersNoOtherCommand) {
     Session s;
-    s.server.ExpectBody(":SetTemplateText:T1:x:").Pause(2500ms).Reply(":ACK:");
+    s.server.ExpectBody(":SetTemplateText:T1:x:").Pause(3 * kUnit).Reply(":ACK:");
     s.server.ExpectBody(":SetActualTemplate:Nope:").Reply(":Error:7:");
     s.server.ExpectBody(":GetDBName:").Reply(":SendDBName:online:own:");
     s.engine.get_m_cl().put_m_bDoLog(true);
+    s.engine.SetTimeUnit(kUnit);
     s.engine.ResponseTimeout(1);
     s.Connect();
     EXPECT_EQ(s.engine.ExecuteCommand(true, 2, "SetTemplateText", "T1", "x"), protTimeout);
@@ -201,6 +230,7 @@ TEST(CEngineTest, ALateReplyAnswersNoOtherCommand) {
 TEST(CEngineTest, AReplyThatNeverComesEndsTheSession) {
     Session s;
     s.server.ExpectBody(":SetTemplateText:T1:x:");
+    s.engine.SetTimeUnit(kUnit);
     s.engine.ResponseTimeout(1);
     int lost = 0;
     s.engine.OnConnectionLost = [&] { ++lost; };
@@ -208,11 +238,11 @@ TEST(CEngineTest, AReplyThatNeverComesEndsTheSession) {
     EXPECT_EQ(s.engine.ExecuteCommand(true, 2, "SetTemplateText", "T1", "x"), protTimeout);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(s.engine.ExecuteCommand(true, 1, "SetActualTemplate", "Nope"), sckConnectAborted);
-    EXPECT_GE(SecondsSince(start), 1.0);
-    EXPECT_LE(SecondsSince(start), 2.5);
+    EXPECT_GE(SecondsSince(start), kUnitSeconds);
+    EXPECT_LE(SecondsSince(start), 2 * kUnitSeconds + 0.5);
     EXPECT_EQ(lost, 1);
     ASSERT_EQ(s.notices.size(), 1u);
-    EXPECT_EQ(s.notices[0], "No reply to SetTemplateText+T1+x++ within 1 s after its time-out: the connection is closed.");
+    EXPECT_EQ(s.notices[0], "No reply to SetTemplateText+T1+x++ within 200 ms after its time-out: the connection is closed.");
     EXPECT_EQ(s.engine.ExecuteCommand(true, 0, "GetDBName"), sckBadState);
     EXPECT_EQ(s.server.Requests().size(), 1u);
     test::PumpFor(100ms);
@@ -250,12 +280,13 @@ TEST(CEngineTest, WaitsEndWhenTheConnectionCloses) {
 // behind a "GetVersion", and what comes before its answer answers nothing.
 TEST(CEngineTest, AfterAnXmlRequestWithoutReplyTheNextCommandGetsItsOwnReply) {
     Session s;
-    // The refusal comes after the wait of 1 s has ended (at most 2 s after it began).
-    s.server.ExpectBody(":XML:<a/>:").Reply(":XML:<a/>:").Pause(2500ms).Reply(":Error:1:");
+    // The refusal comes after the wait of one unit has ended (at most two after it began).
+    s.server.ExpectBody(":XML:<a/>:").Reply(":XML:<a/>:").Pause(3 * kUnit).Reply(":Error:1:");
     s.server.ExpectBody(":GetVersion:").Reply(":SendVersion:3.0:");
     s.server.ExpectBody(":GetLaserStatus:").Reply(":LaserStatus:3:");
     s.server.ExpectBody(":GetLaserStatus:").Reply(":LaserStatus:10:");
     s.engine.get_m_cl().put_m_bDoLog(true);
+    s.engine.SetTimeUnit(kUnit);
     s.engine.ResponseTimeout(10);
     int xml = 0;
     s.engine.OnXMLArrival = [&] { ++xml; };
@@ -277,6 +308,7 @@ TEST(CEngineTest, AfterAnXmlRequestWithoutReplyTheNextCommandGetsItsOwnReply) {
 TEST(CEngineTest, DumpIsWrittenWithLoggingOff) {
     Session s;
     s.server.ExpectBody(":GetDBName:").Send("0000000050:SendDBName:");
+    s.engine.SetTimeUnit(kUnit);
     s.engine.ResponseTimeout(1);
     s.Connect();
     EXPECT_EQ(s.engine.ExecuteCommand(true, 0, "GetDBName"), protTimeout);
@@ -285,8 +317,9 @@ TEST(CEngineTest, DumpIsWrittenWithLoggingOff) {
 
 TEST(CEngineTest, ConnectOnlineDBHasItsOwnTimeOut) {
     Session s;
-    s.server.ExpectBody(":ConnectOnlineDB:L1:").Pause(2500ms).Reply(":ACK:");
-    s.server.ExpectBody(":GetDBName:").Pause(2500ms).Reply(":SendDBName:online:x:");
+    s.server.ExpectBody(":ConnectOnlineDB:L1:").Pause(3 * kUnit).Reply(":ACK:");
+    s.server.ExpectBody(":GetDBName:").Pause(3 * kUnit).Reply(":SendDBName:online:x:");
+    s.engine.SetTimeUnit(kUnit);
     s.engine.ResponseTimeout(1);
     s.engine.OnlineConnectTimeout(4);
     s.Connect();
@@ -298,8 +331,9 @@ TEST(CEngineTest, NestedCommandTimesOutAndTheOuterOneGoesOn) {
     Session s;
     s.server.ExpectBody(":GetLayers:Demo:")
         .Reply(":XML:<a/>:")
-        .Pause(300ms)
+        .Pause(kUnit)
         .Reply(":SendLayers:1:Name:Top:");
+    s.engine.SetTimeUnit(kUnit);
     s.engine.ResponseTimeout(1);
     int16_t nested = 0;
     double nestedSeconds = 0;
@@ -312,8 +346,8 @@ TEST(CEngineTest, NestedCommandTimesOutAndTheOuterOneGoesOn) {
     EXPECT_EQ(s.engine.ExecuteCommand(true, 1, "GetLayers", "Demo"), protOK);
     EXPECT_EQ(s.engine.GetResponseArg(1), "1:Name:Top");
     EXPECT_EQ(nested, protTimeout);
-    EXPECT_GE(nestedSeconds, 2.0);
-    EXPECT_LE(nestedSeconds, 3.3);
+    EXPECT_GE(nestedSeconds, 2 * kUnitSeconds);
+    EXPECT_LE(nestedSeconds, 3 * kUnitSeconds + 0.3);
     ASSERT_EQ(s.notices.size(), 1u);
     EXPECT_EQ(s.notices[0],
               "Protocol engine received nested commands !!!!\rPending command: GetLayers+Demo+++\r"

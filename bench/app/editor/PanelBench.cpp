@@ -1,5 +1,5 @@
-// The layout editor panel: the template text of a large layout (the text stored on every
-// store of the editor).
+// The layout editor panel: made and set up as when the editor is first shown, and the
+// template text of a large layout (the text stored on every store of the editor).
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -60,5 +60,26 @@ void BM_BuildText(benchmark::State& state)
     client->SetDatabase(nullptr);
 }
 BENCHMARK(BM_BuildText)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// The panel made and set up with its tool windows (property bar, palette, second toolbar,
+// matrix dialog), as the program does at the editor's first show, and ended again.
+void BM_OpenPanel(benchmark::State& state)
+{
+    CPerDatabase db;
+    qx::test::AddTickFont(db);
+    qx::shell::AppServiceSet services;
+    CDatabaseClient* client = &services.Database();
+    client->SetDatabase(&db);
+    client->SetActualJobName("Job");
+    db.InsertEntry(new COrder(&db), "Order", "Job");
+    for (auto _ : state) {
+        CLayoutEditGraphDialog panel(services.Get());
+        panel.EnsureInitialised();
+        benchmark::DoNotOptimize(panel.GetWindow());
+    }
+    client->SetActualJobName("");
+    client->SetDatabase(nullptr);
+}
+BENCHMARK(BM_OpenPanel)->Unit(benchmark::kMillisecond);
 
 }  // namespace

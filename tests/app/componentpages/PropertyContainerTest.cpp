@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QPointer>
 
 #include <QGuiApplication>
@@ -8,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "app/editcmds/CGraphComponentPage.h"
 #include "app/editcmds/CGraphEllipsePP.h"
+#include "app/editcmds/CGraphRectPP.h"
 #include "app/editcmds/IPropertyPage.h"
 #include "platform/diagram/Xform.h"
 #include "platform/sys/Faults.h"
@@ -30,6 +35,26 @@ public:
     int refreshes = 0;
     bool keep = false, free = true;
 };
+
+// What a page's controls show: each named control's text, choice, check and enabled state.
+std::vector<std::string> ControlStates(const QWidget* page)
+{
+    std::vector<std::string> states;
+    for (const QWidget* control : page->findChildren<QWidget*>()) {
+        std::string state = control->objectName().toStdString() + (control->isEnabled() ? " on" : " off");
+        if (const auto* edit = qobject_cast<const QLineEdit*>(control))
+            state += " text " + edit->text().toStdString();
+        else if (const auto* list = qobject_cast<const QComboBox*>(control))
+            state += " choice " + std::to_string(list->currentIndex()) + "/" + std::to_string(list->count()) + " " +
+                     list->currentText().toStdString();
+        else if (const auto* button = qobject_cast<const QAbstractButton*>(control))
+            state += button->isChecked() ? " checked" : " unchecked";
+        else
+            continue;
+        states.push_back(state);
+    }
+    return states;
+}
 
 class PropertyContainer : public qx::test::PageFixture {
 protected:
@@ -80,6 +105,56 @@ TEST_F(PropertyContainer, MakesTwelvePagesInTableOrderWithTheSelectionPageActive
         EXPECT_EQ(host->GetPage(i)->pos(), QPoint(0, 0));
     }
     EXPECT_EQ(host->GetActiveIndex(), 2);
+}
+
+// A page is made when it is first shown: made after its component changed, it shows what a
+// page made with the bar shows, and a value typed on it reaches the component.
+TEST_F(PropertyContainer, APageMadeLateShowsWhatAnEarlyOneShowsAndApplies)
+{
+    struct Row {
+        int slot;
+        int idX;
+        std::unique_ptr<Node> (*make)();
+    } rows[] = {
+        {CGraphPropertyContainer::kEllipse, CGraphEllipsePP::IDC_X,
+         [] { return std::unique_ptr<Node>(qx::test::Ellipse(0, 0, 200000, 100000)); }},
+        {CGraphPropertyContainer::kRect, CGraphRectPP::IDC_X,
+         [] { return std::unique_ptr<Node>(qx::test::Rect(0, 0, 0, 300000, 100000)); }},
+    };
+    for (Row& row : rows) {
+        SCOPED_TRACE(row.slot);
+        // The bar's own page, made before there is any component, as the bar made them all.
+        auto* early = dynamic_cast<CGraphComponentPage*>(host->GetPage(row.slot));
+        ASSERT_NE(early, nullptr);
+        Node* component = Add(row.make());
+        host->SetComponent(component);
+        host->SelectPage(row.slot);
+        Type(early, row.idX, "5");
+        early->ApplyPosition();
+        ASSERT_EQ(component->GetBounds().left, 50000);
+        host->SelectPage(CGraphPropertyContainer::kSelection);
+        host->SelectPage(row.slot);
+
+        auto* late = new CGraphPropertyContainer;
+        late->Create(nullptr);
+        late->CreatePages();
+        late->SetModel(model.get());
+        late->SetController(controller.get());
+        EXPECT_EQ(late->FindPage(row.slot), nullptr) << "made before it was shown";
+        late->SetComponent(component);
+        late->SelectPage(row.slot);
+        auto* page = dynamic_cast<CGraphComponentPage*>(late->FindPage(row.slot));
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(Text(page, row.idX), Text(early, row.idX));
+        EXPECT_EQ(ControlStates(page), ControlStates(early));
+        EXPECT_GT(ControlStates(page).size(), 10u);
+
+        Type(page, row.idX, "7");
+        page->ApplyPosition();
+        EXPECT_EQ(component->GetBounds().left, 70000);
+        late->DestroyWindow();
+        host->SetComponent(nullptr);
+    }
 }
 
 TEST_F(PropertyContainer, SelectPageOutsideTheTableThrowsAndKeepsTheActivePage)

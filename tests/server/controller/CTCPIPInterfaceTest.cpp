@@ -19,11 +19,10 @@ using Dir = sim::SimRecord::Dir;
 
 class CTCPIPInterfaceTest : public SimFixture {
 protected:
-    void Connect(const std::function<void(sim::SimSettings&)>& adjust = {})
+    void Connect(const std::function<void(sim::SimSettings&)>& adjust = {}, ProtocolSettings settings = SimulatorProtocol())
     {
         StartSim(adjust);
-        endpoint =
-            std::make_unique<CTCPIPInterface>(&connection, "Tester", sim->Address(), sim->Port(), SimulatorProtocol());
+        endpoint = std::make_unique<CTCPIPInterface>(&connection, "Tester", sim->Address(), sim->Port(), settings);
         endpoint->SetKeySwitchCheck(false);
     }
     // Opens the link and waits until the controller knows the client and has told it its
@@ -56,18 +55,22 @@ TEST_F(CTCPIPInterfaceTest, HandshakeAsTheControllerBehaves)
         std::function<void(sim::SimSettings&)> adjust;
         bool open;
         const char* lastError;
+        bool silent = false;  // the tag is never answered: its wait is waited out
     };
     const Case cases[] = {
         {"normal", {}, true, ""},
         {"tag 32", [](sim::SimSettings& s) { s.tag = 32; }, false, "Tag_KEM: 32 expected."},
-        {"old version", [](sim::SimSettings& s) { s.answerTag = false; s.version = "V:OS:5.0:"; }, false, "Tag_KEM: 0 expected."},
-        {"new version", [](sim::SimSettings& s) { s.answerTag = false; s.version = "V:OS:5.2:"; }, false, ""},
+        {"old version", [](sim::SimSettings& s) { s.answerTag = false; s.version = "V:OS:5.0:"; }, false, "Tag_KEM: 0 expected.", true},
+        {"new version", [](sim::SimSettings& s) { s.answerTag = false; s.version = "V:OS:5.2:"; }, false, "", true},
         {"refusal", [](sim::SimSettings& s) { s.refusal = "CF:1:2"; }, false, "CF:1:2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TearDown();
-        Connect(c.adjust);
+        ProtocolSettings settings = SimulatorProtocol();
+        if (c.silent)
+            settings.tagAnswerWaitMs = 300;
+        Connect(c.adjust, settings);
         connection.SetLastError(c.open ? "old" : "");  // a good handshake clears it
         EXPECT_EQ(endpoint->Open(), c.open);
         EXPECT_EQ(endpoint->IsOpen(), c.open);
