@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QTreeWidget>
 #include <QUrl>
+#include <atomic>
 #include <filesystem>
 
 #include "app/shell/CPromptDialog.h"
@@ -19,6 +20,7 @@
 #include "core/graphics/fields/PDynamic.h"
 #include "core/persist/CDBFile.h"
 #include "core/persist/CPerDatabase.h"
+#include "core/persist/CSubject.h"
 #include "core/templatetext/CTemplate.h"
 #include "uikit/MessageBoxes.h"
 #include "uikit/ModalHost.h"
@@ -167,12 +169,28 @@ TEST_F(FilePanelTransferTest, AJobArrivesWithEverythingItNeeds)
     EXPECT_EQ(panel->Transfer().m_bCopyToOtherPane, 0);
 }
 
+// Counts the subjects it was taken from (the simulator's thread tells it): an entry
+// replaced hands its watchers on to the object that replaced it.
+class FontWatcher : public PObserver {
+public:
+    ~FontWatcher() override { DetachFromAll(); }
+    void Update(CSubject*) override {}
+    void SubjectRemoved(CSubject* subject) override
+    {
+        ++removals;
+        PObserver::SubjectRemoved(subject);
+    }
+    std::atomic<int> removals{0};
+};
+
 // The controller's font is overwritten while its jobs hold variables in it: the controller
 // lays them out with the new font and keeps their values, and the jobs that follow go in.
 TEST_F(FilePanelTransferTest, AJobOverwritesTheControllersFontOnce)
 {
     MakeBothPanes();
-    const void* oldFont = nullptr;
+    // The old font is told apart by its watcher, not by its address: the allocator may give
+    // the new font the old one's.
+    FontWatcher watcher;
     sim->WithController([&](sim::SimController& c) {
         const std::string text = "Prompt(5,\"aaaaa\",\"p\")";
         ASSERT_TRUE(c.Database().InsertEntry(new CTemplate(&c.Database(), text.c_str(), static_cast<int>(text.size())),
@@ -184,7 +202,9 @@ TEST_F(FilePanelTransferTest, AJobOverwritesTheControllersFontOnce)
         ASSERT_TRUE(c.Database().InsertEntry(order, "Order", "JV"));
         c.DatabaseChanged();
         ASSERT_TRUE(c.VarList().SetVariable("JV", "p", "xyz", nullptr));
-        oldFont = c.Database().GetEntry("Font", "STAND-1L");
+        auto* font = dynamic_cast<CSubject*>(c.Database().GetEntry("Font", "STAND-1L"));
+        ASSERT_NE(font, nullptr);
+        font->Attach(&watcher);
     });
     hooks->dirtyBits.clear();
     panel->Transfer().m_strHandledEntries.clear();
@@ -212,8 +232,9 @@ TEST_F(FilePanelTransferTest, AJobOverwritesTheControllersFontOnce)
     EXPECT_NE(std::find(hooks->dirtyBits.begin(), hooks->dirtyBits.end(), 4u), hooks->dirtyBits.end());
 
     sim->WithController([&](sim::SimController& c) {
-        const PPersistent* font = c.Database().GetEntry("Font", "STAND-1L");
-        EXPECT_NE(font, oldFont) << "overwritten";
+        auto* font = dynamic_cast<CSubject*>(c.Database().GetEntry("Font", "STAND-1L"));
+        EXPECT_GE(watcher.removals.load(), 1) << "the old font was not replaced";
+        EXPECT_EQ(watcher.GetSubjects(), std::vector<CSubject*>{font}) << "the entry is not the font that replaced it";
         for (const char* job : {"JV", "J", "J1"}) {
             SCOPED_TRACE(job);
             auto* order = dynamic_cast<COrder*>(c.Database().GetEntry("Order", job));
@@ -225,6 +246,7 @@ TEST_F(FilePanelTransferTest, AJobOverwritesTheControllersFontOnce)
         }
         EXPECT_EQ(c.VarList().GetVariableText("JV", "p").value_or("<none>"), "20:xyz:P:");
         EXPECT_TRUE(c.VarList().GetVariableText("J", "n").has_value());
+        watcher.DetachFromAll();
     });
 }
 
