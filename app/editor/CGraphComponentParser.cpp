@@ -633,9 +633,21 @@ void CGraphComponentParser::FinishPendingCode()
     m_pPending = nullptr;
 }
 
+bool CGraphComponentParser::CodeTakesText() const
+{
+    const CParseContext& ctx = *m_pContext;
+    const int kind = ctx.m_iDrawingPathKind;
+    return dynamic_cast<const CGraphBarcodeComponent*>(m_pPending) != nullptr && ctx.m_DrawingPath &&
+           (kind == CParseContext::kBarcodePath || kind == CParseContext::kIDMatrixPath);
+}
+
 void CGraphComponentParser::ParseBegTextComp()
 {
-    FinishParse();
+    // The reader keeps a code open across the start of a block: the block's text is more of
+    // the code's text (as it is marked) until a statement ends the code.
+    const bool codeGoesOn = CodeTakesText();
+    if (!codeGoesOn)
+        FinishParse();
     const ReadPosition start = Here();
     CParser::ParseBegTextComp();
     const ReadPosition end = Here();
@@ -657,7 +669,8 @@ void CGraphComponentParser::ParseBegTextComp()
     m_BlockPlacement.reset();
     m_pPathBeforeBlock = m_pContext->m_DrawingPath.Get();
     m_fBlockFieldWidth = 0.0f;
-    ClearTextItems(m_TextItems);
+    if (!codeGoesOn)
+        ClearTextItems(m_TextItems);
 }
 
 CGraphTextFieldComponent* CGraphComponentParser::FreeLine() const
@@ -769,9 +782,11 @@ void CGraphComponentParser::RegisterDynamic(PDynamic* field)
     }
     auto* pendingText = dynamic_cast<CGraphTextFieldComponent*>(m_pPending);
     if (textMode) {
+        // A code that took a block's first texts ended inside the block: its runs are its own.
+        const bool codeEnded = dynamic_cast<CGraphBarcodeComponent*>(m_pPending) != nullptr;
         if (!m_bInTextComponent || pendingText == nullptr)
             FinishParse();
-        if (!m_bInTextComponent)
+        if (!m_bInTextComponent || codeEnded)
             ClearTextItems(m_TextItems);
     }
     auto item = std::make_unique<CDynamicFieldRef>();
@@ -998,6 +1013,12 @@ void CGraphComponentParser::BuildUnbuiltText()
 
 void CGraphComponentParser::ParseEndTextComp()
 {
+    // The reader's end of an anchored block ends the code that took the block's text.
+    const CIntPair anchor = m_pContext->m_Anchor;
+    if (anchor.m_iFirst != 0 && anchor.m_iSecond != 0 && CodeTakesText()) {
+        CloseDrawingPath();
+        FinishParse();
+    }
     if (auto* text = dynamic_cast<CGraphTextFieldComponent*>(m_pPending)) {
         if (m_pUnbuiltText == text)
             m_pUnbuiltText = nullptr;

@@ -111,6 +111,8 @@ public:
     void RegisterDynamic(PDynamic* field) override;
     void ParseRect() override;
     void ParseBbSpline() override;
+    // A code is waiting for its text and the reader's open path is the code's.
+    bool CodeTakesText() const;
     void ParseBegTextComp() override;
     void ParseEndTextComp() override;
     void ParseTransMatrix() override;

@@ -447,6 +447,16 @@ TEST_F(PanelTest, AStoredTextDrawsEachRecordsBoxWhereTheGivenTextDrawsIt)
         "ROTATE(90) TRANSLATE(10,3) LINE(0,0:3,3) POLYGON(0,0:5,0:5,5) ELLIPSE(2,1,4,4)",
         "TRANSLATE(10,3) TRANSMATRIX(2,0,0,2,1000,0) RECT(0,0:1:1) TRANSMATRIX() RECT(0,0:1:1)",
         "ABS(5,5) ROTATE(30) TRANSMATRIX(2,0,0,2,0,0) RECT(0,0:1:1) \"ab\" LINE(0,0:3,3)",
+        // A block that opens while a code still takes text gives the code its text, up to a
+        // statement that ends the code (an ALIGN inside, an anchored block's end).
+        "ABS(5,5) BC(BC39,0.5,10,10,OFF,DOWN,OFF,1.5,2.5,1) \"A\" BEG_TEXTCOMP \"B\" END_TEXTCOMP",
+        "ABS(5,5) BC(BC39,0.5,10,10,OFF,DOWN,OFF,1.5,2.5,1) \"A\" BEG_TEXTCOMP \"B\" EOL \"C\" END_TEXTCOMP \"D\"",
+        "ABS(5,5) BC(BC39,0.5,10,10,OFF,DOWN,OFF,1.5,2.5,1) \"A\" BEG_TEXTCOMP(HL,VB) \"B\" END_TEXTCOMP \"C\"",
+        "HEIGHT(2) ABS(5,5) BC(BC39,0.5,10,10,OFF,DOWN,OFF,1.5,2.5,1) \"A\" BEG_TEXTCOMP \"B\" ALIGN(LEFT) \"C\" "
+        "END_TEXTCOMP",
+        "ABS(5,5) IDMATRIX(ECC200) \"A\" BEG_TEXTCOMP \"BC\" END_TEXTCOMP",
+        "ABS(5,25) IDMATRIX(ECC200) \"E\" BEG_TEXTCOMP(HL,VB) \"F\" END_TEXTCOMP \"H\"",
+        "ABS(5,25) IDMATRIX(ECC200) \"E\" BEG_TEXTCOMP(HL,VB) \"F\" ALIGN(LEFT) \"G\" END_TEXTCOMP",
     };
     for (const std::string& text : cases) {
         SCOPED_TRACE(text);
