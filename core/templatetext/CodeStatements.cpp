@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // The human-readable text: drawn by the code, on a line of its own, or both.
 // Returns the line, if there is one.
@@ -127,7 +126,7 @@ void CParser::ReadOptionalWhole(int& value)
     if (!ReadComma())
         return;
     SkipBlanks();
-    if (m_pCurrent >= m_pEnd || IsLetter(*m_pCurrent)) {
+    if (m_pCurrent >= m_pEnd || qx::IsLetterAscii(*m_pCurrent)) {
         std::tie(m_pCurrent, m_iLine, m_pLineStart) = before;
         return;
     }
