@@ -9,11 +9,6 @@ namespace qx {
 
 template <class Ch> constexpr bool IsDigit(Ch c) { return c >= Ch('0') && c <= Ch('9'); }
 
-template <class Ch> constexpr bool IsLetterAscii(Ch c)
-{
-    return (c >= Ch('A') && c <= Ch('Z')) || (c >= Ch('a') && c <= Ch('z'));
-}
-
 template <class Ch> constexpr bool IsSpace(Ch c)
 {
     return c == Ch(' ') || c == Ch('\t') || c == Ch('\r') || c == Ch('\n') || c == Ch('\v') ||

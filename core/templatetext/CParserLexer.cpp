@@ -3,13 +3,14 @@
 #include "core/persist/AsciiChars.h"
 #include "core/persist/XmlChars.h"
 #include "core/templatetext/CParser.h"
+#include "core/templatetext/internal/LexerChars.h"
 #include "core/templatetext/internal/NumberRead.h"
 
 #include <cstring>
 
 namespace {
 
-constexpr bool IsIdentStart(char c) { return qx::IsLetterAscii(c) || c == '_'; }
+constexpr bool IsIdentStart(char c) { return qx::IsNameLetter(c) || c == '_'; }
 constexpr bool IsIdentChar(char c) { return IsIdentStart(c) || qx::IsDigit(c); }
 
 }  // namespace

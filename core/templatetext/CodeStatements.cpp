@@ -11,6 +11,7 @@
 #include "core/barcode/matrix/CIDMatrixPath.h"
 #include "core/graphics/paths/CLinePath.h"
 #include "core/persist/AsciiChars.h"
+#include "core/templatetext/internal/LexerChars.h"
 #include "core/templatetext/internal/NumberRead.h"
 
 #include <cmath>
@@ -126,7 +127,7 @@ void CParser::ReadOptionalWhole(int& value)
     if (!ReadComma())
         return;
     SkipBlanks();
-    if (m_pCurrent >= m_pEnd || qx::IsLetterAscii(*m_pCurrent)) {
+    if (m_pCurrent >= m_pEnd || qx::IsNameLetter(*m_pCurrent)) {
         std::tie(m_pCurrent, m_iLine, m_pLineStart) = before;
         return;
     }
