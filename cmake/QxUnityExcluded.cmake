@@ -7,62 +7,24 @@
 # test of its target gcc reports false uninitialised values inside Boost at -O1.
 # CSVGPathTagParser.cpp stays alone so that its parser headers (Boost.Spirit) are compiled
 # only when it changes.
+# No file under core/ is left here: each of its libraries compiles as one batch.
 set(QX_UNITY_EXCLUDED
   AllocationCounter.cpp
   AllocationHook.cpp
-  CBarcode.cpp
-  CBarcode93.cpp
-  CCO2Parameter.cpp
-  CCirclePath.cpp
-  CConveyor.cpp
-  CDateOffset.cpp
-  CDirectOrder.cpp
-  CGraphArc.cpp
   CGraphIDMatrixSpecDlg.cpp
-  CGraphPrimitive.cpp
-  CGraphSpline.cpp
-  CHead.cpp
-  CInternalTime.cpp
-  CNdYAGParameter.cpp
   COperationMessagesDialog.cpp
-  COrderMap.cpp
-  COrderMapAdjustment.cpp
-  COrderRealDraw.cpp
-  COrderRealPlacement.cpp
-  CParameterSet.cpp
-  CPolygroup.cpp
   CPreviewFileDlg.cpp
-  CProductConf.cpp
-  CQxConfig.cpp
-  CRSSExpanded.cpp
   CSVGPathTagParser.cpp
-  CSequentialOrder.cpp
-  CTemplate.cpp
-  CTrigger.cpp
-  CVectorChannelOrder.cpp
   CXmlConfigToLineSetup.cpp
   CXmlDomTreeHolder.cpp
-  CXmlLibWrapperQuery.cpp
-  CXmlTemplateTextParserCodes.cpp
-  CodeStatements.cpp
   ContextMenus.cpp
   CreationTools.cpp
   DexvelinBench.cpp
-  FillStatements.cpp
-  FontImport.cpp
-  GeometryStatements.cpp
   JobrixLink.cpp
   ObjectNodes.cpp
   ObjectNodesDefaults.cpp
   ObjectNodesLists.cpp
   ObjectNodesTemplateNode.cpp
-  OrderClasses.cpp
   OutlineOffsetTest.cpp
-  PPersistent.cpp
-  ProductClasses.cpp
   ReaderAllocationTest.cpp
-  RssBits.cpp
-  RssComposite.cpp
-  SvgPathData.cpp
-  TextStatements.cpp
 )

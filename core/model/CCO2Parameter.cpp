@@ -11,7 +11,7 @@ std::unique_ptr<PPersistent> MakeCO2Parameter(CPerDatabase* database)
     return std::make_unique<CCO2Parameter>(database);
 }
 
-const char* const g_registered = PPersistent::RegisterClass(CCO2Parameter::kClassName, &MakeCO2Parameter);
+const char* const g_co2ParameterRegistered = PPersistent::RegisterClass(CCO2Parameter::kClassName, &MakeCO2Parameter);
 
 bool ParsePowerScale(std::string_view text, int32_t& out)
 {
@@ -26,7 +26,7 @@ bool ParsePowerScale(std::string_view text, int32_t& out)
 
 CCO2Parameter::CCO2Parameter(CPerDatabase* database, int, int) : CNdYAGParameter(database)
 {
-    (void)g_registered;
+    (void)g_co2ParameterRegistered;
 }
 
 bool CCO2Parameter::SetValue30(int value)

@@ -34,7 +34,7 @@ int CConveyor::CheckAttribute(std::string_view name, const char* value) const
     std::string_view text = value ? value : "";
     if (name == "Mode" || name == "MarksU" || name == "Rotation") {
         int32_t number = 0;
-        if (!ParseInt(text, number))
+        if (!qx::product::ParseInt(text, number))
             return 2;
         if (name == "Mode")
             return number == 0 || number == 1 || number == 4 || number == 8 ? 0 : 2;

@@ -37,7 +37,7 @@ bool CParallelHead::SetAttribute(std::string_view name, const char* text)
 {
     if (name == "HeadCount") {
         int32_t count = 0;
-        if (!text || !ParseInt(text, count) || count < 1)
+        if (!text || !qx::product::ParseInt(text, count) || count < 1)
             return false;
         m_iHeadCount = count;
         return true;

@@ -115,7 +115,8 @@ bool CInternalTime::Parse(std::string_view text)
         std::size_t end = 0;
         while (end < text.size() && IsDigit(text[end]))
             ++end;
-        if (end < 2 || end >= text.size() || text[end] != units[i] || !ParseInt(text.substr(0, end), values[i]))
+        if (end < 2 || end >= text.size() || text[end] != units[i] ||
+            !qx::product::ParseInt(text.substr(0, end), values[i]))
             return false;
         text.remove_prefix(end + 1);
     }

@@ -14,7 +14,8 @@ std::unique_ptr<PPersistent> MakeNdYAGParameter(CPerDatabase* database)
     return std::make_unique<CNdYAGParameter>(database);
 }
 
-const char* const g_registered = PPersistent::RegisterClass(CNdYAGParameter::kClassName, &MakeNdYAGParameter);
+const char* const g_ndYagParameterRegistered =
+    PPersistent::RegisterClass(CNdYAGParameter::kClassName, &MakeNdYAGParameter);
 
 bool ParseValueKind(std::string_view text, int32_t& out)
 {
@@ -29,7 +30,7 @@ bool ParseValueKind(std::string_view text, int32_t& out)
 
 CNdYAGParameter::CNdYAGParameter(CPerDatabase* database) : CSimpleParameter(database)
 {
-    (void)g_registered;
+    (void)g_ndYagParameterRegistered;
     using namespace qx::model;
     // Defaults of the database's laser; an entry the record could not hold is skipped.
     static constexpr std::pair<const char*, const char*> kDefaults[] = {

@@ -17,7 +17,7 @@ std::unique_ptr<PPersistent> MakeParameterSet(CPerDatabase* database)
     return std::make_unique<CParameterSet>(database);
 }
 
-const char* const g_registered = PPersistent::RegisterClass(CParameterSet::kClassName, &MakeParameterSet);
+const char* const g_parameterSetRegistered = PPersistent::RegisterClass(CParameterSet::kClassName, &MakeParameterSet);
 
 // The parameter classes by name: the three of the model directly, others
 // through the class registry.
@@ -53,7 +53,7 @@ HookHolder& Hook()
 CParameterSet::CParameterSet(CPerDatabase* database)
     : CSubject(database), m_parameterClass(CNdYAGParameter::kClassName)
 {
-    (void)g_registered;
+    (void)g_parameterSetRegistered;
 }
 
 CParameterSet::~CParameterSet() = default;

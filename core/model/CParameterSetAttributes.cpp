@@ -32,7 +32,7 @@ constexpr LaserValue kLaserValues[] = {
 bool ParseLevel(const char* text, int lowest, int highest, int& out)
 {
     int32_t value = 0;
-    if (text == nullptr || !ParseInt(text, value) || value < lowest || value > highest)
+    if (text == nullptr || !qx::model::ParseInt(text, value) || value < lowest || value > highest)
         return false;
     out = value;
     return true;
@@ -51,7 +51,7 @@ bool CParameterSet::GetLaserValue(std::string_view name, std::string& value) con
             int32_t i = 0;
             if (entry.isFloat && ParseFloat(*text, f))
                 value = FormatFloat(f);
-            else if (!entry.isFloat && ParseInt(*text, i))
+            else if (!entry.isFloat && qx::model::ParseInt(*text, i))
                 value = FormatInt(i);
         }
         return true;
@@ -146,8 +146,8 @@ bool CParameterSet::SetAttribute(std::string_view name, const char* text)
         int32_t min = 0, max = 0, value = 0;
         GetLaserValue("MinLaserPulseWidth", low);
         GetLaserValue("MaxLaserPulseWidth", high);
-        if (ParseInt(low, min) && ParseInt(high, max) && min != 0 && max != 0) {
-            if (!ParseInt(text, value) || value < min || value > max)
+        if (qx::model::ParseInt(low, min) && qx::model::ParseInt(high, max) && min != 0 && max != 0) {
+            if (!qx::model::ParseInt(text, value) || value < min || value > max)
                 return false;
         }
     }

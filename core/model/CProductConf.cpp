@@ -110,7 +110,7 @@ int CProductConf::CheckAttribute(std::string_view name, const char* value) const
         return 0;
     if (name == "StartTrigger" || name == "ConsTrigger" || name == "StopTrigger") {
         int32_t code = 0;
-        if (!ParseInt(text, code))
+        if (!qx::product::ParseInt(text, code))
             return 2;
         if (name == "StartTrigger")
             return code >= 1 && code <= 8 ? 0 : 2;

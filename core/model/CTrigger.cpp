@@ -33,7 +33,7 @@ int CTrigger::CheckAttribute(std::string_view name, const char* value) const
     if (!HasAttribute(name))
         return 1;
     int32_t number = 0;
-    if (!value || !ParseInt(value, number))
+    if (!value || !qx::product::ParseInt(value, number))
         return 2;
     std::string_view kind = name.substr(1);
     if (kind == "Mode")

@@ -15,7 +15,7 @@ namespace {
 enum class Kind { Int, UInt, Float, Mode };
 
 // One value attribute: its field and the range a record may hold.
-struct Field {
+struct ParameterField {
     const char* name;
     Kind kind;
     int32_t ParameterValues::*i;
@@ -25,22 +25,22 @@ struct Field {
     double max;
 };
 
-constexpr Field IntField(const char* n, int32_t ParameterValues::*m, double lo, double hi)
+constexpr ParameterField IntField(const char* n, int32_t ParameterValues::*m, double lo, double hi)
 {
     return {n, Kind::Int, m, nullptr, nullptr, lo, hi};
 }
-constexpr Field UIntField(const char* n, uint32_t ParameterValues::*m, double lo, double hi)
+constexpr ParameterField UIntField(const char* n, uint32_t ParameterValues::*m, double lo, double hi)
 {
     return {n, Kind::UInt, nullptr, m, nullptr, lo, hi};
 }
-constexpr Field FloatField(const char* n, float ParameterValues::*m, double lo, double hi)
+constexpr ParameterField FloatField(const char* n, float ParameterValues::*m, double lo, double hi)
 {
     return {n, Kind::Float, nullptr, nullptr, m, lo, hi};
 }
 
 // Ranges: the widest the controller accepts whatever the laser; the editor
 // narrows some of them to the laser's own limits.
-const Field kFields[PParameter::kValueCount] = {
+const ParameterField kFields[PParameter::kValueCount] = {
     IntField("vMark", &ParameterValues::markSpeed, 1, 100000),
     IntField("vJump", &ParameterValues::jumpSpeed, 1, 100000),
     IntField("JumpDelay", &ParameterValues::jumpDelay, 0, 5000),
@@ -61,16 +61,16 @@ const Field kFields[PParameter::kValueCount] = {
     IntField("PulseWidth", &ParameterValues::pulseWidth, 0, 1000000),
 };
 
-const Field* FindField(std::string_view name)
+const ParameterField* FindField(std::string_view name)
 {
-    for (const Field& field : kFields) {
+    for (const ParameterField& field : kFields) {
         if (name == field.name)
             return &field;
     }
     return nullptr;
 }
 
-std::string FieldText(const Field& field, const ParameterValues& values)
+std::string FieldText(const ParameterField& field, const ParameterValues& values)
 {
     switch (field.kind) {
     case Kind::Int:
@@ -86,19 +86,19 @@ std::string FieldText(const Field& field, const ParameterValues& values)
 }
 
 // Parses and range-checks; writes the value into values only when valid.
-bool ParseField(const Field& field, std::string_view text, ParameterValues& values)
+bool ParseField(const ParameterField& field, std::string_view text, ParameterValues& values)
 {
     switch (field.kind) {
     case Kind::Int: {
         int32_t v = 0;
-        if (!ParseInt(text, v) || v < field.min || v > field.max)
+        if (!qx::model::ParseInt(text, v) || v < field.min || v > field.max)
             return false;
         values.*field.i = v;
         return true;
     }
     case Kind::UInt: {
         uint32_t v = 0;
-        if (!ParseUInt(text, v) || v < field.min || v > field.max)
+        if (!qx::model::ParseUInt(text, v) || v < field.min || v > field.max)
             return false;
         values.*field.u = v;
         return true;
@@ -168,7 +168,7 @@ bool PParameter::operator==(const PParameter& other) const
 
 int PParameter::CheckValue(std::string_view name, std::string_view value) const
 {
-    if (const Field* field = FindField(name)) {
+    if (const ParameterField* field = FindField(name)) {
         ParameterValues scratch = m_values;
         return ParseField(*field, value, scratch) ? kValid : kOutOfRange;
     }
@@ -177,7 +177,7 @@ int PParameter::CheckValue(std::string_view name, std::string_view value) const
 
 bool PParameter::GetAttribute(std::string_view name, std::string& value) const
 {
-    if (const Field* field = FindField(name)) {
+    if (const ParameterField* field = FindField(name)) {
         value = FieldText(*field, m_values);
         return true;
     }
@@ -194,7 +194,7 @@ bool PParameter::GetAttribute(std::string_view name, std::string& value) const
 
 bool PParameter::SetAttribute(std::string_view name, const char* text)
 {
-    if (const Field* field = FindField(name))
+    if (const ParameterField* field = FindField(name))
         return text != nullptr && ParseField(*field, text, m_values);
     if (CheckOwnValue(name, text ? text : "") != kUnknownName)
         return text != nullptr && CheckOwnValue(name, text) == kValid && SetOwnAttribute(name, text);
@@ -231,7 +231,7 @@ void PParameter::Store(COStream& os)
     list.reserve(kValueCount + 4);
     if (HasUuid())
         list.emplace_back("UUID", GetUuid());
-    for (const Field& field : kFields)
+    for (const ParameterField& field : kFields)
         list.emplace_back(field.name, FieldText(field, m_values));
     for (const std::string& name : GetOwnNames()) {
         std::string value;
@@ -254,7 +254,7 @@ void PParameter::Restore(CIStream& is)
         if (name == "UUID") {
             taken = value.size() <= kUuidLength && value.find('\0') == std::string::npos;
             fresh->SetUuid(value);
-        } else if (const Field* field = FindField(name)) {
+        } else if (const ParameterField* field = FindField(name)) {
             taken = ParseField(*field, value, fresh->m_values);
         } else if (fresh->CheckOwnValue(name, value) == kValid) {
             taken = fresh->SetOwnAttribute(name, value);

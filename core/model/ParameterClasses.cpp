@@ -10,7 +10,7 @@
 namespace {
 
 template <class T>
-std::unique_ptr<PPersistent> Make(CPerDatabase* database)
+std::unique_ptr<PPersistent> MakeParameterClass(CPerDatabase* database)
 {
     return std::make_unique<T>(database);
 }
@@ -20,8 +20,8 @@ std::unique_ptr<PPersistent> Make(CPerDatabase* database)
 void qx::RegisterParameterClasses()
 {
     // The first registration of a name wins; these are the same factories.
-    PPersistent::RegisterClass(CParameterSet::kClassName, &Make<CParameterSet>);
-    PPersistent::RegisterClass(CNdYAGParameter::kClassName, &Make<CNdYAGParameter>);
-    PPersistent::RegisterClass(CCO2Parameter::kClassName, &Make<CCO2Parameter>);
-    PPersistent::RegisterClass(CSimpleParameter::kClassName, &Make<CSimpleParameter>);
+    PPersistent::RegisterClass(CParameterSet::kClassName, &MakeParameterClass<CParameterSet>);
+    PPersistent::RegisterClass(CNdYAGParameter::kClassName, &MakeParameterClass<CNdYAGParameter>);
+    PPersistent::RegisterClass(CCO2Parameter::kClassName, &MakeParameterClass<CCO2Parameter>);
+    PPersistent::RegisterClass(CSimpleParameter::kClassName, &MakeParameterClass<CSimpleParameter>);
 }

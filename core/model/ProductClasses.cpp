@@ -14,26 +14,26 @@
 namespace {
 
 template <class T>
-std::unique_ptr<PPersistent> Make(CPerDatabase* database)
+std::unique_ptr<PPersistent> MakeProductClass(CPerDatabase* database)
 {
     return std::make_unique<T>(database);
 }
 
 bool RegisterAll()
 {
-    PPersistent::RegisterClass("CProductConf", &Make<CProductConf>);
-    PPersistent::RegisterClass("CConveyor", &Make<CConveyor>);
-    PPersistent::RegisterClass("CTrigger", &Make<CTrigger>);
-    PPersistent::RegisterClass("CHead", &Make<CHead>);
-    PPersistent::RegisterClass("CParallelHead", &Make<CParallelHead>);
-    PPersistent::RegisterClass("CLens", &Make<CLens>);
-    PPersistent::RegisterClass("CScanner", &Make<CScanner>);
-    PPersistent::RegisterClass("CFocusShifter", &Make<CFocusShifter>);
-    PPersistent::RegisterClass("CInternalTime", &Make<CInternalTime>);
+    PPersistent::RegisterClass("CProductConf", &MakeProductClass<CProductConf>);
+    PPersistent::RegisterClass("CConveyor", &MakeProductClass<CConveyor>);
+    PPersistent::RegisterClass("CTrigger", &MakeProductClass<CTrigger>);
+    PPersistent::RegisterClass("CHead", &MakeProductClass<CHead>);
+    PPersistent::RegisterClass("CParallelHead", &MakeProductClass<CParallelHead>);
+    PPersistent::RegisterClass("CLens", &MakeProductClass<CLens>);
+    PPersistent::RegisterClass("CScanner", &MakeProductClass<CScanner>);
+    PPersistent::RegisterClass("CFocusShifter", &MakeProductClass<CFocusShifter>);
+    PPersistent::RegisterClass("CInternalTime", &MakeProductClass<CInternalTime>);
     return true;
 }
 
-const bool g_registered = RegisterAll();
+const bool g_productClassesRegistered = RegisterAll();
 
 }  // namespace
 
@@ -41,5 +41,5 @@ void qx::RegisterProductClasses()
 {
     static const bool registered = RegisterAll();
     (void)registered;
-    (void)g_registered;
+    (void)g_productClassesRegistered;
 }

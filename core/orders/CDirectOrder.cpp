@@ -15,7 +15,7 @@ std::unique_ptr<PPersistent> MakeDirectOrder(CPerDatabase* database)
     return std::make_unique<CDirectOrder>(database);
 }
 
-[[maybe_unused]] const char* const kRegistered =
+[[maybe_unused]] const char* const kDirectOrderRegistered =
     PPersistent::RegisterClass(CDirectOrder::kClassName, &MakeDirectOrder);
 
 }  // namespace

@@ -17,7 +17,7 @@ std::unique_ptr<PPersistent> MakeOrder(CPerDatabase* database)
     return std::make_unique<COrder>(database);
 }
 
-[[maybe_unused]] const char* const kRegistered = PPersistent::RegisterClass(COrder::kClassName, &MakeOrder);
+[[maybe_unused]] const char* const kOrderRegistered = PPersistent::RegisterClass(COrder::kClassName, &MakeOrder);
 // Wherever jobs can be, the template-text element reader finds them.
 [[maybe_unused]] const bool kJobsRegistered = (qx::RegisterTemplateJobs(), true);
 

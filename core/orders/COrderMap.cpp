@@ -23,7 +23,8 @@ std::unique_ptr<PPersistent> MakeOrderMap(CPerDatabase* database)
     return std::make_unique<COrderMap>(database);
 }
 
-[[maybe_unused]] const char* const kRegistered = PPersistent::RegisterClass(COrderMap::kClassName, &MakeOrderMap);
+[[maybe_unused]] const char* const kOrderMapRegistered =
+    PPersistent::RegisterClass(COrderMap::kClassName, &MakeOrderMap);
 
 // Fields of the record other than the names: at most this many characters.
 constexpr std::size_t kMaxField = 29;

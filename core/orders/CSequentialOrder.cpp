@@ -22,7 +22,7 @@ std::unique_ptr<PPersistent> MakeSequentialOrder(CPerDatabase* database)
     return std::make_unique<CSequentialOrder>(database);
 }
 
-[[maybe_unused]] const char* const kRegistered =
+[[maybe_unused]] const char* const kSequentialOrderRegistered =
     PPersistent::RegisterClass(CSequentialOrder::kClassName, &MakeSequentialOrder);
 
 constexpr std::size_t kMaxTag = 29;

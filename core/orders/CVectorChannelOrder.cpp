@@ -12,7 +12,7 @@ std::unique_ptr<PPersistent> MakeVectorChannelOrder(CPerDatabase* database)
     return std::make_unique<CVectorChannelOrder>(database, CVectorChannelOrder::kTemplateName);
 }
 
-[[maybe_unused]] const char* const kRegistered =
+[[maybe_unused]] const char* const kVectorChannelOrderRegistered =
     PPersistent::RegisterClass(CVectorChannelOrder::kClassName, &MakeVectorChannelOrder);
 
 }  // namespace

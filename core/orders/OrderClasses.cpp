@@ -16,11 +16,6 @@
 
 namespace {
 
-std::unique_ptr<PPersistent> MakeOrder(CPerDatabase* database)
-{
-    return std::make_unique<COrder>(database);
-}
-
 template <class T>
 std::unique_ptr<PPersistent> MakeVariant(CPerDatabase* database)
 {
@@ -60,7 +55,7 @@ int HighestUsedLevel(const CParameterSet& set)
 void qx::RegisterOrderClasses()
 {
     // The first registration of a name wins; this is the same factory.
-    PPersistent::RegisterClass(COrder::kClassName, &MakeOrder);
+    PPersistent::RegisterClass(COrder::kClassName, &MakeVariant<COrder>);
     PPersistent::RegisterClass(CDirectOrder::kClassName, &MakeVariant<CDirectOrder>);
     PPersistent::RegisterClass(COrderMap::kClassName, &MakeVariant<COrderMap>);
     PPersistent::RegisterClass(CSequentialOrder::kClassName, &MakeVariant<CSequentialOrder>);

@@ -9,6 +9,7 @@
 #include <libxml/tree.h>
 
 #include "core/persist/XmlEntityBound.h"
+#include "core/persist/internal/XmlLibText.h"
 #include "core/persist/internal/XmlLibLock.h"
 #include "platform/sys/BoundedFile.h"
 
@@ -16,7 +17,7 @@
 
 namespace {
 
-const xmlChar* X(const char* text) { return reinterpret_cast<const xmlChar*>(text); }
+using qx::xml::X;
 char* C(xmlChar* text) { return reinterpret_cast<char*>(text); }
 
 std::recursive_mutex& LibMutex()

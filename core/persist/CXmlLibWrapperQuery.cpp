@@ -7,11 +7,12 @@
 #include <libxml/xpath.h>
 
 #include "core/persist/CXmlLibWrapper.h"
+#include "core/persist/internal/XmlLibText.h"
 #include "core/persist/internal/XmlLibLock.h"
 
 namespace {
 
-const xmlChar* X(const char* text) { return reinterpret_cast<const xmlChar*>(text); }
+using qx::xml::X;
 
 // Namespace declarations share only the type field with other nodes; none of the
 // link fields may be read from them.

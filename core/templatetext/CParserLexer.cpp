@@ -3,16 +3,15 @@
 #include "core/persist/AsciiChars.h"
 #include "core/persist/XmlChars.h"
 #include "core/templatetext/CParser.h"
+#include "core/templatetext/internal/LexerChars.h"
 #include "core/templatetext/internal/NumberRead.h"
 
 #include <cstring>
 
 namespace {
 
-constexpr bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-constexpr bool IsIdentStart(char c) { return IsLetter(c) || c == '_'; }
+constexpr bool IsIdentStart(char c) { return qx::IsNameLetter(c) || c == '_'; }
 constexpr bool IsIdentChar(char c) { return IsIdentStart(c) || qx::IsDigit(c); }
-constexpr char ToUpper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
 
 }  // namespace
 
@@ -87,7 +86,7 @@ int CParser::ReadIdentifier(const char* name)
         if (std::strlen(name) != length)
             return 0;
         for (std::size_t i = 0; i < length; ++i)
-            if (ToUpper(m_pCurrent[i]) != ToUpper(name[i]))
+            if (qx::ToUpperAscii(m_pCurrent[i]) != qx::ToUpperAscii(name[i]))
                 return 0;
     }
     m_pCurrent = p;

@@ -11,6 +11,7 @@
 #include "core/barcode/matrix/CIDMatrixPath.h"
 #include "core/graphics/paths/CLinePath.h"
 #include "core/persist/AsciiChars.h"
+#include "core/templatetext/internal/LexerChars.h"
 #include "core/templatetext/internal/NumberRead.h"
 
 #include <cmath>
@@ -19,7 +20,6 @@
 
 namespace {
 
-constexpr bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // The human-readable text: drawn by the code, on a line of its own, or both.
 // Returns the line, if there is one.
@@ -127,7 +127,7 @@ void CParser::ReadOptionalWhole(int& value)
     if (!ReadComma())
         return;
     SkipBlanks();
-    if (m_pCurrent >= m_pEnd || IsLetter(*m_pCurrent)) {
+    if (m_pCurrent >= m_pEnd || qx::IsNameLetter(*m_pCurrent)) {
         std::tie(m_pCurrent, m_iLine, m_pLineStart) = before;
         return;
     }

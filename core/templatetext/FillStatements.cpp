@@ -3,6 +3,8 @@
 // path record refers to.
 #include "core/templatetext/CParser.h"
 
+#include "core/persist/AsciiChars.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -10,14 +12,12 @@ namespace {
 
 constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180.0;
 
-constexpr char ToUpper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
-
 bool SameWord(const char* token, unsigned length, const char* word)
 {
     if (std::strlen(word) != length)
         return false;
     for (unsigned i = 0; i < length; ++i)
-        if (ToUpper(token[i]) != ToUpper(word[i]))
+        if (qx::ToUpperAscii(token[i]) != qx::ToUpperAscii(word[i]))
             return false;
     return true;
 }

@@ -3,6 +3,7 @@
 // its item unattached to any drawing path. An item stays owned here until
 // EmitItem takes it, so a statement that fails leaves nothing behind.
 #include "core/templatetext/CParser.h"
+#include "core/templatetext/internal/NumberRead.h"
 
 #include "core/graphics/shapes/CGraphArc.h"
 #include "core/graphics/shapes/CGraphObject.h"
@@ -24,7 +25,7 @@
 
 namespace {
 
-constexpr float kDegree = 0.017453292f;
+using qx::kTextDegree;
 constexpr float kUnits = 10000.0f;  // template millimetres to 0.0001 mm
 
 // Points are at most 65535 steps from the box corner; each becomes a signed
@@ -272,7 +273,7 @@ void CParser::ParseRect()
             AddPrimitive(*this, polygon, new CGraphVector(x0, y0, x1, y1), 8);
         };
         auto corner = [&](float cx, float cy, float from, float to) {
-            AddPrimitive(*this, polygon, new CGraphArc(t, t, from * kDegree, to * kDegree, cx, cy), 8);
+            AddPrimitive(*this, polygon, new CGraphArc(t, t, from * kTextDegree, to * kTextDegree, cx, cy), 8);
         };
         side(t, 0.0f, W - t, 0.0f);
         corner(W - t, t, 270.0f, 0.0f);
@@ -345,7 +346,7 @@ void CParser::ParseArc()
     GraphParts parts = MakeGraphParts(*this);
     const int primitives = mode == Mode::MidClose ? 2 : 1;
     AddPrimitive(*this, *parts.polygon,
-                 new CGraphArc(values[0] * kUnits, values[1] * kUnits, values[2] * kDegree, values[3] * kDegree,
+                 new CGraphArc(values[0] * kUnits, values[1] * kUnits, values[2] * kTextDegree, values[3] * kTextDegree,
                                0.0f, 0.0f),
                  primitives);
     if (mode == Mode::MidClose)

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr float kDegree = 0.017453292f;
+using qx::kTextDegree;
 
 // The transform with its linear part divided by 10000.
 CTransMatrix Unscaled(const CTransMatrix& m)
@@ -99,7 +99,7 @@ void CParser::ParseRotate()
             Error(kErrAngle);
         RequireClose();
     }
-    ctx.m_fAngle = degrees * kDegree;
+    ctx.m_fAngle = degrees * kTextDegree;
     CTransMatrix turn;
     turn.Rotate(oldAngle - ctx.m_fAngle);
     turn.TransformXY(ctx.m_fCurrentX, ctx.m_fCurrentY);
@@ -170,7 +170,7 @@ void CParser::ParseProject()
     auto angle = [this](float& a) {
         if (a > 360.0f || a < -360.0f)
             Error(kErrAngle);
-        a *= kDegree;
+        a *= kTextDegree;
     };
     std::unique_ptr<PProjection> projection;
     if (plane) {

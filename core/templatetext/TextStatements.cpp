@@ -2,6 +2,7 @@
 // ALIGN, MID, RADIUS, RING, FIELD), line ends (EOL), the end of a text block
 // (END_TEXTCOMP) and quoted text, which becomes constant-text fields.
 #include "core/templatetext/CParser.h"
+#include "core/templatetext/internal/NumberRead.h"
 
 #include "core/barcode/CBarcodePath.h"
 #include "core/graphics/fonts/CCFont.h"
@@ -17,7 +18,7 @@
 
 namespace {
 
-constexpr float kDegree = 0.017453292f;
+using qx::kTextDegree;
 
 // The word, upper-cased, begins one of the value words: the index of the
 // first such word, else -1.
@@ -187,7 +188,7 @@ void CParser::ParseRing()
             Error(missing);
         if (degrees > 360.0f || degrees < -360.0f)
             Error(kErrAngle);
-        return degrees * kDegree;
+        return degrees * kTextDegree;
     };
     float start = 0.0f, end = 0.0f;
     if (ReadComma()) {

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int kGuard[2] = {1, 1};
+constexpr int kExpandedGuard[2] = {1, 1};
 // The left guard of a last row drawn forward one module to the right: its
 // first (light) element takes the extra module.
 constexpr int kShiftedGuard[2] = {2, 1};
@@ -155,14 +155,14 @@ void CRSSExpanded::Generate(bool useParameter)
     };
     std::vector<Band> bands;
     auto drawRow = [&](const RowPlan& plan, float y, float length) {
-        float x = DrawElements(CPointF(x0, y), length, plan.shifted ? kShiftedGuard : kGuard, 0, 2,
+        float x = DrawElements(CPointF(x0, y), length, plan.shifted ? kShiftedGuard : kExpandedGuard, 0, 2,
                                Marked(plan.firstDark), false, true);
         const int n = static_cast<int>(plan.elements.size());
         for (int i = 0; i < n; i += 6)
             x = DrawElements(CPointF(x, y), length, plan.elements.data(), i, std::min(6, n - i),
                              Marked(plan.firstDark == (i % 2 == 0)), false, true);
         const bool rightDark = n % 2 == 0 ? plan.firstDark : !plan.firstDark;
-        x = DrawElements(CPointF(x, y), length, kGuard, 0, 2, Marked(rightDark), false, true);
+        x = DrawElements(CPointF(x, y), length, kExpandedGuard, 0, 2, Marked(rightDark), false, true);
         bands.push_back({x, y, length});
     };
     auto drawSeparator = [&](std::span<const int> elements, float y, float length) {

@@ -23,7 +23,7 @@ constexpr int kPlus = 46;     // (+)
 
 // The standard full ASCII table: shift ('$' for ($), '%' for (%), '/' for
 // (/), '+' for (+), ' ' for none) and the Code 39 character of the value.
-constexpr const char* kFullAscii[128] = {
+constexpr const char* kCode93FullAscii[128] = {
     "%U", "$A", "$B", "$C", "$D", "$E", "$F", "$G", "$H", "$I", "$J", "$K", "$L", "$M", "$N", "$O",
     "$P", "$Q", "$R", "$S", "$T", "$U", "$V", "$W", "$X", "$Y", "$Z", "%A", "%B", "%C", "%D", "%E",
     "  ", "/A", "/B", "/C", " $", " %", "/F", "/G", "/H", "/I", "/J", " +", "/L", " -", " .", " /",
@@ -104,7 +104,7 @@ int CBarcode93::MapCharacter(int character, int& first, int& second) const
     second = -1;
     if (character < 0 || character >= 128)
         return 0;
-    const char* entry = kFullAscii[character];
+    const char* entry = kCode93FullAscii[character];
     const int value = SymbolValue(static_cast<unsigned char>(entry[1]));
     const int shift = ShiftValue(entry[0]);
     if (shift < 0) {

@@ -2,21 +2,13 @@
 
 #include "core/barcode/CBarcodeStrokes.h"
 #include "core/barcode/linear/internal/TwoOfFivePatterns.h"
+#include "core/persist/AsciiChars.h"
 
 #include <algorithm>
 #include <cmath>
 #include <type_traits>
 
 namespace qx {
-
-namespace {
-
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-}  // namespace
 
 char Mod10CheckDigit(std::string_view text)
 {
@@ -163,7 +155,7 @@ template <class Base>
 int LinearBarcode<Base>::CountBufferDigits() const
 {
     const std::string text = BufferText();
-    return static_cast<int>(std::count_if(text.begin(), text.end(), IsDigit));
+    return static_cast<int>(std::count_if(text.begin(), text.end(), IsDigit<char>));
 }
 
 template <class Base>

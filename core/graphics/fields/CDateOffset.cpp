@@ -40,12 +40,12 @@ void AppendField(std::string& text, long long value)
     text.append(buffer, length);
 }
 
-bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+bool IsLeapFullYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
 // ISO weeks of the year that holds `jan1Weekday` (1 Monday .. 7 Sunday) on 1 January.
 int IsoWeeksInYear(int year, int jan1Weekday)
 {
-    return (jan1Weekday == 4 || (jan1Weekday == 3 && IsLeapYear(year))) ? 53 : 52;
+    return (jan1Weekday == 4 || (jan1Weekday == 3 && IsLeapFullYear(year))) ? 53 : 52;
 }
 
 CTimeRecord EpochRecord()
@@ -152,7 +152,7 @@ int IsoWeekNumber(const struct tm& time)
     // Weekday of 1 January, Monday 1 .. Sunday 7.
     const int jan1 = ((weekday - 1 - (yday - 1)) % 7 + 7) % 7 + 1;
     if (week < 1) {
-        const int previousDays = IsLeapYear(year - 1) ? 366 : 365;
+        const int previousDays = IsLeapFullYear(year - 1) ? 366 : 365;
         const int previousJan1 = ((jan1 - 1 - previousDays) % 7 + 7) % 7 + 1;
         return IsoWeeksInYear(year - 1, previousJan1);
     }

@@ -27,7 +27,7 @@ namespace {
 
 // Unscaled font units, no bitmaps.
 constexpr FT_Int32 kLoadFlags = FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP;
-constexpr FT_UShort kMicrosoftPlatform = 3;
+constexpr FT_UShort kImportMicrosoftPlatform = 3;
 // Larger font files are not opened (the largest CJK collections stay far below).
 constexpr std::uint64_t kMaxFontFileBytes = std::uint64_t{256} << 20;
 
@@ -77,7 +77,7 @@ private:
 FT_CharMap FirstMicrosoftMap(FT_Face face)
 {
     for (FT_Int i = 0; i < face->num_charmaps; ++i)
-        if (face->charmaps[i]->platform_id == kMicrosoftPlatform)
+        if (face->charmaps[i]->platform_id == kImportMicrosoftPlatform)
             return face->charmaps[i];
     return nullptr;
 }

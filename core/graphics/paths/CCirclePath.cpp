@@ -7,7 +7,7 @@
 #include <numbers>
 
 namespace {
-constexpr double kPi = std::numbers::pi;
+constexpr double kCircleHalfPi = std::numbers::pi / 2.0;
 
 float PositiveAngle(float angle)
 {
@@ -186,10 +186,10 @@ void CCirclePath::Layout()
         // A chord longer than the diameter (or no circle at all) takes a quarter turn.
         const float delta =
             std::isfinite(cosine) && std::fabs(cosine) <= 1.0 ? static_cast<float>(std::acos(cosine))
-                                                              : static_cast<float>(kPi / 2.0);
+                                                              : static_cast<float>(kCircleHalfPi);
 
         CTransMatrix local;
-        local.Rotate(clockwise ? theta - delta / 2.0f - kPi / 2.0 : theta + delta / 2.0f + kPi / 2.0);
+        local.Rotate(clockwise ? theta - delta / 2.0f - kCircleHalfPi : theta + delta / 2.0f + kCircleHalfPi);
         local.Scale(s * q, s);
         CTransMatrix placement = m_Transform.Multiply(local);
         CPointF onArc(m_Centre.x + pointRadius * std::cos(theta), m_Centre.y + pointRadius * std::sin(theta));

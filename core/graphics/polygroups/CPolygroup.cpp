@@ -527,7 +527,8 @@ std::unique_ptr<PPersistent> MakePolygroup(CPerDatabase* database)
     return std::make_unique<CPolygroup>(database, CPolygroup::kFactoryCapacity);
 }
 
-[[maybe_unused]] const char* const g_registered = PPersistent::RegisterClass(CPolygroup::kClassName, &MakePolygroup);
+[[maybe_unused]] const char* const g_polygroupRegistered =
+    PPersistent::RegisterClass(CPolygroup::kClassName, &MakePolygroup);
 }  // namespace
 
 void qx::RegisterPolygroupClass() { PPersistent::RegisterClass(CPolygroup::kClassName, &MakePolygroup); }

@@ -1,6 +1,7 @@
 #include "core/graphics/shapes/CGraphArc.h"
 
 #include "core/geometry/CTransMatrix.h"
+#include "core/graphics/shapes/internal/ShapeAngles.h"
 #include "core/persist/CIStream.h"
 #include "core/persist/COStream.h"
 
@@ -8,9 +9,9 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
-constexpr float kTwoPi = static_cast<float>(6.2831854820251465);
-constexpr float kMaxSegments = 200.0f;
+using qx::shape::kPi;
+using qx::shape::kTwoPi;
+constexpr float kArcMaxSegments = 200.0f;
 
 float Distance(const CPointF& a, const CPointF& b) { return (a - b).Length(); }
 
@@ -45,8 +46,8 @@ std::int32_t CGraphArc::SegmentCount(const CTransMatrix& m, float step) const
     float n = step > 1.0f ? length / step : length;
     // Counted in float and capped before the conversion: huge or NaN geometry
     // must not reach the integer.
-    if (!(n < kMaxSegments))
-        n = kMaxSegments;
+    if (!(n < kArcMaxSegments))
+        n = kArcMaxSegments;
     return n >= 1.0f ? static_cast<std::int32_t>(n) + 1 : 2;
 }
 

@@ -1,6 +1,7 @@
 #include "core/graphics/shapes/CGraphPrimitive.h"
 
 #include "core/geometry/CTransMatrix.h"
+#include "core/graphics/shapes/internal/ShapeAngles.h"
 #include "core/persist/CIStream.h"
 #include "core/persist/COStream.h"
 
@@ -9,8 +10,8 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
-constexpr float kHalfPi = 1.57079632679490f;
+using qx::shape::kHalfPi;
+using qx::shape::kPi;
 
 }  // namespace
 

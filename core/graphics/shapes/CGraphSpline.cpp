@@ -1,6 +1,7 @@
 #include "core/graphics/shapes/CGraphSpline.h"
 
 #include "core/geometry/CTransMatrix.h"
+#include "core/graphics/shapes/internal/ShapeAngles.h"
 #include "core/persist/CIStream.h"
 #include "core/persist/COStream.h"
 
@@ -9,10 +10,10 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
-constexpr float kTwoPi = 6.28318530717959f;
+using qx::shape::kPi;
+using qx::shape::kTwoPi;
 constexpr int kMaxLevel = 16;
-constexpr float kMaxSegments = 100.0f;
+constexpr float kSplineMaxSegments = 100.0f;
 constexpr double kSignificant = 0.001;
 constexpr float kMaxTurn = 0.25f;
 
@@ -50,8 +51,8 @@ std::int32_t CGraphSpline::SegmentCount(const CTransMatrix& m, float step) const
     const float len = (q[1] - q[0]).Length() + (q[2] - q[1]).Length() + (q[3] - q[2]).Length();
     float n = step > 1.0f ? len / step : len;
     // Capped in float before the conversion: huge or NaN geometry stays defined.
-    if (!(n < kMaxSegments))
-        n = kMaxSegments;
+    if (!(n < kSplineMaxSegments))
+        n = kSplineMaxSegments;
     if (!(n >= 0.0f))
         n = 0.0f;
     return static_cast<std::int32_t>(n) + 1;

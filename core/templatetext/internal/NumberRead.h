@@ -11,6 +11,9 @@ namespace qx {
 // allocated from these numbers, which come from the text.
 constexpr long long kMaxMatrixCells = 1000000;
 
+// Radians per degree of the text's angles, in the single precision they are read in.
+constexpr float kTextDegree = 0.017453292f;
+
 // Decimal digits with an optional fraction ("12", "12.5"), no sign, read in the C
 // locale into single precision. Values beyond the float range give FLT_MAX, so
 // later arithmetic stays finite; too small ones give 0.

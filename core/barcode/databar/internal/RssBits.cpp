@@ -1,6 +1,7 @@
 #include "core/barcode/databar/internal/RssBits.h"
 
 #include "core/barcode/databar/RssEncoders.h"
+#include "core/persist/AsciiChars.h"
 
 namespace qx::rss {
 namespace {
@@ -8,11 +9,6 @@ namespace {
 uint8_t Class(std::string_view text, std::size_t i)
 {
     return i < text.size() ? kRssCharClass[static_cast<uint8_t>(text[i])] : static_cast<uint8_t>(kRssEndOfText);
-}
-
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
 }
 
 // The next `n` characters (or all remaining, when at least `minRest`) carry `flag`.

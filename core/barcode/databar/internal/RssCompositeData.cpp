@@ -3,16 +3,12 @@
 #include "core/barcode/databar/internal/RssCompositeData.h"
 
 #include "core/barcode/databar/RssEncoders.h"
+#include "core/persist/AsciiChars.h"
 
 #include <array>
 
 namespace qx::rss {
 namespace {
-
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
 
 bool IsUpper(char c)
 {
