@@ -2,11 +2,11 @@
 # a name of its own (in an anonymous namespace or static) that a neighbour defines too, or
 # calls one that a neighbour's using-directive makes ambiguous. By file name, sorted;
 # found by compiling each target as one batch (docs/build.md). Replacements of the global
-# operator new/delete stay alone too: gcc sees them meet inlined standard code otherwise.
+# operator new/delete stay alone too: gcc sees them meet inlined standard code otherwise
+# (AllocationCounter.cpp, AllocationHook.cpp, DexvelinBench.cpp, ReaderAllocationTest.cpp:
+# each counts its program's allocations).
 # OutlineOffsetTest.cpp (Boost.Geometry's buffer) stays alone: beside the other Boost.Geometry
 # test of its target gcc reports false uninitialised values inside Boost at -O1.
-# CSVGPathTagParser.cpp stays alone so that its parser headers (Boost.Spirit) are compiled
-# only when it changes.
 set(QX_UNITY_EXCLUDED
   AllocationCounter.cpp
   AllocationHook.cpp
@@ -18,44 +18,31 @@ set(QX_UNITY_EXCLUDED
   CDateOffset.cpp
   CDirectOrder.cpp
   CGraphArc.cpp
-  CGraphIDMatrixSpecDlg.cpp
   CGraphPrimitive.cpp
   CGraphSpline.cpp
   CHead.cpp
   CInternalTime.cpp
   CNdYAGParameter.cpp
-  COperationMessagesDialog.cpp
   COrderMap.cpp
   COrderMapAdjustment.cpp
   COrderRealDraw.cpp
   COrderRealPlacement.cpp
   CParameterSet.cpp
   CPolygroup.cpp
-  CPreviewFileDlg.cpp
   CProductConf.cpp
   CQxConfig.cpp
   CRSSExpanded.cpp
-  CSVGPathTagParser.cpp
   CSequentialOrder.cpp
   CTemplate.cpp
   CTrigger.cpp
   CVectorChannelOrder.cpp
-  CXmlConfigToLineSetup.cpp
-  CXmlDomTreeHolder.cpp
   CXmlLibWrapperQuery.cpp
   CXmlTemplateTextParserCodes.cpp
   CodeStatements.cpp
-  ContextMenus.cpp
-  CreationTools.cpp
   DexvelinBench.cpp
   FillStatements.cpp
   FontImport.cpp
   GeometryStatements.cpp
-  JobrixLink.cpp
-  ObjectNodes.cpp
-  ObjectNodesDefaults.cpp
-  ObjectNodesLists.cpp
-  ObjectNodesTemplateNode.cpp
   OrderClasses.cpp
   OutlineOffsetTest.cpp
   PPersistent.cpp
