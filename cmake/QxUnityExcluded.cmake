@@ -2,29 +2,16 @@
 # a name of its own (in an anonymous namespace or static) that a neighbour defines too, or
 # calls one that a neighbour's using-directive makes ambiguous. By file name, sorted;
 # found by compiling each target as one batch (docs/build.md). Replacements of the global
-# operator new/delete stay alone too: gcc sees them meet inlined standard code otherwise.
+# operator new/delete stay alone too: gcc sees them meet inlined standard code otherwise
+# (AllocationCounter.cpp, AllocationHook.cpp, DexvelinBench.cpp, ReaderAllocationTest.cpp:
+# each counts its program's allocations).
 # OutlineOffsetTest.cpp (Boost.Geometry's buffer) stays alone: beside the other Boost.Geometry
 # test of its target gcc reports false uninitialised values inside Boost at -O1.
-# CSVGPathTagParser.cpp stays alone so that its parser headers (Boost.Spirit) are compiled
-# only when it changes.
 # No file under core/ is left here: each of its libraries compiles as one batch.
 set(QX_UNITY_EXCLUDED
   AllocationCounter.cpp
   AllocationHook.cpp
-  CGraphIDMatrixSpecDlg.cpp
-  COperationMessagesDialog.cpp
-  CPreviewFileDlg.cpp
-  CSVGPathTagParser.cpp
-  CXmlConfigToLineSetup.cpp
-  CXmlDomTreeHolder.cpp
-  ContextMenus.cpp
-  CreationTools.cpp
   DexvelinBench.cpp
-  JobrixLink.cpp
-  ObjectNodes.cpp
-  ObjectNodesDefaults.cpp
-  ObjectNodesLists.cpp
-  ObjectNodesTemplateNode.cpp
   OutlineOffsetTest.cpp
   ReaderAllocationTest.cpp
 )

@@ -12,6 +12,10 @@ namespace qx::jobrix {
 // The program's name (message-box titles) and version (caption, job files, versions file).
 inline constexpr std::string_view kProgramName = "Jobrix";
 inline constexpr std::string_view kJobrixVersion = "1.2.12";
+// Shown when the main program's database structure cannot be read (at the link's set-up
+// and at a job's run).
+inline constexpr std::string_view kNoDescription =
+    "Can't retrieve DB structure. Do not save database in Quorvantix. Reload database or close Quorvantix now.";
 
 enum GridColumn : int {
     kColNumber = 0,  // row number

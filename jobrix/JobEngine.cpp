@@ -15,8 +15,6 @@ namespace {
 
 constexpr int32_t kEndlessCycles = 999999999;
 constexpr int32_t kKeep = -1;  // "(Layer Settings)", "(Object Settings)": the template's own value
-constexpr std::string_view kNoDescription =
-    "Can't retrieve DB structure. Do not save database in Quorvantix. Reload database or close Quorvantix now.";
 
 std::string TwoDigits(int value) {
     value = std::abs(value) % 100;

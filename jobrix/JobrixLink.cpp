@@ -11,8 +11,6 @@ namespace {
 constexpr std::string_view kDefaultPort = "10888";
 // A connect takes well under this unless the main program is busy with another client.
 constexpr int64_t kWaitingNoticeMs = 1000;
-constexpr std::string_view kNoDescription =
-    "Can't retrieve DB structure. Do not save database in Quorvantix. Reload database or close Quorvantix now.";
 
 }  // namespace
 

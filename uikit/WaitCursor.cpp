@@ -36,7 +36,7 @@ constexpr int kRange = 1000;
 std::atomic<bool> g_stop{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
 
-struct State {
+struct WaitState {
     std::atomic<int> depth{0};
     std::string text;
     Clock::time_point started;
@@ -46,9 +46,9 @@ struct State {
     bool serving = false;  // events are served from a step: no step within them paints
 };
 
-State& Work()
+WaitState& Work()
 {
-    static State state;
+    static WaitState state;
     return state;
 }
 
@@ -76,7 +76,7 @@ void Centre(QProgressDialog& window)
 
 void Tell(const std::string& text)
 {
-    State& work = Work();
+    WaitState& work = Work();
     if (!work.window)
         return;
     const QSize before = work.window->size();
@@ -96,7 +96,7 @@ QWidget* WorkWindow()
     return window;
 }
 
-void ShowWindow(State& work, bool busy)
+void ShowWindow(WaitState& work, bool busy)
 {
     // Not modal: a modal window's setValue would serve every event, the stop request's
     // too, in the middle of the work. User input waits anyway (see Step).
@@ -116,7 +116,7 @@ void ShowWindow(State& work, bool busy)
     ++work.shown;
 }
 
-void Serve(State& work)
+void Serve(WaitState& work)
 {
     work.serving = true;
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
@@ -130,7 +130,7 @@ LongWork::LongWork(std::string what, Show show)
     if (!OnMainThread())
         return;
     m_bActive = true;
-    State& work = Work();
+    WaitState& work = Work();
     m_strPrevious = work.text;
     if (work.depth++ == 0) {
         work.started = Clock::now();
@@ -149,7 +149,7 @@ LongWork::~LongWork()
 {
     if (!m_bActive)
         return;
-    State& work = Work();
+    WaitState& work = Work();
     work.text = m_strPrevious;
     if (--work.depth > 0) {
         Tell(work.text);
@@ -165,7 +165,7 @@ LongWork::~LongWork()
 
 bool LongWork::Step(std::size_t done, std::size_t total)
 {
-    State& work = Work();
+    WaitState& work = Work();
     if (work.depth == 0 || !OnMainThread())
         return true;
     if (g_stop.load(std::memory_order_relaxed))
@@ -186,7 +186,7 @@ bool LongWork::Step(std::size_t done, std::size_t total)
 
 void LongWork::Paint(std::size_t done, std::size_t total)
 {
-    State& work = Work();
+    WaitState& work = Work();
     if (work.depth == 0 || !OnMainThread())
         return;
     const Clock::time_point now = Clock::now();

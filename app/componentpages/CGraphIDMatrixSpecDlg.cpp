@@ -29,7 +29,7 @@ using FullDlg = CGraphIDMatrixSpecDlg;
 
 QWidget* MakeLengthEdit(QWidget* dialog) { return new CNumEdit(dialog); }
 
-constexpr int kUnitMm = 16185, kUnitInch = 16186;
+constexpr int kMatrixUnitMm = 16185, kMatrixUnitInch = 16186;
 constexpr int kRuleTexts[4] = {15423, 15424, 15425, 15426};
 constexpr int kAztecModeTexts[3] = {15489, 15490, 15491};
 // "Numerisch", "Alphanumerisch", "Binär", "Auto" and the compaction values they stand for.
@@ -56,10 +56,10 @@ constexpr DialogItem kFullItems[] = {
     {FullDlg::IDC_SWIPE, kRadioButton, 82, 140, 64, 10, FullDlg::IDC_SWIPE},
     {17627, kStatic, 14, 158, 58, 8, 17627},
     {FullDlg::IDC_JUMP, MakeLengthEdit, 74, 156, 48, 12, 0},
-    {FullDlg::IDC_UNIT_JUMP, kStatic, 126, 158, 24, 8, kUnitMm},
+    {FullDlg::IDC_UNIT_JUMP, kStatic, 126, 158, 24, 8, kMatrixUnitMm},
     {17628, kStatic, 14, 176, 58, 8, 17628},
     {FullDlg::IDC_LINE, MakeLengthEdit, 74, 174, 48, 12, 0},
-    {FullDlg::IDC_UNIT_LINE, kStatic, 126, 176, 24, 8, kUnitMm},
+    {FullDlg::IDC_UNIT_LINE, kStatic, 126, 176, 24, 8, kMatrixUnitMm},
     {14427, kStatic, 14, 196, 58, 8, 14427},
     {FullDlg::IDC_QUIET_ZONE, kEdit, 74, 194, 30, 12, 0},
     {FullDlg::IDC_QR_GROUP, kGroupBox, 165, 6, 158, 76, FullDlg::IDC_QR_GROUP},
@@ -75,7 +75,7 @@ constexpr DialogItem kFullItems[] = {
     {15427, kGroupBox, 165, 120, 158, 46, 15427},
     {FullDlg::IDC_LABEL_GAP, kStatic, 172, 134, 50, 8, FullDlg::IDC_LABEL_GAP},
     {FullDlg::IDC_GAP, MakeLengthEdit, 226, 132, 48, 12, 0},
-    {FullDlg::IDC_UNIT_GAP, kStatic, 278, 134, 24, 8, kUnitMm},
+    {FullDlg::IDC_UNIT_GAP, kStatic, 278, 134, 24, 8, kMatrixUnitMm},
     {FullDlg::IDC_LITERAL, kCheckBox, 172, 150, 146, 10, FullDlg::IDC_LITERAL},
     {15482, kGroupBox, 165, 170, 158, 62, 15482},
     {15492, kGroupBox, 165, 170, 158, 62, 15492},
@@ -185,7 +185,7 @@ bool CGraphIDMatrixSpecDlg::OnInitDialog()
     const bool inch = m_pModel->GetUnits().m_iUnit == 1;
     for (int id : {int(IDC_UNIT_JUMP), int(IDC_UNIT_LINE), int(IDC_UNIT_GAP)})
         if (QWidget* unit = GetDlgItem(id))
-            qx::appui::SetWindowTextW(*unit, qx::appui::LoadTextW(inch ? kUnitInch : kUnitMm));
+            qx::appui::SetWindowTextW(*unit, qx::appui::LoadTextW(inch ? kMatrixUnitInch : kMatrixUnitMm));
     struct LengthField {
         int id;
         float low, high;

@@ -20,7 +20,6 @@ namespace b = qx::builders;
 
 namespace {
 
-constexpr std::size_t kUuidLength = 38;
 constexpr const char kMessage[] = "CXmlConfigToLineSetup::ConfigToLineSetup: ";
 
 void Report(const std::string& what) { std::cout << kMessage << what << std::endl; }
@@ -68,7 +67,7 @@ xmlNodePtr CXmlConfigToLineSetup::ConfigToLineSetup(CXmlDomTreeCtrl& tree, CProd
         Report(std::string("cannot read Mode of ") + name);
         return nullptr;
     }
-    const std::string id = configuration->GetUuid().substr(0, kUuidLength);
+    const std::string id = b::UuidText(configuration->GetUuid());
 
     xmlNodePtr lineSetup = FindLineSetup(lineSetups, name, id.c_str());
     if (!lineSetup && !id.empty())

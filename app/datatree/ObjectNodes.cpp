@@ -25,8 +25,6 @@ namespace b = qx::builders;
 
 namespace {
 
-constexpr std::size_t kUuidLength = 38;
-
 bool HasOrder(CPerDatabase* database, const char* name)
 {
     return database && name && database->GetEntry("Order", name) != nullptr;
@@ -80,7 +78,7 @@ xmlNodePtr CObjectNodeBuilder::CreateParameterSetNode(const char* name, CParamet
             continue;  // an empty slot: the numbers of the names keep their gaps
         xmlNodePtr index = W::NewChild(indices, "Index");
         const std::string indexName = "Index" + b::IntText(i);
-        const std::string id = parameter->GetUuid().substr(0, kUuidLength);
+        const std::string id = b::UuidText(parameter->GetUuid());
         // Every index is written as a YAG parameter, whatever the set's laser.
         if (!index || !W::NewProp(index, "Name", indexName.c_str()) || !W::NewProp(index, "ID", id.c_str()) ||
             !W::NewProp(index, "LaserTyp", "YAG") || !W::NewProp(index, "Version", "1.0") ||

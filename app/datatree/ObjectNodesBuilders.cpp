@@ -20,8 +20,6 @@ constexpr const char* kParameterValueNames[] = {
     "OperatingMode", "FPSCorrection", "MinVector",  "MaxVector",     "GreyScale",   "PulseWidth",
 };
 
-constexpr std::size_t kUuidLength = 38;
-
 // The frequency goes to the controller as whole hertz.
 std::string WholeNumberText(const std::string& text)
 {
@@ -45,7 +43,7 @@ bool CObjectNodeBuilder::SetObjectAttributes(xmlNodePtr element, PPersistent* ob
     if (!W::NewProp(element, "Name", name ? qx::ToXmlText(name).c_str() : nullptr))
         return false;
     // An object without UUID gets an empty "ID".
-    const std::string id = object->GetUuid().substr(0, kUuidLength);
+    const std::string id = b::UuidText(object->GetUuid());
     if (!W::NewProp(element, "ID", id.c_str()))
         return false;
     return W::NewProp(element, "ModificationDateTime", b::DateTimeText(object->GetTimeStamp()).c_str()) != nullptr;

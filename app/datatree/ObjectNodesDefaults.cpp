@@ -20,8 +20,6 @@ namespace code = qx::treecode;
 
 namespace {
 
-constexpr std::size_t kUuidLength = 38;
-
 struct DefaultKind {
     const char* category;
     const char* element;
@@ -44,7 +42,6 @@ const char* DefaultElementName(const char* category)
     return nullptr;
 }
 
-std::string UuidText(const PPersistent& object) { return object.GetUuid().substr(0, kUuidLength); }
 
 // The name the "Defaults" entry of the category gives; empty when it gives none.
 std::string DefaultName(CPerDatabase& database, const char* category)
@@ -71,7 +68,7 @@ xmlNodePtr CObjectNodeBuilder::CreateDefaultNode(const char* category, CTextStri
     xmlNodePtr current = W::FindChild(defaults, elementName);
     if (!current)
         return nullptr;
-    const std::string uuid = UuidText(*object);
+    const std::string uuid = b::UuidText(object->GetUuid());
     if (b::ContentOf(current) == uuid)
         return nullptr;
     b::OwnedElement element(W::NewNode(elementName));
@@ -110,7 +107,7 @@ int CObjectNodeBuilder::UpdateDefaults(CPerDatabase* database)
         if (!child)
             return code::kMissing;
         if (object)
-            W::SetContent(child, UuidText(*object).c_str());
+            W::SetContent(child, b::UuidText(object->GetUuid()).c_str());
     }
     return code::kOk;
 }

@@ -16,8 +16,6 @@ namespace b = qx::builders;
 
 namespace {
 
-constexpr std::size_t kUuidLength = 38;
-
 // The UUID of the template named like the job; empty when there is none.
 std::string TemplateUuid(CPerDatabase* database, const char* jobName)
 {
@@ -26,7 +24,7 @@ std::string TemplateUuid(CPerDatabase* database, const char* jobName)
     PPersistent* templateObject = database->GetEntry("Template", jobName);
     if (!templateObject)
         return {};
-    return templateObject->GetUuid().substr(0, kUuidLength);
+    return b::UuidText(templateObject->GetUuid());
 }
 
 }  // namespace

@@ -27,13 +27,10 @@ namespace code = qx::treecode;
 
 namespace {
 
-constexpr std::size_t kUuidLength = 38;
-
 // The children FillTemplateNode makes, in their order.
 constexpr const char* kContentNames[] = {"TemplateProperties", "Layers", "Matrices", "Groups",
                                          "Variables", "Information", "ContainerID", "GraphObjectPool"};
 
-std::string UuidText(const PPersistent& object) { return object.GetUuid().substr(0, kUuidLength); }
 
 // The object a "Defaults" entry names in its category. The entry itself is only a
 // name holder, so its own UUID would point at nothing in the tree.
@@ -121,12 +118,12 @@ xmlNodePtr CObjectNodeBuilder::CreateTemplateNode(const char* jobName, CTemplate
 
     bool setFound = false;
     if (PPersistent* set = JobParameterSet(*database, *job, setFound))
-        W::SetContent(setId, UuidText(*set).c_str());
+        W::SetContent(setId, b::UuidText(set->GetUuid()).c_str());
     else if (!setFound)
         return nullptr;
 
     PPersistent* configuration = JobConfiguration(*database, *job);
-    if (!configuration || !b::AddText(element.get(), "ConfigurationID", UuidText(*configuration)))
+    if (!configuration || !b::AddText(element.get(), "ConfigurationID", b::UuidText(configuration->GetUuid())))
         return nullptr;
     if (!AddTemplateAdjust(element.get(), *job))
         return nullptr;
@@ -198,7 +195,7 @@ int CObjectNodeBuilder::AddVariableNodes(std::vector<std::unique_ptr<PDynamic>>*
         if (!field || field->GetStoreSize() == 0)
             continue;
         const char* uuid = field->GetUuid();
-        const std::string id = uuid ? std::string(uuid).substr(0, kUuidLength) : std::string();
+        const std::string id = uuid ? b::UuidText(uuid) : std::string();
         if (HasVariableWithId(variables, id.c_str()))
             continue;
 

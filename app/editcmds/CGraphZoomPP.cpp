@@ -73,7 +73,7 @@ constexpr qx::editcmds::ButtonBitmapIds kBitmaps[] = {
     {ButtonGlyph::Back, 17444, 17445, 17446, 17447},
     {ButtonGlyph::Forward, 17448, 17449, 17450, 17452},
 };
-constexpr int kButtons[] = {Page::IDC_FIELD, Page::IDC_ZOOM_IN, Page::IDC_ZOOM_OUT, Page::IDC_SELECTION, Page::IDC_BACK, Page::IDC_FORWARD};
+constexpr int kZoomButtons[] = {Page::IDC_FIELD, Page::IDC_ZOOM_IN, Page::IDC_ZOOM_OUT, Page::IDC_SELECTION, Page::IDC_BACK, Page::IDC_FORWARD};
 
 using qx::editcmds::LeadingDouble;
 using qx::editcmds::LeadingInt;
@@ -120,7 +120,7 @@ CGraphZoomPP::CGraphZoomPP(QWidget* parent)
     QObject::connect(m_pLevel->lineEdit(), &QLineEdit::textEdited, this, [this] { OnLevelTyped(); });
     QObject::connect(m_pLevel, &QComboBox::activated, this, [this] { OnLevelSelected(); });
     QObject::connect(m_pFactor, &QComboBox::activated, this, [this] { OnFactorChanged(); });
-    for (int id : kButtons)
+    for (int id : kZoomButtons)
         if (QWidget* button = GetDlgItem(id))
             button->setCursor(Qt::ArrowCursor);
 }
@@ -134,8 +134,8 @@ void CGraphZoomPP::InitPage()
         return;
     m_bInitialised = true;
     qx::editcmds::EnsureButtonBitmaps(kBitmaps, static_cast<int>(std::size(kBitmaps)), DluX(20), DluY(20));
-    for (std::size_t i = 0; i < std::size(kButtons); ++i)
-        Item<CBitmapButton>(kButtons[i])
+    for (std::size_t i = 0; i < std::size(kZoomButtons); ++i)
+        Item<CBitmapButton>(kZoomButtons[i])
             ->LoadBitmaps(kBitmaps[i].normal, kBitmaps[i].pressed, kBitmaps[i].focus, kBitmaps[i].disabled);
     m_pToolTips->AddTool(GetDlgItem(IDC_FIELD), 16143u);
     m_pToolTips->AddTool(GetDlgItem(IDC_SELECTION), 16146u);

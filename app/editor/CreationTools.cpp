@@ -44,6 +44,7 @@
 #include "core/persist/Guid.h"
 #include "core/persist/Rounding.h"
 #include "core/templatetext/CParseContext.h"
+#include "diagramview/View.h"
 #include "platform/diagram/EditSwitches.h"
 
 using qx::diagram::IntPoint;
@@ -53,7 +54,6 @@ namespace view = qx::diagram::view;
 
 namespace {
 
-constexpr double kUnitsPerMm = 10000.0;
 constexpr unsigned kMsgRenderFailed = 16224;
 constexpr int kDataMatrix = 5;
 constexpr int kLastIdMatrixType = 11;
@@ -155,7 +155,7 @@ IntRect CCreationTools::ClickRect(int toolMode, IntPoint at) const
         return std::int32_t(std::clamp(v, double(std::numeric_limits<std::int32_t>::min()),
                                        double(std::numeric_limits<std::int32_t>::max())));
     };
-    IntRect rect{at.x, clamp(at.y - height * kUnitsPerMm), clamp(at.x + width * kUnitsPerMm), at.y};
+    IntRect rect{at.x, clamp(at.y - height * view::kUnitsPerMm), clamp(at.x + width * view::kUnitsPerMm), at.y};
     const CMatrixCellEdit& cells = m_controller.Cells();
     if (cells.HasConfinementRect()) {
         const IntRect& confine = cells.GetConfinementRect();
@@ -208,7 +208,7 @@ void CCreationTools::CreateInRect(const IntRect& rect)
 bool CCreationTools::CreateTextComponent(const IntRect& rect)
 {
     CParseContext context(&Database::GetDefault());
-    const float height = float((double(rect.bottom) - rect.top) / kUnitsPerMm);
+    const float height = float((double(rect.bottom) - rect.top) / view::kUnitsPerMm);
     context.m_fHeight = height;
     std::vector<std::unique_ptr<CDynamicFieldRef>> items;
     items.push_back(ConstantRun("Text", height));
@@ -249,12 +249,12 @@ bool CCreationTools::CreateMatrixComponent(const IntRect& rect)
 bool CCreationTools::CreateBarcodeComponent(const IntRect& rect)
 {
     const bool linear = m_nToolMode == CGraphController::kToolBarcode;
-    double h = (double(rect.bottom) - rect.top) / kUnitsPerMm;
-    const double w = (double(rect.right) - rect.left) / kUnitsPerMm;
+    double h = (double(rect.bottom) - rect.top) / view::kUnitsPerMm;
+    const double w = (double(rect.right) - rect.left) / view::kUnitsPerMm;
     auto code = std::make_unique<CGraphBarcodeComponent>();
     m_controller.Commands().AssignActiveLayer(code.get(), false);
-    code->m_fPosition[0] = float(rect.left / kUnitsPerMm);
-    code->m_fPosition[1] = float(rect.top / kUnitsPerMm);
+    code->m_fPosition[0] = float(rect.left / view::kUnitsPerMm);
+    code->m_fPosition[1] = float(rect.top / view::kUnitsPerMm);
     code->m_fPosition[4] = 0.0f;
     m_controller.Display().ApplyToNew(*code);
     qx::diagram::Xform transform;
@@ -282,7 +282,7 @@ bool CCreationTools::CreateBarcodeComponent(const IntRect& rect)
             text->m_fHeight = float(0.225 * h);
         code->SetBarcodeText(content, false, false);
         transform.dx = rect.left;
-        transform.dy = rect.top + 0.35 * h * kUnitsPerMm;
+        transform.dy = rect.top + 0.35 * h * view::kUnitsPerMm;
     } else {
         if (set != nullptr) {
             set->SetCodeType(20);
@@ -411,8 +411,8 @@ void CCreationTools::MeasureLogo(const std::string& name, int& width, int& heigh
     device.GetExtent(x0, y0, x1, y1);
     if (x1 < x0 || y1 < y0)
         return;
-    width = int(RoundHalfAway((double(x1) - x0) / kUnitsPerMm));
-    height = int(RoundHalfAway((double(y1) - y0) / kUnitsPerMm));
+    width = int(RoundHalfAway((double(x1) - x0) / view::kUnitsPerMm));
+    height = int(RoundHalfAway((double(y1) - y0) / view::kUnitsPerMm));
 }
 
 void CCreationTools::OnPlaceClick(QPoint point)
@@ -428,7 +428,7 @@ void CCreationTools::OnPlaceClick(QPoint point)
         m_nToolMode = CGraphController::kToolSelect;
         return;
     }
-    const double cx = at.x / kUnitsPerMm, cy = at.y / kUnitsPerMm;
+    const double cx = at.x / view::kUnitsPerMm, cy = at.y / view::kUnitsPerMm;
     double x0 = cx, y0 = cy, x1 = cx + kDefaultLogoSizeMm, y1 = cy + kDefaultLogoSizeMm;
     if (m_controller.GetModel().GetServices()->database.GetActualOrder() != nullptr) {
         const bool stored = m_nToolMode == CGraphController::kToolLogoStored;

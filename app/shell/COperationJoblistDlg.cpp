@@ -30,7 +30,7 @@
 
 using qx::appui::DialogItem;
 using qx::appui::MakeControl;
-using Dlg = COperationJoblistDlg;
+using JoblistDlg = COperationJoblistDlg;
 
 namespace {
 
@@ -50,26 +50,26 @@ constexpr unsigned kLocalised[] = {9348, 9356, 9277, 9278, 9279, 1, 2, 4244, 922
 
 // 345 × 266 dialog units.
 constexpr DialogItem kItems[] = {
-    {Dlg::IDC_JOB_FRAME, qx::appui::kGroupBox, 7, 3, 331, 172, 0},
-    {Dlg::IDC_JOB, MakeControl<CUnicodeComboboxEx>, 14, 15, 196, 14, 0},
-    {Dlg::IDC_NEW_JOB, qx::appui::kPushButton, 216, 15, 55, 14, Dlg::IDC_NEW_JOB},
-    {Dlg::IDC_DELETE_JOB, qx::appui::kPushButton, 276, 15, 55, 14, Dlg::IDC_DELETE_JOB},
-    {Dlg::IDC_ELEMENTS, MakeControl<CUnicodeListCtrl>, 14, 35, 294, 116, 0},
-    {Dlg::IDC_UPDOWN, MakeControl<JobListUpDown>, 313, 74, 14, 30, 0},
-    {Dlg::IDC_ADD, qx::appui::kPushButton, 14, 155, 70, 14, Dlg::IDC_ADD},
-    {Dlg::IDC_REMOVE, qx::appui::kPushButton, 90, 155, 70, 14, Dlg::IDC_REMOVE},
-    {Dlg::IDC_EDIT, qx::appui::kPushButton, 166, 155, 70, 14, Dlg::IDC_EDIT},
-    {Dlg::IDC_INFO_FRAME, qx::appui::kGroupBox, 7, 179, 331, 60, Dlg::IDC_INFO_FRAME},
-    {Dlg::IDC_TEMPLATE_LABEL, qx::appui::kStatic, 14, 193, 80, 9, Dlg::IDC_TEMPLATE_LABEL},
-    {Dlg::IDC_TEMPLATE_VALUE, qx::appui::kEdit, 98, 191, 233, 12, 0},
-    {Dlg::IDC_PARAMETER_LABEL, qx::appui::kStatic, 14, 208, 80, 9, Dlg::IDC_PARAMETER_LABEL},
-    {Dlg::IDC_PARAMETER_VALUE, qx::appui::kEdit, 98, 206, 233, 12, 0},
-    {Dlg::IDC_CONFIG_LABEL, qx::appui::kStatic, 14, 223, 80, 9, Dlg::IDC_CONFIG_LABEL},
-    {Dlg::IDC_CONFIG_VALUE, qx::appui::kEdit, 98, 221, 233, 12, 0},
+    {JoblistDlg::IDC_JOB_FRAME, qx::appui::kGroupBox, 7, 3, 331, 172, 0},
+    {JoblistDlg::IDC_JOB, MakeControl<CUnicodeComboboxEx>, 14, 15, 196, 14, 0},
+    {JoblistDlg::IDC_NEW_JOB, qx::appui::kPushButton, 216, 15, 55, 14, JoblistDlg::IDC_NEW_JOB},
+    {JoblistDlg::IDC_DELETE_JOB, qx::appui::kPushButton, 276, 15, 55, 14, JoblistDlg::IDC_DELETE_JOB},
+    {JoblistDlg::IDC_ELEMENTS, MakeControl<CUnicodeListCtrl>, 14, 35, 294, 116, 0},
+    {JoblistDlg::IDC_UPDOWN, MakeControl<JobListUpDown>, 313, 74, 14, 30, 0},
+    {JoblistDlg::IDC_ADD, qx::appui::kPushButton, 14, 155, 70, 14, JoblistDlg::IDC_ADD},
+    {JoblistDlg::IDC_REMOVE, qx::appui::kPushButton, 90, 155, 70, 14, JoblistDlg::IDC_REMOVE},
+    {JoblistDlg::IDC_EDIT, qx::appui::kPushButton, 166, 155, 70, 14, JoblistDlg::IDC_EDIT},
+    {JoblistDlg::IDC_INFO_FRAME, qx::appui::kGroupBox, 7, 179, 331, 60, JoblistDlg::IDC_INFO_FRAME},
+    {JoblistDlg::IDC_TEMPLATE_LABEL, qx::appui::kStatic, 14, 193, 80, 9, JoblistDlg::IDC_TEMPLATE_LABEL},
+    {JoblistDlg::IDC_TEMPLATE_VALUE, qx::appui::kEdit, 98, 191, 233, 12, 0},
+    {JoblistDlg::IDC_PARAMETER_LABEL, qx::appui::kStatic, 14, 208, 80, 9, JoblistDlg::IDC_PARAMETER_LABEL},
+    {JoblistDlg::IDC_PARAMETER_VALUE, qx::appui::kEdit, 98, 206, 233, 12, 0},
+    {JoblistDlg::IDC_CONFIG_LABEL, qx::appui::kStatic, 14, 223, 80, 9, JoblistDlg::IDC_CONFIG_LABEL},
+    {JoblistDlg::IDC_CONFIG_VALUE, qx::appui::kEdit, 98, 221, 233, 12, 0},
     {1, qx::appui::kPushButton, 226, 246, 53, 14, 1},
     {2, qx::appui::kPushButton, 285, 246, 53, 14, 2},
 };
-constexpr qx::appui::DialogTemplate kTemplate{Dlg::kTemplateId, 345, 266, kItems, "MS Shell Dlg", 8};
+constexpr qx::appui::DialogTemplate kTemplate{JoblistDlg::kTemplateId, 345, 266, kItems, "MS Shell JoblistDlg", 8};
 
 // The catalogue text with its one "%s" replaced.
 std::u16string JlFormat(unsigned id, std::u16string_view argument)

@@ -30,8 +30,8 @@ using qx::Variant;
 
 namespace {
 
-constexpr qx::appui::DialogTemplate kTemplate{0, 294, 174, {}};
-constexpr int kImageWidth = 17;
+constexpr qx::appui::DialogTemplate kMessagesTemplate{0, 294, 174, {}};
+constexpr int kMessageImageWidth = 17;
 constexpr int kImageGrowBy = 4;
 constexpr qx::ui::COLORREF kWhite = 0xFFFFFF;
 constexpr unsigned kHideReadOnly = 0x00000004;
@@ -73,7 +73,7 @@ void ShowText(unsigned id)
 }  // namespace
 
 COperationMessagesDialog::COperationMessagesDialog(const qx::shell::AppServices& services, QWidget* parent)
-    : CUnicodeDialog(kTemplate, parent), m_Services(services)
+    : CUnicodeDialog(kMessagesTemplate, parent), m_Services(services)
 {
     setObjectName(QString::number(kTemplateId));
     m_pBanner = new CColorStatic(this);
@@ -147,8 +147,8 @@ bool COperationMessagesDialog::OnInitDialog()
     m_pList->setGeometry(QRect(QPoint(listLeft, cy * 6 / 100), QPoint(cx * 95 / 100 - 1, cy * 83 / 100 - 1)));
 
     CUnicodeDialog::OnInitDialog();
-    m_ImageList.Create(qx::shell::LoadMessageImages(kImagesBitmap), kImageWidth, kImageGrowBy, kWhite);
-    m_pList->setIconSize(m_ImageList.GetImageSize().isEmpty() ? QSize(kImageWidth, 16) : m_ImageList.GetImageSize());
+    m_ImageList.Create(qx::shell::LoadMessageImages(kImagesBitmap), kMessageImageWidth, kImageGrowBy, kWhite);
+    m_pList->setIconSize(m_ImageList.GetImageSize().isEmpty() ? QSize(kMessageImageWidth, 16) : m_ImageList.GetImageSize());
 
     m_pLayout = new qx::ui::ScaleLayout(this, client.size(), client.size());
     m_pLayout->AddAll();

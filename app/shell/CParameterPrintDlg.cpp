@@ -7,7 +7,7 @@
 
 using qx::appui::DialogItem;
 using qx::appui::MakeControl;
-using Dlg = CParameterPrintDlg;
+using PrintDlg = CParameterPrintDlg;
 
 namespace {
 
@@ -21,15 +21,15 @@ QWidget* MakeLevelList(QWidget*)
 // 257 × 119 dialog units; every text is the catalogue's of the control's id. The list is
 // taller than the old one so that three levels of its double-height rows show whole.
 constexpr DialogItem kPrintItems[] = {
-    {Dlg::IDC_GROUP, qx::appui::kGroupBox, 7, 7, 180, 108, Dlg::IDC_GROUP},
-    {Dlg::IDC_ALL, qx::appui::kRadioButton, 16, 19, 160, 10, Dlg::IDC_ALL},
-    {Dlg::IDC_CURRENT, qx::appui::kRadioButton, 16, 31, 160, 10, Dlg::IDC_CURRENT},
-    {Dlg::IDC_CHOSEN, qx::appui::kRadioButton, 16, 43, 160, 10, Dlg::IDC_CHOSEN},
-    {Dlg::IDC_LEVELS, MakeLevelList, 28, 55, 150, 57, 0},
-    {Dlg::IDC_PRINT, qx::appui::kPushButton, 200, 7, 50, 14, Dlg::IDC_PRINT},
-    {Dlg::IDC_CANCEL, qx::appui::kPushButton, 200, 25, 50, 14, Dlg::IDC_CANCEL},
+    {PrintDlg::IDC_GROUP, qx::appui::kGroupBox, 7, 7, 180, 108, PrintDlg::IDC_GROUP},
+    {PrintDlg::IDC_ALL, qx::appui::kRadioButton, 16, 19, 160, 10, PrintDlg::IDC_ALL},
+    {PrintDlg::IDC_CURRENT, qx::appui::kRadioButton, 16, 31, 160, 10, PrintDlg::IDC_CURRENT},
+    {PrintDlg::IDC_CHOSEN, qx::appui::kRadioButton, 16, 43, 160, 10, PrintDlg::IDC_CHOSEN},
+    {PrintDlg::IDC_LEVELS, MakeLevelList, 28, 55, 150, 57, 0},
+    {PrintDlg::IDC_PRINT, qx::appui::kPushButton, 200, 7, 50, 14, PrintDlg::IDC_PRINT},
+    {PrintDlg::IDC_CANCEL, qx::appui::kPushButton, 200, 25, 50, 14, PrintDlg::IDC_CANCEL},
 };
-constexpr qx::appui::DialogTemplate kPrintTemplate{Dlg::kTemplateId, 257, 119, kPrintItems};
+constexpr qx::appui::DialogTemplate kPrintTemplate{PrintDlg::kTemplateId, 257, 119, kPrintItems};
 
 bool IsChecked(const CUnicodeDialog& dialog, int id)
 {

@@ -44,6 +44,10 @@ struct NodeFree {
 };
 using OwnedElement = std::unique_ptr<xmlNode, NodeFree>;
 
+// An object's identity as its elements carry it: the braced UUID's 38 characters, without
+// what a longer stored identity adds.
+inline std::string UuidText(std::string_view uuid) { return std::string(uuid.substr(0, 38)); }
+
 // The text content of a node as a string; empty for none.
 std::string ContentOf(xmlNodePtr node);
 

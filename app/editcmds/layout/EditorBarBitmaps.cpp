@@ -200,7 +200,7 @@ struct ButtonIds {
     Glyph glyph;
     std::array<int, 4> ids;  // normal, pressed, focus, disabled
 };
-constexpr ButtonIds kButtons[] = {
+constexpr ButtonIds kBarButtons[] = {
     {Glyph::Copy, {17518, 17377, 17376, 17392}},    {Glyph::Cut, {17517, 17375, 17374, 17393}},
     {Glyph::Paste, {17519, 17379, 17378, 17394}},   {Glyph::Undo, {17521, 17381, 17380, 17395}},
     {Glyph::Redo, {17523, 17383, 17382, 17396}},    {Glyph::Group, {17522, 17385, 17384, 17397}},
@@ -230,7 +230,7 @@ void EnsureEditorBarBitmaps()
     done = true;
     using qx::appui::RegisterBitmap;
     constexpr State kStates[] = {State::Normal, State::Pressed, State::Focus, State::Disabled};
-    for (const ButtonIds& b : kButtons)
+    for (const ButtonIds& b : kBarButtons)
         for (std::size_t i = 0; i < 4; ++i)
             RegisterBitmap(b.ids[i], ButtonImage(b.glyph, kStates[i]));
     for (const SwitchIds& s : kSwitches) {

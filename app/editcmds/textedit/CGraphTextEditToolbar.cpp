@@ -99,7 +99,7 @@ struct ButtonRow {
     qx::editcmds::ButtonBitmapIds bitmaps;
 };
 // In the order the tips are added.
-constexpr ButtonRow kButtons[] = {
+constexpr ButtonRow kTextEditButtons[] = {
     {Bar::IDC_DATE, 16148, {ButtonGlyph::Date, 18150, 18151, 0, 0}},
     {Bar::IDC_TIME, 16149, {ButtonGlyph::Time, 18152, 18153, 0, 0}},
     {Bar::IDC_EXTERN, 16150, {ButtonGlyph::ExternText, 18154, 18155, 0, 0}},
@@ -209,7 +209,7 @@ void Bar::Initialise()
 {
     using namespace format_toolbar;
     SetUnicodeTitle(qx::appui::LoadTextW(kTemplateId));
-    for (const ButtonRow& row : kButtons) {
+    for (const ButtonRow& row : kTextEditButtons) {
         qx::editcmds::EnsureButtonBitmaps(&row.bitmaps, 1, DluX(15), DluY(13));
         Item<CBitmapButton>(row.id)->LoadBitmaps(row.bitmaps.normal, row.bitmaps.pressed, 0, row.bitmaps.disabled);
         m_pToolTips->AddTool(GetDlgItem(row.id), row.tip);

@@ -133,7 +133,7 @@ std::string Number(int value)
     return std::string(digits, end);
 }
 
-constexpr int kUnreadParts = 11399;  // "Nicht alles in der Zeichnung konnte gelesen werden. ..."
+constexpr int kPreviewUnreadParts = 11399;  // "Nicht alles in der Zeichnung konnte gelesen werden. ..."
 
 }  // namespace
 
@@ -247,7 +247,7 @@ void CPreviewFileDlg::ShowDrawing(const std::string& path)
         std::string unread = picture->GetUnread();
         for (std::size_t at = unread.find('\n'); at != std::string::npos; at = unread.find('\n', at))
             unread.replace(at, 1, "; ");
-        note += (note.empty() ? "" : " ") + qx::appui::LoadText(kUnreadParts) + " " + unread;
+        note += (note.empty() ? "" : " ") + qx::appui::LoadText(kPreviewUnreadParts) + " " + unread;
     }
     m_pPanel->SetDlgItemText(IDC_DRAWING_NOTE, note);
 }

@@ -2,28 +2,11 @@
 
 #include "app/ui/controls/ControlText.h"
 #include "app/ui/controls/MessageBoxById.h"
+#include "core/persist/AsciiChars.h"
 #include "core/persist/TextHelpers.h"
 #include "uikit/FieldExchange.h"
 #include "uikit/IdDialog.h"
 #include "uikit/QtText.h"
-
-namespace {
-
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-
-std::string_view Trim(std::string_view text)
-{
-    while (!text.empty() && IsBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
-}  // namespace
 
 CFilteredEdit::CFilteredEdit(QWidget* parent) : CRichEditCtrl(parent) {}
 
@@ -49,7 +32,7 @@ bool CFilteredEdit::ValidateText(bool showMessage)
         return true;
     std::string text;
     GetTextUtf8(text, false);
-    const std::string_view trimmed = Trim(text);
+    const std::string_view trimmed = qx::TrimSpace(std::string_view(text));
     unsigned message = 0;
     if (trimmed.empty())
         message = 7301;

@@ -10,16 +10,12 @@
 #include <limits>
 
 #include "app/ui/controls/KeyboardExports.h"
+#include "core/persist/AsciiChars.h"
 #include "core/persist/NumberText.h"
 #include "core/persist/Rounding.h"
 #include "uikit/QtText.h"
 
 namespace {
-
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
 
 // A number at the start of a text as strtod and strtol read it, in the C locale's form:
 // blanks (when allowed), a sign, the digits; `length` 0 when there is none.
@@ -41,7 +37,7 @@ Leading ReadDouble(std::string_view text)
 {
     Leading result;
     std::size_t at = 0;
-    while (at < text.size() && IsBlank(text[at]))
+    while (at < text.size() && qx::IsSpace(text[at]))
         ++at;
     at = SignedStart(text, at);
     const char* first = text.data() + at;
@@ -63,7 +59,7 @@ Leading ReadLong(std::string_view text)
 {
     Leading result;
     // A leading blank counts as a failure here.
-    if (!text.empty() && IsBlank(text.front()))
+    if (!text.empty() && qx::IsSpace(text.front()))
         return result;
     const std::size_t at = SignedStart(text, 0);
     long value = 0;
