@@ -206,7 +206,7 @@ UserQuestion::UserQuestion()
 {
     if (!OnMainThread())
         return;
-    State& work = Work();
+    WaitState& work = Work();
     if (work.window && work.window->isVisible()) {
         work.window->hide();
         m_bWindowHidden = true;
@@ -221,7 +221,7 @@ UserQuestion::~UserQuestion()
 {
     if (m_bCursorSet)
         QGuiApplication::restoreOverrideCursor();
-    State& work = Work();
+    WaitState& work = Work();
     if (m_bWindowHidden && work.window) {
         Centre(*work.window);
         work.window->show();
