@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string>
 
 #include "app/editorbase/CGraphComponentProperties.h"
 #include "app/editorbase/CGraphFillProperties.h"
@@ -55,9 +56,17 @@ TEST_F(Components, TransMatrixTextAndRotation)
     c.SetTemplateText("<text>");
     EXPECT_EQ(c.GetTransMatrixText(Xform{}),
               "TransMatrix(1.00000,0.00000,0.00000,1.00000,0.00000,0.00000)\n\n<text>TransMatrix()");
-    Xform moved = Xform::Translation(12.5, -3.5);
-    EXPECT_EQ(c.GetTransMatrixText(moved).substr(0, 62),
-              "TransMatrix(1.00000,0.00000,0.00000,1.00000,13.00000,-4.00000)");
+    // A move that rounds to nothing is written unsigned: a "-0.00000" made a second store
+    // differ from the first.
+    struct Move {
+        double dx, dy;
+        const char* text;
+    } moves[] = {{12.5, -3.5, "13.00000,-4.00000)"}, {-0.3, -0.49, "0.00000,0.00000)"}, {-0.5, 0.2, "-1.00000,0.00000)"}};
+    for (const Move& m : moves) {
+        const std::string text = c.GetTransMatrixText(Xform::Translation(m.dx, m.dy));
+        EXPECT_EQ(text.substr(0, text.find('\n')), std::string("TransMatrix(1.00000,0.00000,0.00000,1.00000,") + m.text)
+            << m.dx << " " << m.dy;
+    }
 
     struct Case {
         int tenths;
