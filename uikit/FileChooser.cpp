@@ -13,7 +13,6 @@
 
 #include "uikit/ModalHost.h"
 #include "uikit/QtText.h"
-#include "uikit/WaitCursor.h"
 
 namespace qx::ui {
 
@@ -221,10 +220,7 @@ int FileChooser::DoModal()
     Setup(dialog);
     m_pDialog = &dialog;
     OnInitDone(dialog);
-    const int result = [&dialog] {
-        UserQuestion question;
-        return dialog.exec();
-    }();
+    const int result = ModalHost::Exec(dialog);
     m_pDialog = nullptr;
     if (result != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return 2;

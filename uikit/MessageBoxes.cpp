@@ -10,7 +10,6 @@
 #include "uikit/MessageHub.h"
 #include "uikit/ModalHost.h"
 #include "uikit/QtText.h"
-#include "uikit/WaitCursor.h"
 
 namespace qx::ui {
 namespace {
@@ -117,10 +116,7 @@ int ShowOnUiThread(const std::string& text, const std::string& caption, unsigned
         buttons |= c.button;
     box.setStandardButtons(buttons);
     box.setDefaultButton(choices.front().button);
-    const int pressed = [&box] {
-        UserQuestion question;
-        return box.exec();
-    }();
+    const int pressed = ModalHost::Exec(box);
     for (const Choice& c : choices)
         if (pressed == c.button)
             return c.id;

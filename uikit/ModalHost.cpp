@@ -221,15 +221,19 @@ bool ModalHost::TakeAnswer(const ModalRequest& request, ModalAnswer* answer)
     return true;
 }
 
+int ModalHost::Exec(QDialog& dialog)
+{
+    UserQuestion question;
+    return dialog.exec();
+}
+
 int ModalHost::RunDialog(QDialog& dialog, const ModalRequest& request,
                          const std::function<void(int)>& press)
 {
     if (int answer = 0; AnswerUnattended(request, &answer))
         return answer;  // never shown
-    if (!IsScripted()) {
-        UserQuestion question;
-        return dialog.exec();
-    }
+    if (!IsScripted())
+        return Exec(dialog);
     ModalAnswer answer;
     if (!TakeAnswer(request, &answer))
         return 2;  // Cancel, the dialog never shown

@@ -90,6 +90,9 @@ public:
     // answer; false (failure reported) when there is none.
     static bool TakeAnswer(const ModalRequest& request, ModalAnswer* answer);
 
+    // Runs the dialog's own event loop while the user answers it, with the progress window
+    // and wait cursor of any long work set aside meanwhile (every unscripted modal comes here).
+    static int Exec(QDialog& dialog);
     // Runs a dialog modally. `press` ends it as its button id would (may leave it open).
     static int RunDialog(QDialog& dialog, const ModalRequest& request,
                          const std::function<void(int)>& press);
