@@ -9,8 +9,8 @@
 //     GetTemplateText, with the main program's peak resident size, beside the goals;
 //   - ReadDatabaseObjects(0) with 100 and 1000 templates on the controller's database: time
 //     and the requests it takes.
-// --quick (the CTest test, so CI) takes 1,000 round trips, 3 job lines, 100 templates and the
-// 1 MB text. The results go to bench_e2e.json (Google Benchmark's JSON) and bench_e2e.txt
+// --quick takes 1,000 round trips, 3 job lines, 100 templates and the 1 MB text; the CTest
+// test (so CI) runs it with --10mb. The results go to bench_e2e.json (Google Benchmark's JSON) and bench_e2e.txt
 // (the table) in the folder QX_BENCH_E2E_OUT names, or else the build folder.
 #include <benchmark/benchmark.h>
 
@@ -547,7 +547,7 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
     g_stack = nullptr;
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    table << "bench_e2e" << (g_quick ? " --quick" : "") << ": " << static_cast<int>(seconds) << " s in all\n";
+    table << "bench_e2e" << (g_quick ? " --quick" : "") << (g_tenMegabytes ? " --10mb" : "") << ": " << static_cast<int>(seconds) << " s in all\n";
     std::cout << table.str();
     std::ofstream(outFolder + "/bench_e2e.txt") << table.str();
     return 0;
