@@ -142,8 +142,6 @@ bool DateDlg::OnInitDialog()
             if (!m_bLoading)
                 OnDayChangeChange();
         });
-    if (auto* edit = Item<CBackgroundButton>(IDC_EDIT_IDENTIFIERS))
-        connect(edit, &QAbstractButton::clicked, this, [this] { OnEditIdentifiers(); });
     if (auto* name = Item<CGraphEditCtrl>(IDC_NAME))
         connect(name, &QTextEdit::textChanged, this, [this] {
             if (!m_bLoading)
@@ -361,6 +359,15 @@ void DateDlg::OnEditIdentifiers()
     }
     m_bLoading = false;
     BuildExpression();
+}
+
+bool DateDlg::OnCommand(int id)
+{
+    if (id == IDC_EDIT_IDENTIFIERS) {
+        OnEditIdentifiers();
+        return true;
+    }
+    return qx::editcmds::CFieldDialogBase::OnCommand(id);
 }
 
 void DateDlg::OnOK()

@@ -61,6 +61,7 @@ public:
 protected:
     bool OnInitDialog() override;
     void OnOK() override;
+    bool OnCommand(int id) override;
 
 private:
     void CreateDefaultDate();

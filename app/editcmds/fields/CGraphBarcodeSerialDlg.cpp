@@ -102,8 +102,6 @@ bool SerialDlg::OnInitDialog()
     for (const int id : {IDC_START, IDC_END, IDC_LOWEST, IDC_HIGHEST, IDC_INCREMENT, IDC_REPEAT, IDC_TESTS})
         if (auto* edit = Item<QLineEdit>(id))
             connect(edit, &QLineEdit::textChanged, this, [this, id] { RestoreRefused(id); });
-    if (auto* test = Item<CBackgroundButton>(IDC_TEST))
-        connect(test, &QAbstractButton::clicked, this, [this] { OnTest(); });
     return true;
 }
 
@@ -220,6 +218,15 @@ void SerialDlg::OnTest()
         const QSignalBlocker block(tests);
         tests->setText(QString::fromStdString(ed::IntText(static_cast<int>(m_nTestCount))));
     }
+}
+
+bool SerialDlg::OnCommand(int id)
+{
+    if (id == IDC_TEST) {
+        OnTest();
+        return true;
+    }
+    return qx::editcmds::CFieldDialogBase::OnCommand(id);
 }
 
 void SerialDlg::OnOK()

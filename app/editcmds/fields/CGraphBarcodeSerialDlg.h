@@ -60,6 +60,7 @@ public:
 protected:
     bool OnInitDialog() override;
     void OnOK() override;
+    bool OnCommand(int id) override;
 
 private:
     // The controls into the choice with the checks; false after the first refusal (its

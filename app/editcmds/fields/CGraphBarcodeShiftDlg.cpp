@@ -72,10 +72,6 @@ bool ShiftDlg::OnInitDialog()
         weekdays->setChecked(m_nWeekdayMode != 0);
         connect(weekdays, &QCheckBox::clicked, this, [this] { OnWeekdayMode(); });
     }
-    for (const auto& [id, handler] : {std::pair{IDC_ADD, &ShiftDlg::OnAddEntry}, std::pair{IDC_DELETE, &ShiftDlg::OnDeleteEntry},
-                                      std::pair{IDC_EDIT, &ShiftDlg::OnEditEntry}})
-        if (auto* button = Item<CBackgroundButton>(id))
-            connect(button, &QAbstractButton::clicked, this, [this, onClick = handler] { (this->*onClick)(); });
     if (m_pField)
         m_Rows = ed::ReadShiftRows(*m_pField);
     else
@@ -83,6 +79,16 @@ bool ShiftDlg::OnInitDialog()
     SetColumns();
     FillList();
     return true;
+}
+
+bool ShiftDlg::OnCommand(int id)
+{
+    switch (id) {
+    case IDC_ADD: OnAddEntry(); return true;
+    case IDC_DELETE: OnDeleteEntry(); return true;
+    case IDC_EDIT: OnEditEntry(); return true;
+    default: return CFieldDialogBase::OnCommand(id);
+    }
 }
 
 void ShiftDlg::SetColumns()

@@ -40,6 +40,7 @@ public:
 
 protected:
     bool OnInitDialog() override;
+    bool OnCommand(int id) override;
     void OnOK() override;
 
 private:

@@ -9,6 +9,7 @@
 
 #include "app/editcmds/fields/FieldDialogBase.h"
 #include "core/persist/CPerDatabase.h"
+#include "platform/sys/Faults.h"
 #include "uikit/MessageBoxes.h"
 #include "uikit/ModalHost.h"
 #include "tests/support/TestFonts.h"
@@ -30,9 +31,13 @@ protected:
         services.setJobVariable = [this](const std::string& name, const std::string& value) {
             jobVariables.emplace_back(name, value);
         };
+        // A button whose command the dialog does not handle is reported as a fault.
+        previousWatcher = qx::platform::SetFaultWatcher([this](const std::string& line) { faults.push_back(line); });
     }
     void TearDown() override
     {
+        qx::platform::SetFaultWatcher(std::move(previousWatcher));
+        EXPECT_EQ(faults, std::vector<std::string>{});
         qx::editcmds::ResetFieldDialogServices();
         EXPECT_EQ(qx::ui::ModalHost::PendingAnswers(), 0u);
         qx::ui::ModalHost::Reset();
@@ -62,6 +67,8 @@ protected:
 
     CPerDatabase database;
     std::vector<std::pair<std::string, std::string>> jobVariables;
+    std::vector<std::string> faults;
+    qx::platform::FaultWatcher previousWatcher;
 };
 
 }  // namespace qx::test
