@@ -6,6 +6,7 @@
 #include "core/model/CKeyValueFile.h"
 #include "core/model/CLens.h"
 #include "core/model/CParameterSet.h"
+#include "core/model/CProductConf.h"
 #include "core/model/CScanner.h"
 #include "core/persist/CPerDatabase.h"
 #include "core/persist/CTextString.h"
@@ -165,6 +166,17 @@ bool FillDeliveredDatabase(CPerDatabase& database, const std::string& compsFolde
             return false;
         }
         if (!Put(database, std::move(marking), "Heads", "Ostvalen", error))
+            return false;
+    }
+    // The default product configuration on that head: a new job names it, and the PC draws a
+    // job's preview through its configuration's head.
+    if (!database.GetEntry("Product", "Ostvalen")) {
+        auto conf = std::make_unique<CProductConf>(&database);
+        if (!conf->SetHeadName("Ostvalen")) {
+            error = "the default product configuration cannot take its head";
+            return false;
+        }
+        if (!Put(database, std::move(conf), "Product", "Ostvalen", error))
             return false;
     }
 

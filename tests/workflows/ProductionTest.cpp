@@ -20,6 +20,7 @@
 #include <map>
 
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
+#include "app/editcmds/layout/CGraphBitmapButtonToolbarDialog.h"
 #include "app/editcmds/layout/CGraphSecondToolbar.h"
 #include "app/shell/COperationControlDialog.h"
 #include "app/shell/COperationJobDialog.h"
@@ -430,7 +431,8 @@ TEST(Files, TheControllersPaneImportsRenamesAndDeletes)
     EXPECT_TRUE(rig.Faults().empty());
 }
 
-// Dark pixels of the production page's preview (the drawn job on its white ground).
+// Dark pixels of the production page's preview (the drawn job on its white ground; the blue
+// axes of an empty preview do not count).
 int PreviewInk(Rig& rig)
 {
     QWidget* preview = nullptr;
@@ -439,11 +441,13 @@ int PreviewInk(Rig& rig)
             preview = widget;
     if (preview == nullptr)
         return -1;
-    const QImage image = preview->grab().toImage().convertToFormat(QImage::Format_Grayscale8);
+    const QImage image = preview->grab().toImage().convertToFormat(QImage::Format_RGB32);
     int ink = 0;
     for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            ink += qGray(image.pixel(x, y)) < 128;
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            ink += std::max({qRed(pixel), qGreen(pixel), qBlue(pixel)}) < 128;
+        }
     return ink;
 }
 
@@ -480,6 +484,40 @@ TEST(Production, AnImportedDrawingCopiedToTheControllerShowsInThePreview)
     rig.Settle();
     rig.Grab("preview-marking");
     EXPECT_GT(PreviewInk(rig), 20) << "the preview of the job is empty";
+}
+
+// A template made new in the layout editor on the controller's database, a text drawn on it
+// and saved: choosing it for production shows it in the preview on both pages.
+TEST(Production, ATemplateMadeInTheEditorShowsInThePreview)
+{
+    Rig::Options options;
+    Rig rig("production-new-template-previewed", options);
+    ASSERT_TRUE(rig.Start());
+    rig.Tab(3);
+    rig.Answer(qx::ui::IDOK);  // the name proposed: "Vorlage neu_1"
+    rig.Click(Control::Id(CGraphSecondToolbar::IDC_NEW), "new-template");
+    rig.Click(Control::Id(CGraphBitmapButtonToolbarDialog::IDC_TEXT), "text-tool");
+    rig.DragOnLayout({-20, 20}, {0, 10}, "draw-text");
+    rig.Type("LOT", "type-text");
+    rig.ClickOnLayout({25, -25}, "leave-text");
+    rig.AnswerMenu("Speichern");
+    rig.Click(Control::Id(CGraphSecondToolbar::IDC_SAVE), "save");
+    rig.WaitUntil([&] {
+        std::string text;
+        rig.WithController([&](sim::SimController& c) { text = Rig::TemplateText(c.Database(), "Vorlage neu_1"); });
+        return text.find("LOT") != std::string::npos;
+    }, "the text saved on the controller");
+    rig.Tab(2);
+    rig.Click(Control::Text("Markierung einrichten"));
+    rig.Choose(Control::Id(COperationJobDialog::IDC_JOB), "Vorlage neu_1", "choose-new-template");
+    rig.Settle();
+    rig.Grab("preview-setup");
+    EXPECT_GT(PreviewInk(rig), 20) << "the preview of the job is empty";
+    rig.Click(Control::Text("Markieren"));
+    rig.Settle();
+    rig.Grab("preview-marking");
+    EXPECT_GT(PreviewInk(rig), 20) << "the preview of the job is empty";
+    EXPECT_TRUE(rig.Faults().empty());
 }
 
 // The counters and the lot as the operator works with them on the production page: a

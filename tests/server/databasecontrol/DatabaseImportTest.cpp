@@ -248,9 +248,10 @@ TEST_F(ImportTest, OnlineImportTransfersInOrderErasesWhatTheFileLacksAndMerges)
     for (const std::string& text : Sent("cmd"))
         if (text.find(":E:") != std::string::npos)
             erased.push_back(text);
-    // The delivered controller's "Paper" is not in the file either.
+    // The delivered controller's "Paper" and "Ostvalen" are not in the file either.
     EXPECT_EQ(erased, (std::vector<std::string>{SimFramed("E:Order:J2:"), SimFramed("E:Template:T2:"),
-                                                SimFramed("E:PSet:Paper:"), SimFramed("E:Product:C1:")}));
+                                                SimFramed("E:PSet:Paper:"), SimFramed("E:Product:C1:"),
+                                                SimFramed("E:Product:Ostvalen:")}));
     EXPECT_LT(at, bytes.find(SimFramed("E:Order:J2:")));
 
     std::vector<std::string> steps;
