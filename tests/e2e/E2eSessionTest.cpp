@@ -18,6 +18,7 @@
 #include "tests/e2e/E2eJobrix.h"
 #include "tests/e2e/E2eStack.h"
 #include "tests/e2e/E2eSuite.h"
+#include "tests/support/SanitizerScale.h"
 
 namespace qx::test {
 namespace {
@@ -342,13 +343,19 @@ TEST_F(E2eSession, AStopSignalWhileALargeTemplateIsStoredLeavesTheOldOrTheWholeN
         std::fprintf(stderr, "[ figures  ] SIGTERM %.1f s into the store: ended after %.2f s%s, the %s template\n",
                      share * storeSeconds, ended, cut ? " (cut short by the stop watch)" : "",
                      whole ? "whole new" : onController == oldText ? "old" : "PARTIAL");
-        EXPECT_LT(ended, 2.0);
+        // Under AddressSanitizer the leak checker scans the whole heap as the program exits,
+        // with every thread held, the stop watch's too: seconds after a large store.
+        EXPECT_LT(ended, 2.0 * kSanitizerScale);
         EXPECT_TRUE(whole || onController == oldText) << onController.size() << " bytes on the controller";
 
         // What the main program holds when it starts again.
         ASSERT_TRUE(Stack().StartMain(error)) << error;
         CQuorvantix q;
+        const auto reconnect = Clock::now();
         ASSERT_NO_FATAL_FAILURE(OpenOnline(q, 600));
+        // The file manager's tree builds each job's template for its time and vector columns.
+        std::fprintf(stderr, "[ figures  ] started again, the controller's database was open after %.1f s\n",
+                     SecondsSince(reconnect));
         std::string text;
         ASSERT_EQ(q.GetTemplateText("BIG", text), kOK);
         EXPECT_TRUE(text == wholeText || text == oldText) << text.size() << " bytes read back";
