@@ -47,8 +47,15 @@ COrder* ActualJob() { return qx::editor::GetEditorJob(); }
 // Half away from zero; a value that rounds to zero gives +0, which is written without a sign.
 float Round(float value) { return value < 0 ? -std::floor(-value + 0.5f) + 0.0f : std::floor(value + 0.5f); }
 
-// "%.5f" / "%.0f" in the C locale's form.
-std::string DecimalText(double value, int decimals) { return qx::FormatFixed(value, decimals); }
+// "%.5f" / "%.0f" in the C locale's form. A value written as zero is written without a sign:
+// "-0.00000" read back is 0 and written again unsigned, so a second store would differ.
+std::string DecimalText(double value, int decimals)
+{
+    std::string text = qx::FormatFixed(value, decimals);
+    if (text.front() == '-' && text.find_first_not_of("0.", 1) == std::string::npos)
+        text.erase(0, 1);
+    return text;
+}
 
 }  // namespace
 
@@ -270,8 +277,13 @@ void CGraphTemplateComponent::InflateBounds(std::vector<qx::diagram::IntPoint>& 
 
 std::string CGraphTemplateComponent::GetTransMatrixText(const qx::diagram::Xform& t) const
 {
-    return "TransMatrix(" + DecimalText(t.m11, 5) + "," + DecimalText(t.m21, 5) + "," + DecimalText(t.m12, 5) + "," + DecimalText(t.m22, 5) +
-           "," + DecimalText(Round(t.dx), 5) + "," + DecimalText(Round(t.dy), 5) + ")\n\n" + m_strText + "TransMatrix()";
+    return TransformStatement(t) + "\n\n" + m_strText + "TransMatrix()";
+}
+
+std::string CGraphTemplateComponent::TransformStatement(const qx::diagram::Xform& t)
+{
+    return "TransMatrix(" + DecimalText(t.m11, 5) + "," + DecimalText(t.m21, 5) + "," + DecimalText(t.m12, 5) + "," +
+           DecimalText(t.m22, 5) + "," + DecimalText(Round(t.dx), 5) + "," + DecimalText(Round(t.dy), 5) + ")";
 }
 
 std::string CGraphTemplateComponent::GetProjectionText(float ox, float oy) const

@@ -111,6 +111,9 @@ public:
     void InflateBounds(std::vector<qx::diagram::IntPoint>& points) const;
     // A new uid (and a rebuilt text) when the editor allows it; see IEditorSession.
     void RenewUid();
+    // "TransMatrix(m11,m21,m12,m22,dx,dy)" with the move rounded to whole units, as every
+    // writer of a component or a group puts it; no number is written "-0".
+    static std::string TransformStatement(const qx::diagram::Xform& transform);
     // The kit transform as a matrix with its translation rounded.
     static void TransformToMatrix(CTransMatrix& matrix, const qx::diagram::Xform& transform);
 

@@ -3,7 +3,6 @@
 // since the last load or store (the undo history against a snapshot).
 #include <QString>
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <functional>
 #include <iterator>
@@ -68,15 +67,6 @@ bool IsTextCommand(const Command* command)
 
 bool IsAutosaveEnabled() { return GetAppProfile().GetProfileInt("Autosave", "Autosave", 1) != 0; }
 
-// The transform statement of a group, as the components write theirs.
-std::string TransformLine(const qx::diagram::Xform& t)
-{
-    auto round = [](double v) { return v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5); };
-    return "TransMatrix(" + qx::FormatFixed(t.m11, 5) + "," + qx::FormatFixed(t.m21, 5) + "," + qx::FormatFixed(t.m12, 5) +
-           "," + qx::FormatFixed(t.m22, 5) + "," + qx::FormatFixed(round(t.dx), 5) + "," +
-           qx::FormatFixed(round(t.dy), 5) + ")";
-}
-
 // Whether it wrote any: the last of them is then the layer in force.
 bool AppendLayers(CLayerList* layers, std::string& text)
 {
@@ -117,7 +107,7 @@ void AppendNode(const Node& component, std::string& text, bool* layerInForce)
     }
     if (component.GetChildren().empty())
         return;
-    text += TransformLine(component.GetLocalXform());
+    text += CGraphTemplateComponent::TransformStatement(component.GetLocalXform());
     text += '\n';
     text += "GROUP\n";
     for (const auto& member : component.GetChildren())

@@ -2,8 +2,6 @@
 // the matrix block the layout is stored with. Numbers in the C locale.
 #include "app/matrix/MatrixText.h"
 
-#include <cmath>
-
 #include "app/matrix/CGraphMatrixComponent.h"
 #include "core/persist/NumberText.h"
 
@@ -14,16 +12,6 @@ const char* const kFrameFill =
 
 std::string Mm(double value) { return qx::FormatFixed(value, 3); }
 std::string Int(long long value) { return qx::FormatInt(value); }
-
-float RoundHalfAway(float value) { return value < 0 ? -std::floor(-value + 0.5f) : std::floor(value + 0.5f); }
-
-// The transform statement of a group, as the components write theirs.
-std::string TransformLine(const qx::diagram::Xform& t)
-{
-    return "TransMatrix(" + qx::FormatFixed(t.m11, 5) + "," + qx::FormatFixed(t.m21, 5) + "," +
-           qx::FormatFixed(t.m12, 5) + "," + qx::FormatFixed(t.m22, 5) + "," +
-           qx::FormatFixed(RoundHalfAway(t.dx), 5) + "," + qx::FormatFixed(RoundHalfAway(t.dy), 5) + ")\n";
-}
 
 }  // namespace
 
@@ -44,8 +32,8 @@ void CMatrixText::AppendComponentText(const qx::diagram::Node& component, std::s
     }
     if (component.GetChildren().empty())
         return;
-    text += TransformLine(component.GetLocalXform());
-    text += "GROUP\n";
+    text += CGraphTemplateComponent::TransformStatement(component.GetLocalXform());
+    text += "\nGROUP\n";
     for (const auto& member : component.GetChildren())
         AppendComponentText(*member, text);
     text += "END_GROUP\nTransMatrix()\n";

@@ -63,6 +63,20 @@ void CTreeDialog::ApplyFirstLayout(int clientWidth)
     FitColumns();
 }
 
+void CTreeDialog::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Widths set while a frame is drawn reach the scroll bars only after it: the columns made
+    // at 120 pixels showed a sideways scroll bar for a moment. Shared here already, at the
+    // width shown, the first frame's scroll bars follow them; the first drawing shares them
+    // again with the width and rows it finds.
+    if (m_bFirstLayout && width() > 0) {
+        m_nLayoutWidth = width();
+        FitColumns();
+        m_pTree->UpdateScrollBars();
+    }
+}
+
 void CTreeDialog::FitColumns()
 {
     static constexpr int kPercent[] = {35, 25, 20, 20};

@@ -70,10 +70,10 @@ public:
 
     // Captions of columns 1 to 3 (column 0 has none).
     void SetColumnCaptions(const QString& modified, const QString& vectors, const QString& time);
-    // Once, at the first drawing: columns 35, 25, 20 and 20 % of the width, none narrower
-    // than its title or the rows shown; the others share what is left. Until the user
-    // sizes a column, categories added and rows expanded later that do not fit are shared
-    // anew the same way.
+    // Once, at the first drawing (and already when shown, for that frame's scroll bars):
+    // columns 35, 25, 20 and 20 % of the width, none narrower than its title or the rows
+    // shown; the others share what is left. Until the user sizes a column, categories added
+    // and rows expanded later that do not fit are shared anew the same way.
     bool IsFirstLayoutPending() const { return m_bFirstLayout; }
     void ApplyFirstLayout(int clientWidth);
 
@@ -120,6 +120,9 @@ public:
 
     // The image of an index of the image list; null for others.
     QIcon GetImage(int index) const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     friend class arbolix::ArbolixTree;

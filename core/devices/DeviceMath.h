@@ -19,6 +19,24 @@ inline int32_t TruncToInt32(double value)
     return static_cast<int32_t>(value);
 }
 
+// The nearest whole unit, an exact half towards zero (where a cut puts it too), saturated
+// to the int32 range; NaN gives 0. For points computed in single precision or from the
+// table sine, which land a hair below a whole unit as often as above it: a cut lost that
+// unit (a 2-D code of whole-line modules ended a unit short at its far edges).
+inline int32_t NearestToInt32(double value)
+{
+    if (!(value == value))
+        return 0;
+    if (value >= 2147483647.0)
+        return std::numeric_limits<int32_t>::max();
+    if (value <= -2147483648.0)
+        return std::numeric_limits<int32_t>::min();
+    double whole = std::trunc(value);
+    if (std::fabs(value - whole) > 0.5)
+        whole += value > 0 ? 1.0 : -1.0;
+    return static_cast<int32_t>(whole);
+}
+
 // The same for 64-bit results (time sums).
 inline int64_t TruncToInt64(double value)
 {

@@ -532,6 +532,16 @@ TEST(DesignLabel, ALabelOfEveryKindIsDesignedChangedUndoneAndComesBackAsSaved)
         // Resized and turned on its page; the logo, locked, takes its height along.
         SetField(rig, kind.widthId, "14", "width-" + name);
         EXPECT_NE(node->GetBounds(), moved) << "not resized";
+        if (kind.widthId == CGraphIDMatrixPP::IDC_WIDTH) {
+            // A 2-D code is square: its page shows it as high as wide (its marks ended a
+            // unit short at the top, and 14 showed as 13.9998 high).
+            auto* width = dynamic_cast<QLineEdit*>(rig.Find(Control::Id(CGraphIDMatrixPP::IDC_WIDTH)));
+            auto* height = dynamic_cast<QLineEdit*>(rig.Find(Control::Id(CGraphIDMatrixPP::IDC_HEIGHT)));
+            ASSERT_TRUE(width != nullptr && height != nullptr);
+            EXPECT_EQ(height->text().toStdString(), width->text().toStdString());
+            const IntRect sized = node->GetBounds();
+            EXPECT_EQ(sized.bottom - sized.top, sized.right - sized.left);
+        }
         if (name == "logo") {
             const IntRect sized = node->GetBounds();
             EXPECT_NEAR(double(sized.bottom - sized.top) / (sized.right - sized.left),

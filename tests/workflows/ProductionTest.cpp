@@ -25,6 +25,7 @@
 #include "app/shell/COperationControlDialog.h"
 #include "app/shell/COperationJobDialog.h"
 #include "app/shell/CPromptDialog.h"
+#include "app/ui/controls/CBmpButton.h"
 #include "app/mainwindow/CQuorvantixUIDlg.h"
 #include "controls/markview/CMarkViewWidget.h"
 #include "core/model/CParameterSet.h"
@@ -409,7 +410,16 @@ TEST(Files, TheControllersPaneImportsRenamesAndDeletes)
     rig.AnswerMenu("TTF importieren");
     rig.Answer(qx::ui::IDOK);  // the font chosen: the system's first
     bool progressOverPrompt = false;
-    rig.AnswerDialog([&rig, &progressOverPrompt](QWidget& prompt) {
+    // The menu closed, the button stands up behind the questions (it stood pressed until the
+    // import returned).
+    auto* importButton = dynamic_cast<CBmpButton*>(rig.Find(Control::Id(Files::IDC_IMPORT)));
+    ASSERT_NE(importButton, nullptr);
+    bool importPressed = true;
+    rig.AnswerDialog([&rig, &progressOverPrompt, importButton, &importPressed](QWidget& prompt) {
+        importPressed = importButton->IsPressed();
+        // Moved below the button, as a user drags it aside, so that the grab shows both.
+        prompt.move(prompt.x(), importButton->mapToGlobal(QPoint(0, importButton->height() + 60)).y());
+        rig.Grab("ttf-name-asked");
         for (QWidget* top : QApplication::topLevelWidgets())
             progressOverPrompt |= top->isVisible() && top->objectName() == "LongWorkProgress";
         const Control value = Control::Id(CPromptDialog::IDC_VALUE).In(&prompt);
@@ -422,6 +432,7 @@ TEST(Files, TheControllersPaneImportsRenamesAndDeletes)
     rig.Click(Control::Id(Files::IDC_IMPORT), "import-ttf");
     rig.WaitUntil([&] { return OnController(rig, "Font", "Systemschrift"); }, "the font reaches the controller");
     EXPECT_FALSE(progressOverPrompt) << "the import's progress stood over the question for the font's name";
+    EXPECT_FALSE(importPressed) << "\"Importieren\" stood pressed after its menu closed";
     ItemMenu(rig, "Systemschrift", "Umbenennen", [&] { Rename(rig, "Schrift2"); });
     rig.WaitUntil([&] { return OnController(rig, "Font", "Schrift2"); }, "the font is renamed on the controller");
     SelectItem(rig, "Schrift2");

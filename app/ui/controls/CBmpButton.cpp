@@ -276,6 +276,12 @@ void CBmpButton::OnTimer(int id)
 
 void CBmpButton::mouseReleaseEvent(QMouseEvent* event)
 {
+    // Up before the click's command runs: a command that opens a menu, and a dialog after
+    // it, would show the button pressed until it returned.
+    if (event->button() == Qt::LeftButton && m_bPressed) {
+        m_bPressed = false;
+        repaint();
+    }
     QPointer<CBmpButton> self(this);
     QPushButton::mouseReleaseEvent(event);
     if (!self || event->button() != Qt::LeftButton)

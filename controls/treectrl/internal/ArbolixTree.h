@@ -22,6 +22,8 @@ public:
     QRect RowRect(const QTreeWidgetItem* item) const;
     // True when the point lies on the row's icon or label (column 0).
     bool HitsLabel(const QTreeWidgetItem* item, const QPoint& pos) const;
+    // The scroll bars after a change of the column widths now, not after the next frame.
+    void UpdateScrollBars() { updateGeometries(); }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

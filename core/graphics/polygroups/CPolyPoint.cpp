@@ -35,10 +35,12 @@ CPointF Map(const CTransMatrix& t, float x, float y)
     return p;
 }
 
+// The nearest unit: the table sine falls a hair short of 1 at a quarter turn, and a cut lost
+// the unit at the ring's top only (its right-hand point takes the exact cosine of 0).
 void Append(std::vector<int32_t>& points, double x, double y)
 {
-    points.push_back(TruncToInt32(x));
-    points.push_back(TruncToInt32(y));
+    points.push_back(qx::devices::NearestToInt32(x));
+    points.push_back(qx::devices::NearestToInt32(y));
 }
 
 }  // namespace

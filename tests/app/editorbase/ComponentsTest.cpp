@@ -67,6 +67,14 @@ TEST_F(Components, TransMatrixTextAndRotation)
         EXPECT_EQ(text.substr(0, text.find('\n')), std::string("TransMatrix(1.00000,0.00000,0.00000,1.00000,") + m.text)
             << m.dx << " " << m.dy;
     }
+    // A half turn's sine is -0 in one entry, and turns that add up to a quarter leave a
+    // cosine a hair below zero (five of 18 degrees: -3e-8): neither is written "-0.00000".
+    Xform quarter = Xform::Rotation(900);
+    quarter.m11 = quarter.m22 = -3e-8f;
+    EXPECT_EQ(CGraphTemplateComponent::TransformStatement(Xform::Rotation(1800)),
+              "TransMatrix(-1.00000,0.00000,0.00000,-1.00000,0.00000,0.00000)");
+    EXPECT_EQ(CGraphTemplateComponent::TransformStatement(quarter),
+              "TransMatrix(0.00000,-1.00000,1.00000,0.00000,0.00000,0.00000)");
 
     struct Case {
         int tenths;

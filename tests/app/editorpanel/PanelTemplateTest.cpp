@@ -605,6 +605,38 @@ TEST_F(PanelTest, TextsReadBackToTheSameText)
     EXPECT_EQ(panel->GetModel().GetNodes().size(), 6u) << first;
 }
 
+// A group moved by less than half a unit, or turned half round (a turn entry of -0), is
+// written without "-0": read back, "-0.00000" was written "0.00000", so the second store
+// of an unchanged template differed from the first.
+TEST_F(PanelTest, AGroupMovedBelowAUnitOrTurnedIsStoredAgainUnchanged)
+{
+    using qx::diagram::Xform;
+    const Xform transforms[] = {Xform::Translation(-0.3, -0.2), Xform::Translation(12.5, -0.49),
+                                Xform::Rotation(1800, 5000, 5000)};
+    auto* order = dynamic_cast<COrder*>(local.GetEntry("Order", "J3"));
+    ASSERT_NE(order, nullptr);
+    Client().SetActualJobName("J3");
+    for (const Xform& transform : transforms) {
+        SCOPED_TRACE(transform.dx);
+        ASSERT_EQ(panel->WriteTemplateText(order,
+                                           "Group\nRect(uid=\"g1\",0.000,0.000:1.000:1.000:0,0)\n"
+                                           "Rect(uid=\"g2\",2.000,0.000:1.000:1.000:0,0)\nEnd_Group\n",
+                                           false, false),
+                  0);
+        Load("J3");
+        ASSERT_EQ(panel->GetModel().GetNodes().size(), 1u);
+        panel->GetModel().GetNodes().front()->SetTransform(transform);
+        std::string first;
+        panel->BuildTemplateText(first);
+        EXPECT_EQ(first.find("-0.00000"), std::string::npos) << first;
+        ASSERT_EQ(panel->WriteTemplateText(order, first, false, false), 0);
+        Load("J3");
+        std::string second;
+        panel->BuildTemplateText(second);
+        EXPECT_EQ(second, first);
+    }
+}
+
 // A text without a layer statement is opened in the default layer: what the editor saves
 // of it is saved again unchanged (its statements named no layer the first time).
 TEST_F(PanelTest, ATextWithoutLayersIsSavedAgainAsItWasSaved)

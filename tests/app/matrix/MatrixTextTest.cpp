@@ -86,16 +86,31 @@ TEST_P(MatrixText, UidStartsTheStatement)
               0u);
 }
 
+// A group's move is rounded to whole units as a component's; one that rounds to nothing, or
+// a turn's entry a hair below zero, is written without a sign: read back, "-0.00000" is
+// written "0.00000", so a second store would differ from the first.
 TEST_P(MatrixText, GroupsAreWrappedInTheirTransform)
 {
-    qx::diagram::GroupNode group;
-    group.InsertChild(qx::test::MatrixRect(1, 0, 0, 10000, 10000));
-    group.InsertChild(qx::test::MatrixRect(1, 20000, 0, 30000, 10000));
-    group.SetTransform(Xform::Translation(5, 7));
-    std::string text;
-    CMatrixText::AppendComponentText(group, text);
-    EXPECT_EQ(text.rfind("TransMatrix(1.00000,0.00000,0.00000,1.00000,5.00000,7.00000)\nGROUP\nTransMatrix(", 0), 0u);
-    EXPECT_TRUE(text.ends_with("END_GROUP\nTransMatrix()\n"));
+    struct Case {
+        Xform transform;
+        const char* statement;
+    } cases[] = {
+        {Xform::Translation(5, 7), "TransMatrix(1.00000,0.00000,0.00000,1.00000,5.00000,7.00000)"},
+        {Xform::Translation(-0.3, -0.49), "TransMatrix(1.00000,0.00000,0.00000,1.00000,0.00000,0.00000)"},
+        {Xform::Translation(-0.5, 2.5), "TransMatrix(1.00000,0.00000,0.00000,1.00000,-1.00000,3.00000)"},
+        {Xform::Rotation(1800, 0, 0), "TransMatrix(-1.00000,0.00000,0.00000,-1.00000,0.00000,0.00000)"},
+    };
+    for (const Case& c : cases) {
+        qx::diagram::GroupNode group;
+        group.InsertChild(qx::test::MatrixRect(1, 0, 0, 10000, 10000));
+        group.InsertChild(qx::test::MatrixRect(1, 20000, 0, 30000, 10000));
+        group.SetTransform(c.transform);
+        std::string text;
+        CMatrixText::AppendComponentText(group, text);
+        EXPECT_EQ(text.substr(0, text.find('\n')), c.statement);
+        EXPECT_EQ(text.rfind(std::string(c.statement) + "\nGROUP\nTransMatrix(", 0), 0u) << text;
+        EXPECT_TRUE(text.ends_with("END_GROUP\nTransMatrix()\n"));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, MatrixText, ::testing::Values("C", "de_DE.UTF-8"));

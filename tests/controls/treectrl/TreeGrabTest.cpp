@@ -91,6 +91,32 @@ TEST_F(TreeGrab, TreeWithItsFirstLayout)
     EXPECT_EQ(QStringLiteral("Geändert"), Widget().headerItem()->text(1));
 }
 
+// The columns are shared before the tree's first frame: where they fit, that frame shows no
+// sideways scroll bar (made at 120 pixels each, they showed one for a moment on X).
+TEST_F(TreeGrab, TheFirstFrameShowsNoSidewaysScrollBarWhereTheColumnsFit)
+{
+    struct FirstPaint : QObject {
+        QScrollBar* bar = nullptr;
+        int paints = 0;
+        bool barShown = false;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint && paints++ == 0)
+                barShown = bar->isVisible();
+            return false;
+        }
+    } first;
+    std::u16string modified = u"Geändert", vectors = u"Vektoren", time = u"Markierzeit";
+    Call(IArbolix::CreateTreeW, {qx::Variant::Ref(&modified), qx::Variant::Ref(&vectors), qx::Variant::Ref(&time)});
+    first.bar = Widget().horizontalScrollBar();
+    Widget().viewport()->installEventFilter(&first);
+    qx::test::ProcessEvents(50);
+    Widget().viewport()->removeEventFilter(&first);
+    ASSERT_GT(first.paints, 0);
+    EXPECT_FALSE(first.barShown);
+    EXPECT_FALSE(Widget().horizontalScrollBar()->isVisible()) << "settled";
+}
+
 // A pane of the file manager at the main window's smallest size: every title and category
 // name whole, the columns wider than the pane and scrolled to sideways.
 TEST_F(TreeGrab, NarrowTreeKeepsTitlesAndNamesWhole)

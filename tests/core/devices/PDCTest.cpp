@@ -1,5 +1,6 @@
 #include "core/devices/PDC.h"
 
+#include "core/devices/DeviceMath.h"
 #include "core/model/CParameterSet.h"
 #include "core/persist/CDrawOptions.h"
 #include "tests/core/devices/DeviceTestKit.h"
@@ -235,6 +236,25 @@ TEST(PDCTest, PointsAtAndBeyondTheEdgeUseTheBorderCells)
             dc.CompensatePoint(x, y);
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Points a hair below a whole unit land on it; an exact half stays where a cut puts it, so
+// points that were whole or half units do not move.
+TEST(DeviceMathTest, NearestUnitKeepsHalvesWhereACutPutsThem)
+{
+    const struct {
+        double value;
+        int32_t unit;
+    } cases[] = {
+        {9949.94, 9950}, {-9949.94, -9950}, {87.5, 87}, {-87.5, -87}, {87.51, 88}, {50.06, 50},
+        {-0.4, 0},       {3e9, INT32_MAX},  {-3e9, INT32_MIN}, {std::nan(""), 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(qx::devices::NearestToInt32(c.value), c.unit) << c.value;
 }
 
 }  // namespace

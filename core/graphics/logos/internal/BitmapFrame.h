@@ -1,7 +1,7 @@
 #pragma once
-#include <cmath>
 #include <cstdint>
-#include <limits>
+
+#include "core/devices/DeviceMath.h"
 
 namespace qx {
 
@@ -21,17 +21,8 @@ struct BitmapFrame {
     double spacing = 0;          // micrometres
 };
 
-// Device coordinate of a computed value: cut towards zero and held inside the
-// int32 range (NaN gives 0), so no input turns into undefined behaviour.
-inline std::int32_t ToDevice(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    if (value >= 2147483647.0)
-        return std::numeric_limits<std::int32_t>::max();
-    if (value <= -2147483648.0)
-        return std::numeric_limits<std::int32_t>::min();
-    return static_cast<std::int32_t>(value);
-}
+// Device coordinate of a computed value: the nearest whole unit, held inside the int32
+// range (NaN gives 0); see NearestToInt32.
+inline std::int32_t ToDevice(double value) { return devices::NearestToInt32(value); }
 
 }  // namespace qx

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <functional>
 #include <memory>
 
 #include "app/ui/controls/BitmapResources.h"
@@ -24,11 +25,14 @@ class CommandDialog : public CUnicodeDialog {
 public:
     explicit CommandDialog(const qx::test::ManualTimers* clock = nullptr) : m_pClock(clock) { resize(300, 120); }
     std::vector<std::pair<int, int>> commands;  // id, time
+    std::function<void()> whileCommand;          // runs inside each command
 
 protected:
     bool OnCommand(int id) override
     {
         commands.emplace_back(id, m_pClock ? m_pClock->Now() : 0);
+        if (whileCommand)
+            whileCommand();
         return true;
     }
 
@@ -182,6 +186,29 @@ TEST(CBmpButton, DraggedOutWhileHeldItStaysPressedAndRepeatsNothing)
     SendMouse(*button, QEvent::MouseButtonRelease, {200, 10}, Qt::LeftButton, Qt::NoButton);
     EXPECT_TRUE(dialog.commands.empty());
     EXPECT_FALSE(button->IsPressed());
+    dialog.hide();
+}
+
+// The click's command runs inside the click: one that opens a menu, and a dialog after it,
+// finds the button drawn up, not pressed behind them until it returns.
+TEST(CBmpButton, TheClicksCommandFindsTheButtonUp)
+{
+    CommandDialog dialog;
+    auto* button = new CBmpButton;
+    dialog.Place(button, 3001, 7, 7, 80, 24);
+    dialog.show();
+    bool pressed = true;
+    QImage during;
+    dialog.whileCommand = [&] {
+        pressed = button->IsPressed();
+        during = qx::test::SaveGrab(*button, "bmp_button_during_its_command");
+    };
+    SendMouse(*button, QEvent::MouseButtonPress, {10, 10}, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(*button, QEvent::MouseButtonRelease, {10, 10}, Qt::LeftButton, Qt::NoButton);
+    ASSERT_EQ(1u, dialog.commands.size());
+    EXPECT_FALSE(pressed);
+    ASSERT_FALSE(during.isNull());
+    EXPECT_EQ((Rgb{255, 255, 255}), qx::test::PixelAt(during, 0, during.height() / 2));  // raised: white left line
     dialog.hide();
 }
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <random>
 #include <string>
@@ -360,6 +361,40 @@ TEST_F(BitmapRaster, DotMarksOneDotPerInkPixel)
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 3; ++x)
             EXPECT_EQ(hits[y][x] > 0, m_bitmap.IsInk(x, y)) << x << "," << y;
+}
+
+// The layout editor measures a 2-D code by its marks: a code of whole-line modules, all
+// ink, is marked to half a line inside each edge of its box, on all four sides alike, at
+// every size and turn (a Data Matrix set to 20 mm wide showed 19.9998 mm high).
+TEST_F(BitmapRaster, AFullBitmapIsMarkedToHalfALineInsideEveryEdge)
+{
+    Paint(m_bitmap, {"##", "##"});
+    for (int representation : {CScaleBitmap::kDot, CScaleBitmap::kGrid}) {
+        for (float module : {1500.0f, 10000.0f, 12000.0f, 20000.0f}) {
+            for (float rotation : {0.0f, 90.0f, 180.0f, 270.0f}) {
+                for (bool scalable : {true, false}) {
+                    SCOPED_TRACE(std::to_string(representation) + " module " + std::to_string(module) + " turned " +
+                                 std::to_string(rotation) + (scalable ? " scalable" : " snapped"));
+                    Use(representation, scalable, rotation);
+                    m_bitmap.DrawWith(&m_dc, Scaled(module, module), 0.0f, true);
+                    std::int64_t x0 = INT64_MAX, y0 = INT64_MAX, x1 = INT64_MIN, y1 = INT64_MIN;
+                    for (const auto& call : m_dc.Calls()) {
+                        if (call.name != "MoveTo" && call.name != "LineTo")
+                            continue;
+                        x0 = std::min(x0, call.values[0]);
+                        x1 = std::max(x1, call.values[0]);
+                        y0 = std::min(y0, call.values[1]);
+                        y1 = std::max(y1, call.values[1]);
+                    }
+                    const auto far = static_cast<std::int64_t>(2 * module) - 50;
+                    EXPECT_EQ(x0, 50);
+                    EXPECT_EQ(y0, 50);
+                    EXPECT_EQ(x1, far);
+                    EXPECT_EQ(y1, far);
+                }
+            }
+        }
+    }
 }
 
 TEST_F(BitmapRaster, MeanderStaysInsideTheInkCells)
