@@ -307,37 +307,66 @@ std::vector<std::pair<long, long>> Placed(CPerDatabase& database, const std::str
     return placed;
 }
 
-// The box each record of a text draws (0.0001 mm: left, bottom, right, top), as the core
-// reader builds it, in the order of the boxes; empty when the text does not build.
+// The records a text builds with the core reader (-1: it does not build) and the box each
+// draws (0.0001 mm: left, bottom, right, top), sorted. A record that draws nothing (a glyph
+// behind a NUL byte, where a stored text ends) has no box.
 using Box = std::array<std::int32_t, 4>;
-std::vector<Box> DrawnBoxes(CPerDatabase& database, const std::string& text)
+struct Drawn {
+    int records = -1;
+    std::vector<Box> boxes;
+};
+Drawn DrawnBoxes(CPerDatabase& database, const std::string& text)
 {
     CTemplate layout(&database, text.c_str(), static_cast<int>(text.size()));
-    std::vector<Box> boxes;
+    Drawn drawn;
     if (!layout.Build())
-        return boxes;
+        return drawn;
+    auto* paths = layout.GetPathList();
+    drawn.records = paths != nullptr ? static_cast<int>(paths->size()) : 0;
     const CTransMatrix identity;
-    if (auto* paths = layout.GetPathList())
-        for (auto& path : *paths) {
-            CInfoDC device(true);
-            path->DrawOnce(&device, &identity, true, true);
-            Box box{};
-            device.GetExtent(box[0], box[1], box[2], box[3]);
-            boxes.push_back(box);
-        }
-    std::sort(boxes.begin(), boxes.end());
-    return boxes;
+    for (std::size_t i = 0; paths != nullptr && i < paths->size(); ++i) {
+        CInfoDC device(true);
+        (*paths)[i]->DrawOnce(&device, &identity, true, true);
+        Box box{};
+        device.GetExtent(box[0], box[1], box[2], box[3]);
+        if (box[0] <= box[2])
+            drawn.boxes.push_back(box);
+    }
+    std::sort(drawn.boxes.begin(), drawn.boxes.end());
+    return drawn;
 }
 
-// Whether two texts draw the same records within 1 micrometre (10 units) each way.
-bool MarkAlike(const std::vector<Box>& a, const std::vector<Box>& b)
+// Whether two texts draw the same records within 1 micrometre (10 units) each way: each box
+// of one has its own box of the other that near (two glyphs whose left edges differ by a
+// unit may stand in the other order).
+bool MarkAlike(const Drawn& drawnA, const Drawn& drawnB)
 {
+    if (drawnA.records < 0 || drawnB.records < 0)
+        return false;
+    const std::vector<Box>& a = drawnA.boxes;
+    const std::vector<Box>& b = drawnB.boxes;
     if (a.size() != b.size())
         return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
+    const auto near = [](const Box& x, const Box& y) {
         for (std::size_t k = 0; k < 4; ++k)
-            if (std::abs(static_cast<std::int64_t>(a[i][k]) - b[i][k]) > 10)
+            if (std::abs(static_cast<std::int64_t>(x[k]) - y[k]) > 10)
                 return false;
+        return true;
+    };
+    // Both are sorted by their left edges: a box's match is among those at most 10 units left
+    // or right of it, and one further left than that is nobody's.
+    std::vector<bool> taken(b.size(), false);
+    std::size_t from = 0;
+    for (const Box& box : a) {
+        while (from < b.size() && (taken[from] || std::int64_t{b[from][0]} < std::int64_t{box[0]} - 10))
+            ++from;
+        bool found = false;
+        for (std::size_t i = from; i < b.size() && std::int64_t{b[i][0]} <= std::int64_t{box[0]} + 10 && !found; ++i)
+            if (!taken[i] && near(box, b[i]))
+                taken[i] = found = true;
+        if (!found)
+            return false;
+    }
     return true;
 }
 
@@ -462,13 +491,16 @@ TEST_F(PanelTest, AStoredTextDrawsEachRecordsBoxWhereTheGivenTextDrawsIt)
         SCOPED_TRACE(text);
         std::string stored;
         ASSERT_EQ(Dlg::NormalizeTemplateText(text, stored, true), 0);
-        const std::vector<Box> given = DrawnBoxes(local, text);
-        ASSERT_FALSE(given.empty());
+        const auto given = DrawnBoxes(local, text);
+        ASSERT_FALSE(given.boxes.empty());
         EXPECT_TRUE(MarkAlike(DrawnBoxes(local, stored), given)) << stored;
+        std::string again;
+        ASSERT_EQ(Dlg::NormalizeTemplateText(stored, again, true), 0);
+        EXPECT_EQ(again, stored);
     }
 }
 
-// The same comparison over every corpus text the editor reads (about a minute, so run by
+// The same comparison over every corpus text the editor reads (a few seconds, run by
 // hand: --gtest_also_run_disabled_tests); it lists the texts that mark a record elsewhere.
 TEST_F(PanelTest, DISABLED_CorpusTextsDrawEachRecordWhereTheyDidAfterAStore)
 {
@@ -485,8 +517,8 @@ TEST_F(PanelTest, DISABLED_CorpusTextsDrawEachRecordWhereTheyDidAfterAStore)
             std::string stored;
             if (Dlg::NormalizeTemplateText(given, stored, true) != 0)
                 continue;
-            const std::vector<Box> before = DrawnBoxes(local, given);
-            if (before.empty())
+            const auto before = DrawnBoxes(local, given);
+            if (before.records <= 0)
                 continue;
             ++read;
             if (!MarkAlike(DrawnBoxes(local, stored), before)) {
