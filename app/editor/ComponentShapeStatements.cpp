@@ -615,7 +615,8 @@ void CGraphComponentParser::ParseIdMatrix()
         symbology->SetRepresentation(fill != nullptr ? fill->m_iStyle : CDrawOptions().m_iStyle);
     }
     TakeReaderUid(*code);
-    ApplyTransforms(*code);
+    // The reader starts the code at its pen, as a linear code.
+    ApplyPlacement(*code, FreeLinePlacement(nullptr));
     SetUpFromSaved(*code);
     if (auto* text =
             dynamic_cast<CGraphTextProperties*>(code->GetProperties().Find(CGraphBarcodeComponent::kTextProperty)))
