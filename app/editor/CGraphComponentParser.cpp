@@ -705,6 +705,10 @@ void CGraphComponentParser::FinishFreeLine()
 
 void CGraphComponentParser::AfterStatements()
 {
+    // A block still open at the end of the text is laid out as a closed one: its runs and
+    // anchor are the block's, as at its END_TEXTCOMP (which the writer adds).
+    if (m_bInTextComponent)
+        CompleteBlockText();
     FollowFreeLineStart();
     FinishLineChain();
 }
@@ -1002,12 +1006,29 @@ float CGraphComponentParser::BlockRingRadius() const
 
 void CGraphComponentParser::BuildUnbuiltText()
 {
-    // A block left without its end (another block, a shape, the end of the text) has its
-    // field built with the runs it had when it was made, as it always was.
+    // A block left without its end (another block, a shape) has its field built with the
+    // runs it had when it was made, as it always was; at the end of the text it is completed
+    // after this (AfterStatements).
     CGraphTextFieldComponent* text = std::exchange(m_pUnbuiltText, nullptr);
     if (text != nullptr)
         text->SetLeastWidth(m_fBlockFieldWidth);
     if (text != nullptr && !m_bRunsOnly)
+        text->UpdateTemplate();
+}
+
+void CGraphComponentParser::CompleteBlockText()
+{
+    auto* text = dynamic_cast<CGraphTextFieldComponent*>(m_pPending);
+    if (text == nullptr)
+        return;
+    if (m_pUnbuiltText == text)
+        m_pUnbuiltText = nullptr;
+    text->SetPointMarkers(m_iLoadFlag);
+    text->SetCharacterData(m_TextItems, false, false);
+    text->SetAlignment(m_pContext->m_Anchor.m_iFirst, m_pContext->m_Anchor.m_iSecond);
+    text->SetLeastWidth(m_fBlockFieldWidth);
+    ApplyPendingFill(*text);
+    if (!m_bRunsOnly)
         text->UpdateTemplate();
 }
 
@@ -1019,17 +1040,7 @@ void CGraphComponentParser::ParseEndTextComp()
         CloseDrawingPath();
         FinishParse();
     }
-    if (auto* text = dynamic_cast<CGraphTextFieldComponent*>(m_pPending)) {
-        if (m_pUnbuiltText == text)
-            m_pUnbuiltText = nullptr;
-        text->SetPointMarkers(m_iLoadFlag);
-        text->SetCharacterData(m_TextItems, false, false);
-        text->SetAlignment(m_pContext->m_Anchor.m_iFirst, m_pContext->m_Anchor.m_iSecond);
-        text->SetLeastWidth(m_fBlockFieldWidth);
-        ApplyPendingFill(*text);
-        if (!m_bRunsOnly)
-            text->UpdateTemplate();
-    }
+    CompleteBlockText();
     // The reader's own end of the block, without its layout of the block's extent.
     m_bTextBlock = 0;
     m_pContext->m_bFixedWidth = 0;

@@ -155,6 +155,8 @@ private:
     // free line being read is complete.
     void FinishPendingCode();
     void BuildUnbuiltText();
+    // The block's text field takes every run read for it, its anchor and width.
+    void CompleteBlockText();
     // Whether the quoted text or field being read goes on with the free line read last:
     // nothing between them closed the reader's line or asks for a component of its own.
     bool ContinuesFreeLine() const;

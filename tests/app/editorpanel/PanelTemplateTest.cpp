@@ -489,6 +489,9 @@ TEST_F(PanelTest, AStoredTextDrawsEachRecordsBoxWhereTheGivenTextDrawsIt)
         // A 2-D code lies at the pen, as a linear code: after a text or a shape at its end.
         "HEIGHT(2) \"HELLO\" IDMATRIX(ECC200) \"AB\"",
         "ABS(5,5) ROTATE(30) LINE(0,0:10,0) IDMATRIX(DotCode,0,7,0.5,I1,F0) \"AB\"",
+        // The end of the text ends a block left open: its later runs and its anchor are the block's.
+        "HEIGHT(2) BEG_TEXTCOMP \"A\" \"B\"",
+        "HEIGHT(2) ABS(5,5) BEG_TEXTCOMP(HM,VM) \"C\" EOL \"DD\"",
     };
     for (const std::string& text : cases) {
         SCOPED_TRACE(text);
