@@ -27,6 +27,8 @@
 #include "core/geometry/PProjection.h"
 #include "core/graphics/fields/CDynamicFieldRef.h"
 #include "core/graphics/paths/CLinePath.h"
+#include "core/graphics/paths/PPath.h"
+#include "core/persist/STLpIntVector.h"
 #include "core/graphics/fields/CPrompt.h"
 #include "core/graphics/fields/PDynamic.h"
 #include "core/persist/Guid.h"
@@ -169,6 +171,7 @@ void CGraphComponentParser::DeleteComponents()
 {
     m_Followed = {};
     m_LineChain = {};
+    m_JoinedPieces.clear();
     m_pFreeLine = nullptr;
     m_pUnbuiltText = nullptr;
     m_pFreeLinePath = nullptr;
@@ -711,6 +714,35 @@ void CGraphComponentParser::AfterStatements()
         CompleteBlockText();
     FollowFreeLineStart();
     FinishLineChain();
+    PlaceJoinedPieces();
+}
+
+void CGraphComponentParser::PlaceJoinedPieces()
+{
+    for (const JoinedPiece& piece : std::exchange(m_JoinedPieces, {})) {
+        const CLinePath& line = *piece.line;
+        const STLpIntVector* records = line.GetPaths();
+        int index = -1;
+        for (int i = 0; records != nullptr && i < records->Count() && index < 0; ++i)
+            if (records->GetPtrAt<PPath>(i) == piece.first)
+                index = i;
+        // The piece's component is a line of its own: where the reader laid the whole line out
+        // from its start (aligned, within a width, anchored) the piece's place is the line's.
+        const CIntPair anchor = line.GetAnchor();
+        if (index <= 0 || line.GetAlignment() != CLinePath::kLeft || line.GetWidthLimit() != 0.0f ||
+            line.IsFixedWidth() || anchor.m_iFirst != 0 || anchor.m_iSecond != 0)
+            continue;
+        CPointF start;
+        if (!line.GetStartOf(index, start))
+            continue;
+        line.GetTransform().TransformXY(start.x, start.y);
+        qx::diagram::Xform placement = piece.component->GetLocalXform();
+        if (std::fabs(start.x - placement.dx) < 1.0 && std::fabs(start.y - placement.dy) < 1.0)
+            continue;
+        placement.dx = start.x;
+        placement.dy = start.y;
+        piece.component->SetTransform(placement);
+    }
 }
 
 void CGraphComponentParser::FinishLineChain()
@@ -899,6 +931,11 @@ void CGraphComponentParser::RegisterDynamic(PDynamic* field)
             placedFromStart) {
             const auto& start = static_cast<const CLinePath&>(*line).GetStart();
             m_Followed = {made, static_cast<const CLinePath*>(line), start.x, start.y};
+            const STLpIntVector* records = field->GetPaths();
+            // (A matrix's cells place their components of their own.)
+            if (records != nullptr && records->Count() > 0 && !m_bInMatrix)
+                m_JoinedPieces.push_back(
+                    {made, static_cast<const CLinePath*>(line), records->GetPtrAt<PPath>(0)});
         }
     }
 }

@@ -18,6 +18,7 @@ class CLinePath;
 class CGraphFillProperties;
 class CGraphTextFieldComponent;
 class PDrawingPath;
+class PPath;
 class CGraphMatrixComponent;
 class CGraphParseObjectLists;
 class CGraphTemplateComponent;
@@ -170,6 +171,8 @@ private:
     // moves down, a ROTATE turns the start into its new frame): the free line's component
     // moves with it. Once the line is closed its start stays, and it is no longer followed.
     void FollowFreeLineStart();
+    // Once the reader's lines are laid out: each joined piece's component starts at its first glyph.
+    void PlaceJoinedPieces();
     // The free line's component while it is the last of the list, else null.
     CGraphTextFieldComponent* FreeLine() const;
     // Saved settings := the reader's, and the read position to return to.
@@ -262,6 +265,15 @@ private:
         float startY = 0.0f;
     };
     FollowedLine m_Followed;
+    // A free piece that starts a component of its own on a line the reader had begun (a
+    // PARAMETER, FILLPARAM or GROUP between two pieces of one line): the component starts
+    // where the reader put the piece's first glyph, known once the lines are laid out.
+    struct JoinedPiece {
+        CGraphTextFieldComponent* component = nullptr;
+        const CLinePath* line = nullptr;
+        const PPath* first = nullptr;
+    };
+    std::vector<JoinedPiece> m_JoinedPieces;
     // The free lines' components of the reader's line chain read last (its first line), each
     // with the FIELD it was read with.
     struct LineChain {

@@ -492,6 +492,11 @@ TEST_F(PanelTest, AStoredTextDrawsEachRecordsBoxWhereTheGivenTextDrawsIt)
         // The end of the text ends a block left open: its later runs and its anchor are the block's.
         "HEIGHT(2) BEG_TEXTCOMP \"A\" \"B\"",
         "HEIGHT(2) ABS(5,5) BEG_TEXTCOMP(HM,VM) \"C\" EOL \"DD\"",
+        // A statement a component takes once between two pieces of one line: the second
+        // piece's component starts where the reader goes on with the line.
+        "HEIGHT(2) ABS(5,5) \"A\" PARAMETER(2) \"B\"",
+        "HEIGHT(2) ABS(5,5) ROTATE(30) \"AB\" FILLPARAM(SQUARE,NORMAL,YES,NO,100,1000,500,0,1,45,YES,YES,NO) \"C\"",
+        "HEIGHT(2) \"A\" GROUP \"B\" RECT(0,0:1:1) END_GROUP \"C\"",
     };
     for (const std::string& text : cases) {
         SCOPED_TRACE(text);
