@@ -853,6 +853,8 @@ void CGraphComponentParser::RegisterDynamic(PDynamic* field)
         ApplyPlacement(*component, *m_BlockPlacement);
     else if (mode == CParseContext::kLinePath && m_LeadingLineEnds.count == 0 && path != m_pPathBeforeBlock)
         ApplyPlacement(*component, FreeLinePlacement(path));  // a block's first line starts at the pen too
+    else if (mode == CParseContext::kCirclePath)
+        ApplyTransforms(*component, false);  // a ring lies about its centre, wherever the pen is
     else
         ApplyTransforms(*component);
     PrepareComponent(*component);

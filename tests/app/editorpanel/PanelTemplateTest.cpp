@@ -497,6 +497,10 @@ TEST_F(PanelTest, AStoredTextDrawsEachRecordsBoxWhereTheGivenTextDrawsIt)
         "HEIGHT(2) ABS(5,5) \"A\" PARAMETER(2) \"B\"",
         "HEIGHT(2) ABS(5,5) ROTATE(30) \"AB\" FILLPARAM(SQUARE,NORMAL,YES,NO,100,1000,500,0,1,45,YES,YES,NO) \"C\"",
         "HEIGHT(2) \"A\" GROUP \"B\" RECT(0,0:1:1) END_GROUP \"C\"",
+        // A ring text lies about its centre, wherever ABS or a line end left the pen.
+        "HEIGHT(2) ABS(20,20) RING(OUT,10) \"AB\"",
+        "HEIGHT(2) EOL RING(IN) \"AB\"",
+        "HEIGHT(2) ABS(20,20) ROTATE(30) MID(5,5) BEG_TEXTCOMP RING(OUT,10) \"AB\" END_TEXTCOMP",
     };
     for (const std::string& text : cases) {
         SCOPED_TRACE(text);
