@@ -649,8 +649,21 @@ void CGraphComponentParser::ParseBegTextComp()
     // The reader keeps a code open across the start of a block: the block's text is more of
     // the code's text (as it is marked) until a statement ends the code.
     const bool codeGoesOn = CodeTakesText();
+    // The reader does not close the free line open before the block either: the block's
+    // texts join it until the line ends, so they are more of that line's component.
+    CGraphTextFieldComponent* const openLine = FreeLine();
+    const PDrawingPath* const openPath = m_pFreeLinePath;
+    const bool joinsLine = !codeGoesOn && openLine != nullptr && openPath != nullptr &&
+                           m_pContext->m_DrawingPath.Get() == openPath;
+    const bool lineGrew = m_bFreeLineGrew;
     if (!codeGoesOn)
         FinishParse();
+    if (joinsLine) {
+        m_pFreeLine = openLine;
+        m_pFreeLinePath = openPath;
+        m_bFreeLineGrew = lineGrew;
+    }
+    m_bBlockJoinsLine = joinsLine;
     const ReadPosition start = Here();
     CParser::ParseBegTextComp();
     const ReadPosition end = Here();
@@ -672,7 +685,7 @@ void CGraphComponentParser::ParseBegTextComp()
     m_BlockPlacement.reset();
     m_pPathBeforeBlock = m_pContext->m_DrawingPath.Get();
     m_fBlockFieldWidth = 0.0f;
-    if (!codeGoesOn)
+    if (!codeGoesOn && !joinsLine)
         ClearTextItems(m_TextItems);
 }
 
@@ -691,8 +704,9 @@ bool CGraphComponentParser::ContinuesFreeLine() const
     // after the line's first piece: one given since starts a component. (A TRANSMATRIX
     // between them starts the reader's next line.)
     const PDrawingPath* path = m_pContext->m_DrawingPath.Get();
-    return !m_bInTextComponent && FreeLine() != nullptr && path != nullptr && path == m_pFreeLinePath &&
-           m_iParameterIndex == 1 && m_iSecondParameter == 0 && !m_pPendingFill;
+    const bool free = !m_bInTextComponent || (m_bBlockJoinsLine && m_pPending == nullptr);
+    return free && FreeLine() != nullptr && path != nullptr && path == m_pFreeLinePath && m_iParameterIndex == 1 &&
+           m_iSecondParameter == 0 && !m_pPendingFill;
 }
 
 void CGraphComponentParser::FinishFreeLine()
@@ -822,7 +836,8 @@ void CGraphComponentParser::RegisterDynamic(PDynamic* field)
         const bool codeEnded = dynamic_cast<CGraphBarcodeComponent*>(m_pPending) != nullptr;
         if (!m_bInTextComponent || pendingText == nullptr)
             FinishParse();
-        if (!m_bInTextComponent || codeEnded)
+        // (The runs of a line the block joined are that line's.)
+        if (!m_bInTextComponent || codeEnded || std::exchange(m_bBlockJoinsLine, false))
             ClearTextItems(m_TextItems);
     }
     auto item = std::make_unique<CDynamicFieldRef>();
@@ -949,7 +964,10 @@ void CGraphComponentParser::ParseEol()
                                                 ctx.m_iDrawingPathKind == CParseContext::kIDMatrixPath);
     // Line ends before a ring block's first piece widen the ring; they are written after the
     // radius, so the block keeps the radius it began with (else each store widens it again).
-    const bool leading = m_bInTextComponent && m_pPending == nullptr;
+    // A line end of the free line the block joined ends that line, as outside the block.
+    const bool joinedLine = m_bBlockJoinsLine && m_pPending == nullptr && ctx.m_DrawingPath.Get() != nullptr &&
+                            ctx.m_DrawingPath.Get() == m_pFreeLinePath;
+    const bool leading = m_bInTextComponent && m_pPending == nullptr && !joinedLine;
     LeadingLineEnds& ends = m_LeadingLineEnds;
     if (leading) {
         // The block is written with its line ends: it starts where the first of them is read.
@@ -961,7 +979,7 @@ void CGraphComponentParser::ParseEol()
             ends.radiusSet = true;
         ++ends.count;
     }
-    if (m_bInTextComponent || codeText) {
+    if ((m_bInTextComponent && !joinedLine) || codeText) {
         auto end = std::make_unique<CPrompt>();
         end->SetName(nullptr);
         end->SetType('E');
@@ -972,7 +990,8 @@ void CGraphComponentParser::ParseEol()
     }
     // A free line's next line starts one feed lower: its placement moves as the reader's
     // line start does (mapped, as the position's translation is in units).
-    const bool freeLine = !m_bInTextComponent && !codeText && ctx.m_iDrawingPathKind == CParseContext::kLinePath;
+    const bool freeLine =
+        (!m_bInTextComponent || joinedLine) && !codeText && ctx.m_iDrawingPathKind == CParseContext::kLinePath;
     float fromX = ctx.m_fStartX, fromY = ctx.m_fStartY;
     ctx.m_Transform.TransformXY(fromX, fromY);
     CParser::ParseEol();
@@ -1073,11 +1092,14 @@ void CGraphComponentParser::CompleteBlockText()
 
 void CGraphComponentParser::ParseEndTextComp()
 {
-    // The reader's end of an anchored block ends the code that took the block's text.
+    // The reader's end of an anchored block closes the line open in it (a text after it
+    // starts a line of its own at the pen) and ends the code that took the block's text.
     const CIntPair anchor = m_pContext->m_Anchor;
-    if (anchor.m_iFirst != 0 && anchor.m_iSecond != 0 && CodeTakesText()) {
+    if (anchor.m_iFirst != 0 && anchor.m_iSecond != 0) {
+        const bool codeEnds = CodeTakesText();
         CloseDrawingPath();
-        FinishParse();
+        if (codeEnds)
+            FinishParse();
     }
     CompleteBlockText();
     // The reader's own end of the block, without its layout of the block's extent.
@@ -1087,6 +1109,7 @@ void CGraphComponentParser::ParseEndTextComp()
     m_pContext->m_Anchor.Clear();
     m_pContext->m_SecondText.reset();
     m_bInTextComponent = 0;
+    m_bBlockJoinsLine = false;
     m_LeadingLineEnds = {};
     // A code still waits for its text: a stray end of a block left it without any, and
     // with no text it wrote nothing and was gone at the next read.

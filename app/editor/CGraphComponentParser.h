@@ -303,6 +303,9 @@ private:
     std::optional<qx::diagram::Xform> m_BlockPlacement;
     // The reader's open line when the block began: the block's first run may join it.
     const PDrawingPath* m_pPathBeforeBlock = nullptr;
+    // The block's texts join the free line left open before it (until that line ends): the
+    // runs read are the line's until the block makes its own component.
+    bool m_bBlockJoinsLine = false;
     std::uint8_t m_bInMatrix = 0;
     qx::diagram::Xform m_PendingTransMatrix;
     // A TRANSMATRIX (also an empty one) replaced the transform ROTATE, SCALE and TRANSLATE make.

@@ -501,6 +501,11 @@ TEST_F(PanelTest, AStoredTextDrawsEachRecordsBoxWhereTheGivenTextDrawsIt)
         "HEIGHT(2) ABS(20,20) RING(OUT,10) \"AB\"",
         "HEIGHT(2) EOL RING(IN) \"AB\"",
         "HEIGHT(2) ABS(20,20) ROTATE(30) MID(5,5) BEG_TEXTCOMP RING(OUT,10) \"AB\" END_TEXTCOMP",
+        // A block's texts join the free line left open before it, up to that line's end.
+        "HEIGHT(2) \"A\" BEG_TEXTCOMP(HM,VM) \"B\" END_TEXTCOMP",
+        "HEIGHT(2) ABS(5,5) \"A\" BEG_TEXTCOMP \"B\" EOL \"C\" END_TEXTCOMP \"D\"",
+        // An anchored block's end closes its last line: a text after it starts at the pen.
+        "HEIGHT(2) ABS(5,5) BEG_TEXTCOMP(HM,VM) \"G\" EOL \"GG\" END_TEXTCOMP \"H\" EOL \"I\"",
     };
     for (const std::string& text : cases) {
         SCOPED_TRACE(text);
