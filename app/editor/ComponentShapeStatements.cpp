@@ -280,7 +280,8 @@ void CGraphComponentParser::ParseBbSpline()
     QX_SHAPE_OPENING(ParseBbSpline);
     auto spline = std::make_unique<CGraphBBSplineComponent>();
     PrepareComponent(*spline, false);
-    ApplyTransforms(*spline);
+    // The reader maps the points as given: the position moves no spline, as no polyline.
+    ApplyTransforms(*spline, false);
     bool closed = false;
     std::vector<std::pair<float, float>> points;
     if (ReadParenthesis(0)) {

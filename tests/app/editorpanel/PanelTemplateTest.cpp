@@ -471,10 +471,12 @@ TEST_F(PanelTest, AStoredTextDrawsEachRecordsBoxWhereTheGivenTextDrawsIt)
         "HEIGHT(2) TRANSMATRIX(2,0,0,2,10000,0) LINE(0,0:10,10) BEG_TEXTCOMP \"A\" END_TEXTCOMP",
         "HEIGHT(2) LINE(0,0:10,10) BEG_TEXTCOMP(HR,VT) \"A\" EOL \"BB\" END_TEXTCOMP",
         // TRANSLATE moves the shapes after it; a TRANSMATRIX, also an empty one, replaces the
-        // transform ROTATE and TRANSLATE made until one of them comes again.
+        // transform ROTATE and TRANSLATE made until one of them comes again. ABS moves no spline.
         "ABS(5,5) TRANSLATE(10,0) RECT(0,0:1:1)",
         "ROTATE(90) TRANSLATE(10,3) LINE(0,0:3,3) POLYGON(0,0:5,0:5,5) ELLIPSE(2,1,4,4)",
         "TRANSLATE(10,3) TRANSMATRIX(2,0,0,2,1000,0) RECT(0,0:1:1) TRANSMATRIX() RECT(0,0:1:1)",
+        "ABS(4,4) BBSPLINE(0,0:1,1:2,1:3,0)",
+        "ABS(4,4) ROTATE(30) TRANSLATE(2,3) BBSPLINE(0,0:1,1:2,1:3,0)",
         "ABS(5,5) ROTATE(30) TRANSMATRIX(2,0,0,2,0,0) RECT(0,0:1:1) \"ab\" LINE(0,0:3,3)",
         // A block that opens while a code still takes text gives the code its text, up to a
         // statement that ends the code (an ALIGN inside, an anchored block's end).
