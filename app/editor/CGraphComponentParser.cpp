@@ -1429,7 +1429,7 @@ void CGraphComponentParser::CloseComponent()
 {
     // A free line read in the matrix outside its cells goes with the components below.
     FinishFreeLine();
-    FinishLineChain();  // before the components outside the cells are dropped
+    FinishLineChain();  // before the components outside the cells move behind the matrix
     CParser::CloseComponent();
     if (!m_pMatrix) {
         m_bInMatrix = 0;
@@ -1454,16 +1454,20 @@ void CGraphComponentParser::CloseComponent()
     m_pMatrix->SetPointMarkers(m_iLoadFlag);
     m_pMatrix->UpdateTemplate();
     m_SideList.push_back(std::move(m_pMatrix));
-    // Components read in the matrix outside any cell are dropped with it.
+    // Components read in the matrix outside any cell are marked once, as they would be
+    // outside it: they follow the matrix.
     FollowFreeLineStart();
     m_Followed = {};
+    ComponentList outside = std::move(m_Components);
     m_Components.clear();
     ComponentList side = std::move(m_SideList);
     m_SideList.clear();
     for (auto& component : side)
         m_Components.push_back(std::move(component));
+    for (auto& component : outside)
+        m_Components.push_back(std::move(component));
     if (m_bGroupOpen)
-        m_iGroupMembers = m_iMatrixGroupMembers + 1;
+        m_iGroupMembers = m_iMatrixGroupMembers + 1 + static_cast<int>(outside.size());
     m_pContext->m_iCellIndex = -1;
     m_pContext->m_iCellCounter = -1;
 }

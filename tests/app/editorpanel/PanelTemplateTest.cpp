@@ -508,6 +508,12 @@ TEST_F(PanelTest, AStoredTextDrawsEachRecordsBoxWhereTheGivenTextDrawsIt)
         "HEIGHT(2) ABS(5,5) \"A\" BEG_TEXTCOMP \"B\" EOL \"C\" END_TEXTCOMP \"D\"",
         // An anchored block's end closes its last line: a text after it starts at the pen.
         "HEIGHT(2) ABS(5,5) BEG_TEXTCOMP(HM,VM) \"G\" EOL \"GG\" END_TEXTCOMP \"H\" EOL \"I\"",
+        // What a matrix holds outside its cells is marked once: it is kept, after the matrix.
+        "MATRIX(2,2,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0) LINE(0,0:1,1) MATRIX()",
+        "HEIGHT(2) MATRIX(2,1,10,10,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0) MATRIXCELL(1,0) RECT(0,0:1:1) ENDMATRIXCELL \"C\" "
+        "MATRIX()",
+        "GROUP RECT(5,5:1:1) MATRIX(2,1,10,10,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0) LINE(0,0:1,1) MATRIX() END_GROUP "
+        "RECT(8,8:1:1)",
     };
     for (const std::string& text : cases) {
         SCOPED_TRACE(text);
