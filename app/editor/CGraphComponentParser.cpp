@@ -573,6 +573,10 @@ void CGraphComponentParser::ParseTransMatrix()
     m_PendingTransMatrix.m22 = matrix->a22 / 10000.0f;
     m_PendingTransMatrix.dx = static_cast<float>(Truncated(matrix->tx));
     m_PendingTransMatrix.dy = static_cast<float>(Truncated(matrix->ty));
+    // In a matrix the reader puts the matrix's transform under it: the components are read
+    // where they are, and are kept relative to the matrix when it ends.
+    if (m_bInMatrix && m_pMatrix)
+        m_PendingTransMatrix = m_PendingTransMatrix.Then(m_pMatrix->GetLocalXform());
 }
 
 void CGraphComponentParser::ParseParameter()
@@ -1450,6 +1454,13 @@ void CGraphComponentParser::CloseComponent()
         }
     }
     m_bInMatrix = 0;
+    // The matrix's transform is written before it and stays in force over its cells: their
+    // components, placed where they were read, keep that place relative to it.
+    qx::diagram::Xform back = m_pMatrix->GetLocalXform();
+    if (!back.IsIdentity() && back.Invert())
+        for (const ComponentList& cell : m_CellVector)
+            for (const auto& component : cell)
+                component->SetTransform(component->GetLocalXform().Then(back));
     m_pMatrix->SetAllCellContents(GetCellContents());
     m_pMatrix->SetPointMarkers(m_iLoadFlag);
     m_pMatrix->UpdateTemplate();

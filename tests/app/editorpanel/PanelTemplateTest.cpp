@@ -514,6 +514,14 @@ TEST_F(PanelTest, AStoredTextDrawsEachRecordsBoxWhereTheGivenTextDrawsIt)
         "MATRIX()",
         "GROUP RECT(5,5:1:1) MATRIX(2,1,10,10,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0) LINE(0,0:1,1) MATRIX() END_GROUP "
         "RECT(8,8:1:1)",
+        // A cell's content lies where it was read: the matrix's transform, written before the
+        // matrix, is in force over it.
+        "HEIGHT(2) ABS(5,5) MATRIX(2,1,10,10,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0) MATRIXCELL(1,1) \"A\" ENDMATRIXCELL "
+        "MATRIX()",
+        "ROTATE(30) MATRIX(2,1,10,10,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0) MATRIXCELL(1,1) RECT(0,0:1:1) ENDMATRIXCELL "
+        "MATRIXCELL(1,0) LINE(0,0:2,0) ENDMATRIXCELL MATRIX()",
+        "ROTATE(30) MATRIX(2,1,10,10,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0) MATRIXCELL(1,0) TRANSMATRIX(1,0,0,1,20000,0) "
+        "RECT(0,0:1:1) ENDMATRIXCELL MATRIX()",
     };
     for (const std::string& text : cases) {
         SCOPED_TRACE(text);
