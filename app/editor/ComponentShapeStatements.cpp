@@ -503,13 +503,10 @@ void CGraphComponentParser::ReadBarcodeValues(CGraphBarcodeProperties& s)
             s.SetTextPosition(position);
     }
     onOff([&](int v) { s.SetCheckDigit(v); });
+    // The switch that shows the check digit may be left out (the reader then reads the ratio
+    // in its place).
     switch (type) {
-    case 1: {
-        std::uint8_t value = 0;
-        if (ReadComma() && ReadOnOff(value))
-            s.m_iShowCheckDigit = value;
-        break;
-    }
+    case 1:
     case 13:
     case 14:
     case 15:

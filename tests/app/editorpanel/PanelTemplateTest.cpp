@@ -488,6 +488,9 @@ TEST_F(PanelTest, AStoredTextDrawsEachRecordsBoxWhereTheGivenTextDrawsIt)
         "ABS(5,5) IDMATRIX(ECC200) \"A\" BEG_TEXTCOMP \"BC\" END_TEXTCOMP",
         "ABS(5,25) IDMATRIX(ECC200) \"E\" BEG_TEXTCOMP(HL,VB) \"F\" END_TEXTCOMP \"H\"",
         "ABS(5,25) IDMATRIX(ECC200) \"E\" BEG_TEXTCOMP(HL,VB) \"F\" ALIGN(LEFT) \"G\" END_TEXTCOMP",
+        // The switch that shows an interleaved 2 of 5 code's check digit may be left out.
+        "BC(BC25I,0.3,10,10,OFF,DOWN,OFF,1.5,2.5) \"1234\"",
+        "BC(BC25I,0.3,10,10,OFF,DOWN,OFF,ON,1.5,2.5) \"1234\"",
         // A 2-D code lies at the pen, as a linear code: after a text or a shape at its end.
         "HEIGHT(2) \"HELLO\" IDMATRIX(ECC200) \"AB\"",
         "ABS(5,5) ROTATE(30) LINE(0,0:10,0) IDMATRIX(DotCode,0,7,0.5,I1,F0) \"AB\"",
