@@ -685,6 +685,7 @@ TEST_F(PanelTest, ATextWithoutLayersIsSavedAgainAsItWasSaved)
         "BEG_TEXTCOMP(uid=\"t1\",HL,VB,-1) \"A\" END_TEXTCOMP\n",
         "Rect(uid=\"r1\",1.000,2.000:3.000:4.000:5,-1)\n",
         "ABS(5,45) BC(BC128,0.3,10,10,OFF,NONE,OFF,1,2,1) \"AB\"\n",
+        "MATRIX(2,1,10,10,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0) MATRIXCELL(1,1) \"MN\" ENDMATRIXCELL MATRIX()\n",
     };
     auto* order = dynamic_cast<COrder*>(local.GetEntry("Order", "J3"));
     ASSERT_NE(order, nullptr);
