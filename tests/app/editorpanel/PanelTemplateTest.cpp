@@ -21,6 +21,8 @@
 #include "app/editorbase/CLayerList.h"
 #include "app/shell/CDirtyFlags.h"
 #include "core/devices/CInfoDC.h"
+#include "core/graphics/fonts/BuiltinStrokeFont.h"
+#include "core/graphics/fonts/CCFont.h"
 #include "core/persist/CPerDatabase.h"
 #include "core/templatetext/CTemplate.h"
 #include "platform/diagram/KitCommands.h"
@@ -525,6 +527,32 @@ TEST_F(PanelTest, AStoredTextDrawsEachRecordsBoxWhereTheGivenTextDrawsIt)
         "MATRIXCELL(1,0) LINE(0,0:2,0) ENDMATRIXCELL MATRIX()",
         "ROTATE(30) MATRIX(2,1,10,10,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0) MATRIXCELL(1,0) TRANSMATRIX(1,0,0,1,20000,0) "
         "RECT(0,0:1:1) ENDMATRIXCELL MATRIX()",
+    };
+    for (const std::string& text : cases) {
+        SCOPED_TRACE(text);
+        std::string stored;
+        ASSERT_EQ(Dlg::NormalizeTemplateText(text, stored, true), 0);
+        const auto given = DrawnBoxes(local, text);
+        ASSERT_FALSE(given.boxes.empty());
+        EXPECT_TRUE(MarkAlike(DrawnBoxes(local, stored), given)) << stored;
+        std::string again;
+        ASSERT_EQ(Dlg::NormalizeTemplateText(stored, again, true), 0);
+        EXPECT_EQ(again, stored);
+    }
+}
+
+// In the program's own font (whose glyphs have side bearings) a glyph alone on its line is
+// measured by the reader from its origin to its right edge, wider than its ink: the stored
+// field is that wide, or the reader squeezes the glyph into it.
+TEST_F(PanelTest, ALoneGlyphInTheProgramsFontIsStoredAsWideAsItIsMarked)
+{
+    local.EraseEntry("Font", "STAND-1L");
+    ASSERT_TRUE(local.InsertEntry(qx::MakeBuiltinStrokeFont(&local).release(), "Font", "STAND-1L"));
+    const std::string cases[] = {
+        "HEIGHT(3) ABS(-30,5.5) \"E\"",
+        "HEIGHT(2) ABS(5,5) \"AB\" EOL \"W\"",
+        "HEIGHT(2) ABS(5,-5) BEG_TEXTCOMP \"W\" END_TEXTCOMP",
+        "HEIGHT(3) ABS(10,35) \"A\" PARAMETER(2) \"B\"",
     };
     for (const std::string& text : cases) {
         SCOPED_TRACE(text);
