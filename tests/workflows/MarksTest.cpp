@@ -351,7 +351,8 @@ TEST(Marks, AlignedLinesBlocksAfterShapesAndTranslationsOpenedAndSavedMarkAsBefo
 // A 2-D code after a text, a block that joins the free line before it, a text after an
 // anchored block, a spline after ABS, a matrix after ABS with a line outside its cells, an
 // interleaved 2 of 5 code without its check digit's switch, a piece after GROUP, a ring text
-// after ABS and a ring block left open at the end of the text (RING stays in force).
+// after ABS, a lone glyph (the ring's too) and a ring block left open at the end of the text
+// (RING stays in force).
 const std::string kStoreKept = "HEIGHT(3) ABS(5,5) \"HELLO\" IDMATRIX(ECC200) \"AB\"\n"
                                "ABS(-30,10) \"CC\" BEG_TEXTCOMP \"DD\" EOL \"EEE\" END_TEXTCOMP\n"
                                "ABS(-30,-30) BEG_TEXTCOMP(HM,VM) \"FF\" EOL \"GGG\" END_TEXTCOMP \"HIJ\"\n"
@@ -361,13 +362,14 @@ const std::string kStoreKept = "HEIGHT(3) ABS(5,5) \"HELLO\" IDMATRIX(ECC200) \"
                                "ABS(-40,30) BC(BC25I,0.3,10,10,OFF,DOWN,OFF,1.5,2.5) \"1234\"\n"
                                "ABS(10,35) \"AA\" GROUP \"BB\" RECT(0,0:1:1) END_GROUP\n"
                                "MID(-20,-20) RADIUS(8) ABS(20,20) RING(OUT,10) \"RING\"\n"
+                               "ABS(-30,5.5) \"E\"\n"
                                "ABS(0,-40) BEG_TEXTCOMP(HM,VM) \"OPEN\" EOL \"END\"\n";
 void FillStoreKeptJob(CPerDatabase& database) { FillJob(database, kStoreKept); }
 
 // Opened and saved, each record draws where it did (the code, the ring, the block's text,
 // the text after the block, the spline and the matrix's cell moved, the line outside the
-// cells and the open block's second line were lost, the code's bars widened); saved again
-// the text is the same.
+// cells and the open block's second line were lost, the code's bars widened, a lone glyph
+// was squeezed); saved again the text is the same.
 TEST(Marks, CodesRingsBlocksSplinesAndMatricesOpenedAndSavedMarkAsBefore)
 {
     Rig::Options options;
