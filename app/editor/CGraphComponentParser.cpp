@@ -27,6 +27,8 @@
 #include "core/geometry/PProjection.h"
 #include "core/graphics/fields/CDynamicFieldRef.h"
 #include "core/graphics/paths/CLinePath.h"
+#include "core/graphics/paths/PPath.h"
+#include "core/persist/STLpIntVector.h"
 #include "core/graphics/fields/CPrompt.h"
 #include "core/graphics/fields/PDynamic.h"
 #include "core/persist/Guid.h"
@@ -169,6 +171,7 @@ void CGraphComponentParser::DeleteComponents()
 {
     m_Followed = {};
     m_LineChain = {};
+    m_JoinedPieces.clear();
     m_pFreeLine = nullptr;
     m_pUnbuiltText = nullptr;
     m_pFreeLinePath = nullptr;
@@ -570,6 +573,10 @@ void CGraphComponentParser::ParseTransMatrix()
     m_PendingTransMatrix.m22 = matrix->a22 / 10000.0f;
     m_PendingTransMatrix.dx = static_cast<float>(Truncated(matrix->tx));
     m_PendingTransMatrix.dy = static_cast<float>(Truncated(matrix->ty));
+    // In a matrix the reader puts the matrix's transform under it: the components are read
+    // where they are, and are kept relative to the matrix when it ends.
+    if (m_bInMatrix && m_pMatrix)
+        m_PendingTransMatrix = m_PendingTransMatrix.Then(m_pMatrix->GetLocalXform());
 }
 
 void CGraphComponentParser::ParseParameter()
@@ -646,8 +653,21 @@ void CGraphComponentParser::ParseBegTextComp()
     // The reader keeps a code open across the start of a block: the block's text is more of
     // the code's text (as it is marked) until a statement ends the code.
     const bool codeGoesOn = CodeTakesText();
+    // The reader does not close the free line open before the block either: the block's
+    // texts join it until the line ends, so they are more of that line's component.
+    CGraphTextFieldComponent* const openLine = FreeLine();
+    const PDrawingPath* const openPath = m_pFreeLinePath;
+    const bool joinsLine = !codeGoesOn && openLine != nullptr && openPath != nullptr &&
+                           m_pContext->m_DrawingPath.Get() == openPath;
+    const bool lineGrew = m_bFreeLineGrew;
     if (!codeGoesOn)
         FinishParse();
+    if (joinsLine) {
+        m_pFreeLine = openLine;
+        m_pFreeLinePath = openPath;
+        m_bFreeLineGrew = lineGrew;
+    }
+    m_bBlockJoinsLine = joinsLine;
     const ReadPosition start = Here();
     CParser::ParseBegTextComp();
     const ReadPosition end = Here();
@@ -669,7 +689,7 @@ void CGraphComponentParser::ParseBegTextComp()
     m_BlockPlacement.reset();
     m_pPathBeforeBlock = m_pContext->m_DrawingPath.Get();
     m_fBlockFieldWidth = 0.0f;
-    if (!codeGoesOn)
+    if (!codeGoesOn && !joinsLine)
         ClearTextItems(m_TextItems);
 }
 
@@ -688,8 +708,9 @@ bool CGraphComponentParser::ContinuesFreeLine() const
     // after the line's first piece: one given since starts a component. (A TRANSMATRIX
     // between them starts the reader's next line.)
     const PDrawingPath* path = m_pContext->m_DrawingPath.Get();
-    return !m_bInTextComponent && FreeLine() != nullptr && path != nullptr && path == m_pFreeLinePath &&
-           m_iParameterIndex == 1 && m_iSecondParameter == 0 && !m_pPendingFill;
+    const bool free = !m_bInTextComponent || (m_bBlockJoinsLine && m_pPending == nullptr);
+    return free && FreeLine() != nullptr && path != nullptr && path == m_pFreeLinePath && m_iParameterIndex == 1 &&
+           m_iSecondParameter == 0 && !m_pPendingFill;
 }
 
 void CGraphComponentParser::FinishFreeLine()
@@ -705,8 +726,41 @@ void CGraphComponentParser::FinishFreeLine()
 
 void CGraphComponentParser::AfterStatements()
 {
+    // A block still open at the end of the text is laid out as a closed one: its runs and
+    // anchor are the block's, as at its END_TEXTCOMP (which the writer adds).
+    if (m_bInTextComponent)
+        CompleteBlockText();
     FollowFreeLineStart();
     FinishLineChain();
+    PlaceJoinedPieces();
+}
+
+void CGraphComponentParser::PlaceJoinedPieces()
+{
+    for (const JoinedPiece& piece : std::exchange(m_JoinedPieces, {})) {
+        const CLinePath& line = *piece.line;
+        const STLpIntVector* records = line.GetPaths();
+        int index = -1;
+        for (int i = 0; records != nullptr && i < records->Count() && index < 0; ++i)
+            if (records->GetPtrAt<PPath>(i) == piece.first)
+                index = i;
+        // The piece's component is a line of its own: where the reader laid the whole line out
+        // from its start (aligned, within a width, anchored) the piece's place is the line's.
+        const CIntPair anchor = line.GetAnchor();
+        if (index <= 0 || line.GetAlignment() != CLinePath::kLeft || line.GetWidthLimit() != 0.0f ||
+            line.IsFixedWidth() || anchor.m_iFirst != 0 || anchor.m_iSecond != 0)
+            continue;
+        CPointF start;
+        if (!line.GetStartOf(index, start))
+            continue;
+        line.GetTransform().TransformXY(start.x, start.y);
+        qx::diagram::Xform placement = piece.component->GetLocalXform();
+        if (std::fabs(start.x - placement.dx) < 1.0 && std::fabs(start.y - placement.dy) < 1.0)
+            continue;
+        placement.dx = start.x;
+        placement.dy = start.y;
+        piece.component->SetTransform(placement);
+    }
 }
 
 void CGraphComponentParser::FinishLineChain()
@@ -786,7 +840,8 @@ void CGraphComponentParser::RegisterDynamic(PDynamic* field)
         const bool codeEnded = dynamic_cast<CGraphBarcodeComponent*>(m_pPending) != nullptr;
         if (!m_bInTextComponent || pendingText == nullptr)
             FinishParse();
-        if (!m_bInTextComponent || codeEnded)
+        // (The runs of a line the block joined are that line's.)
+        if (!m_bInTextComponent || codeEnded || std::exchange(m_bBlockJoinsLine, false))
             ClearTextItems(m_TextItems);
     }
     auto item = std::make_unique<CDynamicFieldRef>();
@@ -817,6 +872,8 @@ void CGraphComponentParser::RegisterDynamic(PDynamic* field)
         ApplyPlacement(*component, *m_BlockPlacement);
     else if (mode == CParseContext::kLinePath && m_LeadingLineEnds.count == 0 && path != m_pPathBeforeBlock)
         ApplyPlacement(*component, FreeLinePlacement(path));  // a block's first line starts at the pen too
+    else if (mode == CParseContext::kCirclePath)
+        ApplyTransforms(*component, false);  // a ring lies about its centre, wherever the pen is
     else
         ApplyTransforms(*component);
     PrepareComponent(*component);
@@ -895,6 +952,11 @@ void CGraphComponentParser::RegisterDynamic(PDynamic* field)
             placedFromStart) {
             const auto& start = static_cast<const CLinePath&>(*line).GetStart();
             m_Followed = {made, static_cast<const CLinePath*>(line), start.x, start.y};
+            const STLpIntVector* records = field->GetPaths();
+            // (A matrix's cells place their components of their own.)
+            if (records != nullptr && records->Count() > 0 && !m_bInMatrix)
+                m_JoinedPieces.push_back(
+                    {made, static_cast<const CLinePath*>(line), records->GetPtrAt<PPath>(0)});
         }
     }
 }
@@ -906,7 +968,10 @@ void CGraphComponentParser::ParseEol()
                                                 ctx.m_iDrawingPathKind == CParseContext::kIDMatrixPath);
     // Line ends before a ring block's first piece widen the ring; they are written after the
     // radius, so the block keeps the radius it began with (else each store widens it again).
-    const bool leading = m_bInTextComponent && m_pPending == nullptr;
+    // A line end of the free line the block joined ends that line, as outside the block.
+    const bool joinedLine = m_bBlockJoinsLine && m_pPending == nullptr && ctx.m_DrawingPath.Get() != nullptr &&
+                            ctx.m_DrawingPath.Get() == m_pFreeLinePath;
+    const bool leading = m_bInTextComponent && m_pPending == nullptr && !joinedLine;
     LeadingLineEnds& ends = m_LeadingLineEnds;
     if (leading) {
         // The block is written with its line ends: it starts where the first of them is read.
@@ -918,7 +983,7 @@ void CGraphComponentParser::ParseEol()
             ends.radiusSet = true;
         ++ends.count;
     }
-    if (m_bInTextComponent || codeText) {
+    if ((m_bInTextComponent && !joinedLine) || codeText) {
         auto end = std::make_unique<CPrompt>();
         end->SetName(nullptr);
         end->SetType('E');
@@ -929,7 +994,8 @@ void CGraphComponentParser::ParseEol()
     }
     // A free line's next line starts one feed lower: its placement moves as the reader's
     // line start does (mapped, as the position's translation is in units).
-    const bool freeLine = !m_bInTextComponent && !codeText && ctx.m_iDrawingPathKind == CParseContext::kLinePath;
+    const bool freeLine =
+        (!m_bInTextComponent || joinedLine) && !codeText && ctx.m_iDrawingPathKind == CParseContext::kLinePath;
     float fromX = ctx.m_fStartX, fromY = ctx.m_fStartY;
     ctx.m_Transform.TransformXY(fromX, fromY);
     CParser::ParseEol();
@@ -1002,8 +1068,9 @@ float CGraphComponentParser::BlockRingRadius() const
 
 void CGraphComponentParser::BuildUnbuiltText()
 {
-    // A block left without its end (another block, a shape, the end of the text) has its
-    // field built with the runs it had when it was made, as it always was.
+    // A block left without its end (another block, a shape) has its field built with the
+    // runs it had when it was made, as it always was; at the end of the text it is completed
+    // after this (AfterStatements).
     CGraphTextFieldComponent* text = std::exchange(m_pUnbuiltText, nullptr);
     if (text != nullptr)
         text->SetLeastWidth(m_fBlockFieldWidth);
@@ -1011,25 +1078,34 @@ void CGraphComponentParser::BuildUnbuiltText()
         text->UpdateTemplate();
 }
 
+void CGraphComponentParser::CompleteBlockText()
+{
+    auto* text = dynamic_cast<CGraphTextFieldComponent*>(m_pPending);
+    if (text == nullptr)
+        return;
+    if (m_pUnbuiltText == text)
+        m_pUnbuiltText = nullptr;
+    text->SetPointMarkers(m_iLoadFlag);
+    text->SetCharacterData(m_TextItems, false, false);
+    text->SetAlignment(m_pContext->m_Anchor.m_iFirst, m_pContext->m_Anchor.m_iSecond);
+    text->SetLeastWidth(m_fBlockFieldWidth);
+    ApplyPendingFill(*text);
+    if (!m_bRunsOnly)
+        text->UpdateTemplate();
+}
+
 void CGraphComponentParser::ParseEndTextComp()
 {
-    // The reader's end of an anchored block ends the code that took the block's text.
+    // The reader's end of an anchored block closes the line open in it (a text after it
+    // starts a line of its own at the pen) and ends the code that took the block's text.
     const CIntPair anchor = m_pContext->m_Anchor;
-    if (anchor.m_iFirst != 0 && anchor.m_iSecond != 0 && CodeTakesText()) {
+    if (anchor.m_iFirst != 0 && anchor.m_iSecond != 0) {
+        const bool codeEnds = CodeTakesText();
         CloseDrawingPath();
-        FinishParse();
+        if (codeEnds)
+            FinishParse();
     }
-    if (auto* text = dynamic_cast<CGraphTextFieldComponent*>(m_pPending)) {
-        if (m_pUnbuiltText == text)
-            m_pUnbuiltText = nullptr;
-        text->SetPointMarkers(m_iLoadFlag);
-        text->SetCharacterData(m_TextItems, false, false);
-        text->SetAlignment(m_pContext->m_Anchor.m_iFirst, m_pContext->m_Anchor.m_iSecond);
-        text->SetLeastWidth(m_fBlockFieldWidth);
-        ApplyPendingFill(*text);
-        if (!m_bRunsOnly)
-            text->UpdateTemplate();
-    }
+    CompleteBlockText();
     // The reader's own end of the block, without its layout of the block's extent.
     m_bTextBlock = 0;
     m_pContext->m_bFixedWidth = 0;
@@ -1037,6 +1113,7 @@ void CGraphComponentParser::ParseEndTextComp()
     m_pContext->m_Anchor.Clear();
     m_pContext->m_SecondText.reset();
     m_bInTextComponent = 0;
+    m_bBlockJoinsLine = false;
     m_LeadingLineEnds = {};
     // A code still waits for its text: a stray end of a block left it without any, and
     // with no text it wrote nothing and was gone at the next read.
@@ -1356,7 +1433,7 @@ void CGraphComponentParser::CloseComponent()
 {
     // A free line read in the matrix outside its cells goes with the components below.
     FinishFreeLine();
-    FinishLineChain();  // before the components outside the cells are dropped
+    FinishLineChain();  // before the components outside the cells move behind the matrix
     CParser::CloseComponent();
     if (!m_pMatrix) {
         m_bInMatrix = 0;
@@ -1377,20 +1454,31 @@ void CGraphComponentParser::CloseComponent()
         }
     }
     m_bInMatrix = 0;
+    // The matrix's transform is written before it and stays in force over its cells: their
+    // components, placed where they were read, keep that place relative to it.
+    qx::diagram::Xform back = m_pMatrix->GetLocalXform();
+    if (!back.IsIdentity() && back.Invert())
+        for (const ComponentList& cell : m_CellVector)
+            for (const auto& component : cell)
+                component->SetTransform(component->GetLocalXform().Then(back));
     m_pMatrix->SetAllCellContents(GetCellContents());
     m_pMatrix->SetPointMarkers(m_iLoadFlag);
     m_pMatrix->UpdateTemplate();
     m_SideList.push_back(std::move(m_pMatrix));
-    // Components read in the matrix outside any cell are dropped with it.
+    // Components read in the matrix outside any cell are marked once, as they would be
+    // outside it: they follow the matrix.
     FollowFreeLineStart();
     m_Followed = {};
+    ComponentList outside = std::move(m_Components);
     m_Components.clear();
     ComponentList side = std::move(m_SideList);
     m_SideList.clear();
     for (auto& component : side)
         m_Components.push_back(std::move(component));
+    for (auto& component : outside)
+        m_Components.push_back(std::move(component));
     if (m_bGroupOpen)
-        m_iGroupMembers = m_iMatrixGroupMembers + 1;
+        m_iGroupMembers = m_iMatrixGroupMembers + 1 + static_cast<int>(outside.size());
     m_pContext->m_iCellIndex = -1;
     m_pContext->m_iCellCounter = -1;
 }

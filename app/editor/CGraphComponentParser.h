@@ -18,6 +18,7 @@ class CLinePath;
 class CGraphFillProperties;
 class CGraphTextFieldComponent;
 class PDrawingPath;
+class PPath;
 class CGraphMatrixComponent;
 class CGraphParseObjectLists;
 class CGraphTemplateComponent;
@@ -155,6 +156,8 @@ private:
     // free line being read is complete.
     void FinishPendingCode();
     void BuildUnbuiltText();
+    // The block's text field takes every run read for it, its anchor and width.
+    void CompleteBlockText();
     // Whether the quoted text or field being read goes on with the free line read last:
     // nothing between them closed the reader's line or asks for a component of its own.
     bool ContinuesFreeLine() const;
@@ -168,6 +171,8 @@ private:
     // moves down, a ROTATE turns the start into its new frame): the free line's component
     // moves with it. Once the line is closed its start stays, and it is no longer followed.
     void FollowFreeLineStart();
+    // Once the reader's lines are laid out: each joined piece's component starts at its first glyph.
+    void PlaceJoinedPieces();
     // The free line's component while it is the last of the list, else null.
     CGraphTextFieldComponent* FreeLine() const;
     // Saved settings := the reader's, and the read position to return to.
@@ -260,6 +265,15 @@ private:
         float startY = 0.0f;
     };
     FollowedLine m_Followed;
+    // A free piece that starts a component of its own on a line the reader had begun (a
+    // PARAMETER, FILLPARAM or GROUP between two pieces of one line): the component starts
+    // where the reader put the piece's first glyph, known once the lines are laid out.
+    struct JoinedPiece {
+        CGraphTextFieldComponent* component = nullptr;
+        const CLinePath* line = nullptr;
+        const PPath* first = nullptr;
+    };
+    std::vector<JoinedPiece> m_JoinedPieces;
     // The free lines' components of the reader's line chain read last (its first line), each
     // with the FIELD it was read with.
     struct LineChain {
@@ -289,6 +303,9 @@ private:
     std::optional<qx::diagram::Xform> m_BlockPlacement;
     // The reader's open line when the block began: the block's first run may join it.
     const PDrawingPath* m_pPathBeforeBlock = nullptr;
+    // The block's texts join the free line left open before it (until that line ends): the
+    // runs read are the line's until the block makes its own component.
+    bool m_bBlockJoinsLine = false;
     std::uint8_t m_bInMatrix = 0;
     qx::diagram::Xform m_PendingTransMatrix;
     // A TRANSMATRIX (also an empty one) replaced the transform ROTATE, SCALE and TRANSLATE make.

@@ -20,6 +20,7 @@
 #include "app/editorbase/CLayerList.h"
 #include "app/editorbase/CUnitSettings.h"
 #include "app/editorbase/EditorTree.h"
+#include "app/matrix/CGraphMatrixComponent.h"
 #include "app/ui/controls/MessageBoxById.h"
 #include "app/shell/CDirtyFlags.h"
 #include "app/shell/CLaserStatus.h"
@@ -229,6 +230,14 @@ bool CGraphModel::LoadFromText(const std::string& text, bool flag)
         // The statements were made without a layer: made again in the default one, or the
         // text saved once is saved differently the next time.
         std::function<void(Node*)> remake = [&remake](Node* node) {
+            // A matrix's cells hold components of their own, written with it: they go into
+            // the default layer too, or a cell's text changes its layer at the next save.
+            if (auto* matrix = dynamic_cast<CGraphMatrixComponent*>(node))
+                for (const auto& cell : matrix->GetCells())
+                    for (const auto& member : cell) {
+                        CGraphTemplateComponent::SetLayerRecursive(member.get(), 0);
+                        remake(member.get());
+                    }
             if (auto* component = dynamic_cast<CGraphTemplateComponent*>(node)) {
                 component->UpdateTemplate();
                 return;

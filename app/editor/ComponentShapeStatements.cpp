@@ -280,7 +280,8 @@ void CGraphComponentParser::ParseBbSpline()
     QX_SHAPE_OPENING(ParseBbSpline);
     auto spline = std::make_unique<CGraphBBSplineComponent>();
     PrepareComponent(*spline, false);
-    ApplyTransforms(*spline);
+    // The reader maps the points as given: the position moves no spline, as no polyline.
+    ApplyTransforms(*spline, false);
     bool closed = false;
     std::vector<std::pair<float, float>> points;
     if (ReadParenthesis(0)) {
@@ -502,13 +503,10 @@ void CGraphComponentParser::ReadBarcodeValues(CGraphBarcodeProperties& s)
             s.SetTextPosition(position);
     }
     onOff([&](int v) { s.SetCheckDigit(v); });
+    // The switch that shows the check digit may be left out (the reader then reads the ratio
+    // in its place).
     switch (type) {
-    case 1: {
-        std::uint8_t value = 0;
-        if (ReadComma() && ReadOnOff(value))
-            s.m_iShowCheckDigit = value;
-        break;
-    }
+    case 1:
     case 13:
     case 14:
     case 15:
@@ -615,7 +613,8 @@ void CGraphComponentParser::ParseIdMatrix()
         symbology->SetRepresentation(fill != nullptr ? fill->m_iStyle : CDrawOptions().m_iStyle);
     }
     TakeReaderUid(*code);
-    ApplyTransforms(*code);
+    // The reader starts the code at its pen, as a linear code.
+    ApplyPlacement(*code, FreeLinePlacement(nullptr));
     SetUpFromSaved(*code);
     if (auto* text =
             dynamic_cast<CGraphTextProperties*>(code->GetProperties().Find(CGraphBarcodeComponent::kTextProperty)))

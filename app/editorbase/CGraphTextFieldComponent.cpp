@@ -19,6 +19,7 @@
 #include "core/graphics/fields/CPrompt.h"
 #include "core/graphics/fields/PDynamic.h"
 #include "core/graphics/fonts/CCFont.h"
+#include "core/graphics/paths/CLinePath.h"
 #include "core/graphics/paths/PPath.h"
 #include "core/graphics/polygroups/CPolygroup.h"
 #include "core/graphics/shapes/CGraphObject.h"
@@ -240,7 +241,15 @@ bool CGraphTextFieldComponent::TakeMeasuredText()
     GetTemplate()->CalcExtent();
     GetTemplate()->GetExtent(xMin, yMin, xMax, yMax);
     const float ink = static_cast<float>(static_cast<double>(xMax) - xMin) / 10000.0f;
-    m_fFieldWidth = std::max(ink, m_fLeastWidth);
+    // The reader squeezes a line it measures wider than its field, and it measures a glyph
+    // that is first and last by its right edge from its origin, its side bearing with it,
+    // while it puts the ink at the line's start: the field is as wide as each line measures.
+    float lineWidth = 0.0f;
+    if (const auto* paths = GetTemplate()->GetDrawingPaths())
+        for (const auto& path : *paths)
+            if (path && path->GetPathKind() == qx::PathKind::Line)
+                lineWidth = std::max(lineWidth, static_cast<const CLinePath&>(*path).GetWidth());
+    m_fFieldWidth = std::max({ink, lineWidth, m_fLeastWidth});
     const std::string measured = ComposeText(true, false, m_fFieldWidth, false);
     // Left-aligned runs start where the line does whatever its width, so the build made to
     // measure is the one shown (the width's rounding moves them tenths of a micrometre at

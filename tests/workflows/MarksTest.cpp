@@ -3,8 +3,8 @@
 // is; the pieces stay one line, and what is saved once is saved again unchanged. A spline of
 // a template, copied and pasted with the keys, is saved twice. Layers, a composite code's
 // lines, a ring block's radius, free texts after shapes and rotations, a chord, ELLIPSE, DOT
-// and a TRANSMATRIX's reach, aligned lines, blocks after shapes and TRANSLATE are saved as
-// they mark.
+// and a TRANSMATRIX's reach, aligned lines, blocks after shapes and TRANSLATE, codes, rings,
+// blocks, a spline and a matrix after the pen moved are saved as they mark.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -339,6 +339,49 @@ TEST(Marks, AlignedLinesBlocksAfterShapesAndTranslationsOpenedAndSavedMarkAsBefo
     ASSERT_NE(first, kAlignedAndMoved) << "the editor wrote the template";
     const auto given = Boxes(rig, kAlignedAndMoved), saved = Boxes(rig, first);
     EXPECT_EQ(given.size(), 15u) << "a box for each glyph and shape";
+    ASSERT_EQ(saved.size(), given.size()) << first;
+    for (std::size_t i = 0; i < given.size(); ++i)
+        for (int k = 0; k < 4; ++k)  // within 1 um
+            EXPECT_LE(std::abs(saved[i][k] - given[i][k]), 10) << i << "," << k << "\n" << first;
+
+    OpenAndSave(rig, "second");
+    EXPECT_EQ(Stored(rig), first) << "saved again as it was saved";
+}
+
+// A 2-D code after a text, a block that joins the free line before it, a text after an
+// anchored block, a spline after ABS, a matrix after ABS with a line outside its cells, an
+// interleaved 2 of 5 code without its check digit's switch, a piece after GROUP, a ring text
+// after ABS, a lone glyph (the ring's too) and a ring block left open at the end of the text
+// (RING stays in force).
+const std::string kStoreKept = "HEIGHT(3) ABS(5,5) \"HELLO\" IDMATRIX(ECC200) \"AB\"\n"
+                               "ABS(-30,10) \"CC\" BEG_TEXTCOMP \"DD\" EOL \"EEE\" END_TEXTCOMP\n"
+                               "ABS(-30,-30) BEG_TEXTCOMP(HM,VM) \"FF\" EOL \"GGG\" END_TEXTCOMP \"HIJ\"\n"
+                               "ABS(4,4) BBSPLINE(0,0:5,5:10,5:15,0)\n"
+                               "ABS(30,-20) MATRIX(2,1,10,10,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0) MATRIXCELL(1,1) \"MN\" "
+                               "ENDMATRIXCELL LINE(0,0:1,1) MATRIX()\n"
+                               "ABS(-40,30) BC(BC25I,0.3,10,10,OFF,DOWN,OFF,1.5,2.5) \"1234\"\n"
+                               "ABS(10,35) \"AA\" GROUP \"BB\" RECT(0,0:1:1) END_GROUP\n"
+                               "MID(-20,-20) RADIUS(8) ABS(20,20) RING(OUT,10) \"RING\"\n"
+                               "ABS(-30,5.5) \"E\"\n"
+                               "ABS(0,-40) BEG_TEXTCOMP(HM,VM) \"OPEN\" EOL \"END\"\n";
+void FillStoreKeptJob(CPerDatabase& database) { FillJob(database, kStoreKept); }
+
+// Opened and saved, each record draws where it did (the code, the ring, the block's text,
+// the text after the block, the spline and the matrix's cell moved, the line outside the
+// cells and the open block's second line were lost, the code's bars widened, a lone glyph
+// was squeezed); saved again the text is the same.
+TEST(Marks, CodesRingsBlocksSplinesAndMatricesOpenedAndSavedMarkAsBefore)
+{
+    Rig::Options options;
+    options.fillController = FillStoreKeptJob;
+    Rig rig("codes-rings-blocks-matrices-opened-and-saved", options);
+    ASSERT_TRUE(rig.Start());
+    rig.Tab(3);
+    OpenAndSave(rig, "first");
+    const std::string first = Stored(rig);
+    ASSERT_NE(first, kStoreKept) << "the editor wrote the template";
+    const auto given = Boxes(rig, kStoreKept), saved = Boxes(rig, first);
+    EXPECT_GT(given.size(), 30u) << "a box for each glyph, bar, module and shape";
     ASSERT_EQ(saved.size(), given.size()) << first;
     for (std::size_t i = 0; i < given.size(); ++i)
         for (int k = 0; k < 4; ++k)  // within 1 um

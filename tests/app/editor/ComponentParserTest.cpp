@@ -512,7 +512,10 @@ TEST_F(ComponentParser, PiecesOfOneLineAreOneTextComponent)
         {"\"A\" Parameter(2) \"B\"", {{"A"}, {"B"}}},
         {"\"A\" FillParam(SQUARE,NORMAL,YES,NO,1,1,0,0,1,0,YES,NO,NO) \"B\"", {{"A"}, {"B"}}},
         {"\"A\" Line(0,0:1,1) \"B\"", {{"A"}, {}, {"B"}}},
-        {"\"A\" BEG_TEXTCOMP(HL,VB,-1) \"B\" END_TEXTCOMP \"C\" \"D\"", {{"A"}, {"B"}, {"C", "D"}}},
+        // A block's texts join the line left open before it; an anchored end closes it.
+        {"\"A\" BEG_TEXTCOMP(HL,VB,-1) \"B\" END_TEXTCOMP \"C\" \"D\"", {{"A", "B"}, {"C", "D"}}},
+        {"\"A\" BEG_TEXTCOMP \"B\" END_TEXTCOMP \"C\"", {{"A", "B", "C"}}},
+        {"\"A\" BEG_TEXTCOMP \"B\" EOL \"C\" END_TEXTCOMP", {{"A", "B"}, {"C"}}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.text);

@@ -21,6 +21,8 @@
 #include "app/editorbase/CLayerList.h"
 #include "app/shell/CDirtyFlags.h"
 #include "core/devices/CInfoDC.h"
+#include "core/graphics/fonts/BuiltinStrokeFont.h"
+#include "core/graphics/fonts/CCFont.h"
 #include "core/persist/CPerDatabase.h"
 #include "core/templatetext/CTemplate.h"
 #include "platform/diagram/KitCommands.h"
@@ -307,37 +309,66 @@ std::vector<std::pair<long, long>> Placed(CPerDatabase& database, const std::str
     return placed;
 }
 
-// The box each record of a text draws (0.0001 mm: left, bottom, right, top), as the core
-// reader builds it, in the order of the boxes; empty when the text does not build.
+// The records a text builds with the core reader (-1: it does not build) and the box each
+// draws (0.0001 mm: left, bottom, right, top), sorted. A record that draws nothing (a glyph
+// behind a NUL byte, where a stored text ends) has no box.
 using Box = std::array<std::int32_t, 4>;
-std::vector<Box> DrawnBoxes(CPerDatabase& database, const std::string& text)
+struct Drawn {
+    int records = -1;
+    std::vector<Box> boxes;
+};
+Drawn DrawnBoxes(CPerDatabase& database, const std::string& text)
 {
     CTemplate layout(&database, text.c_str(), static_cast<int>(text.size()));
-    std::vector<Box> boxes;
+    Drawn drawn;
     if (!layout.Build())
-        return boxes;
+        return drawn;
+    auto* paths = layout.GetPathList();
+    drawn.records = paths != nullptr ? static_cast<int>(paths->size()) : 0;
     const CTransMatrix identity;
-    if (auto* paths = layout.GetPathList())
-        for (auto& path : *paths) {
-            CInfoDC device(true);
-            path->DrawOnce(&device, &identity, true, true);
-            Box box{};
-            device.GetExtent(box[0], box[1], box[2], box[3]);
-            boxes.push_back(box);
-        }
-    std::sort(boxes.begin(), boxes.end());
-    return boxes;
+    for (std::size_t i = 0; paths != nullptr && i < paths->size(); ++i) {
+        CInfoDC device(true);
+        (*paths)[i]->DrawOnce(&device, &identity, true, true);
+        Box box{};
+        device.GetExtent(box[0], box[1], box[2], box[3]);
+        if (box[0] <= box[2])
+            drawn.boxes.push_back(box);
+    }
+    std::sort(drawn.boxes.begin(), drawn.boxes.end());
+    return drawn;
 }
 
-// Whether two texts draw the same records within 1 micrometre (10 units) each way.
-bool MarkAlike(const std::vector<Box>& a, const std::vector<Box>& b)
+// Whether two texts draw the same records within 1 micrometre (10 units) each way: each box
+// of one has its own box of the other that near (two glyphs whose left edges differ by a
+// unit may stand in the other order).
+bool MarkAlike(const Drawn& drawnA, const Drawn& drawnB)
 {
+    if (drawnA.records < 0 || drawnB.records < 0)
+        return false;
+    const std::vector<Box>& a = drawnA.boxes;
+    const std::vector<Box>& b = drawnB.boxes;
     if (a.size() != b.size())
         return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
+    const auto near = [](const Box& x, const Box& y) {
         for (std::size_t k = 0; k < 4; ++k)
-            if (std::abs(static_cast<std::int64_t>(a[i][k]) - b[i][k]) > 10)
+            if (std::abs(static_cast<std::int64_t>(x[k]) - y[k]) > 10)
                 return false;
+        return true;
+    };
+    // Both are sorted by their left edges: a box's match is among those at most 10 units left
+    // or right of it, and one further left than that is nobody's.
+    std::vector<bool> taken(b.size(), false);
+    std::size_t from = 0;
+    for (const Box& box : a) {
+        while (from < b.size() && (taken[from] || std::int64_t{b[from][0]} < std::int64_t{box[0]} - 10))
+            ++from;
+        bool found = false;
+        for (std::size_t i = from; i < b.size() && std::int64_t{b[i][0]} <= std::int64_t{box[0]} + 10 && !found; ++i)
+            if (!taken[i] && near(box, b[i]))
+                taken[i] = found = true;
+        if (!found)
+            return false;
+    }
     return true;
 }
 
@@ -442,10 +473,12 @@ TEST_F(PanelTest, AStoredTextDrawsEachRecordsBoxWhereTheGivenTextDrawsIt)
         "HEIGHT(2) TRANSMATRIX(2,0,0,2,10000,0) LINE(0,0:10,10) BEG_TEXTCOMP \"A\" END_TEXTCOMP",
         "HEIGHT(2) LINE(0,0:10,10) BEG_TEXTCOMP(HR,VT) \"A\" EOL \"BB\" END_TEXTCOMP",
         // TRANSLATE moves the shapes after it; a TRANSMATRIX, also an empty one, replaces the
-        // transform ROTATE and TRANSLATE made until one of them comes again.
+        // transform ROTATE and TRANSLATE made until one of them comes again. ABS moves no spline.
         "ABS(5,5) TRANSLATE(10,0) RECT(0,0:1:1)",
         "ROTATE(90) TRANSLATE(10,3) LINE(0,0:3,3) POLYGON(0,0:5,0:5,5) ELLIPSE(2,1,4,4)",
         "TRANSLATE(10,3) TRANSMATRIX(2,0,0,2,1000,0) RECT(0,0:1:1) TRANSMATRIX() RECT(0,0:1:1)",
+        "ABS(4,4) BBSPLINE(0,0:1,1:2,1:3,0)",
+        "ABS(4,4) ROTATE(30) TRANSLATE(2,3) BBSPLINE(0,0:1,1:2,1:3,0)",
         "ABS(5,5) ROTATE(30) TRANSMATRIX(2,0,0,2,0,0) RECT(0,0:1:1) \"ab\" LINE(0,0:3,3)",
         // A block that opens while a code still takes text gives the code its text, up to a
         // statement that ends the code (an ALIGN inside, an anchored block's end).
@@ -457,18 +490,84 @@ TEST_F(PanelTest, AStoredTextDrawsEachRecordsBoxWhereTheGivenTextDrawsIt)
         "ABS(5,5) IDMATRIX(ECC200) \"A\" BEG_TEXTCOMP \"BC\" END_TEXTCOMP",
         "ABS(5,25) IDMATRIX(ECC200) \"E\" BEG_TEXTCOMP(HL,VB) \"F\" END_TEXTCOMP \"H\"",
         "ABS(5,25) IDMATRIX(ECC200) \"E\" BEG_TEXTCOMP(HL,VB) \"F\" ALIGN(LEFT) \"G\" END_TEXTCOMP",
+        // The switch that shows an interleaved 2 of 5 code's check digit may be left out.
+        "BC(BC25I,0.3,10,10,OFF,DOWN,OFF,1.5,2.5) \"1234\"",
+        "BC(BC25I,0.3,10,10,OFF,DOWN,OFF,ON,1.5,2.5) \"1234\"",
+        // A 2-D code lies at the pen, as a linear code: after a text or a shape at its end.
+        "HEIGHT(2) \"HELLO\" IDMATRIX(ECC200) \"AB\"",
+        "ABS(5,5) ROTATE(30) LINE(0,0:10,0) IDMATRIX(DotCode,0,7,0.5,I1,F0) \"AB\"",
+        // The end of the text ends a block left open: its later runs and its anchor are the block's.
+        "HEIGHT(2) BEG_TEXTCOMP \"A\" \"B\"",
+        "HEIGHT(2) ABS(5,5) BEG_TEXTCOMP(HM,VM) \"C\" EOL \"DD\"",
+        // A statement a component takes once between two pieces of one line: the second
+        // piece's component starts where the reader goes on with the line.
+        "HEIGHT(2) ABS(5,5) \"A\" PARAMETER(2) \"B\"",
+        "HEIGHT(2) ABS(5,5) ROTATE(30) \"AB\" FILLPARAM(SQUARE,NORMAL,YES,NO,100,1000,500,0,1,45,YES,YES,NO) \"C\"",
+        "HEIGHT(2) \"A\" GROUP \"B\" RECT(0,0:1:1) END_GROUP \"C\"",
+        // A ring text lies about its centre, wherever ABS or a line end left the pen.
+        "HEIGHT(2) ABS(20,20) RING(OUT,10) \"AB\"",
+        "HEIGHT(2) EOL RING(IN) \"AB\"",
+        "HEIGHT(2) ABS(20,20) ROTATE(30) MID(5,5) BEG_TEXTCOMP RING(OUT,10) \"AB\" END_TEXTCOMP",
+        // A block's texts join the free line left open before it, up to that line's end.
+        "HEIGHT(2) \"A\" BEG_TEXTCOMP(HM,VM) \"B\" END_TEXTCOMP",
+        "HEIGHT(2) ABS(5,5) \"A\" BEG_TEXTCOMP \"B\" EOL \"C\" END_TEXTCOMP \"D\"",
+        // An anchored block's end closes its last line: a text after it starts at the pen.
+        "HEIGHT(2) ABS(5,5) BEG_TEXTCOMP(HM,VM) \"G\" EOL \"GG\" END_TEXTCOMP \"H\" EOL \"I\"",
+        // What a matrix holds outside its cells is marked once: it is kept, after the matrix.
+        "MATRIX(2,2,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0) LINE(0,0:1,1) MATRIX()",
+        "HEIGHT(2) MATRIX(2,1,10,10,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0) MATRIXCELL(1,0) RECT(0,0:1:1) ENDMATRIXCELL \"C\" "
+        "MATRIX()",
+        "GROUP RECT(5,5:1:1) MATRIX(2,1,10,10,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0) LINE(0,0:1,1) MATRIX() END_GROUP "
+        "RECT(8,8:1:1)",
+        // A cell's content lies where it was read: the matrix's transform, written before the
+        // matrix, is in force over it.
+        "HEIGHT(2) ABS(5,5) MATRIX(2,1,10,10,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0) MATRIXCELL(1,1) \"A\" ENDMATRIXCELL "
+        "MATRIX()",
+        "ROTATE(30) MATRIX(2,1,10,10,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0) MATRIXCELL(1,1) RECT(0,0:1:1) ENDMATRIXCELL "
+        "MATRIXCELL(1,0) LINE(0,0:2,0) ENDMATRIXCELL MATRIX()",
+        "ROTATE(30) MATRIX(2,1,10,10,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0) MATRIXCELL(1,0) TRANSMATRIX(1,0,0,1,20000,0) "
+        "RECT(0,0:1:1) ENDMATRIXCELL MATRIX()",
     };
     for (const std::string& text : cases) {
         SCOPED_TRACE(text);
         std::string stored;
         ASSERT_EQ(Dlg::NormalizeTemplateText(text, stored, true), 0);
-        const std::vector<Box> given = DrawnBoxes(local, text);
-        ASSERT_FALSE(given.empty());
+        const auto given = DrawnBoxes(local, text);
+        ASSERT_FALSE(given.boxes.empty());
         EXPECT_TRUE(MarkAlike(DrawnBoxes(local, stored), given)) << stored;
+        std::string again;
+        ASSERT_EQ(Dlg::NormalizeTemplateText(stored, again, true), 0);
+        EXPECT_EQ(again, stored);
     }
 }
 
-// The same comparison over every corpus text the editor reads (about a minute, so run by
+// In the program's own font (whose glyphs have side bearings) a glyph alone on its line is
+// measured by the reader from its origin to its right edge, wider than its ink: the stored
+// field is that wide, or the reader squeezes the glyph into it.
+TEST_F(PanelTest, ALoneGlyphInTheProgramsFontIsStoredAsWideAsItIsMarked)
+{
+    local.EraseEntry("Font", "STAND-1L");
+    ASSERT_TRUE(local.InsertEntry(qx::MakeBuiltinStrokeFont(&local).release(), "Font", "STAND-1L"));
+    const std::string cases[] = {
+        "HEIGHT(3) ABS(-30,5.5) \"E\"",
+        "HEIGHT(2) ABS(5,5) \"AB\" EOL \"W\"",
+        "HEIGHT(2) ABS(5,-5) BEG_TEXTCOMP \"W\" END_TEXTCOMP",
+        "HEIGHT(3) ABS(10,35) \"A\" PARAMETER(2) \"B\"",
+    };
+    for (const std::string& text : cases) {
+        SCOPED_TRACE(text);
+        std::string stored;
+        ASSERT_EQ(Dlg::NormalizeTemplateText(text, stored, true), 0);
+        const auto given = DrawnBoxes(local, text);
+        ASSERT_FALSE(given.boxes.empty());
+        EXPECT_TRUE(MarkAlike(DrawnBoxes(local, stored), given)) << stored;
+        std::string again;
+        ASSERT_EQ(Dlg::NormalizeTemplateText(stored, again, true), 0);
+        EXPECT_EQ(again, stored);
+    }
+}
+
+// The same comparison over every corpus text the editor reads (a few seconds, run by
 // hand: --gtest_also_run_disabled_tests); it lists the texts that mark a record elsewhere.
 TEST_F(PanelTest, DISABLED_CorpusTextsDrawEachRecordWhereTheyDidAfterAStore)
 {
@@ -485,8 +584,8 @@ TEST_F(PanelTest, DISABLED_CorpusTextsDrawEachRecordWhereTheyDidAfterAStore)
             std::string stored;
             if (Dlg::NormalizeTemplateText(given, stored, true) != 0)
                 continue;
-            const std::vector<Box> before = DrawnBoxes(local, given);
-            if (before.empty())
+            const auto before = DrawnBoxes(local, given);
+            if (before.records <= 0)
                 continue;
             ++read;
             if (!MarkAlike(DrawnBoxes(local, stored), before)) {
@@ -646,6 +745,7 @@ TEST_F(PanelTest, ATextWithoutLayersIsSavedAgainAsItWasSaved)
         "BEG_TEXTCOMP(uid=\"t1\",HL,VB,-1) \"A\" END_TEXTCOMP\n",
         "Rect(uid=\"r1\",1.000,2.000:3.000:4.000:5,-1)\n",
         "ABS(5,45) BC(BC128,0.3,10,10,OFF,NONE,OFF,1,2,1) \"AB\"\n",
+        "MATRIX(2,1,10,10,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0) MATRIXCELL(1,1) \"MN\" ENDMATRIXCELL MATRIX()\n",
     };
     auto* order = dynamic_cast<COrder*>(local.GetEntry("Order", "J3"));
     ASSERT_NE(order, nullptr);
