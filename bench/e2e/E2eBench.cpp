@@ -9,8 +9,8 @@
 //     GetTemplateText, with the main program's peak resident size, beside the goals;
 //   - ReadDatabaseObjects(0) with 100 and 1000 templates on the controller's database: time
 //     and the requests it takes.
-// --quick takes 1,000 round trips, 3 job lines, 100 templates and the 1 MB text; the CTest
-// test (so CI) runs it with --10mb. The results go to bench_e2e.json (Google Benchmark's JSON) and bench_e2e.txt
+// --quick (the CTest test) takes 1,000 round trips, 3 job lines, 100 templates and the 1 MB
+// text; QX_BENCH_E2E_10MB=1 in the environment (CI sets it) adds the 10 MB text as --10mb does. The results go to bench_e2e.json (Google Benchmark's JSON) and bench_e2e.txt
 // (the table) in the folder QX_BENCH_E2E_OUT names, or else the build folder.
 #include <benchmark/benchmark.h>
 
@@ -371,7 +371,7 @@ void BM_TemplateText(benchmark::State& state)
     const int megabytes = static_cast<int>(state.range(0));
     // 10 MB only when asked for: it keeps the main program tens of seconds busy.
     if (megabytes > 1 && !g_tenMegabytes) {
-        state.SkipWithError("run with --10mb");
+        state.SkipWithError("run with --10mb or QX_BENCH_E2E_10MB=1, as CI does");
         return;
     }
     const std::string text = qx::bench::BigTemplateText(static_cast<std::size_t>(megabytes) << 20);
@@ -506,6 +506,8 @@ int main(int argc, char** argv)
 {
     std::vector<char*> args;
     bool outGiven = false;
+    if (const char* tenMegabytes = std::getenv("QX_BENCH_E2E_10MB"); tenMegabytes && std::strcmp(tenMegabytes, "1") == 0)
+        g_tenMegabytes = true;
     for (int i = 0; i < argc; ++i) {
         if (std::strcmp(argv[i], "--quick") == 0 || std::strcmp(argv[i], "--10mb") == 0) {
             (argv[i][2] == 'q' ? g_quick : g_tenMegabytes) = true;
