@@ -44,8 +44,8 @@ CPerDatabase* SelectedDatabase() { return qx::editor::GetEditorDatabase(); }
 // The actual job of the selected database; null without a database or job.
 COrder* ActualJob() { return qx::editor::GetEditorJob(); }
 
-// Half away from zero; a value that rounds to zero gives +0, which is written without a sign.
-float Round(float value) { return value < 0 ? -std::floor(-value + 0.5f) + 0.0f : std::floor(value + 0.5f); }
+// Half away from zero (DecimalText writes a zero without its sign).
+float Round(float value) { return value < 0 ? -std::floor(-value + 0.5f) : std::floor(value + 0.5f); }
 
 // "%.5f" / "%.0f" in the C locale's form. A value written as zero is written without a sign:
 // "-0.00000" read back is 0 and written again unsigned, so a second store would differ.

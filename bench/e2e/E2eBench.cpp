@@ -10,8 +10,9 @@
 //   - ReadDatabaseObjects(0) with 100 and 1000 templates on the controller's database: time
 //     and the requests it takes.
 // --quick (the CTest test) takes 1,000 round trips, 3 job lines, 100 templates and the 1 MB
-// text; QX_BENCH_E2E_10MB=1 in the environment (CI sets it) adds the 10 MB text as --10mb does. The results go to bench_e2e.json (Google Benchmark's JSON) and bench_e2e.txt
-// (the table) in the folder QX_BENCH_E2E_OUT names, or else the build folder.
+// text; QX_BENCH_E2E_10MB=1 in the environment (CI sets it) adds the 10 MB text as --10mb
+// does. The results go to bench_e2e.json (Google Benchmark's JSON) and bench_e2e.txt (the
+// table) in the folder QX_BENCH_E2E_OUT names, or else the build folder.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -506,8 +507,8 @@ int main(int argc, char** argv)
 {
     std::vector<char*> args;
     bool outGiven = false;
-    if (const char* tenMegabytes = std::getenv("QX_BENCH_E2E_10MB"); tenMegabytes && std::strcmp(tenMegabytes, "1") == 0)
-        g_tenMegabytes = true;
+    if (const char* tenMegabytes = std::getenv("QX_BENCH_E2E_10MB"))
+        g_tenMegabytes = std::strcmp(tenMegabytes, "1") == 0;
     for (int i = 0; i < argc; ++i) {
         if (std::strcmp(argv[i], "--quick") == 0 || std::strcmp(argv[i], "--10mb") == 0) {
             (argv[i][2] == 'q' ? g_quick : g_tenMegabytes) = true;

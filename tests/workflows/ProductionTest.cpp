@@ -501,8 +501,7 @@ TEST(Production, AnImportedDrawingCopiedToTheControllerShowsInThePreview)
 // and saved: choosing it for production shows it in the preview on both pages.
 TEST(Production, ATemplateMadeInTheEditorShowsInThePreview)
 {
-    Rig::Options options;
-    Rig rig("production-new-template-previewed", options);
+    Rig rig("production-new-template-previewed");
     ASSERT_TRUE(rig.Start());
     rig.Tab(3);
     rig.Answer(qx::ui::IDOK);  // the name proposed: "Vorlage neu_1"
