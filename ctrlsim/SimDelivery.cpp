@@ -158,6 +158,14 @@ bool FillDeliveredDatabase(CPerDatabase& database, const std::string& compsFolde
         !Put(database, std::move(optic), "Lenses", lensName, error))
         return false;
 
+    // The system's name and network settings as the factory sets them: the system page
+    // refuses to apply any change while the controller's address reads 0.0.0.0.
+    for (const auto& [key, value] : {std::pair{"NAME", kSimSystemName}, std::pair{"IP_ADDR", kSimFactoryAddress},
+                                     std::pair{"SUBNET_MASK", kSimFactoryMask}}) {
+        if (!database.GetEntry("EEPROM", key) && !PutText(database, "EEPROM", key, value, error))
+            return false;
+    }
+
     // The default head with its marking field, computed from the scanner and the lens.
     if (!database.GetEntry("Heads", "Ostvalen")) {
         auto marking = std::make_unique<CHead>(&database);

@@ -14,6 +14,12 @@ inline constexpr const char* kSimLensName = "F-Theta 160";
 // The lens file's name without ".obj", as "EEPROM"/"LENS_OBJECTIV" names it.
 inline constexpr const char* kSimLensFile = "ftheta160";
 
+// The system's name and the factory network settings under "EEPROM"; the simulator stores
+// a changed address and keeps listening where it was started.
+inline constexpr const char* kSimSystemName = "Simulator";
+inline constexpr const char* kSimFactoryAddress = "192.168.1.100";
+inline constexpr const char* kSimFactoryMask = "255.255.255.0";
+
 // One component file: its name in "comps" and its text.
 struct SimComponentFile {
     const char* name;
@@ -28,7 +34,8 @@ bool WriteComponentFiles(const std::string& folder, std::string& error);
 
 // Fills database with what a delivered controller holds, from the component files of
 // compsFolder (the delivered texts where a file cannot be read): the laser category, the
-// head and lens names under "Config", "EEPROM"/"LENS_OBJECTIV", the scanner and the lens,
+// head and lens names under "Config", "EEPROM"/"LENS_OBJECTIV", the system's name and
+// network settings under "EEPROM", the scanner and the lens,
 // the default head "Ostvalen" with its marking field, the built-in font "STAND-1L" and the
 // parameter set "Paper" with one index level. Entries that are there stay. False (error
 // set) when the database refuses an entry.

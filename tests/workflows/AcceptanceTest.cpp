@@ -6,6 +6,7 @@
 #include <QApplication>
 
 #include "app/config/pages/CConfigurationBaseDialog.h"
+#include "app/config/pages/CConfigurationPropertiesDialog.h"
 #include "app/config/pages/CConfigurationQuorvantixDialog.h"
 #include "app/editcmds/layout/CGraphBitmapButtonToolbarDialog.h"
 #include "app/editcmds/layout/CGraphLayoutNewTemplateDlg.h"
@@ -16,6 +17,7 @@
 #include "app/editorpanel/CLayoutEditGraphDialog.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/persist/CPerDatabase.h"
+#include "core/persist/CTextString.h"
 #include "ctrlsim/SimController.h"
 #include "tests/workflows/Fixtures.h"
 #include "tests/workflows/Rig.h"
@@ -101,6 +103,34 @@ TEST(Buttons, TheProgramPagesApplyWritesTheProfile)
     EXPECT_EQ(rig.Profile("Autosave", "Autosave", "1"), "1") << "nothing is written before \"Übernehmen\"";
     rig.Click(Control::Text("Übernehmen"), "apply");
     EXPECT_EQ(rig.Profile("Autosave", "Autosave", "1"), "0");
+}
+
+// The system page on the delivered controller: a changed stand-by time is applied and
+// reaches the controller (its address and name came with it, so the checks pass).
+TEST(Buttons, TheSystemPagesApplyStoresOnTheController)
+{
+    using Page = CConfigurationPropertiesDialog;
+    Rig rig("system-settings-apply", OnAMarkingLine());
+    ASSERT_TRUE(rig.Start());
+    rig.Tab(4);
+    rig.Click(Control::Id(CConfigurationBaseDialog::IDC_TAB_SYSTEM), "system-page");
+    QWidget* standby = rig.Find(Control::Id(Page::IDC_STANDBY));
+    ASSERT_NE(standby, nullptr);
+    rig.KeyTo(*standby, Qt::Key_End);
+    rig.KeyTo(*standby, Qt::Key_Backspace);
+    rig.Type(Control::Id(Page::IDC_STANDBY), "1", "standby-601");
+    rig.Click(Control::Text("Übernehmen"), "apply");
+    for (const auto& modal : rig.Modals())
+        EXPECT_EQ(modal.text.find("ungültig"), std::string::npos) << modal.text;
+    std::string stored;
+    rig.WaitUntil([&] {
+        rig.WithController([&](sim::SimController& controller) {
+            const auto* entry = dynamic_cast<const CTextString*>(controller.Database().GetEntry("Config", "STANDBY_DELAY"));
+            stored = entry ? std::string(entry->GetView()) : std::string();
+        });
+        return stored == "601";
+    }, "the stand-by time on the controller");
+    EXPECT_EQ(stored, "601");
 }
 
 }  // namespace
