@@ -158,10 +158,10 @@ bool FillDeliveredDatabase(CPerDatabase& database, const std::string& compsFolde
         !Put(database, std::move(optic), "Lenses", lensName, error))
         return false;
 
-    // The system's name and network settings as the factory sets them: the system page
-    // refuses to apply any change while the controller's address reads 0.0.0.0.
-    for (const auto& [key, value] : {std::pair{"NAME", kSimSystemName}, std::pair{"IP_ADDR", kSimFactoryAddress},
-                                     std::pair{"SUBNET_MASK", kSimFactoryMask}}) {
+    // The system's name, serial number and network settings as the factory sets them: the
+    // system page refuses to apply any change while the controller's address reads 0.0.0.0.
+    for (const auto& [key, value] : {std::pair{"NAME", kSimSystemName}, std::pair{"SER_NR", kSimSerialNumber},
+                                     std::pair{"IP_ADDR", kSimFactoryAddress}, std::pair{"SUBNET_MASK", kSimFactoryMask}}) {
         if (!database.GetEntry("EEPROM", key) && !PutText(database, "EEPROM", key, value, error))
             return false;
     }

@@ -14,9 +14,10 @@ inline constexpr const char* kSimLensName = "F-Theta 160";
 // The lens file's name without ".obj", as "EEPROM"/"LENS_OBJECTIV" names it.
 inline constexpr const char* kSimLensFile = "ftheta160";
 
-// The system's name and the factory network settings under "EEPROM"; the simulator stores
-// a changed address and keeps listening where it was started.
+// The system's name, serial number and factory network settings under "EEPROM"; the
+// simulator stores a changed address and keeps listening where it was started.
 inline constexpr const char* kSimSystemName = "Simulator";
+inline constexpr const char* kSimSerialNumber = "SIM-0001";
 inline constexpr const char* kSimFactoryAddress = "192.168.1.100";
 inline constexpr const char* kSimFactoryMask = "255.255.255.0";
 
@@ -35,7 +36,7 @@ bool WriteComponentFiles(const std::string& folder, std::string& error);
 // Fills database with what a delivered controller holds, from the component files of
 // compsFolder (the delivered texts where a file cannot be read): the laser category, the
 // head and lens names under "Config", "EEPROM"/"LENS_OBJECTIV", the system's name and
-// network settings under "EEPROM", the scanner and the lens,
+// serial number and network settings under "EEPROM", the scanner and the lens,
 // the default head "Ostvalen" with its marking field, the built-in font "STAND-1L" and the
 // parameter set "Paper" with one index level. Entries that are there stay. False (error
 // set) when the database refuses an entry.

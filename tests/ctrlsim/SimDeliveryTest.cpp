@@ -60,6 +60,7 @@ TEST(SimDelivery, AFreshRootHoldsLaserHeadLensFontAndPaper)
     EXPECT_EQ(Text(db, "EEPROM", "LENS_OBJECTIV"), sim::kSimLensFile);
     // The system page applies nothing while the address reads 0.0.0.0.
     EXPECT_EQ(Text(db, "EEPROM", "NAME"), sim::kSimSystemName);
+    EXPECT_EQ(Text(db, "EEPROM", "SER_NR"), sim::kSimSerialNumber);
     EXPECT_EQ(Text(db, "EEPROM", "IP_ADDR"), sim::kSimFactoryAddress);
     EXPECT_EQ(Text(db, "EEPROM", "SUBNET_MASK"), sim::kSimFactoryMask);
     const auto* scanner = dynamic_cast<const CScanner*>(db.GetEntry("Scanner", sim::kSimHeadName));
