@@ -258,6 +258,10 @@ void CParser::ParseBegTextComp()
     m_bTextBlock = 1;
     m_bFirstItem = 1;
     ctx.m_Anchor.Clear();
+    // The block's lines hang on its own anchor: a line before it, ended or still
+    // open, starts no chain the block's lines would join (a line whose first line
+    // lies outside the block is never laid out).
+    ctx.EndLineChain();
 
     const bool open = ReadParenthesis(0) != 0;
     ctx.m_SecondText.reset();

@@ -1,11 +1,14 @@
 // The buttons of the tool windows and pages reach their own window: the second toolbar's
-// New, the palette's text tool and the program settings page's "Übernehmen", each driven as
-// a user drives it in the program main() composes.
+// New, the palette's text tool, the program settings page's "Übernehmen" and the product
+// page's "Übernehmen" and "Zurücksetzen", each driven as a user drives it in the program
+// main() composes.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLineEdit>
 
 #include "app/config/pages/CConfigurationBaseDialog.h"
+#include "app/config/pages/CConfigurationProductDialog.h"
 #include "app/config/pages/CConfigurationPropertiesDialog.h"
 #include "app/config/pages/CConfigurationQuorvantixDialog.h"
 #include "app/editcmds/layout/CGraphBitmapButtonToolbarDialog.h"
@@ -21,6 +24,7 @@
 #include "ctrlsim/SimController.h"
 #include "tests/workflows/Fixtures.h"
 #include "tests/workflows/Rig.h"
+#include "uikit/MessageBoxes.h"
 
 namespace qx::workflow {
 namespace {
@@ -131,6 +135,36 @@ TEST(Buttons, TheSystemPagesApplyStoresOnTheController)
         return stored == "601";
     }, "the stand-by time on the controller");
     EXPECT_EQ(stored, "601");
+}
+
+// The product page's "Übernehmen" and "Zurücksetzen" follow a real change only: a letter the
+// start delay refuses puts its value back and leaves them off.
+TEST(Buttons, TheProductPagesButtonsShowOnlyARealChange)
+{
+    using Product = CConfigurationProductDialog;
+    Rig rig("product-page-buttons", OnAMarkingLine());
+    ASSERT_TRUE(rig.Start());
+    rig.Tab(4);
+    rig.Click(Control::Id(CConfigurationBaseDialog::IDC_TAB_PRODUCT), "product-page");
+    Product& page = rig.Config()->GetProductPage();
+    rig.WaitUntil([&] { return page.GetEditedName() == "Ostvalen"; }, "the page shows the product \"Ostvalen\"");
+    const auto buttons = [&] {
+        const bool apply = page.GetDlgItem(Product::IDC_APPLY)->isEnabled();
+        EXPECT_EQ(apply, page.GetDlgItem(Product::IDC_RESET)->isEnabled());
+        return apply;
+    };
+    const std::string loaded = page.Item<QLineEdit>(Product::IDC_START)->text().toStdString();
+    ASSERT_FALSE(buttons());
+    rig.Type(Control::Id(Product::IDC_START), "x", "a-letter-in-the-start-delay");
+    EXPECT_EQ(page.Item<QLineEdit>(Product::IDC_START)->text().toStdString(), loaded) << "refused";
+    EXPECT_FALSE(buttons()) << "the restored value is no change";
+    EXPECT_FALSE(page.HasChanges());
+    rig.Type(Control::Id(Product::IDC_START), "5", "a-digit-in-the-start-delay");
+    EXPECT_TRUE(buttons());
+    rig.Answer(qx::ui::IDYES);
+    rig.Click(Control::Id(Product::IDC_RESET), "reset");
+    EXPECT_EQ(page.Item<QLineEdit>(Product::IDC_START)->text().toStdString(), loaded);
+    EXPECT_FALSE(buttons());
 }
 
 }  // namespace

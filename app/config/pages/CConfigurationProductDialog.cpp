@@ -32,6 +32,7 @@
 #include <QMouseEvent>
 #include <QRadioButton>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 
@@ -158,6 +159,11 @@ constexpr qx::appui::DialogTemplate kProductTemplate{0, 423, 230, kProductItems,
 constexpr int kEdits[] = {Page::IDC_ANGLE, Page::IDC_START, Page::IDC_LOCK, Page::IDC_STOP,
                           Page::IDC_SPEED, Page::IDC_DIST_U, Page::IDC_MARKS_U};
 
+bool IsNumberField(int id)
+{
+    return std::find(std::begin(kEdits), std::end(kEdits), id) != std::end(kEdits);
+}
+
 // Seven significant digits, as the range message writes its bounds.
 std::string Significant7(double value)
 {
@@ -217,8 +223,10 @@ CConfigurationProductDialog::CConfigurationProductDialog(const qx::shell::AppSer
                 OnFieldChanged(id);
         });
         connect(edit, &QLineEdit::editingFinished, this, [this, edit] {
-            if (!m_bQuiet && edit->text().trimmed().isEmpty())
+            if (!m_bQuiet && edit->text().trimmed().isEmpty()) {
                 Exchange(false, false);
+                EnableButtons(HasChanges());
+            }
         });
     }
     for (const int id : {IDC_ROTATION_NONE, IDC_ROTATION_1, IDC_ROTATION_2})
@@ -342,7 +350,7 @@ void CConfigurationProductDialog::OnNameChosen()
     }
     m_bChanged = false;
     LoadProduct();
-    EnableButtons(m_bChanged);
+    EnableButtons(HasChanges());
 }
 
 bool CConfigurationProductDialog::SelectProduct(const std::string& name)
@@ -421,16 +429,36 @@ void CConfigurationProductDialog::EnableButtons(bool enable)
     GetDlgItem(IDC_RESET)->setEnabled(enable);
 }
 
+bool CConfigurationProductDialog::HasChanges() const
+{
+    if (m_bChanged)
+        return true;
+    // A number field counts as changed while its text reads as another number than the
+    // working copy's (a refused text is restored to it, and so is no change).
+    for (const int id : kEdits) {
+        const std::string text = qx::ui::ToUtf8(Item<QLineEdit>(id)->text());
+        const std::string shown = ShownText(id);
+        double typed = 0, stored = 0;
+        if (text != shown && !(qx::config::ParseEditNumber(text, typed) &&
+                               qx::config::ParseEditNumber(shown, stored) && typed == stored))
+            return true;
+    }
+    return false;
+}
+
 void CConfigurationProductDialog::OnFieldChanged(int id)
 {
-    m_bChanged = true;
-    EnableButtons(true);
+    if (!IsNumberField(id))
+        m_bChanged = true;  // a list, a radio button or the movement
+    CheckFocusedEdit(id);
+    EnableButtons(HasChanges());
+}
+
+void CConfigurationProductDialog::CheckFocusedEdit(int id)
+{
     auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
     if (!edit || !isAncestorOf(edit))
-        edit = (id == IDC_ANGLE || id == IDC_START || id == IDC_LOCK || id == IDC_STOP || id == IDC_SPEED ||
-                id == IDC_DIST_U || id == IDC_MARKS_U)
-                   ? Item<QLineEdit>(id)
-                   : nullptr;
+        edit = IsNumberField(id) ? Item<QLineEdit>(id) : nullptr;
     if (!edit)
         return;
     const std::string text = qx::ui::ToUtf8(edit->text());
@@ -440,35 +468,34 @@ void CConfigurationProductDialog::OnFieldChanged(int id)
         WriteEdit(edit->objectName().toInt());  // the edit's own value, not another's
 }
 
-void CConfigurationProductDialog::WriteEdit(int id)
+std::string CConfigurationProductDialog::ShownText(int id) const
 {
     const double factor = Factor();
-    std::string text;
     switch (id) {
     case IDC_START:
-        text = qx::config::ShownNumber(m_bMovement ? m_Values.startDist / factor : m_Values.startDelay, 5);
-        break;
+        return qx::config::ShownNumber(m_bMovement ? m_Values.startDist / factor : m_Values.startDelay, 5);
     case IDC_LOCK:
-        text = qx::config::ShownNumber(m_bMovement ? m_Values.lockDist / factor : m_Values.lockDelay, 5);
-        break;
+        return qx::config::ShownNumber(m_bMovement ? m_Values.lockDist / factor : m_Values.lockDelay, 5);
     case IDC_STOP:
-        text = qx::config::ShownNumber(m_bMovement ? m_Values.stopDist / factor : m_Values.stopDelay, 5);
-        break;
+        return qx::config::ShownNumber(m_bMovement ? m_Values.stopDist / factor : m_Values.stopDelay, 5);
     case IDC_SPEED:
-        text = qx::config::ShownNumber(m_Values.speed / factor, 5);
-        break;
+        return qx::config::ShownNumber(m_Values.speed / factor, 5);
     case IDC_DIST_U:
-        text = qx::config::ShownNumber(m_Values.distU / factor, 5);
-        break;
+        return qx::config::ShownNumber(m_Values.distU / factor, 5);
     case IDC_MARKS_U:
-        text = qx::FormatInt(m_Values.marksU);
-        break;
+        return qx::FormatInt(m_Values.marksU);
     case IDC_ANGLE:
-        text = qx::config::ShownNumber(m_Values.angle, 5);
-        break;
+        return qx::config::ShownNumber(m_Values.angle, 5);
     default:
-        return;
+        return {};
     }
+}
+
+void CConfigurationProductDialog::WriteEdit(int id)
+{
+    if (!IsNumberField(id))
+        return;
+    const std::string text = ShownText(id);
     const bool quiet = m_bQuiet;
     m_bQuiet = true;
     Item<QLineEdit>(id)->setText(qx::ui::ToQString(text));
@@ -775,12 +802,12 @@ void CConfigurationProductDialog::OnReset()
     if (UniMessageBoxId(kTextDiscard, qx::ui::MB_YESNO | qx::ui::MB_ICONQUESTION) != qx::ui::IDYES)
         return;
     LoadProduct();
-    EnableButtons(m_bChanged);
+    EnableButtons(HasChanges());
 }
 
 void CConfigurationProductDialog::OnNew()
 {
-    if (m_bChanged) {
+    if (HasChanges()) {
         if (UniMessageBoxId(kTextSaveChanges, qx::ui::MB_YESNO | qx::ui::MB_ICONQUESTION) == qx::ui::IDYES) {
             if (!ApplyWarningAllows())
                 return;
@@ -904,7 +931,7 @@ void CConfigurationProductDialog::showEvent(QShowEvent* event)
 
 void CConfigurationProductDialog::hideEvent(QHideEvent* event)
 {
-    if (m_bChanged) {
+    if (HasChanges()) {
         m_bApplied = false;
         if (UniMessageBoxId(kTextSaveChanges, qx::ui::MB_YESNO | qx::ui::MB_ICONQUESTION) == qx::ui::IDYES)
             OnApply();

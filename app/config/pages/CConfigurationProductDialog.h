@@ -55,7 +55,9 @@ public:
     bool StoreProduct();
     // Reloads the page from the database object.
     void LoadProduct();
-    bool HasChanges() const override { return m_bChanged; }
+    // A change of a list, a radio button or the movement, a replaced trigger, or a number
+    // field reading as another number than the one loaded.
+    bool HasChanges() const override;
     // The check of a remote command before it changes an attribute (see
     // qx::config::CheckProductAttributeValue); needs no page.
     static int CheckProductAttribute(const CQxConfig& config, std::string_view name, const std::string& value,
@@ -84,6 +86,8 @@ private:
     bool ShowTrigger(int id, const qx::config::TriggerTexts& texts);
     std::optional<qx::config::TriggerEntry> ChosenTrigger(int id) const;
     void OnFieldChanged(int id);
+    // A focused number field whose text is no number gets its value back.
+    void CheckFocusedEdit(int id);
     void OnFollowTriggerChosen(bool markChanged);
     void OnStopTriggerChosen(bool markChanged);
     void OnMovementChosen();
@@ -93,6 +97,8 @@ private:
     // Working copy and controls: save reads and checks (a failure is reported when
     // report is set), else the controls show the values.
     bool Exchange(bool save, bool report);
+    // The working copy's value as the number field shows it.
+    std::string ShownText(int id) const;
     void WriteEdit(int id);
     void EnableButtons(bool enable);
     void OnApply();
@@ -105,7 +111,7 @@ private:
 
     qx::config::ProductValues m_Values;
     std::string m_strName;
-    bool m_bChanged = false;
+    bool m_bChanged = false;  // a change beside the number fields' texts
     bool m_bMovement = false;
     bool m_bFollow = true;
     bool m_bStop = true;

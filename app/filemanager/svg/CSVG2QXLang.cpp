@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "app/editorbase/CGraphTemplateComponent.h"
 #include "app/filemanager/svg/internal/SvgJobCreation.h"
 #include "app/filemanager/svg/internal/SvgNumbers.h"
 #include "core/persist/Rounding.h"
@@ -200,11 +201,16 @@ bool CSVG2QXLang::OnElement(const std::string& name, const AttributeMap& attribu
         if (!m_transformStack.IsEmpty() || !own.IsIdentity() || m_bPlacement) {
             if (!m_strStatement.empty()) {
                 // The element's own transform applies first, as for the points of the other
-                // elements; the translation goes in whole millimetres, in 1/10000 mm.
-                const Xform m = ElementMatrix(own);
-                m_strOutput += "TransMatrix(" + Fixed(m.a11(), 5) + "," + Fixed(m.a12(), 5) + "," + Fixed(m.a21(), 5) +
-                               "," + Fixed(m.a22(), 5) + "," + Fixed(RoundHalfAway(m.tx()) * 10000.0, 5) + "," +
-                               Fixed(RoundHalfAway(m.ty()) * 10000.0, 5) + ")\n";
+                // elements; the translation goes in whole millimetres, in 1/10000 mm. Written
+                // as the editor writes a component's, so no number comes out as "-0".
+                Xform m = ElementMatrix(own);
+                m.dx = static_cast<float>(RoundHalfAway(m.dx) * 10000.0);
+                m.dy = static_cast<float>(RoundHalfAway(m.dy) * 10000.0);
+                for (float* value : {&m.m11, &m.m12, &m.m21, &m.m22, &m.dx, &m.dy}) {
+                    if (!std::isfinite(*value))
+                        *value = 0.0f;  // no text the template reader cannot take
+                }
+                m_strOutput += CGraphTemplateComponent::TransformStatement(m) + "\n";
                 m_strOutput += m_strStatement;
                 m_strOutput += "TransMatrix()\n";
             }

@@ -511,6 +511,11 @@ TEST_F(PanelTest, AStoredTextDrawsEachRecordsBoxWhereTheGivenTextDrawsIt)
         // A block's texts join the free line left open before it, up to that line's end.
         "HEIGHT(2) \"A\" BEG_TEXTCOMP(HM,VM) \"B\" END_TEXTCOMP",
         "HEIGHT(2) ABS(5,5) \"A\" BEG_TEXTCOMP \"B\" EOL \"C\" END_TEXTCOMP \"D\"",
+        // A block after a line that ended, or past the end of the line it joined, hangs on
+        // its own anchor in the height in force and shares no width with the free line.
+        "HEIGHT(2) ABS(5,5) \"A\" EOL BEG_TEXTCOMP(HM,VM) \"B\" END_TEXTCOMP",
+        "HEIGHT(2) ABS(5,5) \"A\" BEG_TEXTCOMP(HR,VT) \"B\" EOL \"CC\" END_TEXTCOMP",
+        "HEIGHT(2) ABS(1,1) ALIGN(CENTER) \"MW\" ABS(1,20) BEG_TEXTCOMP ALIGN(RIGHT) \"P\" EOL \"Q\" END_TEXTCOMP",
         // An anchored block's end closes its last line: a text after it starts at the pen.
         "HEIGHT(2) ABS(5,5) BEG_TEXTCOMP(HM,VM) \"G\" EOL \"GG\" END_TEXTCOMP \"H\" EOL \"I\"",
         // What a matrix holds outside its cells is marked once: it is kept, after the matrix.

@@ -424,6 +424,51 @@ TEST(TextBlocks, AnchoredBlockLinesShareTheWidestLinesWidth)
     }
 }
 
+// A block after a line of free text is a block of its own: its lines are laid out in the
+// height in force and hang on the block's anchor, whether the line before was ended or is
+// still open (the block's first text then joins that line).
+TEST(TextBlocks, ABlockAfterALineHangsOnItsOwnAnchor)
+{
+    Fonts fonts({"STAND-1L"});
+    const struct {
+        const char* text;
+        std::size_t first;  // the block's first line among the lines
+        float share;        // of the block's width left of the anchor
+    } rows[] = {
+        {"HEIGHT(2) BEG_TEXTCOMP(HM,VM) \"B\" END_TEXTCOMP", 0, 0.5f},
+        {"HEIGHT(2) \"A\" EOL BEG_TEXTCOMP(HM,VM) \"B\" END_TEXTCOMP", 1, 0.5f},
+        {"HEIGHT(2) \"A\" EOL BEG_TEXTCOMP(HR,VT) \"B\" EOL \"CD\" END_TEXTCOMP", 1, 1.0f},
+        {"HEIGHT(2) \"A\" BEG_TEXTCOMP(HM,VM) \"B\" EOL \"C\" END_TEXTCOMP", 1, 0.5f},
+    };
+    constexpr float kScale = 20.0f;  // 2 mm over the em of 1000, in units of 0.1 um
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        qx::test::TestReader reader(row.text, &fonts.db);
+        ASSERT_FALSE(TryParse(reader).error);
+        const std::vector<CLinePath*> lines = Lines(reader);
+        ASSERT_GT(lines.size(), row.first);
+        float widest = 0.0f;
+        for (std::size_t k = row.first; k < lines.size(); ++k)
+            widest = std::max(widest, lines[k]->GetMeasuredWidth());
+        for (std::size_t k = 0; k < lines.size(); ++k) {
+            SCOPED_TRACE(k);
+            const bool inBlock = k >= row.first;
+            EXPECT_EQ(lines[k]->GetFirst(), inBlock && k > row.first ? lines[row.first] : nullptr);
+            if (inBlock) {
+                EXPECT_NEAR(lines[k]->GetBlockOffset().x, -widest * row.share, kEps);
+            }
+            for (int i = 0; i < lines[k]->GetRecordCount(); ++i) {
+                const PPath* record = lines[k]->GetPaths()->GetPtrAt<PPath>(i);
+                EXPECT_NEAR(record->GetMatrix()->a11, kScale, kEps);
+                EXPECT_NEAR(record->GetMatrix()->a22, kScale, kEps);
+                if (!inBlock) {
+                    EXPECT_EQ(record->GetOffset(), CPointF(0.0f, 0.0f));
+                }
+            }
+        }
+    }
+}
+
 TEST(LineFeeds, HeightCorrectionAndRings)
 {
     Fonts fonts({"STAND-1L"});

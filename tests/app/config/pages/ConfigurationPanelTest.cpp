@@ -397,6 +397,48 @@ TEST_F(ConfigurationPanelTest, AnOutOfRangeSpeedIsRefusedAndThePageReloaded)
     page.hide();
 }
 
+// "Übernehmen" and "Zurücksetzen" show a real change only: a text the number field refuses
+// is replaced by the value loaded, which changes nothing, and so does the loaded value typed
+// again; a change in another field stays one.
+TEST_F(ConfigurationPanelTest, ARefusedTextRestoredIsNoChange)
+{
+    Bind();
+    Page page(Services());
+    page.show();
+    struct Case {
+        std::vector<std::pair<int, const char*>> typed;
+        bool changed;
+        bool restored;  // the start delay shows the loaded value again
+    };
+    const Case cases[] = {
+        {{{Page::IDC_START, "abc"}}, false, true},
+        {{{Page::IDC_START, "12"}, {Page::IDC_START, "12x"}}, false, true},
+        {{{Page::IDC_START, "0"}}, false, false},
+        {{{Page::IDC_ANGLE, "-0.0"}}, false, false},
+        {{{Page::IDC_START, "12"}}, true, false},
+        {{{Page::IDC_LOCK, "12"}, {Page::IDC_START, "abc"}}, true, true},
+        {{{Page::IDC_ANGLE, "-"}}, true, false},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(page.SelectProduct("C1"));
+        const std::string loaded = qx::ui::ToUtf8(page.Item<QLineEdit>(Page::IDC_START)->text());
+        std::string trace;
+        for (const auto& [id, text] : c.typed) {
+            trace += std::to_string(id) + ":" + text + " ";
+            Type(page.Item<QLineEdit>(id), text);
+        }
+        SCOPED_TRACE(trace);
+        EXPECT_EQ(c.changed, page.HasChanges());
+        EXPECT_EQ(c.changed, page.GetDlgItem(Page::IDC_APPLY)->isEnabled());
+        EXPECT_EQ(c.changed, page.GetDlgItem(Page::IDC_RESET)->isEnabled());
+        if (c.restored) {
+            EXPECT_EQ(loaded, qx::ui::ToUtf8(page.Item<QLineEdit>(Page::IDC_START)->text()));
+        }
+    }
+    ModalHost::Expect(qx::ui::IDNO);
+    page.hide();
+}
+
 TEST_F(ConfigurationPanelTest, StoredTriggersShownAndReplaced)
 {
     Bind();

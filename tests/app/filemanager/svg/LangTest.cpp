@@ -38,6 +38,13 @@ const std::vector<LangRow>& TextRows()
         {"<g transform=\"rotate(-90)\"><rect width=\"1\" height=\"1\" transform=\"translate(10,0)\"/></g>",
          "TransMatrix(0.00000,-1.00000,1.00000,0.00000,0.00000,100000.00000)\nRect(0,0:1.0000:-1.0000)\n"
          "TransMatrix()\n"},
+        // A move under half a millimetre and a half turn write no "-0".
+        {"<g transform=\"translate(-0.4,0)\">" + kCircle + "</g>",
+         "TransMatrix(1.00000,0.00000,0.00000,1.00000,0.00000,0.00000)\n" + kFill + kCircleArc + "TransMatrix()\n"},
+        {"<g transform=\"rotate(180)\">" + kCircle + "</g>",
+         "TransMatrix(-1.00000,0.00000,0.00000,-1.00000,0.00000,0.00000)\n" + kFill + kCircleArc + "TransMatrix()\n"},
+        {"<g transform=\"scale(1e39)\">" + kCircle + "</g>",
+         "TransMatrix(0.00000,0.00000,0.00000,0.00000,0.00000,0.00000)\n" + kFill + kCircleArc + "TransMatrix()\n"},
         {"<rect x=\"1\" y=\"2\" width=\"10\" height=\"5\"/>", "Rect(1.0000,-2.0000:10.0000:-5.0000)\n"},
         {"<rect x=\"1\" y=\"2\" width=\"10\" height=\"5\" rx=\"1\" ry=\"3\"/>",
          "Rect(1.0000,-2.0000:10.0000:-5.0000:1.0000)\n"},
