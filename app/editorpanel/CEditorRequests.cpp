@@ -125,10 +125,13 @@ bool WholeNumber(std::string_view text, int& value)
     return !text.empty() && ec == std::errc() && end == text.data() + text.size();
 }
 
-// The template's last build read its text whole, without error (a failed build keeps no
-// paths, whatever its build count says).
-bool BuiltWithoutError(const CTemplate& layout)
+// The template's build read its text whole, without error: built now when it was not (the
+// core reader's build takes a fraction of the editor's read). A failed build keeps no
+// paths, whatever its build count says.
+bool BuildsWithoutError(CTemplate& layout)
 {
+    if (!layout.IsBuilt())
+        layout.Build();
     const auto* paths = layout.GetPathList();
     return layout.IsBuilt() && paths && !paths->empty();
 }
@@ -421,11 +424,11 @@ int CEditorRequests::ReadLayerTarget(const std::string& templateName, bool sette
         target.layers = Model().GetLayerList();
         return target.layers ? kOk : kFailed;
     }
-    // A query needs the layers alone. When the template's own build read the text without
+    // A query needs the layers alone. When the template's own build reads the text without
     // error, its LAYER statements give the list a whole read gives (a megabyte of glyphs takes
-    // seconds); a setter writes the whole text back, so it reads it whole.
+    // the editor's reader seconds); a setter writes the whole text back, so it reads it whole.
     std::optional<std::string> layersOnly;
-    if (!setter && BuiltWithoutError(*layout))
+    if (!setter && m_bLayersFromStatements && BuildsWithoutError(*layout))
         layersOnly = qx::LayerStatementsOf(text);
     const char* read = layersOnly ? layersOnly->c_str() : text;
     CGraphComponentParser parser(read, static_cast<int>(std::strlen(read)));

@@ -1,5 +1,5 @@
 // The layer queries on a template outside the editor answer alike whether the template's
-// text is read whole (not built yet) or only for its LAYER statements (built without
+// text is read whole or only for its LAYER statements (once its build read it without
 // error): every getter, for texts with layers in various places.
 #include <gtest/gtest.h>
 
@@ -96,10 +96,12 @@ TEST_F(PanelLayerQueryTest, TheLayersOfTheStatementsAloneAreThoseOfTheWholeText)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_EQ(Layout().SetTemplateString(c.text.c_str(), static_cast<int>(c.text.size())), 1);
-        ASSERT_FALSE(Layout().IsBuilt());
+        panel->GetRequests().SetLayersFromStatements(false);
         const std::string whole = Answers();
-        EXPECT_EQ(Layout().Build() && Layout().IsBuilt(), c.builds);
+        EXPECT_FALSE(Layout().IsBuilt()) << "read whole, not built";
+        panel->GetRequests().SetLayersFromStatements(true);
         EXPECT_EQ(Answers(), whole);
+        EXPECT_EQ(Layout().IsBuilt() && Layout().GetPathList(), c.builds);
         if (c.builds)
             EXPECT_EQ(whole.rfind("0 ", 0), 0u) << whole;
         else
