@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/components/CGraphBarcodeComponent.h"
@@ -35,6 +36,7 @@
 #include "core/orders/COrder.h"
 #include "core/persist/CPerDatabase.h"
 #include "core/templatetext/CTemplate.h"
+#include "core/templatetext/LayerStatements.h"
 
 using Dlg = CLayoutEditGraphDialog;
 using qx::diagram::IntRect;
@@ -121,6 +123,17 @@ bool WholeNumber(std::string_view text, int& value)
 {
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     return !text.empty() && ec == std::errc() && end == text.data() + text.size();
+}
+
+// The template's build read its text whole, without error: built now when it was not (the
+// core reader's build takes a fraction of the editor's read). A failed build keeps no
+// paths, whatever its build count says.
+bool BuildsWithoutError(CTemplate& layout)
+{
+    if (!layout.IsBuilt())
+        layout.Build();
+    const auto* paths = layout.GetPathList();
+    return layout.IsBuilt() && paths && !paths->empty();
 }
 
 // Nothing of a removed layer's components: the layer is only removed when it holds none.
@@ -411,7 +424,14 @@ int CEditorRequests::ReadLayerTarget(const std::string& templateName, bool sette
         target.layers = Model().GetLayerList();
         return target.layers ? kOk : kFailed;
     }
-    CGraphComponentParser parser(text, static_cast<int>(std::strlen(text)));
+    // A query needs the layers alone. When the template's own build reads the text without
+    // error, its LAYER statements give the list a whole read gives (a megabyte of glyphs takes
+    // the editor's reader seconds); a setter writes the whole text back, so it reads it whole.
+    std::optional<std::string> layersOnly;
+    if (!setter && m_bLayersFromStatements && BuildsWithoutError(*layout))
+        layersOnly = qx::LayerStatementsOf(text);
+    const char* read = layersOnly ? layersOnly->c_str() : text;
+    CGraphComponentParser parser(read, static_cast<int>(std::strlen(read)));
     parser.SetFontPool(Model().GetFontPool());
     try {
         parser.Parse();

@@ -29,6 +29,10 @@ public:
     std::intptr_t OnMessage(unsigned msg, std::intptr_t lParam);
     void SetStoreAfterRemoteChange(bool on) { m_bStoreAfterRemoteChange = on; }
     bool IsStoreAfterRemoteChange() const { return m_bStoreAfterRemoteChange; }
+    // On (the default), a layer query on a template outside the editor reads only the text's
+    // LAYER statements once the template's build has read the text without error; off, it
+    // reads the whole text. The answers are the same; a megabyte takes seconds read whole.
+    void SetLayersFromStatements(bool on) { m_bLayersFromStatements = on; }
     // The single selected component's bounds and rotation (tenths of a degree); 1 without a
     // controller, 35 unless exactly one suitable component is selected.
     int GetSelectedComponentProps(qx::diagram::IntRect& bounds, int& rotation) const;
@@ -62,4 +66,5 @@ private:
 
     CLayoutEditGraphDialog& m_panel;
     bool m_bStoreAfterRemoteChange = true;
+    bool m_bLayersFromStatements = true;
 };

@@ -1,14 +1,18 @@
 // Template text as it arrives from files and remote clients: whatever it holds,
 // the reader either parses it or ends with its own parse error, and everything
-// it made is freed with it. Script output stays off: no files are written.
+// it made is freed with it. Script output stays off: no files are written. A text
+// read without error has LAYER statements that read without error alone, as the layer
+// queries read them.
 #include "fuzz/support/TemplateDatabase.h"
 #include "core/persist/CPerDatabase.h"
 #include "core/templatetext/CParser.h"
+#include "core/templatetext/LayerStatements.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 
 using qx::fuzz::TemplateDatabase;
@@ -32,6 +36,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const CParser::Exception& e) {
         if (e.code < 0 || e.code > 20)
             __builtin_trap();
+    }
+    const std::optional<std::string> layers = qx::LayerStatementsOf(text);
+    if (!reader.IsComplete() || !layers)
+        return 0;
+    CParser alone(TemplateDatabase(), layers->c_str(), static_cast<int>(layers->size()), 0);
+    try {
+        alone.Parse();
+    } catch (const CParser::Exception&) {
+        __builtin_trap();
     }
     return 0;
 }

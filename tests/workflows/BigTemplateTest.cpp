@@ -4,12 +4,18 @@
 // whole template afterwards.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QProgressDialog>
 #include <QTimer>
+#include <atomic>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "app/editcmds/layout/CGraphSecondToolbar.h"
+#include "app/filemanager/panel/CQuorvantixFileDialog.h"
+#include "client/api/CQuorvantix.h"
 #include "core/persist/CPerDatabase.h"
 #include "core/templatetext/CTemplate.h"
 #include "ctrlsim/SimController.h"
@@ -21,6 +27,8 @@ namespace {
 
 using qx::workflow::Control;
 using qx::workflow::Rig;
+using Files = CQuorvantixFileDialog;
+using namespace std::chrono_literals;
 
 constexpr std::size_t kTextComponents = 6000;
 
@@ -133,6 +141,74 @@ TEST(BigTemplate, AMegabyteTemplateOpenedAndSavedShowsItsProgressAndIsStoredWhol
     EXPECT_EQ(Count(stored, "BEG_TEXTCOMP"), kTextComponents) << "every text stored";
     EXPECT_EQ(Count(stored, "Rect("), kTextComponents) << "every rectangle stored";
     EXPECT_NE(stored.find("\"t5999\""), std::string::npos) << "the last one too";
+}
+
+// The texts of the controller's tree row of an item, column by column; empty without it.
+std::vector<std::string> TreeRow(Rig& rig, const std::string& item)
+{
+    QWidget* tree = rig.Find(Control::Id(Files::IDC_RIGHT_TREE));
+    auto* view = tree ? qobject_cast<QAbstractItemView*>(tree) : nullptr;
+    if (tree && !view)
+        view = tree->findChild<QAbstractItemView*>();
+    if (!view)
+        return {};
+    const QModelIndexList hits = view->model()->match(view->model()->index(0, 0), Qt::DisplayRole,
+                                                      QString::fromStdString(item), 1,
+                                                      Qt::MatchExactly | Qt::MatchRecursive);
+    if (hits.isEmpty())
+        return {};
+    std::vector<std::string> row;
+    for (int column = 0; column < view->model()->columnCount(hits.front().parent()); ++column)
+        row.push_back(hits.front().siblingAtColumn(column).data().toString().toStdString());
+    return row;
+}
+
+// Started again with the megabyte template on the controller: the window comes up with the
+// controller's tree, the job in it with the figures it showed before, and a client going
+// online (which asks for every template's layers) reads the template's layer.
+TEST(BigTemplate, ARestartWithAMegabyteTemplateOnTheControllerShowsItsTreeAndServesAClient)
+{
+    Rig::Options options;
+    options.fillController = FillBigJob;
+    options.stepLimit = std::chrono::seconds(90);
+    Rig rig("big-template-restart", options);
+    ASSERT_TRUE(rig.Start());
+    rig.Tab(1);
+    const std::vector<std::string> before = TreeRow(rig, qx::workflow::kJob);
+    ASSERT_FALSE(before.empty()) << "the job in the controller's tree";
+
+    ASSERT_TRUE(rig.Restart(false));
+    rig.Tab(1);
+    ASSERT_NE(rig.Files(), nullptr);
+    const std::vector<std::string> after = TreeRow(rig, qx::workflow::kJob);
+    EXPECT_EQ(after, before) << "the job's row, its time and vectors included";
+
+    std::atomic<bool> done = false;
+    int online = 0, layers = 0, repeat = 0;
+    std::string name;
+    std::thread client([&] {
+        qx::client::CQuorvantix q;
+        q.put_m_iCommandTimeout(60);
+        if (q.Connect("TCP", "127.0.0.1", std::to_string(rig.RemotePort())) == 1) {
+            online = q.ConnectOnlineDB("LoopBack");
+            std::string job = qx::workflow::kJob;
+            std::string layer = "Big";
+            layers = q.get_m_LayerNumber(0, job);
+            name = q.get_m_LayerName(0, job, 1);
+            repeat = q.GetLayerRepeat(0, job, layer);
+            q.Disconnect();
+        }
+        done = true;
+    });
+    rig.WaitUntil([&] { return done.load(); }, "the client online", 90s);
+    client.join();
+    EXPECT_EQ(online, 1);
+    EXPECT_EQ(layers, 1);
+    EXPECT_EQ(name, "Big");
+    EXPECT_EQ(repeat, 1);
+    rig.Settle();
+    rig.Grab("after-the-client");
+    EXPECT_EQ(TreeRow(rig, qx::workflow::kJob), before) << "the tree again after the connection the client made";
 }
 
 }  // namespace

@@ -16,11 +16,12 @@ namespace qx::filemanager {
 namespace {
 
 // The template under the name, built for its dry run (a template only stored, never
-// drawn, has no paths yet and would measure nothing).
+// drawn, has no paths yet and would measure nothing). Without a parameter set the dry run
+// measures nothing whatever was built: a megabyte of text is not built for it.
 CTemplate* FindTemplate(CPerDatabase* database, const char* name)
 {
     auto* tpl = database && name ? dynamic_cast<CTemplate*>(database->GetEntry("Template", name)) : nullptr;
-    if (tpl && !tpl->IsBuilt())
+    if (tpl && tpl->GetOwnerObject() && !tpl->IsBuilt())
         tpl->Build();
     return tpl;
 }

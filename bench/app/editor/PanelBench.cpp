@@ -1,15 +1,20 @@
-// The layout editor panel: made and set up as when the editor is first shown, and the
-// template text of a large layout (the text stored on every store of the editor).
+// The layout editor panel: made and set up as when the editor is first shown, the
+// template text of a large layout (the text stored on every store of the editor), and a
+// client's layer query on a megabyte template outside the editor.
 #include <benchmark/benchmark.h>
 
 #include <string>
 
 #include "app/editor/CGraphModel.h"
+#include "app/editorpanel/CEditorRequests.h"
 #include "app/editorpanel/CLayoutEditGraphDialog.h"
+#include "app/remote/CQuorvantixCommands.h"
 #include "app/shell/AppServices.h"
+#include "app/shell/ShellMessages.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/orders/COrder.h"
 #include "core/persist/CPerDatabase.h"
+#include "core/templatetext/CTemplate.h"
 #include "tests/support/TestFonts.h"
 
 namespace {
@@ -81,5 +86,62 @@ void BM_OpenPanel(benchmark::State& state)
     client->SetDatabase(nullptr);
 }
 BENCHMARK(BM_OpenPanel)->Unit(benchmark::kMillisecond);
+
+// About a megabyte: a layer, then rectangles each followed by a text of 100 characters (the
+// end-to-end benchmark's large text).
+std::string MegabyteText()
+{
+    std::string text = "Layer(\"Big\",ON,ON,ON,OFF,1,1,1,\"\",\"\",0,1,0,255,1,\"u-big\")\n";
+    const std::string content(100, 'X');
+    for (int i = 0; i < 6000; ++i) {
+        const std::string n = std::to_string(i);
+        const std::string x = std::to_string(i % 100) + ".000", y = std::to_string(i / 100 % 100) + ".000";
+        text += "Rect(uid=\"r" + n + "\"," + x + "," + y + ":1.000:1.000:0,0)\n";
+        text += "BEG_TEXTCOMP(uid=\"t" + n + "\",HL,VB,-1) \"" + content + "\" END_TEXTCOMP\n";
+    }
+    return text;
+}
+
+// GetLayers on the megabyte template, not the editor's: /0 read whole (as every query was
+// read before), /1 the first query after the template came (its build, then its LAYER
+// statements), /2 a later one (the statements alone).
+void BM_LayerQuery(benchmark::State& state)
+{
+    CPerDatabase db;
+    qx::test::AddTickFont(db);
+    qx::shell::AppServiceSet services;
+    CDatabaseClient* client = &services.Database();
+    client->SetDatabase(&db);
+    client->SetActualJobName("Job");
+    db.InsertEntry(new COrder(&db), "Order", "Job");
+    const std::string big = MegabyteText();
+    auto* layout = new CTemplate(&db, big.c_str(), static_cast<int>(big.size()));
+    db.InsertEntry(layout, "Template", "Big");
+    auto* order = new COrder(&db);
+    order->SetTemplateName("Big");
+    db.InsertEntry(order, "Order", "Big");
+    {
+        CLayoutEditGraphDialog panel(services.Get());
+        panel.GetRequests().SetLayersFromStatements(state.range(0) != 0);
+        CQuorvantixCommands& request = panel.GetServices().Commands();
+        for (auto _ : state) {
+            if (state.range(0) == 1) {
+                state.PauseTiming();
+                layout->SetTemplateString("", 0);  // the template as a new connection reads it: not built
+                layout->SetTemplateString(big.c_str(), static_cast<int>(big.size()));
+                state.ResumeTiming();
+            }
+            request.m_strOrderName = "Big";
+            if (panel.OnShellMessage(qx::shell::WM_QX_GET_LAYERS, 0, 0) != 0 || request.m_strLayers.rfind("1:Name:Big:", 0) != 0) {
+                state.SkipWithError("the query failed");
+                break;
+            }
+        }
+        state.counters["bytes"] = double(big.size());
+    }
+    client->SetActualJobName("");
+    client->SetDatabase(nullptr);
+}
+BENCHMARK(BM_LayerQuery)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -73,6 +73,24 @@ TEST_F(JobColumnsTest, ASingleJobShowsItsTemplatesDryRun)
     }
 }
 
+// A template without a parameter set (the controller's, before any job of it is prepared)
+// has a dry run of nothing: the columns say so, and its text is not built for them.
+TEST_F(JobColumnsTest, ATemplateWithoutParameterSetShowsNothingMeasuredAndStaysUnbuilt)
+{
+    auto* tpl = dynamic_cast<CTemplate*>(db.GetEntry("Template", "T2"));
+    tpl->SetOwnerObject(nullptr);
+    const JobColumns columns = qx::filemanager::GetJobColumns(&db, nullptr, "T2");
+    EXPECT_EQ(columns.vectors, "0");
+    EXPECT_EQ(columns.time, "0 ms");
+    EXPECT_FALSE(tpl->IsBuilt());
+
+    tpl->SetOwnerObject(set);
+    const JobColumns measured = qx::filemanager::GetJobColumns(&db, nullptr, "T2");
+    EXPECT_TRUE(tpl->IsBuilt());
+    EXPECT_EQ(measured.vectors, VectorsOf("T2"));
+    EXPECT_NE(measured.vectors, "0");
+}
+
 TEST_F(JobColumnsTest, AnOrderMapShowsItsLargestTemplateAndHowManyItFound)
 {
     auto* map = new COrderMap(&db);
