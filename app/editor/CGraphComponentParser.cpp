@@ -173,6 +173,8 @@ void CGraphComponentParser::DeleteComponents()
     m_LineChain = {};
     m_JoinedPieces.clear();
     m_pFreeLine = nullptr;
+    m_bFreeLineIsBlock = false;
+    m_pBlockChain = nullptr;
     m_pUnbuiltText = nullptr;
     m_pFreeLinePath = nullptr;
     m_Components.clear();
@@ -224,13 +226,13 @@ void CGraphComponentParser::ApplyPlacement(CGraphTemplateComponent& component, c
     component.SetTransform(position.Then(m_PendingTransMatrix));
 }
 
-qx::diagram::Xform CGraphComponentParser::FreeLinePlacement(const PDrawingPath* path) const
+qx::diagram::Xform CGraphComponentParser::FreeLinePlacement(const PDrawingPath* path, bool lineStart) const
 {
     qx::diagram::Xform placement = m_Placement;
     // The reader starts the line at the pen, wherever a shape, ROTATE or ABS under a
     // rotation left it, and maps it with its transform (in units), a TRANSMATRIX's too.
     const CParseContext& ctx = *m_pContext;
-    CPointF start(ctx.m_fCurrentX, ctx.m_fCurrentY);
+    CPointF start = lineStart ? CPointF(ctx.m_fStartX, ctx.m_fStartY) : CPointF(ctx.m_fCurrentX, ctx.m_fCurrentY);
     CTransMatrix transform = ctx.m_Transform;
     if (path != nullptr && path->GetPathKind() == qx::PathKind::Line) {
         const auto& line = static_cast<const CLinePath&>(*path);
@@ -453,6 +455,7 @@ int CGraphComponentParser::ReadYesNo()
 
 void CGraphComponentParser::BeforeStatement(const std::string& keyword)
 {
+    EndBlockPieceAfterItsChain();
     FollowFreeLineStart();
     if (keyword == "TRANSLATE") {
         m_PendingTransMatrix = qx::diagram::Xform{};  // the reader makes its transform again
@@ -657,7 +660,7 @@ void CGraphComponentParser::ParseBegTextComp()
     // texts join it until the line ends, so they are more of that line's component.
     CGraphTextFieldComponent* const openLine = FreeLine();
     const PDrawingPath* const openPath = m_pFreeLinePath;
-    const bool joinsLine = !codeGoesOn && openLine != nullptr && openPath != nullptr &&
+    const bool joinsLine = !codeGoesOn && openLine != nullptr && openPath != nullptr && !m_bFreeLineIsBlock &&
                            m_pContext->m_DrawingPath.Get() == openPath;
     const bool lineGrew = m_bFreeLineGrew;
     if (!codeGoesOn)
@@ -720,6 +723,7 @@ void CGraphComponentParser::FinishFreeLine()
     m_pFreeLine = nullptr;
     m_pFreeLinePath = nullptr;
     m_bFreeLineGrew = false;
+    m_bFreeLineIsBlock = false;
     if (line != nullptr && grew)
         line->SetCharacterData(m_TextItems, true, false);
 }
@@ -926,6 +930,20 @@ void CGraphComponentParser::RegisterDynamic(PDynamic* field)
     qx::editor::SetKindName(*component, qx::editor::ComponentKindId::Text);
     CGraphTextFieldComponent* made = component.get();
     AddComponent(std::move(component));
+    // Neither ABS nor BEG_TEXTCOMP ends the reader's chain of lines: a block's lines share
+    // the width of the free lines before it.
+    if (m_bInTextComponent && mode == CParseContext::kLinePath && m_LineChain.first != nullptr &&
+        ctx.m_pFirstLinePath == m_LineChain.first)
+        m_LineChain.lines.emplace_back(made, ctx.m_fFieldWidth);
+    // The end of a block that is not anchored leaves its line open: the next block's first
+    // text goes on with that line, where the line's last glyph left the pen.
+    if (m_bInTextComponent && mode == CParseContext::kLinePath && m_LeadingLineEnds.count == 0 &&
+        path != nullptr && path == m_pPathBeforeBlock && path->GetPathKind() == qx::PathKind::Line &&
+        m_PendingTransMatrix.IsIdentity() && !m_bInMatrix) {
+        const STLpIntVector* records = field->GetPaths();
+        if (records != nullptr && records->Count() > 0)
+            m_JoinedPieces.push_back({made, static_cast<const CLinePath*>(path), records->GetPtrAt<PPath>(0)});
+    }
     if (!m_bInTextComponent) {
         m_iParameterIndex = 1;
         m_iSecondParameter = 0;
@@ -934,6 +952,7 @@ void CGraphComponentParser::RegisterDynamic(PDynamic* field)
         m_pFreeLine = made;
         m_pFreeLinePath = path;
         m_bFreeLineGrew = false;
+        m_bFreeLineIsBlock = false;
         // The line the piece went to (a field gets one only as it is registered), placed
         // from its start unless a written TRANSMATRIX holds the position.
         const PDrawingPath* line = m_pContext->m_DrawingPath.Get();
@@ -976,7 +995,7 @@ void CGraphComponentParser::ParseEol()
     if (leading) {
         // The block is written with its line ends: it starts where the first of them is read.
         if (ends.count == 0 && ctx.m_DrawingPath.Get() == nullptr)
-            m_BlockPlacement = FreeLinePlacement(nullptr);
+            m_BlockPlacement = FreeLinePlacement(nullptr, true);
         if (!ends.radiusBefore)
             ends.radiusBefore = ctx.m_fRingRadius;
         else if (ctx.m_fRingRadius != ends.radiusAfter)
@@ -1009,8 +1028,33 @@ void CGraphComponentParser::ParseEol()
     }
 }
 
+void CGraphComponentParser::EndBlockPieceAfterItsChain()
+{
+    CParseContext& ctx = *m_pContext;
+    if (!m_bInTextComponent || dynamic_cast<CGraphTextFieldComponent*>(m_pPending) == nullptr) {
+        m_pBlockChain = nullptr;
+        return;
+    }
+    if (ctx.m_pFirstLinePath != nullptr) {
+        m_pBlockChain = ctx.m_pFirstLinePath;
+        return;
+    }
+    if (m_pBlockChain == nullptr || ctx.m_DrawingPath.Get() != nullptr)
+        return;
+    CompleteBlockText();
+    m_pPending = nullptr;
+    m_pBlockChain = nullptr;
+    ClearTextItems(m_TextItems);
+    m_LeadingLineEnds = {};
+    m_BlockPlacement.reset();
+    m_pPathBeforeBlock = nullptr;
+    // The next piece is a component of its own.
+    ctx.m_SecondText = NewGuidId();
+}
+
 void CGraphComponentParser::ParseText()
 {
+    EndBlockPieceAfterItsChain();
     // The reader ends a line at a line break inside a text without a derived reader seeing
     // it. A block keeps its line ends as items and a free line's next line lies lower, so
     // such a text is read line by line with an EOL between (a code's lines are not: a break
@@ -1106,6 +1150,7 @@ void CGraphComponentParser::ParseEndTextComp()
             FinishParse();
     }
     CompleteBlockText();
+    auto* const block = dynamic_cast<CGraphTextFieldComponent*>(m_pPending);
     // The reader's own end of the block, without its layout of the block's extent.
     m_bTextBlock = 0;
     m_pContext->m_bFixedWidth = 0;
@@ -1121,6 +1166,16 @@ void CGraphComponentParser::ParseEndTextComp()
         m_pPending = nullptr;
     m_iSecondParameter = 0;
     m_iParameterIndex = 1;
+    // An end that is not anchored leaves the block's last line open: a free text after it
+    // goes on with that line, so it is more of the block.
+    const PDrawingPath* open = m_pContext->m_DrawingPath.Get();
+    if (block != nullptr && m_pPending == nullptr && open != nullptr && open->GetPathKind() == qx::PathKind::Line &&
+        !m_Components.empty() && m_Components.back().get() == block) {
+        m_pFreeLine = block;
+        m_pFreeLinePath = open;
+        m_bFreeLineGrew = false;
+        m_bFreeLineIsBlock = true;
+    }
 }
 
 // ------------------------------------------------------------------ fills

@@ -249,7 +249,7 @@ bool CGraphTextFieldComponent::TakeMeasuredText()
         for (const auto& path : *paths)
             if (path && path->GetPathKind() == qx::PathKind::Line)
                 lineWidth = std::max(lineWidth, static_cast<const CLinePath&>(*path).GetWidth());
-    m_fFieldWidth = std::max({ink, lineWidth, m_fLeastWidth});
+    m_fFieldWidth = std::max(lineWidth > 0.0f ? lineWidth : ink, m_fLeastWidth);
     const std::string measured = ComposeText(true, false, m_fFieldWidth, false);
     // Left-aligned runs start where the line does whatever its width, so the build made to
     // measure is the one shown (the width's rounding moves them tenths of a micrometre at

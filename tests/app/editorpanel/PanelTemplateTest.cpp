@@ -513,6 +513,18 @@ TEST_F(PanelTest, AStoredTextDrawsEachRecordsBoxWhereTheGivenTextDrawsIt)
         "HEIGHT(2) ABS(5,5) \"A\" BEG_TEXTCOMP \"B\" EOL \"C\" END_TEXTCOMP \"D\"",
         // An anchored block's end closes its last line: a text after it starts at the pen.
         "HEIGHT(2) ABS(5,5) BEG_TEXTCOMP(HM,VM) \"G\" EOL \"GG\" END_TEXTCOMP \"H\" EOL \"I\"",
+        // Any other end leaves it open: a free text or the next block goes on with that line.
+        "HEIGHT(2) ABS(0,20) FIELD(15) ALIGN(RIGHT) BEG_TEXTCOMP \"AB\" EOL \"C\" END_TEXTCOMP \"D\"",
+        "HEIGHT(2) ABS(1,1) BEG_TEXTCOMP \"A\" END_TEXTCOMP BEG_TEXTCOMP \"B\" END_TEXTCOMP \"C\"",
+        // A line started by ALIGN at the pen shares the widest line's width, not the block's;
+        // neither ABS nor a block ends the chain of lines sharing it.
+        "HEIGHT(2) ABS(0,20) BEG_TEXTCOMP \"A\" ALIGN(RIGHT) \"B\" END_TEXTCOMP",
+        "HEIGHT(2) ABS(1,1) ALIGN(CENTER) \"MW\" ABS(1,20) BEG_TEXTCOMP ALIGN(RIGHT) \"P\" EOL \"Q\" END_TEXTCOMP",
+        // A shape or MID in a block ends the block's chain of lines: the lines after it are
+        // laid out, and anchored, as a block of their own from where they start.
+        "HEIGHT(2) ABS(1,1) BEG_TEXTCOMP \"A\" LINE(0,0:5,5) \"B\" END_TEXTCOMP",
+        "HEIGHT(2) ABS(20,20) BEG_TEXTCOMP(HR,VB) \"A\" EOL \"BB\" RECT(5,5:1:1) \"C\" EOL \"DDD\" END_TEXTCOMP",
+        "HEIGHT(2) ABS(5,5) BEG_TEXTCOMP(HM,VT) ALIGN(RIGHT) \"AB\" MID(3,3) EOL \"C\" END_TEXTCOMP",
         // What a matrix holds outside its cells is marked once: it is kept, after the matrix.
         "MATRIX(2,2,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0) LINE(0,0:1,1) MATRIX()",
         "HEIGHT(2) MATRIX(2,1,10,10,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0) MATRIXCELL(1,0) RECT(0,0:1:1) ENDMATRIXCELL \"C\" "
