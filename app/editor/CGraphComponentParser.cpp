@@ -782,7 +782,7 @@ void CGraphComponentParser::FinishLineChain()
         const float least = common ? widest : asked;
         if (text->IsFixedWidth() || least <= text->GetLeastWidth())
             continue;
-        text->SetLeastWidth(least);
+        text->SetLeastWidth(least, true);
         if (!m_bRunsOnly)
             text->UpdateTemplate();
     }
@@ -1117,7 +1117,7 @@ void CGraphComponentParser::BuildUnbuiltText()
     // after this (AfterStatements).
     CGraphTextFieldComponent* text = std::exchange(m_pUnbuiltText, nullptr);
     if (text != nullptr)
-        text->SetLeastWidth(m_fBlockFieldWidth);
+        text->SetLeastWidth(m_fBlockFieldWidth, true);
     if (text != nullptr && !m_bRunsOnly)
         text->UpdateTemplate();
 }
@@ -1132,7 +1132,7 @@ void CGraphComponentParser::CompleteBlockText()
     text->SetPointMarkers(m_iLoadFlag);
     text->SetCharacterData(m_TextItems, false, false);
     text->SetAlignment(m_pContext->m_Anchor.m_iFirst, m_pContext->m_Anchor.m_iSecond);
-    text->SetLeastWidth(m_fBlockFieldWidth);
+    text->SetLeastWidth(m_fBlockFieldWidth, true);
     ApplyPendingFill(*text);
     if (!m_bRunsOnly)
         text->UpdateTemplate();

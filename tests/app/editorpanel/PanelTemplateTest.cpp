@@ -520,6 +520,11 @@ TEST_F(PanelTest, AStoredTextDrawsEachRecordsBoxWhereTheGivenTextDrawsIt)
         // neither ABS nor a block ends the chain of lines sharing it.
         "HEIGHT(2) ABS(0,20) BEG_TEXTCOMP \"A\" ALIGN(RIGHT) \"B\" END_TEXTCOMP",
         "HEIGHT(2) ABS(1,1) ALIGN(CENTER) \"MW\" ABS(1,20) BEG_TEXTCOMP ALIGN(RIGHT) \"P\" EOL \"Q\" END_TEXTCOMP",
+        // A left-aligned line longer than its FIELD is squeezed into it, also after the block
+        // that gave the FIELD.
+        "HEIGHT(5) FIELD(1) \"ABCDEFGH\"",
+        "HEIGHT(5) ABS(2,2) BEG_TEXTCOMP(HL,VB) FIELD(1) \"ABCD\" EOL \"E\" END_TEXTCOMP",
+        "HEIGHT(2) BEG_TEXTCOMP FIELD(1) \"AB\" END_TEXTCOMP ABS(0,10) \"CDEFG\"",
         // A shape or MID in a block ends the block's chain of lines: the lines after it are
         // laid out, and anchored, as a block of their own from where they start.
         "HEIGHT(2) ABS(1,1) BEG_TEXTCOMP \"A\" LINE(0,0:5,5) \"B\" END_TEXTCOMP",
