@@ -506,6 +506,17 @@ void CGraphComponentParser::ParseAbs()
     const ReadPosition end = Here();
     GoTo(start);
     float x = 0.0f, y = 0.0f;
+    // In a block the reader starts a line there, in the same chain: where the lines are each
+    // laid out alone and hang on their own first line (left-aligned, anchored at the left and
+    // top or not at all), the lines from there are a block of their own.
+    auto* const text = dynamic_cast<CGraphTextFieldComponent*>(m_pPending);
+    const CIntPair anchor = m_pContext->m_Anchor;
+    const bool anchoredAlone =
+        anchor.m_iFirst == 0 || (anchor.m_iFirst == 1 && (anchor.m_iSecond == 0 || anchor.m_iSecond == 3));
+    if (m_bInTextComponent && text != nullptr && m_pContext->m_DrawingPath.Get() == nullptr &&
+        m_pContext->m_iDrawingPathKind == CParseContext::kLinePath && m_pContext->m_iAlignment == 1 &&
+        text->IsLeftAligned() && anchoredAlone && !m_bPositionHold)
+        EndBlockPiece();
     if (ReadParenthesis(0) && ReadNumberPair(x, y)) {
         m_iPositionX = Truncated(static_cast<double>(x) * 10000.0);
         m_iPositionY = Truncated(static_cast<double>(y) * 10000.0);
@@ -937,9 +948,9 @@ void CGraphComponentParser::RegisterDynamic(PDynamic* field)
         m_LineChain.lines.emplace_back(made, ctx.m_fFieldWidth);
     // The end of a block that is not anchored leaves its line open: the next block's first
     // text goes on with that line, where the line's last glyph left the pen.
-    if (m_bInTextComponent && mode == CParseContext::kLinePath && m_LeadingLineEnds.count == 0 &&
-        path != nullptr && path == m_pPathBeforeBlock && path->GetPathKind() == qx::PathKind::Line &&
-        m_PendingTransMatrix.IsIdentity() && !m_bInMatrix) {
+    if (m_bInTextComponent && mode == CParseContext::kLinePath && m_LeadingLineEnds.count == 0 && path != nullptr &&
+        path == m_pPathBeforeBlock && path->GetPathKind() == qx::PathKind::Line && m_PendingTransMatrix.IsIdentity() &&
+        !m_bInMatrix) {
         const STLpIntVector* records = field->GetPaths();
         if (records != nullptr && records->Count() > 0)
             m_JoinedPieces.push_back({made, static_cast<const CLinePath*>(path), records->GetPtrAt<PPath>(0)});
@@ -1041,6 +1052,12 @@ void CGraphComponentParser::EndBlockPieceAfterItsChain()
     }
     if (m_pBlockChain == nullptr || ctx.m_DrawingPath.Get() != nullptr)
         return;
+    EndBlockPiece();
+}
+
+void CGraphComponentParser::EndBlockPiece()
+{
+    CParseContext& ctx = *m_pContext;
     CompleteBlockText();
     m_pPending = nullptr;
     m_pBlockChain = nullptr;

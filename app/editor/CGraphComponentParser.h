@@ -164,6 +164,8 @@ private:
     // (a shape, MID, a layer) ends the block's component there: the block's later lines
     // are laid out as a block of their own, from where the reader starts them.
     void EndBlockPieceAfterItsChain();
+    // The block's component ends with the runs read so far; the next run starts another.
+    void EndBlockPiece();
     // Whether the quoted text or field being read goes on with the free line read last:
     // nothing between them closed the reader's line or asks for a component of its own.
     bool ContinuesFreeLine() const;

@@ -254,9 +254,8 @@ bool CGraphTextFieldComponent::TakeMeasuredText()
     // their FIELD: one longer than it is squeezed into it, so the field read is written
     // (runs without an alignment are written without a FIELD).
     const int anchor = m_Alignment.GetFirst();
-    const bool fieldWritten = std::any_of(m_Items.begin(), m_Items.end(), [](const auto& item) {
-        return item && !item->m_strAlignment.empty();
-    });
+    const bool fieldWritten = std::any_of(m_Items.begin(), m_Items.end(),
+                                          [](const auto& item) { return item && !item->m_strAlignment.empty(); });
     if (m_bSqueezes && m_fLeastWidth > 0.0f && fieldWritten && IsLeftAligned() && (anchor == 0 || anchor == 1))
         m_fFieldWidth = m_fLeastWidth;
     const std::string measured = ComposeText(true, false, m_fFieldWidth, false);

@@ -525,6 +525,10 @@ TEST_F(PanelTest, AStoredTextDrawsEachRecordsBoxWhereTheGivenTextDrawsIt)
         "HEIGHT(5) FIELD(1) \"ABCDEFGH\"",
         "HEIGHT(5) ABS(2,2) BEG_TEXTCOMP(HL,VB) FIELD(1) \"ABCD\" EOL \"E\" END_TEXTCOMP",
         "HEIGHT(2) BEG_TEXTCOMP FIELD(1) \"AB\" END_TEXTCOMP ABS(0,10) \"CDEFG\"",
+        // ABS in a block starts a line there: laid out alone and hanging on its own first line
+        // (left-aligned, anchored left and top or not at all) it is a block of its own.
+        "HEIGHT(2) BEG_TEXTCOMP \"A\" EOL \"C\" ABS(5,5) \"BB\" EOL \"D\" END_TEXTCOMP",
+        "HEIGHT(2) ABS(1,1) BEG_TEXTCOMP(HL,VT) FIELD(1) \"A\" ABS(5,5) \"BBBBB\" EOL \"CC\" END_TEXTCOMP",
         // A shape or MID in a block ends the block's chain of lines: the lines after it are
         // laid out, and anchored, as a block of their own from where they start.
         "HEIGHT(2) ABS(1,1) BEG_TEXTCOMP \"A\" LINE(0,0:5,5) \"B\" END_TEXTCOMP",
