@@ -520,6 +520,9 @@ TEST_F(PanelTest, AStoredTextDrawsEachRecordsBoxWhereTheGivenTextDrawsIt)
         // neither ABS nor a block ends the chain of lines sharing it.
         "HEIGHT(2) ABS(0,20) BEG_TEXTCOMP \"A\" ALIGN(RIGHT) \"B\" END_TEXTCOMP",
         "HEIGHT(2) ABS(1,1) ALIGN(CENTER) \"MW\" ABS(1,20) BEG_TEXTCOMP ALIGN(RIGHT) \"P\" EOL \"Q\" END_TEXTCOMP",
+        // Every item of a date format is written, the week without its leading zero and the
+        // three-digit year too.
+        "HEIGHT(2) ABS(1,1) Date(dd.w.yyyx,\"d\")",
         // A left-aligned line longer than its FIELD is squeezed into it, also after the block
         // that gave the FIELD.
         "HEIGHT(5) FIELD(1) \"ABCDEFGH\"",
