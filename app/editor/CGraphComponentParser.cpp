@@ -214,12 +214,13 @@ void CGraphComponentParser::ApplyPlacement(CGraphTemplateComponent& component, c
 {
     if (m_PendingTransMatrix.IsIdentity() && placement.IsIdentity())
         return;
-    if (m_PendingTransMatrix.IsIdentity()) {
+    if (m_PendingTransMatrix.IsIdentity() && !m_bTransformReplaced) {
         component.SetTransform(placement);
         return;
     }
     // A TRANSMATRIX replaces the reader's transform: a ROTATE or SCALE before it no longer
-    // turns or scales what follows; the position is mapped by the matrix.
+    // turns or scales what follows, also where the matrix is empty or a group holds it; the
+    // position is mapped by the matrix.
     qx::diagram::Xform position;
     position.dx = placement.dx;
     position.dy = placement.dy;

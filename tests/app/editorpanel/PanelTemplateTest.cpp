@@ -480,6 +480,10 @@ TEST_F(PanelTest, AStoredTextDrawsEachRecordsBoxWhereTheGivenTextDrawsIt)
         "ABS(4,4) BBSPLINE(0,0:1,1:2,1:3,0)",
         "ABS(4,4) ROTATE(30) TRANSLATE(2,3) BBSPLINE(0,0:1,1:2,1:3,0)",
         "ABS(5,5) ROTATE(30) TRANSMATRIX(2,0,0,2,0,0) RECT(0,0:1:1) \"ab\" LINE(0,0:3,3)",
+        // A ROTATE before an empty TRANSMATRIX turns nothing after it, nor the members of a
+        // group that holds the TRANSMATRIX.
+        "ABS(5,5) ROTATE(30) TRANSMATRIX() RECT(0,0:1:1) \"AB\"",
+        "ROTATE(10) TRANSMATRIX(2,0,0,2,0,0) GROUP RECT(0,0:1:1) DOT(1) END_GROUP",
         // A block that opens while a code still takes text gives the code its text, up to a
         // statement that ends the code (an ALIGN inside, an anchored block's end).
         "ABS(5,5) BC(BC39,0.5,10,10,OFF,DOWN,OFF,1.5,2.5,1) \"A\" BEG_TEXTCOMP \"B\" END_TEXTCOMP",
