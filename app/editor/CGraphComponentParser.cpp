@@ -507,17 +507,26 @@ void CGraphComponentParser::ParseAbs()
     const ReadPosition end = Here();
     GoTo(start);
     float x = 0.0f, y = 0.0f;
-    // In a block the reader starts a line there, in the same chain: where the lines are each
-    // laid out alone and hang on their own first line (left-aligned, anchored at the left and
-    // top or not at all), the lines from there are a block of their own.
+    // In a block the reader starts a line there, in the same chain of lines: where the lines
+    // hang on the chain's first line's top (anchored at the top or not at all), the lines from
+    // there are a block of their own, laid out in the width the chain shares.
     auto* const text = dynamic_cast<CGraphTextFieldComponent*>(m_pPending);
     const CIntPair anchor = m_pContext->m_Anchor;
-    const bool anchoredAlone =
-        anchor.m_iFirst == 0 || (anchor.m_iFirst == 1 && (anchor.m_iSecond == 0 || anchor.m_iSecond == 3));
-    if (m_bInTextComponent && text != nullptr && m_pContext->m_DrawingPath.Get() == nullptr &&
-        m_pContext->m_iDrawingPathKind == CParseContext::kLinePath && m_pContext->m_iAlignment == 1 &&
-        text->IsLeftAligned() && anchoredAlone && !m_bPositionHold)
+    const bool hangsOnTop = anchor.m_iFirst >= 0 && anchor.m_iFirst <= 3 &&
+                            (anchor.m_iFirst == 0 || anchor.m_iSecond == 0 || anchor.m_iSecond == 3);
+    CParseContext& ctx = *m_pContext;
+    if (m_bInTextComponent && text != nullptr && ctx.m_DrawingPath.Get() == nullptr &&
+        ctx.m_iDrawingPathKind == CParseContext::kLinePath && ctx.m_pFirstLinePath != nullptr && hangsOnTop &&
+        !m_bPositionHold) {
+        if (m_LineChain.first != ctx.m_pFirstLinePath) {
+            FinishLineChain();
+            m_LineChain.first = ctx.m_pFirstLinePath;
+        }
+        if (std::none_of(m_LineChain.lines.begin(), m_LineChain.lines.end(),
+                         [text](const auto& line) { return line.first == text; }))
+            m_LineChain.lines.emplace_back(text, m_fBlockFieldWidth);
         EndBlockPiece();
+    }
     if (ReadParenthesis(0) && ReadNumberPair(x, y)) {
         m_iPositionX = Truncated(static_cast<double>(x) * 10000.0);
         m_iPositionY = Truncated(static_cast<double>(y) * 10000.0);
@@ -787,7 +796,9 @@ void CGraphComponentParser::FinishLineChain()
     for (const auto& [text, asked] : chain.lines) {
         if (text->IsFixedWidth())
             continue;
-        common = common || !text->IsLeftAligned();
+        // (A block anchored at its right or middle lays its lines out in one width too.)
+        const int anchor = text->GetAlignment().GetFirst();
+        common = common || !text->IsLeftAligned() || anchor == 2 || anchor == 3;
         widest = std::max({widest, text->GetWrittenWidth(), asked});
     }
     for (const auto& [text, asked] : chain.lines) {

@@ -532,10 +532,13 @@ TEST_F(PanelTest, AStoredTextDrawsEachRecordsBoxWhereTheGivenTextDrawsIt)
         "HEIGHT(5) FIELD(1) \"ABCDEFGH\"",
         "HEIGHT(5) ABS(2,2) BEG_TEXTCOMP(HL,VB) FIELD(1) \"ABCD\" EOL \"E\" END_TEXTCOMP",
         "HEIGHT(2) BEG_TEXTCOMP FIELD(1) \"AB\" END_TEXTCOMP ABS(0,10) \"CDEFG\"",
-        // ABS in a block starts a line there: laid out alone and hanging on its own first line
-        // (left-aligned, anchored left and top or not at all) it is a block of its own.
+        // ABS in a block starts a line there in the same chain: hanging on the chain's top (or
+        // not anchored), the lines from there are a block of their own in the chain's width.
         "HEIGHT(2) BEG_TEXTCOMP \"A\" EOL \"C\" ABS(5,5) \"BB\" EOL \"D\" END_TEXTCOMP",
         "HEIGHT(2) ABS(1,1) BEG_TEXTCOMP(HL,VT) FIELD(1) \"A\" ABS(5,5) \"BBBBB\" EOL \"CC\" END_TEXTCOMP",
+        "HEIGHT(2) ABS(0,20) BEG_TEXTCOMP(HR,VT) \"A\" ABS(5,5) \"BB\" END_TEXTCOMP",
+        "HEIGHT(2) ABS(0,20) BEG_TEXTCOMP(HM,VT) \"AAA\" EOL \"B\" ABS(5,5) \"BB\" EOL \"C\" END_TEXTCOMP",
+        "HEIGHT(2) ABS(0,20) BEG_TEXTCOMP ALIGN(RIGHT) \"AAA\" ABS(5,5) \"B\" END_TEXTCOMP \"C\"",
         // A shape or MID in a block ends the block's chain of lines: the lines after it are
         // laid out, and anchored, as a block of their own from where they start.
         "HEIGHT(2) ABS(1,1) BEG_TEXTCOMP \"A\" LINE(0,0:5,5) \"B\" END_TEXTCOMP",
