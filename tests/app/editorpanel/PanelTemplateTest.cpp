@@ -494,6 +494,10 @@ TEST_F(PanelTest, AStoredTextDrawsEachRecordsBoxWhereTheGivenTextDrawsIt)
         "ABS(5,5) IDMATRIX(ECC200) \"A\" BEG_TEXTCOMP \"BC\" END_TEXTCOMP",
         "ABS(5,25) IDMATRIX(ECC200) \"E\" BEG_TEXTCOMP(HL,VB) \"F\" END_TEXTCOMP \"H\"",
         "ABS(5,25) IDMATRIX(ECC200) \"E\" BEG_TEXTCOMP(HL,VB) \"F\" ALIGN(LEFT) \"G\" END_TEXTCOMP",
+        // Where BC128's code set may stand, an element is read as the reader reads it: its
+        // leading whole number, or 0 (a stray byte).
+        "HEIGHT(2) ABS(0,20) BC(BC128,0.33,20,10,OFF,\xc8,DOWN,ON,1.5,2) \"ABC\"",
+        "HEIGHT(2) ABS(0,20) BC(BC128,0.33,20,10,OFF,1,DOWN,ON,1.5,2) \"ABC\"",
         // The switch that shows an interleaved 2 of 5 code's check digit may be left out.
         "BC(BC25I,0.3,10,10,OFF,DOWN,OFF,1.5,2.5) \"1234\"",
         "BC(BC25I,0.3,10,10,OFF,DOWN,OFF,ON,1.5,2.5) \"1234\"",
