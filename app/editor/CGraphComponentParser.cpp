@@ -511,20 +511,11 @@ void CGraphComponentParser::ParseAbs()
     // hang on the chain's first line's top (anchored at the top or not at all), the lines from
     // there are a block of their own, laid out in the width the chain shares.
     auto* const text = dynamic_cast<CGraphTextFieldComponent*>(m_pPending);
-    const CIntPair anchor = m_pContext->m_Anchor;
-    const bool hangsOnTop = anchor.m_iFirst >= 0 && anchor.m_iFirst <= 3 &&
-                            (anchor.m_iFirst == 0 || anchor.m_iSecond == 0 || anchor.m_iSecond == 3);
     CParseContext& ctx = *m_pContext;
     if (m_bInTextComponent && text != nullptr && ctx.m_DrawingPath.Get() == nullptr &&
-        ctx.m_iDrawingPathKind == CParseContext::kLinePath && ctx.m_pFirstLinePath != nullptr && hangsOnTop &&
+        ctx.m_iDrawingPathKind == CParseContext::kLinePath && ctx.m_pFirstLinePath != nullptr && BlockHangsOnTop() &&
         !m_bPositionHold) {
-        if (m_LineChain.first != ctx.m_pFirstLinePath) {
-            FinishLineChain();
-            m_LineChain.first = ctx.m_pFirstLinePath;
-        }
-        if (std::none_of(m_LineChain.lines.begin(), m_LineChain.lines.end(),
-                         [text](const auto& line) { return line.first == text; }))
-            m_LineChain.lines.emplace_back(text, m_fBlockFieldWidth);
+        KeepBlockInChain(*text);
         EndBlockPiece();
     }
     if (ReadParenthesis(0) && ReadNumberPair(x, y)) {
@@ -893,6 +884,14 @@ void CGraphComponentParser::RegisterDynamic(PDynamic* field)
     component->SetName(m_strTextComponentName);
     const bool placedFromStart =
         mode == CParseContext::kLinePath && !m_bInTextComponent && m_PendingTransMatrix.IsIdentity();
+    if (m_bInTextComponent) {
+        const auto* line = path != nullptr && path->GetPathKind() == qx::PathKind::Line
+                               ? static_cast<const CLinePath*>(path)
+                               : nullptr;
+        m_bBlockStartsAtPen =
+            mode == CParseContext::kLinePath && m_LeadingLineEnds.count == 0 && line != nullptr &&
+            (path == m_pPathBeforeBlock || line->GetStart().x != ctx.m_fStartX || line->GetStart().y != ctx.m_fStartY);
+    }
     if (mode == CParseContext::kLinePath && !m_bInTextComponent)
         ApplyPlacement(*component, FreeLinePlacement(path));
     else if (mode == CParseContext::kLinePath && m_LeadingLineEnds.count > 0 && m_BlockPlacement)
@@ -1006,6 +1005,15 @@ void CGraphComponentParser::RegisterDynamic(PDynamic* field)
 void CGraphComponentParser::ParseEol()
 {
     CParseContext& ctx = *m_pContext;
+    // A block whose first line started at the pen goes back to the line start at its first
+    // line end: the lines from there are a piece of their own, starting with this line end.
+    auto* const startedAtPen = m_bBlockStartsAtPen ? dynamic_cast<CGraphTextFieldComponent*>(m_pPending) : nullptr;
+    if (m_bInTextComponent && startedAtPen != nullptr && BlockHangsOnTop()) {
+        KeepBlockInChain(*startedAtPen);
+        EndBlockPiece();
+        m_BlockPlacement = FreeLinePlacement(nullptr, true);
+    }
+    m_bBlockStartsAtPen = false;
     const bool codeText = ctx.m_DrawingPath && (ctx.m_iDrawingPathKind == CParseContext::kBarcodePath ||
                                                 ctx.m_iDrawingPathKind == CParseContext::kIDMatrixPath);
     // Line ends before a ring block's first piece widen the ring; they are written after the
@@ -1067,12 +1075,34 @@ void CGraphComponentParser::EndBlockPieceAfterItsChain()
     EndBlockPiece();
 }
 
+bool CGraphComponentParser::BlockHangsOnTop() const
+{
+    const CIntPair anchor = m_pContext->m_Anchor;
+    return anchor.m_iFirst >= 0 && anchor.m_iFirst <= 3 &&
+           (anchor.m_iFirst == 0 || anchor.m_iSecond == 0 || anchor.m_iSecond == 3);
+}
+
+void CGraphComponentParser::KeepBlockInChain(CGraphTextFieldComponent& text)
+{
+    const CLinePath* first = m_pContext->m_pFirstLinePath;
+    if (first == nullptr)
+        return;
+    if (m_LineChain.first != first) {
+        FinishLineChain();
+        m_LineChain.first = first;
+    }
+    if (std::none_of(m_LineChain.lines.begin(), m_LineChain.lines.end(),
+                     [&text](const auto& line) { return line.first == &text; }))
+        m_LineChain.lines.emplace_back(&text, m_fBlockFieldWidth);
+}
+
 void CGraphComponentParser::EndBlockPiece()
 {
     CParseContext& ctx = *m_pContext;
     CompleteBlockText();
     m_pPending = nullptr;
     m_pBlockChain = nullptr;
+    m_bBlockStartsAtPen = false;
     ClearTextItems(m_TextItems);
     m_LeadingLineEnds = {};
     m_BlockPlacement.reset();

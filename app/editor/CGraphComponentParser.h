@@ -166,6 +166,11 @@ private:
     void EndBlockPieceAfterItsChain();
     // The block's component ends with the runs read so far; the next run starts another.
     void EndBlockPiece();
+    // Whether the block's lines hang on the top of their chain's first line (anchored at the
+    // top or not at all): a piece of them laid out in the chain's width lies where they do.
+    bool BlockHangsOnTop() const;
+    // The block being read goes on as a piece of the chain the reader lays its lines out in.
+    void KeepBlockInChain(CGraphTextFieldComponent& text);
     // Whether the quoted text or field being read goes on with the free line read last:
     // nothing between them closed the reader's line or asks for a component of its own.
     bool ContinuesFreeLine() const;
@@ -269,6 +274,9 @@ private:
     bool m_bFreeLineIsBlock = false;
     // The reader's first line of the chain the block's component is laid out in.
     const CLinePath* m_pBlockChain = nullptr;
+    // The block's first line starts where the pen was, away from the line start its later
+    // lines go back to (it goes on with a line left open, or follows an anchored block's end).
+    bool m_bBlockStartsAtPen = false;
     // The free line whose start its component follows: the line's start when the component
     // was placed from it (null: none followed).
     struct FollowedLine {

@@ -524,6 +524,11 @@ TEST_F(PanelTest, AStoredTextDrawsEachRecordsBoxWhereTheGivenTextDrawsIt)
         // Any other end leaves it open: a free text or the next block goes on with that line.
         "HEIGHT(2) ABS(0,20) FIELD(15) ALIGN(RIGHT) BEG_TEXTCOMP \"AB\" EOL \"C\" END_TEXTCOMP \"D\"",
         "HEIGHT(2) ABS(1,1) BEG_TEXTCOMP \"A\" END_TEXTCOMP BEG_TEXTCOMP \"B\" END_TEXTCOMP \"C\"",
+        // A block whose first line starts at the pen (after such an end, or after an anchored
+        // block's) goes back to the line start at its first line end.
+        "HEIGHT(2) ABS(1,1) BEG_TEXTCOMP \"A\" END_TEXTCOMP BEG_TEXTCOMP \"B\" EOL \"C\" END_TEXTCOMP \"D\"",
+        "HEIGHT(2) ABS(1,1) BEG_TEXTCOMP(HM,VT) \"AAA\" EOL \"B\" END_TEXTCOMP "
+        "BEG_TEXTCOMP(HL,VT) \"C\" EOL \"DD\" EOL \"E\" END_TEXTCOMP",
         // A line started by ALIGN at the pen shares the widest line's width, not the block's;
         // neither ABS nor a block ends the chain of lines sharing it.
         "HEIGHT(2) ABS(0,20) BEG_TEXTCOMP \"A\" ALIGN(RIGHT) \"B\" END_TEXTCOMP",
