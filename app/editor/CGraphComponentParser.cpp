@@ -173,6 +173,8 @@ void CGraphComponentParser::DeleteComponents()
     m_LineChain = {};
     m_JoinedPieces.clear();
     m_pFreeLine = nullptr;
+    m_bFreeLineIsBlock = false;
+    m_pBlockChain = nullptr;
     m_pUnbuiltText = nullptr;
     m_pFreeLinePath = nullptr;
     m_Components.clear();
@@ -212,25 +214,26 @@ void CGraphComponentParser::ApplyPlacement(CGraphTemplateComponent& component, c
 {
     if (m_PendingTransMatrix.IsIdentity() && placement.IsIdentity())
         return;
-    if (m_PendingTransMatrix.IsIdentity()) {
+    if (m_PendingTransMatrix.IsIdentity() && !m_bTransformReplaced) {
         component.SetTransform(placement);
         return;
     }
     // A TRANSMATRIX replaces the reader's transform: a ROTATE or SCALE before it no longer
-    // turns or scales what follows; the position is mapped by the matrix.
+    // turns or scales what follows, also where the matrix is empty or a group holds it; the
+    // position is mapped by the matrix.
     qx::diagram::Xform position;
     position.dx = placement.dx;
     position.dy = placement.dy;
     component.SetTransform(position.Then(m_PendingTransMatrix));
 }
 
-qx::diagram::Xform CGraphComponentParser::FreeLinePlacement(const PDrawingPath* path) const
+qx::diagram::Xform CGraphComponentParser::FreeLinePlacement(const PDrawingPath* path, bool lineStart) const
 {
     qx::diagram::Xform placement = m_Placement;
     // The reader starts the line at the pen, wherever a shape, ROTATE or ABS under a
     // rotation left it, and maps it with its transform (in units), a TRANSMATRIX's too.
     const CParseContext& ctx = *m_pContext;
-    CPointF start(ctx.m_fCurrentX, ctx.m_fCurrentY);
+    CPointF start = lineStart ? CPointF(ctx.m_fStartX, ctx.m_fStartY) : CPointF(ctx.m_fCurrentX, ctx.m_fCurrentY);
     CTransMatrix transform = ctx.m_Transform;
     if (path != nullptr && path->GetPathKind() == qx::PathKind::Line) {
         const auto& line = static_cast<const CLinePath&>(*path);
@@ -453,6 +456,7 @@ int CGraphComponentParser::ReadYesNo()
 
 void CGraphComponentParser::BeforeStatement(const std::string& keyword)
 {
+    EndBlockPieceAfterItsChain();
     FollowFreeLineStart();
     if (keyword == "TRANSLATE") {
         m_PendingTransMatrix = qx::diagram::Xform{};  // the reader makes its transform again
@@ -503,6 +507,17 @@ void CGraphComponentParser::ParseAbs()
     const ReadPosition end = Here();
     GoTo(start);
     float x = 0.0f, y = 0.0f;
+    // In a block the reader starts a line there, in the same chain of lines: where the lines
+    // hang on the chain's first line's top (anchored at the top or not at all), the lines from
+    // there are a block of their own, laid out in the width the chain shares.
+    auto* const text = dynamic_cast<CGraphTextFieldComponent*>(m_pPending);
+    CParseContext& ctx = *m_pContext;
+    if (m_bInTextComponent && text != nullptr && ctx.m_DrawingPath.Get() == nullptr &&
+        ctx.m_iDrawingPathKind == CParseContext::kLinePath && ctx.m_pFirstLinePath != nullptr && BlockHangsOnTop() &&
+        !m_bPositionHold) {
+        KeepBlockInChain(*text);
+        EndBlockPiece();
+    }
     if (ReadParenthesis(0) && ReadNumberPair(x, y)) {
         m_iPositionX = Truncated(static_cast<double>(x) * 10000.0);
         m_iPositionY = Truncated(static_cast<double>(y) * 10000.0);
@@ -657,7 +672,7 @@ void CGraphComponentParser::ParseBegTextComp()
     // texts join it until the line ends, so they are more of that line's component.
     CGraphTextFieldComponent* const openLine = FreeLine();
     const PDrawingPath* const openPath = m_pFreeLinePath;
-    const bool joinsLine = !codeGoesOn && openLine != nullptr && openPath != nullptr &&
+    const bool joinsLine = !codeGoesOn && openLine != nullptr && openPath != nullptr && !m_bFreeLineIsBlock &&
                            m_pContext->m_DrawingPath.Get() == openPath;
     const bool lineGrew = m_bFreeLineGrew;
     if (!codeGoesOn)
@@ -720,6 +735,7 @@ void CGraphComponentParser::FinishFreeLine()
     m_pFreeLine = nullptr;
     m_pFreeLinePath = nullptr;
     m_bFreeLineGrew = false;
+    m_bFreeLineIsBlock = false;
     if (line != nullptr && grew)
         line->SetCharacterData(m_TextItems, true, false);
 }
@@ -771,14 +787,16 @@ void CGraphComponentParser::FinishLineChain()
     for (const auto& [text, asked] : chain.lines) {
         if (text->IsFixedWidth())
             continue;
-        common = common || !text->IsLeftAligned();
+        // (A block anchored at its right or middle lays its lines out in one width too.)
+        const int anchor = text->GetAlignment().GetFirst();
+        common = common || !text->IsLeftAligned() || anchor == 2 || anchor == 3;
         widest = std::max({widest, text->GetWrittenWidth(), asked});
     }
     for (const auto& [text, asked] : chain.lines) {
         const float least = common ? widest : asked;
         if (text->IsFixedWidth() || least <= text->GetLeastWidth())
             continue;
-        text->SetLeastWidth(least);
+        text->SetLeastWidth(least, true);
         if (!m_bRunsOnly)
             text->UpdateTemplate();
     }
@@ -866,6 +884,14 @@ void CGraphComponentParser::RegisterDynamic(PDynamic* field)
     component->SetName(m_strTextComponentName);
     const bool placedFromStart =
         mode == CParseContext::kLinePath && !m_bInTextComponent && m_PendingTransMatrix.IsIdentity();
+    if (m_bInTextComponent) {
+        const auto* line = path != nullptr && path->GetPathKind() == qx::PathKind::Line
+                               ? static_cast<const CLinePath*>(path)
+                               : nullptr;
+        m_bBlockStartsAtPen =
+            mode == CParseContext::kLinePath && m_LeadingLineEnds.count == 0 && line != nullptr &&
+            (path == m_pPathBeforeBlock || line->GetStart().x != ctx.m_fStartX || line->GetStart().y != ctx.m_fStartY);
+    }
     if (mode == CParseContext::kLinePath && !m_bInTextComponent)
         ApplyPlacement(*component, FreeLinePlacement(path));
     else if (mode == CParseContext::kLinePath && m_LeadingLineEnds.count > 0 && m_BlockPlacement)
@@ -926,6 +952,20 @@ void CGraphComponentParser::RegisterDynamic(PDynamic* field)
     qx::editor::SetKindName(*component, qx::editor::ComponentKindId::Text);
     CGraphTextFieldComponent* made = component.get();
     AddComponent(std::move(component));
+    // Neither ABS nor BEG_TEXTCOMP ends the reader's chain of lines: a block's lines share
+    // the width of the free lines before it.
+    if (m_bInTextComponent && mode == CParseContext::kLinePath && m_LineChain.first != nullptr &&
+        ctx.m_pFirstLinePath == m_LineChain.first)
+        m_LineChain.lines.emplace_back(made, ctx.m_fFieldWidth);
+    // The end of a block that is not anchored leaves its line open: the next block's first
+    // text goes on with that line, where the line's last glyph left the pen.
+    if (m_bInTextComponent && mode == CParseContext::kLinePath && m_LeadingLineEnds.count == 0 && path != nullptr &&
+        path == m_pPathBeforeBlock && path->GetPathKind() == qx::PathKind::Line && m_PendingTransMatrix.IsIdentity() &&
+        !m_bInMatrix) {
+        const STLpIntVector* records = field->GetPaths();
+        if (records != nullptr && records->Count() > 0)
+            m_JoinedPieces.push_back({made, static_cast<const CLinePath*>(path), records->GetPtrAt<PPath>(0)});
+    }
     if (!m_bInTextComponent) {
         m_iParameterIndex = 1;
         m_iSecondParameter = 0;
@@ -934,6 +974,7 @@ void CGraphComponentParser::RegisterDynamic(PDynamic* field)
         m_pFreeLine = made;
         m_pFreeLinePath = path;
         m_bFreeLineGrew = false;
+        m_bFreeLineIsBlock = false;
         // The line the piece went to (a field gets one only as it is registered), placed
         // from its start unless a written TRANSMATRIX holds the position.
         const PDrawingPath* line = m_pContext->m_DrawingPath.Get();
@@ -964,6 +1005,15 @@ void CGraphComponentParser::RegisterDynamic(PDynamic* field)
 void CGraphComponentParser::ParseEol()
 {
     CParseContext& ctx = *m_pContext;
+    // A block whose first line started at the pen goes back to the line start at its first
+    // line end: the lines from there are a piece of their own, starting with this line end.
+    auto* const startedAtPen = m_bBlockStartsAtPen ? dynamic_cast<CGraphTextFieldComponent*>(m_pPending) : nullptr;
+    if (m_bInTextComponent && startedAtPen != nullptr && BlockHangsOnTop()) {
+        KeepBlockInChain(*startedAtPen);
+        EndBlockPiece();
+        m_BlockPlacement = FreeLinePlacement(nullptr, true);
+    }
+    m_bBlockStartsAtPen = false;
     const bool codeText = ctx.m_DrawingPath && (ctx.m_iDrawingPathKind == CParseContext::kBarcodePath ||
                                                 ctx.m_iDrawingPathKind == CParseContext::kIDMatrixPath);
     // Line ends before a ring block's first piece widen the ring; they are written after the
@@ -976,7 +1026,7 @@ void CGraphComponentParser::ParseEol()
     if (leading) {
         // The block is written with its line ends: it starts where the first of them is read.
         if (ends.count == 0 && ctx.m_DrawingPath.Get() == nullptr)
-            m_BlockPlacement = FreeLinePlacement(nullptr);
+            m_BlockPlacement = FreeLinePlacement(nullptr, true);
         if (!ends.radiusBefore)
             ends.radiusBefore = ctx.m_fRingRadius;
         else if (ctx.m_fRingRadius != ends.radiusAfter)
@@ -1009,8 +1059,61 @@ void CGraphComponentParser::ParseEol()
     }
 }
 
+void CGraphComponentParser::EndBlockPieceAfterItsChain()
+{
+    CParseContext& ctx = *m_pContext;
+    if (!m_bInTextComponent || dynamic_cast<CGraphTextFieldComponent*>(m_pPending) == nullptr) {
+        m_pBlockChain = nullptr;
+        return;
+    }
+    if (ctx.m_pFirstLinePath != nullptr) {
+        m_pBlockChain = ctx.m_pFirstLinePath;
+        return;
+    }
+    if (m_pBlockChain == nullptr || ctx.m_DrawingPath.Get() != nullptr)
+        return;
+    EndBlockPiece();
+}
+
+bool CGraphComponentParser::BlockHangsOnTop() const
+{
+    const CIntPair anchor = m_pContext->m_Anchor;
+    return anchor.m_iFirst >= 0 && anchor.m_iFirst <= 3 &&
+           (anchor.m_iFirst == 0 || anchor.m_iSecond == 0 || anchor.m_iSecond == 3);
+}
+
+void CGraphComponentParser::KeepBlockInChain(CGraphTextFieldComponent& text)
+{
+    const CLinePath* first = m_pContext->m_pFirstLinePath;
+    if (first == nullptr)
+        return;
+    if (m_LineChain.first != first) {
+        FinishLineChain();
+        m_LineChain.first = first;
+    }
+    if (std::none_of(m_LineChain.lines.begin(), m_LineChain.lines.end(),
+                     [&text](const auto& line) { return line.first == &text; }))
+        m_LineChain.lines.emplace_back(&text, m_fBlockFieldWidth);
+}
+
+void CGraphComponentParser::EndBlockPiece()
+{
+    CParseContext& ctx = *m_pContext;
+    CompleteBlockText();
+    m_pPending = nullptr;
+    m_pBlockChain = nullptr;
+    m_bBlockStartsAtPen = false;
+    ClearTextItems(m_TextItems);
+    m_LeadingLineEnds = {};
+    m_BlockPlacement.reset();
+    m_pPathBeforeBlock = nullptr;
+    // The next piece is a component of its own.
+    ctx.m_SecondText = NewGuidId();
+}
+
 void CGraphComponentParser::ParseText()
 {
+    EndBlockPieceAfterItsChain();
     // The reader ends a line at a line break inside a text without a derived reader seeing
     // it. A block keeps its line ends as items and a free line's next line lies lower, so
     // such a text is read line by line with an EOL between (a code's lines are not: a break
@@ -1073,7 +1176,7 @@ void CGraphComponentParser::BuildUnbuiltText()
     // after this (AfterStatements).
     CGraphTextFieldComponent* text = std::exchange(m_pUnbuiltText, nullptr);
     if (text != nullptr)
-        text->SetLeastWidth(m_fBlockFieldWidth);
+        text->SetLeastWidth(m_fBlockFieldWidth, true);
     if (text != nullptr && !m_bRunsOnly)
         text->UpdateTemplate();
 }
@@ -1088,7 +1191,7 @@ void CGraphComponentParser::CompleteBlockText()
     text->SetPointMarkers(m_iLoadFlag);
     text->SetCharacterData(m_TextItems, false, false);
     text->SetAlignment(m_pContext->m_Anchor.m_iFirst, m_pContext->m_Anchor.m_iSecond);
-    text->SetLeastWidth(m_fBlockFieldWidth);
+    text->SetLeastWidth(m_fBlockFieldWidth, true);
     ApplyPendingFill(*text);
     if (!m_bRunsOnly)
         text->UpdateTemplate();
@@ -1106,6 +1209,7 @@ void CGraphComponentParser::ParseEndTextComp()
             FinishParse();
     }
     CompleteBlockText();
+    auto* const block = dynamic_cast<CGraphTextFieldComponent*>(m_pPending);
     // The reader's own end of the block, without its layout of the block's extent.
     m_bTextBlock = 0;
     m_pContext->m_bFixedWidth = 0;
@@ -1121,6 +1225,16 @@ void CGraphComponentParser::ParseEndTextComp()
         m_pPending = nullptr;
     m_iSecondParameter = 0;
     m_iParameterIndex = 1;
+    // An end that is not anchored leaves the block's last line open: a free text after it
+    // goes on with that line, so it is more of the block.
+    const PDrawingPath* open = m_pContext->m_DrawingPath.Get();
+    if (block != nullptr && m_pPending == nullptr && open != nullptr && open->GetPathKind() == qx::PathKind::Line &&
+        !m_Components.empty() && m_Components.back().get() == block) {
+        m_pFreeLine = block;
+        m_pFreeLinePath = open;
+        m_bFreeLineGrew = false;
+        m_bFreeLineIsBlock = true;
+    }
 }
 
 // ------------------------------------------------------------------ fills

@@ -150,7 +150,9 @@ private:
     // The placement of a free line's component: at the start the reader gives its line
     // (`path`, the reader's open line, or null before it has one: the pen, where an arc
     // without a centre lies too).
-    qx::diagram::Xform FreeLinePlacement(const PDrawingPath* path) const;
+    // lineStart: the start of the reader's line instead of the pen (where a line end goes
+    // back to).
+    qx::diagram::Xform FreeLinePlacement(const PDrawingPath* path, bool lineStart = false) const;
     static void ClearTextItems(TextItems& list);
     // The reader's FinishParse, then the code waiting for its text gets it and the
     // free line being read is complete.
@@ -158,6 +160,17 @@ private:
     void BuildUnbuiltText();
     // The block's text field takes every run read for it, its anchor and width.
     void CompleteBlockText();
+    // A statement in a block that ended the reader's chain of lines and closed its line
+    // (a shape, MID, a layer) ends the block's component there: the block's later lines
+    // are laid out as a block of their own, from where the reader starts them.
+    void EndBlockPieceAfterItsChain();
+    // The block's component ends with the runs read so far; the next run starts another.
+    void EndBlockPiece();
+    // Whether the block's lines hang on the top of their chain's first line (anchored at the
+    // top or not at all): a piece of them laid out in the chain's width lies where they do.
+    bool BlockHangsOnTop() const;
+    // The block being read goes on as a piece of the chain the reader lays its lines out in.
+    void KeepBlockInChain(CGraphTextFieldComponent& text);
     // Whether the quoted text or field being read goes on with the free line read last:
     // nothing between them closed the reader's line or asks for a component of its own.
     bool ContinuesFreeLine() const;
@@ -256,6 +269,14 @@ private:
     CGraphTextFieldComponent* m_pFreeLine = nullptr;
     const PDrawingPath* m_pFreeLinePath = nullptr;
     bool m_bFreeLineGrew = false;
+    // The free line is a block whose end left its last line open: free texts go on with it,
+    // a block does not join it.
+    bool m_bFreeLineIsBlock = false;
+    // The reader's first line of the chain the block's component is laid out in.
+    const CLinePath* m_pBlockChain = nullptr;
+    // The block's first line starts where the pen was, away from the line start its later
+    // lines go back to (it goes on with a line left open, or follows an anchored block's end).
+    bool m_bBlockStartsAtPen = false;
     // The free line whose start its component follows: the line's start when the component
     // was placed from it (null: none followed).
     struct FollowedLine {

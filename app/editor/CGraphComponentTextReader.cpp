@@ -27,7 +27,7 @@ bool CGraphComponentTextReader::ReadInto(CGraphTemplateComponent& component, con
         // The field width the text was written with stays the least the field is written with.
         for (const auto& node : parser.GetComponents())
             if (const auto* read = dynamic_cast<const CGraphTextFieldComponent*>(node.get())) {
-                field->SetLeastWidth(read->GetLeastWidth());
+                field->SetLeastWidth(read->GetLeastWidth(), read->SqueezesIntoLeastWidth());
                 break;
             }
         parser.TransferLists(field->GetParseObjectLists());

@@ -490,12 +490,13 @@ void CGraphComponentParser::ReadBarcodeValues(CGraphBarcodeProperties& s)
     if (type == 10)
         onOff([&](int v) { s.SetFrame(v); });
     if (type == 7) {
+        // As the template reader takes it: the whole number the element starts with (none: 0),
+        // up to its comma.
         const ReadPosition before = Here();
-        float mode = 0.0f;
-        if (ReadComma() && !PeekAlpha() && ReadNumber(mode))
-            s.SetBc128Mode(static_cast<int>(mode));
-        else
-            GoTo(before);
+        int mode = s.GetBc128Mode();
+        ReadOptionalWhole(mode);
+        if (Here().at != before.at)
+            s.SetBc128Mode(mode);
     }
     if (ReadComma()) {
         const int position = ReadWord({"NONE", "UP", "DOWN"});

@@ -36,10 +36,11 @@ struct FormatItem {
 
 constexpr int kEndOfName = 39;
 
+// Every item the template reader makes: a "w" or "yyy" left out would be lost at a store.
 constexpr FormatItem kDateItems[] = {
-    {1, "dd", 2},   {2, "d", 2},    {3, "dn", 0},    {5, "ww", 2},  {7, "x", 1},   {8, "xn", 0},  {10, "mm", 2},
-    {11, "m", 2},   {12, "mn", 0},  {13, "y", 1},    {14, "yy", 2}, {16, "yyyy", 4}, {17, "yn", 0}, {20, "jul", 3},
-    {34, ".", 1},   {35, " ", 1},   {36, "-", 1},    {37, "/", 1},  {38, ":", 1},
+    {1, "dd", 2},  {2, "d", 2},    {3, "dn", 0},  {5, "ww", 2}, {6, "w", 2},   {7, "x", 1},    {8, "xn", 0},
+    {10, "mm", 2}, {11, "m", 2},   {12, "mn", 0}, {13, "y", 1}, {14, "yy", 2}, {15, "yyy", 3}, {16, "yyyy", 4},
+    {17, "yn", 0}, {20, "jul", 3}, {34, ".", 1},  {35, " ", 1}, {36, "-", 1},  {37, "/", 1},   {38, ":", 1},
 };
 
 constexpr FormatItem kTimeItems[] = {

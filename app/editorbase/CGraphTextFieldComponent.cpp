@@ -249,13 +249,21 @@ bool CGraphTextFieldComponent::TakeMeasuredText()
         for (const auto& path : *paths)
             if (path && path->GetPathKind() == qx::PathKind::Line)
                 lineWidth = std::max(lineWidth, static_cast<const CLinePath&>(*path).GetWidth());
-    m_fFieldWidth = std::max({ink, lineWidth, m_fLeastWidth});
+    m_fFieldWidth = std::max(lineWidth > 0.0f ? lineWidth : ink, m_fLeastWidth);
+    // Left-aligned lines not anchored at their right or middle are each laid out alone, in
+    // their FIELD: one longer than it is squeezed into it, so the field read is written
+    // (runs without an alignment are written without a FIELD).
+    const int anchor = m_Alignment.GetFirst();
+    const bool fieldWritten = std::any_of(m_Items.begin(), m_Items.end(),
+                                          [](const auto& item) { return item && !item->m_strAlignment.empty(); });
+    if (m_bSqueezes && m_fLeastWidth > 0.0f && fieldWritten && IsLeftAligned() && (anchor == 0 || anchor == 1))
+        m_fFieldWidth = m_fLeastWidth;
     const std::string measured = ComposeText(true, false, m_fFieldWidth, false);
     // Left-aligned runs start where the line does whatever its width, so the build made to
     // measure is the one shown (the width's rounding moves them tenths of a micrometre at
-    // most); other alignments and a wider field (an anchor reads it) place runs within the
-    // width, and that text is built.
-    if (!IsLeftAligned() || !(ink >= 0.0f) || m_fFieldWidth > ink)
+    // most); other alignments, a wider field (an anchor reads it) and a narrower one (it
+    // squeezes the line) place runs within the width, and that text is built.
+    if (!IsLeftAligned() || !(ink >= 0.0f) || m_fFieldWidth > ink || m_fFieldWidth < lineWidth)
         return TakeText(measured);
     TakeTextKeepingBuild(measured);
     return true;
@@ -291,6 +299,7 @@ int CGraphTextFieldComponent::SetElements(const std::vector<std::unique_ptr<CDyn
 bool CGraphTextFieldComponent::SetText(const std::u16string& wide, float height)
 {
     m_Items.clear();
+    m_bSqueezes = false;  // a text typed in widens the field
     m_fRingScale = 0.0f;
     std::string text = WideToUtf8(wide).value_or(std::string());
     auto addConstant = [this, height](const std::string& line) {
@@ -614,7 +623,7 @@ std::unique_ptr<CGraphTemplateComponent> CGraphTextFieldComponent::Duplicate(boo
     copy->SetMarkerScale(GetMarkerScale());
     copy->SetFixedWidth(IsFixedWidth() ? 1 : 0);
     copy->SetFieldWidth(m_fFieldWidth, false);
-    copy->SetLeastWidth(m_fLeastWidth);
+    copy->SetLeastWidth(m_fLeastWidth, m_bSqueezes);
     copy->SetAlignment(m_Alignment.GetFirst(), m_Alignment.GetSecond());
     copy->SetOffset(m_fRingX / 10000.0f, m_fRingY / 10000.0f, false);
     copy->SetCharacterData(m_Items, false, newUid);

@@ -63,8 +63,15 @@ public:
     // The field width (mm, unscaled) the text was read with: a FIELD, or the width its
     // lines shared with the lines read with it. A measured field is written at least that
     // wide, so that its runs stay aligned where they were read.
-    void SetLeastWidth(float width) { m_fLeastWidth = width > 0.0f ? width : 0.0f; }
+    // squeezes: the width is a FIELD read, into which the reader squeezes a longer
+    // left-aligned line; else a longer line widens the field (a text typed in).
+    void SetLeastWidth(float width, bool squeezes = false)
+    {
+        m_fLeastWidth = width > 0.0f ? width : 0.0f;
+        m_bSqueezes = squeezes;
+    }
     float GetLeastWidth() const { return m_fLeastWidth; }
+    bool SqueezesIntoLeastWidth() const { return m_bSqueezes; }
     // The width written (mm, unscaled): measured, at least the least width, or fixed.
     float GetWrittenWidth() const { return m_fFieldWidth; }
     // Whether every run is left-aligned (a run without an alignment keeps the one before).
@@ -134,6 +141,7 @@ private:
     int m_iFixedWidth = 0;
     float m_fFieldWidth = 0.0f;
     float m_fLeastWidth = 0.0f;
+    bool m_bSqueezes = false;
     float m_fRingX = 0.0f;
     float m_fRingY = 0.0f;
     qx::diagram::IntRect m_ReferenceExtent{};

@@ -930,6 +930,28 @@ TEST_F(ComponentParser, AFieldReadWiderThanItsTextKeepsItsWidth)
     EXPECT_FLOAT_EQ(field.GetWrittenWidth(), 30.0f);
 }
 
+// A left-aligned field read with a FIELD narrower than its text is squeezed into it by the
+// reader: it is written that narrow, also once copied or loaded; a text typed in widens it.
+TEST_F(ComponentParser, ALeftAlignedFieldReadNarrowerThanItsTextKeepsItsWidth)
+{
+    auto& field = Only<CGraphTextFieldComponent>("HEIGHT(5) FIELD(1) \"ABCDEFGH\"");
+    qx::platform::BinArchive out(qx::test::EditorFactory());
+    out.WriteObject(&field);
+    qx::platform::BinArchive in(out.GetBytes(), qx::test::EditorFactory());
+    auto loaded = in.ReadOwned<CGraphTextFieldComponent>();
+    ASSERT_NE(loaded, nullptr);
+    const auto copy = field.Duplicate(true);
+    auto* duplicate = dynamic_cast<CGraphTextFieldComponent*>(copy.get());
+    ASSERT_NE(duplicate, nullptr);
+    for (CGraphTextFieldComponent* text : {&field, loaded.get(), duplicate}) {
+        EXPECT_FLOAT_EQ(text->GetWrittenWidth(), 1.0f);
+        EXPECT_NE(text->GetTemplateText().find("Field(1.000000)\nAlign(Left)"), std::string::npos)
+            << text->GetTemplateText();
+    }
+    ASSERT_TRUE(field.SetText(u"ABCDEFGHIJ", 5.0f));
+    EXPECT_GT(field.GetWrittenWidth(), 1.0f);
+}
+
 TEST_F(ComponentParser, LoadingAnUnreadableTextEndsWithTheReadersError)
 {
     CGraphTextFieldComponent field;

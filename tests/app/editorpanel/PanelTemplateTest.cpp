@@ -480,6 +480,10 @@ TEST_F(PanelTest, AStoredTextDrawsEachRecordsBoxWhereTheGivenTextDrawsIt)
         "ABS(4,4) BBSPLINE(0,0:1,1:2,1:3,0)",
         "ABS(4,4) ROTATE(30) TRANSLATE(2,3) BBSPLINE(0,0:1,1:2,1:3,0)",
         "ABS(5,5) ROTATE(30) TRANSMATRIX(2,0,0,2,0,0) RECT(0,0:1:1) \"ab\" LINE(0,0:3,3)",
+        // A ROTATE before an empty TRANSMATRIX turns nothing after it, nor the members of a
+        // group that holds the TRANSMATRIX.
+        "ABS(5,5) ROTATE(30) TRANSMATRIX() RECT(0,0:1:1) \"AB\"",
+        "ROTATE(10) TRANSMATRIX(2,0,0,2,0,0) GROUP RECT(0,0:1:1) DOT(1) END_GROUP",
         // A block that opens while a code still takes text gives the code its text, up to a
         // statement that ends the code (an ALIGN inside, an anchored block's end).
         "ABS(5,5) BC(BC39,0.5,10,10,OFF,DOWN,OFF,1.5,2.5,1) \"A\" BEG_TEXTCOMP \"B\" END_TEXTCOMP",
@@ -490,6 +494,10 @@ TEST_F(PanelTest, AStoredTextDrawsEachRecordsBoxWhereTheGivenTextDrawsIt)
         "ABS(5,5) IDMATRIX(ECC200) \"A\" BEG_TEXTCOMP \"BC\" END_TEXTCOMP",
         "ABS(5,25) IDMATRIX(ECC200) \"E\" BEG_TEXTCOMP(HL,VB) \"F\" END_TEXTCOMP \"H\"",
         "ABS(5,25) IDMATRIX(ECC200) \"E\" BEG_TEXTCOMP(HL,VB) \"F\" ALIGN(LEFT) \"G\" END_TEXTCOMP",
+        // Where BC128's code set may stand, an element is read as the reader reads it: its
+        // leading whole number, or 0 (a stray byte).
+        "HEIGHT(2) ABS(0,20) BC(BC128,0.33,20,10,OFF,\xc8,DOWN,ON,1.5,2) \"ABC\"",
+        "HEIGHT(2) ABS(0,20) BC(BC128,0.33,20,10,OFF,1,DOWN,ON,1.5,2) \"ABC\"",
         // The switch that shows an interleaved 2 of 5 code's check digit may be left out.
         "BC(BC25I,0.3,10,10,OFF,DOWN,OFF,1.5,2.5) \"1234\"",
         "BC(BC25I,0.3,10,10,OFF,DOWN,OFF,ON,1.5,2.5) \"1234\"",
@@ -518,6 +526,38 @@ TEST_F(PanelTest, AStoredTextDrawsEachRecordsBoxWhereTheGivenTextDrawsIt)
         "HEIGHT(2) ABS(1,1) ALIGN(CENTER) \"MW\" ABS(1,20) BEG_TEXTCOMP ALIGN(RIGHT) \"P\" EOL \"Q\" END_TEXTCOMP",
         // An anchored block's end closes its last line: a text after it starts at the pen.
         "HEIGHT(2) ABS(5,5) BEG_TEXTCOMP(HM,VM) \"G\" EOL \"GG\" END_TEXTCOMP \"H\" EOL \"I\"",
+        // Any other end leaves it open: a free text or the next block goes on with that line.
+        "HEIGHT(2) ABS(0,20) FIELD(15) ALIGN(RIGHT) BEG_TEXTCOMP \"AB\" EOL \"C\" END_TEXTCOMP \"D\"",
+        "HEIGHT(2) ABS(1,1) BEG_TEXTCOMP \"A\" END_TEXTCOMP BEG_TEXTCOMP \"B\" END_TEXTCOMP \"C\"",
+        // A block whose first line starts at the pen (after such an end, or after an anchored
+        // block's) goes back to the line start at its first line end.
+        "HEIGHT(2) ABS(1,1) BEG_TEXTCOMP \"A\" END_TEXTCOMP BEG_TEXTCOMP \"B\" EOL \"C\" END_TEXTCOMP \"D\"",
+        "HEIGHT(2) ABS(1,1) BEG_TEXTCOMP(HM,VT) \"AAA\" EOL \"B\" END_TEXTCOMP "
+        "BEG_TEXTCOMP(HL,VT) \"C\" EOL \"DD\" EOL \"E\" END_TEXTCOMP",
+        // A line started by ALIGN at the pen shares the widest line's width, not the block's;
+        // neither ABS nor a block ends the chain of lines sharing it.
+        "HEIGHT(2) ABS(0,20) BEG_TEXTCOMP \"A\" ALIGN(RIGHT) \"B\" END_TEXTCOMP",
+        "HEIGHT(2) ABS(1,1) ALIGN(CENTER) \"MW\" ABS(1,20) BEG_TEXTCOMP ALIGN(RIGHT) \"P\" EOL \"Q\" END_TEXTCOMP",
+        // Every item of a date format is written, the week without its leading zero and the
+        // three-digit year too.
+        "HEIGHT(2) ABS(1,1) Date(dd.w.yyyx,\"d\")",
+        // A left-aligned line longer than its FIELD is squeezed into it, also after the block
+        // that gave the FIELD.
+        "HEIGHT(5) FIELD(1) \"ABCDEFGH\"",
+        "HEIGHT(5) ABS(2,2) BEG_TEXTCOMP(HL,VB) FIELD(1) \"ABCD\" EOL \"E\" END_TEXTCOMP",
+        "HEIGHT(2) BEG_TEXTCOMP FIELD(1) \"AB\" END_TEXTCOMP ABS(0,10) \"CDEFG\"",
+        // ABS in a block starts a line there in the same chain: hanging on the chain's top (or
+        // not anchored), the lines from there are a block of their own in the chain's width.
+        "HEIGHT(2) BEG_TEXTCOMP \"A\" EOL \"C\" ABS(5,5) \"BB\" EOL \"D\" END_TEXTCOMP",
+        "HEIGHT(2) ABS(1,1) BEG_TEXTCOMP(HL,VT) FIELD(1) \"A\" ABS(5,5) \"BBBBB\" EOL \"CC\" END_TEXTCOMP",
+        "HEIGHT(2) ABS(0,20) BEG_TEXTCOMP(HR,VT) \"A\" ABS(5,5) \"BB\" END_TEXTCOMP",
+        "HEIGHT(2) ABS(0,20) BEG_TEXTCOMP(HM,VT) \"AAA\" EOL \"B\" ABS(5,5) \"BB\" EOL \"C\" END_TEXTCOMP",
+        "HEIGHT(2) ABS(0,20) BEG_TEXTCOMP ALIGN(RIGHT) \"AAA\" ABS(5,5) \"B\" END_TEXTCOMP \"C\"",
+        // A shape or MID in a block ends the block's chain of lines: the lines after it are
+        // laid out, and anchored, as a block of their own from where they start.
+        "HEIGHT(2) ABS(1,1) BEG_TEXTCOMP \"A\" LINE(0,0:5,5) \"B\" END_TEXTCOMP",
+        "HEIGHT(2) ABS(20,20) BEG_TEXTCOMP(HR,VB) \"A\" EOL \"BB\" RECT(5,5:1:1) \"C\" EOL \"DDD\" END_TEXTCOMP",
+        "HEIGHT(2) ABS(5,5) BEG_TEXTCOMP(HM,VT) ALIGN(RIGHT) \"AB\" MID(3,3) EOL \"C\" END_TEXTCOMP",
         // What a matrix holds outside its cells is marked once: it is kept, after the matrix.
         "MATRIX(2,2,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0) LINE(0,0:1,1) MATRIX()",
         "HEIGHT(2) MATRIX(2,1,10,10,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0) MATRIXCELL(1,0) RECT(0,0:1:1) ENDMATRIXCELL \"C\" "
