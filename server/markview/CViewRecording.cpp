@@ -3,6 +3,8 @@
 #include "core/model/CParameterSet.h"
 #include "core/model/PParameter.h"
 
+#include <zlib.h>
+
 #include <bit>
 #include <cstring>
 #include <new>
@@ -113,15 +115,30 @@ void CViewRecording::Append(const Writer& call)
     if (m_bFailed)
         return;
     try {
-        if (m_blocks.empty() || m_blocks.back().size() + call.Size() > kBlockSize) {
-            m_blocks.emplace_back();
-            m_blocks.back().reserve(kBlockSize);
-        }
-        m_blocks.back().insert(m_blocks.back().end(), call.Data(), call.Data() + call.Size());
+        if (m_open.size() + call.Size() > kBlockSize)
+            Close();
+        if (m_open.capacity() == 0)
+            m_open.reserve(kBlockSize);
+        m_open.insert(m_open.end(), call.Data(), call.Data() + call.Size());
         ++m_uOperations;
     } catch (const std::bad_alloc&) {
         Fail();
     }
+}
+
+void CViewRecording::Close()
+{
+    std::vector<uint8_t> packed(compressBound(static_cast<uLong>(m_open.size())));
+    uLongf packedSize = static_cast<uLongf>(packed.size());
+    Block block;
+    block.size = m_open.size();
+    if (compress2(packed.data(), &packedSize, m_open.data(), static_cast<uLong>(m_open.size()), Z_BEST_SPEED) == Z_OK &&
+        packedSize < m_open.size())
+        block.bytes.assign(packed.data(), packed.data() + packedSize);
+    else
+        block.bytes = m_open;
+    m_full.push_back(std::move(block));
+    m_open.clear();
 }
 
 void CViewRecording::AppendObject(uint8_t code, Object object)
@@ -140,7 +157,8 @@ void CViewRecording::AppendObject(uint8_t code, Object object)
 void CViewRecording::Fail()
 {
     // Swapping with empty arrays frees the owned objects and the memory at once.
-    std::vector<std::vector<uint8_t>>().swap(m_blocks);
+    std::vector<Block>().swap(m_full);
+    std::vector<uint8_t>().swap(m_open);
     std::vector<Object>().swap(m_objects);
     m_uOperations = 0;
     m_bFailed = true;
@@ -326,7 +344,8 @@ float CViewRecording::GetMinCurveResolution() const
 void CViewRecording::Reset()
 {
     // The blocks go back to the heap: a large job's picture is not kept for a small one.
-    std::vector<std::vector<uint8_t>>().swap(m_blocks);
+    std::vector<Block>().swap(m_full);
+    std::vector<uint8_t>().swap(m_open);
     m_objects.clear();
     m_uOperations = 0;
     m_iLastX = m_iLastY = 0;
@@ -338,9 +357,9 @@ void CViewRecording::Reset()
 
 std::size_t CViewRecording::GetRecordedBytes() const
 {
-    std::size_t bytes = 0;
-    for (const auto& block : m_blocks)
-        bytes += block.size();
+    std::size_t bytes = m_open.size();
+    for (const Block& block : m_full)
+        bytes += block.bytes.size();
     return bytes;
 }
 
@@ -348,48 +367,64 @@ bool CViewRecording::Replay(PDC* device) const
 {
     if (device == nullptr || device == this || m_bFailed || m_uOperations == 0)
         return false;
-    int32_t x = 0, y = 0;
-    std::size_t object = 0;
-    for (const auto& block : m_blocks) {
-        Reader in(block.data());
-        const uint8_t* end = block.data() + block.size();
-        while (in.At() < end) {
-            const uint8_t code = in.Byte();
-            switch (code) {
-            case kMoveTo: {
-                x = Sum(x, in.Number());
-                y = Sum(y, in.Number());
-                device->MoveTo(x, y, in.Number());
-                break;
-            }
-            case kLineTo:
-            case kJumpTo:
-                x = Sum(x, in.Number());
-                y = Sum(y, in.Number());
-                code == kLineTo ? device->LineTo(x, y) : device->JumpTo(x, y);
-                break;
-            case kJumpTo3D:
-                x = Sum(x, in.Number());
-                y = Sum(y, in.Number());
-                device->JumpTo3D(x, y, in.Number());
-                break;
-            case kSetZOffset: device->SetZOffset(in.Number()); break;
-            case kSetRotation: device->SetRotation(in.Float()); break;
-            case kSetProjectionDistance: device->SetProjectionDistance(in.Float()); break;
-            case kAddPoints: device->AddPoints(in.Number()); break;
-            case kSetParameterIndex: device->SetParameter(ParamRef::Index(in.Number())); break;
-            case kSetParameterSet:
-                device->SetParameterSet(std::get<std::unique_ptr<CParameterSet>>(m_objects[object++]).get());
-                break;
-            case kSetDrawOptions:
-                device->SetDrawOptions(std::get<std::unique_ptr<CDrawOptions>>(m_objects[object++]).get());
-                break;
-            case kSetParameterObject:
-                device->SetParameter(ParamRef::Object(std::get<std::unique_ptr<PParameter>>(m_objects[object++]).get()));
-                break;
-            default: return false;
-            }
+    State state;
+    std::vector<uint8_t> unpacked;
+    for (const Block& block : m_full) {
+        if (block.bytes.size() == block.size) {
+            ReplayBytes(block.bytes.data(), block.bytes.data() + block.size, *device, state);
+            continue;
+        }
+        unpacked.resize(block.size);
+        uLongf size = static_cast<uLongf>(block.size);
+        if (uncompress(unpacked.data(), &size, block.bytes.data(), static_cast<uLong>(block.bytes.size())) != Z_OK ||
+            size != block.size)
+            return false;
+        ReplayBytes(unpacked.data(), unpacked.data() + size, *device, state);
+    }
+    ReplayBytes(m_open.data(), m_open.data() + m_open.size(), *device, state);
+    return true;
+}
+
+void CViewRecording::ReplayBytes(const uint8_t* begin, const uint8_t* end, PDC& device, State& state) const
+{
+    int32_t& x = state.x;
+    int32_t& y = state.y;
+    Reader in(begin);
+    while (in.At() < end) {
+        const uint8_t code = in.Byte();
+        switch (code) {
+        case kMoveTo:
+            x = Sum(x, in.Number());
+            y = Sum(y, in.Number());
+            device.MoveTo(x, y, in.Number());
+            break;
+        case kLineTo:
+        case kJumpTo:
+            x = Sum(x, in.Number());
+            y = Sum(y, in.Number());
+            code == kLineTo ? device.LineTo(x, y) : device.JumpTo(x, y);
+            break;
+        case kJumpTo3D:
+            x = Sum(x, in.Number());
+            y = Sum(y, in.Number());
+            device.JumpTo3D(x, y, in.Number());
+            break;
+        case kSetZOffset: device.SetZOffset(in.Number()); break;
+        case kSetRotation: device.SetRotation(in.Float()); break;
+        case kSetProjectionDistance: device.SetProjectionDistance(in.Float()); break;
+        case kAddPoints: device.AddPoints(in.Number()); break;
+        case kSetParameterIndex: device.SetParameter(ParamRef::Index(in.Number())); break;
+        case kSetParameterSet:
+            device.SetParameterSet(std::get<std::unique_ptr<CParameterSet>>(m_objects[state.object++]).get());
+            break;
+        case kSetDrawOptions:
+            device.SetDrawOptions(std::get<std::unique_ptr<CDrawOptions>>(m_objects[state.object++]).get());
+            break;
+        case kSetParameterObject:
+            device.SetParameter(
+                ParamRef::Object(std::get<std::unique_ptr<PParameter>>(m_objects[state.object++]).get()));
+            break;
+        default: break;
         }
     }
-    return true;
 }

@@ -14,7 +14,9 @@
 // job's picture is millions of short strokes, so it is kept compact: one byte names a call,
 // points are their difference from the point before as variable-length numbers (a glyph's
 // stroke fits in a few bytes a coordinate), and the bytes lie in blocks of a fixed size, so
-// that the picture never stands twice in memory while it grows or is painted. A parameter
+// that the picture never stands twice in memory while it grows or is painted. A full block
+// is compressed (zlib): a text's strokes repeat, and its picture shrinks to a tenth or less;
+// a replay unpacks one block at a time. A parameter
 // level or drawing options equal to the ones recorded last are left out (the target still
 // hears every call): every record of a job gives both before it draws. A parameter object is
 // always recorded (another object may come at the same address).
@@ -65,7 +67,8 @@ public:
 
     bool IsFailed() const { return m_bFailed; }
     std::size_t GetOperationCount() const { return m_uOperations; }
-    // Bytes the recorded calls take (the blocks' room and the owned objects aside).
+    // Bytes the recorded calls take as they are kept, compressed blocks and the open one (the
+    // owned objects aside).
     std::size_t GetRecordedBytes() const;
 
 private:
@@ -80,8 +83,25 @@ private:
     void AppendObject(uint8_t code, Object object);
     void Fail();
 
+    // A full block: its bytes compressed, or as they are where that does not make them
+    // fewer.
+    struct Block {
+        std::vector<uint8_t> bytes;
+        std::size_t size = 0;  // the calls' bytes unpacked
+    };
+    // Packs the open block into the full ones.
+    void Close();
+    // Where a replay stands: the last point and the next owned object.
+    struct State {
+        int32_t x = 0;
+        int32_t y = 0;
+        std::size_t object = 0;
+    };
+    void ReplayBytes(const uint8_t* begin, const uint8_t* end, PDC& device, State& state) const;
+
     PDC* m_pTarget = nullptr;
-    std::vector<std::vector<uint8_t>> m_blocks;
+    std::vector<Block> m_full;
+    std::vector<uint8_t> m_open;  // the block being written, as it is
     std::vector<Object> m_objects;
     std::size_t m_uOperations = 0;
     // The point the next one is recorded against.

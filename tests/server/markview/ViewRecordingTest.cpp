@@ -148,30 +148,55 @@ TEST_F(ViewRecordingTest, AnEmptyRecordingReplaysNothing)
     EXPECT_TRUE(log.Lines().empty());
 }
 
-// A text's picture is millions of short strokes: each point takes a few bytes, not the
-// three or four numbers of four bytes a plain recording gives it, also past the first of
-// the blocks it lies in.
-TEST_F(ViewRecordingTest, ShortStrokesTakeAFewBytesAPoint)
+// A text's picture is millions of short strokes: each point takes about a byte (a plain
+// recording gives it three or four numbers of four bytes), also past the first of the blocks
+// it lies in. Points anywhere on the field, which hardly compress, come back as well.
+TEST_F(ViewRecordingTest, AJobOfManyBlocksIsKeptSmallAndComesBackWhole)
 {
-    CViewRecording recording;
-    constexpr int kGlyphs = 100000;
-    for (int i = 0; i < kGlyphs; ++i) {
-        // An "X" of 2 mm, 2.5 mm on from the one before, on a line far off the centre.
-        const int32_t x = -2000000 + i % 160 * 25000, y = 1500000 - i / 160 * 30000;
-        recording.MoveTo(x, y, 2);
-        recording.LineTo(x + 20000, y + 20000);
-        recording.MoveTo(x + 20000, y, 2);
-        recording.LineTo(x, y + 20000);
+    constexpr int kGlyphs = 30000;
+    // An "X" of 2 mm, 2.5 mm on from the one before, lines of 160 far off the centre.
+    const auto text = [](PDC& dc) {
+        for (int i = 0; i < kGlyphs; ++i) {
+            const int32_t x = -2000000 + i % 160 * 25000, y = 1500000 - i / 160 * 30000;
+            dc.MoveTo(x, y, 2);
+            dc.LineTo(x + 20000, y + 20000);
+            dc.MoveTo(x + 20000, y, 2);
+            dc.LineTo(x, y + 20000);
+        }
+    };
+    const auto scattered = [](PDC& dc) {
+        uint32_t seed = 12345;
+        const auto next = [&seed] {
+            seed = seed * 1664525u + 1013904223u;
+            return static_cast<int32_t>(seed % 5000001u) - 2500000;
+        };
+        for (int i = 0; i < kGlyphs; ++i) {
+            dc.MoveTo(next(), next(), 3);
+            dc.LineTo(next(), next());
+            if (i % 1000 == 0)
+                dc.SetParameter(ParamRef::Index(1 + i / 1000 % 12));
+            dc.LineTo(next(), next());
+        }
+    };
+    struct Case {
+        const char* name;
+        std::function<void(PDC&)> draw;
+        std::size_t points;
+        double bytesPerPoint;  // at most
+    };
+    const Case cases[] = {{"a text", text, 4u * kGlyphs, 1.0}, {"scattered points", scattered, 3u * kGlyphs, 8.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CViewRecording recording;
+        c.draw(recording);
+        EXPECT_LE(double(recording.GetRecordedBytes()) / double(c.points), c.bytesPerPoint);
+        CCallLogDC drawn;
+        c.draw(drawn);
+        CCallLogDC replayed;
+        ASSERT_TRUE(recording.Replay(&replayed));
+        ASSERT_EQ(replayed.Calls().size(), drawn.Calls().size());
+        EXPECT_TRUE(replayed.Lines() == drawn.Lines());
     }
-    const double bytesPerPoint = double(recording.GetRecordedBytes()) / (4.0 * kGlyphs);
-    EXPECT_LT(bytesPerPoint, 8.0);
-    // Every point is there.
-    CCallLogDC log;
-    ASSERT_TRUE(recording.Replay(&log));
-    ASSERT_EQ(log.Calls().size(), 4u * kGlyphs);
-    constexpr int kLast = kGlyphs - 1;
-    EXPECT_EQ(log.Calls().back().text, "LineTo " + std::to_string(-2000000 + kLast % 160 * 25000) + " " +
-                                           std::to_string(1500000 - kLast / 160 * 30000 + 20000));
 }
 
 }  // namespace
