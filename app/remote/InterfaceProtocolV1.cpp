@@ -133,11 +133,13 @@ void InterfaceProtocolV1::StopWriter()
 
 // --- framing ----------------------------------------------------------------------
 
-int InterfaceProtocolV1::Send(std::string_view body)
+int InterfaceProtocolV1::Send(std::string_view body) { return Send({body}); }
+
+int InterfaceProtocolV1::Send(std::initializer_list<std::string_view> body)
 {
-    if (body.empty())
+    if (std::all_of(body.begin(), body.end(), [](std::string_view part) { return part.empty(); }))
         return 1;
-    const std::string telegram = Telegram({body});
+    const std::string telegram = Telegram(body);
     if (telegram.empty())
         return CBlockedSocket::kSocketError;
     std::lock_guard<std::mutex> lock(m_Mutex);
@@ -251,14 +253,8 @@ bool InterfaceProtocolV1::Receive(std::vector<char>& buffer, int waitSeconds)
 
 int InterfaceProtocolV1::SendText(const char* name, std::string_view text)
 {
-    std::string body;
-    body.reserve(text.size() + 40);
-    body += ':';
-    body += name;
-    body += ':';
-    body.append(text);
-    body += ':';
-    return Send(body);
+    // A template's text can be tens of megabytes: it is copied only into the telegram.
+    return Send({":", name, ":", text, ":"});
 }
 
 int InterfaceProtocolV1::SendAck() { return Send(":ACK:"); }

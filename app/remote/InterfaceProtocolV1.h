@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -75,6 +76,8 @@ public:
     // Prefix and body as one telegram (a reply; it is counted); SendAll's result; 1 for an
     // empty body.
     int Send(std::string_view body);
+    // The same for a body made of parts, which are copied once, into the telegram.
+    int Send(std::initializer_list<std::string_view> body);
     // One message into `buffer` (prefix included; surplus bytes of a read that
     // brought the message's end stay in it). False on close, time-out, socket error,
     // a malformed prefix or an announced total above the maximum message size (one

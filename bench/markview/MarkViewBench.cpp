@@ -15,7 +15,7 @@ constexpr int kPrimitives = 1000000;
 // Polylines of ten points starting anywhere on the field: one MoveTo and nine
 // LineTo each, every vector up to `span` units long in each direction (0.5 mm, as
 // in text, or the whole field).
-void Fill(CCacheDC& recording, int32_t span)
+void Fill(PDC& recording, int32_t span)
 {
     uint32_t seed = 12345;
     auto next = [&](int32_t range) {

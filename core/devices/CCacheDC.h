@@ -53,6 +53,8 @@ public:
     void SetProjectionDistance(float distance) override;
     void AddPoints(int32_t count) override;
 
+    bool IsRecording() const override { return true; }
+
     // Passed on, not recorded.
     void Begin() override;
     void End() override;

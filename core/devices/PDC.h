@@ -51,6 +51,9 @@ public:
     virtual void SendControlByte(uint32_t value) {}
     virtual void SetDrawMode(int32_t mode) {}
     virtual bool IsSimulation() const { return true; }
+    // True for a device that keeps what it is given, to give it again later: what is drawn
+    // into it need not keep a recording of its own.
+    virtual bool IsRecording() const { return false; }
     virtual float GetMinResolution() const { return 0.0f; }
     virtual float GetMinCurveResolution() const { return 0.0f; }
     virtual void SetLayerDelay(int32_t milliseconds) {}

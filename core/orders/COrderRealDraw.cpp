@@ -11,7 +11,6 @@
 #include "core/orders/COrder.h"
 #include "core/orders/COrderReal.h"
 #include "core/barcode/CBarcodePath.h"
-#include "core/devices/CCacheDC.h"
 #include "core/devices/PMarkDC.h"
 #include "core/orders/internal/LayerScriptRunner.h"
 #include "core/persist/CPerDatabase.h"
@@ -76,7 +75,7 @@ bool COrderReal::Draw(PDC* device, const CTransMatrix& transform, bool lockHeld)
     // Drawn into a recording (a view's picture, which keeps what it was shown), the records
     // keep no recording of their own: a large job's would stay in memory, hundreds of
     // megabytes, for a second copy of the same picture.
-    const bool intoRecording = dynamic_cast<CCacheDC*>(device) != nullptr;
+    const bool intoRecording = device->IsRecording();
 
     if (!m_pScriptsFolder)
         m_pScriptsFolder = GetCustomScriptsDirectory();

@@ -99,7 +99,7 @@ TEST_F(MarkViewDrawTest, ThePictureKeepsEachLinesParameterWithoutTheRepeats)
     plain.SetTarget(nullptr);
 
     // Each line's points with the parameter given last before them, and the parameters given.
-    const auto replayed = [](CCacheDC& recording, int& parameters) {
+    const auto replayed = [](auto& recording, int& parameters) {
         qx::test::CCallLogDC log;
         EXPECT_TRUE(recording.Replay(&log));
         std::vector<std::string> lines;
@@ -145,6 +145,24 @@ TEST_F(MarkViewDrawTest, ANamedOrderHasItsVariablesRefreshedAndIsDrawnOnce)
     unnamed.SetName("");
     view.Draw(unnamed, job);
     EXPECT_EQ(refreshed, 1);
+}
+
+// The view keeps the picture: a job's records keep no recording of their own for it (a large
+// job's would be a second copy of the picture, hundreds of megabytes).
+TEST_F(MarkViewDrawTest, AJobsRecordsKeepNoRecordingOfTheirOwnForTheView)
+{
+    AddTemplate("T", "LINE(0,0:10,0) RECT(0,0:5:5) LINE(0,1:10,1)");
+    COrder* order = AddOrder("O", "T");
+    ASSERT_EQ(order->Assign(false, false, 0, true), 1);
+    CMarkViewJob job;
+    job.pParameterSet = dynamic_cast<CParameterSet*>(db.GetEntry("PSet", "PS"));
+    ASSERT_TRUE(view.Begin(job.pParameterSet));
+    ASSERT_TRUE(view.Draw(*order, job));
+    view.End();
+    ASSERT_EQ(order->GetPathList()->size(), 3u);
+    for (const auto& record : *order->GetPathList())
+        EXPECT_FALSE(record->IsDrawn());
+    EXPECT_EQ(Extent(), (std::array<int, 4>{0, 0, 100000, 50000}));
 }
 
 TEST_F(MarkViewDrawTest, FitFirstZoomShowsTheJobWhole)

@@ -25,7 +25,7 @@ protected:
     // A line from (x0, y0) to (x1, y1) mm straight into the recording.
     void Record(double x0, double y0, double x1, double y1)
     {
-        CCacheDC& rec = view.GetRecording();
+        CViewRecording& rec = view.GetRecording();
         rec.MoveTo(int32_t(x0 * 10000), int32_t(y0 * 10000), 2);
         rec.LineTo(int32_t(x1 * 10000), int32_t(y1 * 10000));
     }
