@@ -1,5 +1,6 @@
 #include "core/barcode/CBarcodeStrokes.h"
 
+#include "core/devices/DeviceMath.h"
 #include "core/devices/PDC.h"
 #include "core/geometry/CPointF.h"
 #include "core/geometry/CTransMatrix.h"
@@ -7,24 +8,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <limits>
 #include <new>
-
-namespace {
-
-// Toward zero, saturated to the int32 range; NaN gives 0.
-int32_t DeviceCoordinate(float value)
-{
-    if (!(value == value))
-        return 0;
-    if (value >= 2147483647.0f)
-        return std::numeric_limits<int32_t>::max();
-    if (value <= -2147483648.0f)
-        return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(value);
-}
-
-}  // namespace
 
 CBarcodeStrokes::CBarcodeStrokes(const CBarcodeStrokes& source)
     : PPolygroup(), m_iCount(source.m_iCount)
@@ -177,8 +161,8 @@ void CBarcodeStrokes::Draw(PDC* device, const CTransMatrix* transform, float, Pa
         CPointF b{static_cast<float>(s.x2), static_cast<float>(s.y2)};
         t.Transform(a);
         t.Transform(b);
-        device->MoveTo(DeviceCoordinate(a.x), DeviceCoordinate(a.y), 2);
-        device->LineTo(DeviceCoordinate(b.x), DeviceCoordinate(b.y));
+        device->MoveTo(qx::devices::TruncToInt32(a.x), qx::devices::TruncToInt32(a.y), 2);
+        device->LineTo(qx::devices::TruncToInt32(b.x), qx::devices::TruncToInt32(b.y));
     });
 }
 

@@ -25,16 +25,10 @@ inline int32_t TruncToInt32(double value)
 // unit (a 2-D code of whole-line modules ended a unit short at its far edges).
 inline int32_t NearestToInt32(double value)
 {
-    if (!(value == value))
-        return 0;
-    if (value >= 2147483647.0)
-        return std::numeric_limits<int32_t>::max();
-    if (value <= -2147483648.0)
-        return std::numeric_limits<int32_t>::min();
     double whole = std::trunc(value);
-    if (std::fabs(value - whole) > 0.5)
+    if (std::fabs(value - whole) > 0.5)  // never for NaN or an infinity
         whole += value > 0 ? 1.0 : -1.0;
-    return static_cast<int32_t>(whole);
+    return TruncToInt32(whole);
 }
 
 // The same for 64-bit results (time sums).

@@ -38,18 +38,32 @@ std::string PanelLayout(int count)
     return text;
 }
 
-void BM_BuildText(benchmark::State& state)
-{
+// A database with the tick font and the job "Job", as the actual job of the panel's own
+// services; the client lets go of the database before it ends.
+struct PanelWorld {
     CPerDatabase db;
-    qx::test::AddTickFont(db);
-    // The panel's own services, whose client has the database and the actual job.
     qx::shell::AppServiceSet services;
     CDatabaseClient* client = &services.Database();
-    client->SetDatabase(&db);
-    client->SetActualJobName("Job");
-    db.InsertEntry(new COrder(&db), "Order", "Job");
+
+    PanelWorld()
     {
-        CLayoutEditGraphDialog panel(services.Get());
+        qx::test::AddTickFont(db);
+        client->SetDatabase(&db);
+        client->SetActualJobName("Job");
+        db.InsertEntry(new COrder(&db), "Order", "Job");
+    }
+    ~PanelWorld()
+    {
+        client->SetActualJobName("");
+        client->SetDatabase(nullptr);
+    }
+};
+
+void BM_BuildText(benchmark::State& state)
+{
+    PanelWorld world;
+    {
+        CLayoutEditGraphDialog panel(world.services.Get());
         panel.GetModel().LoadFromText(PanelLayout(int(state.range(0))), false);
         std::size_t size = 0;
         for (auto _ : state) {
@@ -61,8 +75,6 @@ void BM_BuildText(benchmark::State& state)
         state.counters["components"] = double(panel.GetModel().GetNodes().size());
         state.counters["bytes"] = double(size);
     }
-    client->SetActualJobName("");
-    client->SetDatabase(nullptr);
 }
 BENCHMARK(BM_BuildText)->Arg(5000)->Unit(benchmark::kMillisecond);
 
@@ -70,20 +82,12 @@ BENCHMARK(BM_BuildText)->Arg(5000)->Unit(benchmark::kMillisecond);
 // matrix dialog), as the program does at the editor's first show, and ended again.
 void BM_OpenPanel(benchmark::State& state)
 {
-    CPerDatabase db;
-    qx::test::AddTickFont(db);
-    qx::shell::AppServiceSet services;
-    CDatabaseClient* client = &services.Database();
-    client->SetDatabase(&db);
-    client->SetActualJobName("Job");
-    db.InsertEntry(new COrder(&db), "Order", "Job");
+    PanelWorld world;
     for (auto _ : state) {
-        CLayoutEditGraphDialog panel(services.Get());
+        CLayoutEditGraphDialog panel(world.services.Get());
         panel.EnsureInitialised();
         benchmark::DoNotOptimize(panel.GetWindow());
     }
-    client->SetActualJobName("");
-    client->SetDatabase(nullptr);
 }
 BENCHMARK(BM_OpenPanel)->Unit(benchmark::kMillisecond);
 
@@ -107,13 +111,8 @@ std::string MegabyteText()
 // statements), /2 a later one (the statements alone).
 void BM_LayerQuery(benchmark::State& state)
 {
-    CPerDatabase db;
-    qx::test::AddTickFont(db);
-    qx::shell::AppServiceSet services;
-    CDatabaseClient* client = &services.Database();
-    client->SetDatabase(&db);
-    client->SetActualJobName("Job");
-    db.InsertEntry(new COrder(&db), "Order", "Job");
+    PanelWorld world;
+    CPerDatabase& db = world.db;
     const std::string big = MegabyteText();
     auto* layout = new CTemplate(&db, big.c_str(), static_cast<int>(big.size()));
     db.InsertEntry(layout, "Template", "Big");
@@ -121,7 +120,7 @@ void BM_LayerQuery(benchmark::State& state)
     order->SetTemplateName("Big");
     db.InsertEntry(order, "Order", "Big");
     {
-        CLayoutEditGraphDialog panel(services.Get());
+        CLayoutEditGraphDialog panel(world.services.Get());
         panel.GetRequests().SetLayersFromStatements(state.range(0) != 0);
         CQuorvantixCommands& request = panel.GetServices().Commands();
         for (auto _ : state) {
@@ -139,8 +138,6 @@ void BM_LayerQuery(benchmark::State& state)
         }
         state.counters["bytes"] = double(big.size());
     }
-    client->SetActualJobName("");
-    client->SetDatabase(nullptr);
 }
 BENCHMARK(BM_LayerQuery)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
