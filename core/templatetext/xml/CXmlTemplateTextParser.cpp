@@ -244,7 +244,8 @@ void CXmlTemplateTextParser::WriteFillNode(xmlNodePtr parent, const char* name)
     Child(fill, "FillDirection", qx::FormatFixed(record->m_fFillDirection / qx::kXmlDegree, 2));
     Child(fill, "EdgeDist", qx::Format4(record->m_fEdgeDist / 10000.0));
     Child(fill, "LineSpace", qx::Format4(record->m_fLineSpace / 10000.0));
-    Child(fill, "NumberFillCycles", qx::FormatInt(record->m_iFillCycles == 0 ? 1 : record->m_iFillCycles));
+    // As many passes as the record has: none (an outline only) written as one would hatch it.
+    Child(fill, "NumberFillCycles", qx::FormatInt(record->m_iFillCycles));
     Child(fill, "FillAngle", qx::FormatFixed(record->m_fFillAngle / qx::kXmlDegree, 2));
     Child(fill, "FillParameterIndex", qx::FormatInt(ctx.m_SecondParameter.GetIndex()));
     Child(fill, "FillIndexPSetID");

@@ -171,6 +171,8 @@ std::vector<PlaceCase> EverydayCases()
         {"Code 128 with a code set", "BC(BC128,0.33,20,10,OFF,1,DOWN,ON,1.5,2) \"ABC\""},
         {"Code 128 with its code set left empty", "BC(BC128,0.33,20,10,OFF,,DOWN,ON,1.5,2) \"ABC\""},
         {"Code 128 with a code set of no digits", "BC(BC128,0.33,20,10,OFF,\xC8,DOWN,ON,1.5,2) \"ABC\""},
+        // A fill of no hatch passes draws its outline only, through the elements too.
+        {"fill of no hatch passes", "FILLPARAM(SQUARE,NORMAL,YES,NO,100,1000,500,14,0,5,NO,YES,NO) RECT(0,0:10:10)"},
     };
     std::vector<PlaceCase> cases;
     static std::vector<std::string> kept;
