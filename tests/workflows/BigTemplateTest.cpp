@@ -9,6 +9,8 @@
 #include <QProgressDialog>
 #include <QTimer>
 #include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -185,12 +187,15 @@ TEST(BigTemplate, ARestartWithAMegabyteTemplateOnTheControllerShowsItsTreeAndSer
 
     std::atomic<bool> done = false;
     int online = 0, layers = 0, repeat = 0;
+    double onlineSeconds = 0;
     std::string name;
     std::thread client([&] {
         qx::client::CQuorvantix q;
         q.put_m_iCommandTimeout(60);
         if (q.Connect("TCP", "127.0.0.1", std::to_string(rig.RemotePort())) == 1) {
+            const auto start = std::chrono::steady_clock::now();
             online = q.ConnectOnlineDB("LoopBack");
+            onlineSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             std::string job = qx::workflow::kJob;
             std::string layer = "Big";
             layers = q.get_m_LayerNumber(0, job);
@@ -202,6 +207,7 @@ TEST(BigTemplate, ARestartWithAMegabyteTemplateOnTheControllerShowsItsTreeAndSer
     });
     rig.WaitUntil([&] { return done.load(); }, "the client online", 90s);
     client.join();
+    std::fprintf(stderr, "[ figures  ] the client was online after %.2f s\n", onlineSeconds);
     EXPECT_EQ(online, 1);
     EXPECT_EQ(layers, 1);
     EXPECT_EQ(name, "Big");
