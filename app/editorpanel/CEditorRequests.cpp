@@ -37,6 +37,9 @@
 #include "core/persist/CPerDatabase.h"
 #include "core/templatetext/CTemplate.h"
 #include "core/templatetext/LayerStatements.h"
+#include "core/persist/TextHelpers.h"
+#include "platform/automation/DispatchDriver.h"
+#include "server/databasecontrol/CActiveDatabaseControl.h"
 
 using Dlg = CLayoutEditGraphDialog;
 using qx::diagram::IntRect;
@@ -125,11 +128,34 @@ bool WholeNumber(std::string_view text, int& value)
     return !text.empty() && ec == std::errc() && end == text.data() + text.size();
 }
 
-// The template's build read its text whole, without error: built now when it was not (the
-// core reader's build takes a fraction of the editor's read). A failed build keeps no
-// paths, whatever its build count says.
-bool BuildsWithoutError(CTemplate& layout)
+// The pane's database control, whose database the client's is a copy of, holds the template
+// with this very text built the same whoever builds it: the copy's build reads it without
+// error too. (The controller's jobs build their templates as the connection comes up; a
+// client going online asks for every template's layers right after.)
+bool BuiltByTheControl(const CDatabaseClient& client, const std::string& name, std::string_view text)
 {
+    qx::DispatchDriver control;
+    control.AttachDispatch(client.GetDatabaseControl());
+    if (!control.IsValid())
+        return false;
+    std::u16string wide = Utf8ToCStringW(name);
+    // The control only reads the text.
+    const qx::ByteBuffer bytes{const_cast<char*>(text.data()), text.size()};
+    try {
+        return control.CallBool(IActiveDatabaseControl::IsTemplateBuiltAsW, {qx::Variant::Ref(&wide), qx::Variant(bytes)});
+    } catch (const qx::DispatchException&) {
+        return false;
+    }
+}
+
+// The template's build reads its text whole, without error: known from a build of the same
+// text that is there, else built now (the core reader's build takes a fraction of the
+// editor's read). A failed build keeps no paths, whatever its build count says.
+bool BuildsWithoutError(CTemplate& layout, const std::string& name, const CDatabaseClient& client)
+{
+    if (!layout.IsBuilt() && !layout.IsRewritingReader() && layout.GetTemplateString() &&
+        BuiltByTheControl(client, name, std::string_view(layout.GetTemplateString(), layout.GetTemplateLength())))
+        return true;
     if (!layout.IsBuilt())
         layout.Build();
     const auto* paths = layout.GetPathList();
@@ -424,11 +450,11 @@ int CEditorRequests::ReadLayerTarget(const std::string& templateName, bool sette
         target.layers = Model().GetLayerList();
         return target.layers ? kOk : kFailed;
     }
-    // A query needs the layers alone. When the template's own build reads the text without
-    // error, its LAYER statements give the list a whole read gives (a megabyte of glyphs takes
+    // A query needs the layers alone. When a build reads the text without error (the
+    // template's own, or the one of its original that is there), its LAYER statements give the list a whole read gives (a megabyte of glyphs takes
     // the editor's reader seconds); a setter writes the whole text back, so it reads it whole.
     std::optional<std::string> layersOnly;
-    if (!setter && m_bLayersFromStatements && BuildsWithoutError(*layout))
+    if (!setter && m_bLayersFromStatements && BuildsWithoutError(*layout, templateName, *client))
         layersOnly = qx::LayerStatementsOf(text);
     const char* read = layersOnly ? layersOnly->c_str() : text;
     CGraphComponentParser parser(read, static_cast<int>(std::strlen(read)));

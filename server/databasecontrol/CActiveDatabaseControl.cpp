@@ -186,6 +186,12 @@ Variant GetEntriesExBody(Self& self, const Args& args)
     return DbFlag(list && self.GetControl().GetEntries(DbName(args, 0), *list, args.Long(1) != 0));
 }
 
+Variant BuiltAsBody(Self& self, const Args& args)
+{
+    const qx::ByteBuffer text = args.Bytes(1);
+    return DbFlag(self.GetControl().IsTemplateBuiltAs(DbText(args, 0), std::string_view(text.data, text.capacity)));
+}
+
 const qx::DispatchTable<Self>& DatabaseTable()
 {
     using I = IActiveDatabaseControl;
@@ -227,6 +233,8 @@ const qx::DispatchTable<Self>& DatabaseTable()
          &WhenIdle<ImportExBody>},
         {I::GetEntriesEx, "GetEntriesEx", {name, {VarKind::Long}, objectRef}, VarKind::Bool,
          &WhenIdle<GetEntriesExBody>},
+        {I::IsTemplateBuiltAsW, "IsTemplateBuiltAsW", {text, {VarKind::Bytes}}, VarKind::Bool,
+         &WhenIdle<BuiltAsBody>},
     };
     return table;
 }

@@ -36,6 +36,7 @@ struct IActiveDatabaseControl {
         ImportExW = 23,                // (BSTR* file, VARIANT_BOOL blocking,
                                        //  VARIANT_BOOL* allow filling, VARIANT_BOOL* allow ID matrix)
         GetEntriesEx = 24,             // (BSTR category, long sorting, IDispatch** ActiveList)
+        IsTemplateBuiltAsW = 25,       // (BSTR* name, char* text with its length as the capacity)
     };
 };
 

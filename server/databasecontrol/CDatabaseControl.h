@@ -67,6 +67,11 @@ public:
     // The entry's time stamp as "dd.mm.yyyy hh:mm"; value untouched on false.
     bool GetItemModificationTime(const std::string& category, const std::string& name, std::string& value);
     void ResetTemplateVariables(const std::string& order);
+    // The bound database holds a template of that name with exactly this text, built (by a
+    // job that uses it) and built the same whoever builds it (CTemplate::IsPlainBuild: no
+    // code, every font from the database). A copy of this database then builds the text
+    // without error too, so a reader of the copy need not build it again to know that.
+    bool IsTemplateBuiltAs(const std::string& name, std::string_view text);
     bool HasChanged() const;
     void SetChanged(bool changed);
     // "DatabaseVersion" and "DatabaseSize"; value emptied first.

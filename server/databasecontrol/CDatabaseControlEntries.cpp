@@ -393,6 +393,24 @@ bool CDatabaseControl::GetItemModificationTime(const std::string& category, cons
     return true;
 }
 
+// --- a template's build ------------------------------------------------------------------------------
+
+bool CDatabaseControl::IsTemplateBuiltAs(const std::string& name, std::string_view text)
+{
+    CActiveConnection* connection = GetConnection();
+    CPerDatabase* database = GetDatabase();
+    if (!connection || !database)
+        return false;
+    // Jobs build and release their template under the variable list's lock.
+    const auto lock = connection->LockVarList();
+    const auto* layout = dynamic_cast<const CTemplate*>(database->GetEntry("Template", name.c_str()));
+    // A build of the rewriting reader is another reader's verdict than the copy's build.
+    if (!layout || !layout->IsPlainBuild() || layout->IsRewritingReader() || layout->GetPathList()->empty())
+        return false;
+    const char* own = layout->GetTemplateString();
+    return own && std::string_view(own, static_cast<std::size_t>(layout->GetTemplateLength())) == text;
+}
+
 // --- variables of a job ------------------------------------------------------------------------------
 
 void CDatabaseControl::ResetTemplateVariables(const std::string& order)

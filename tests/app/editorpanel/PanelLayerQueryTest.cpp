@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "app/shell/ShellMessages.h"
 #include "core/persist/CPerDatabase.h"
+#include "server/databasecontrol/CActiveDatabaseControl.h"
+#include "server/databasecontrol/CDatabaseControl.h"
 #include "tests/app/editorpanel/PanelFixture.h"
 
 namespace qx::test {
@@ -19,6 +22,16 @@ protected:
     CTemplate& Layout()
     {
         auto* layout = dynamic_cast<CTemplate*>(local.GetEntry("Template", "Plain"));
+        EXPECT_NE(layout, nullptr);
+        return *layout;
+    }
+
+    // The template in the database the client's mirrors (the pane's database control's).
+    CTemplate& Original()
+    {
+        auto* active = dynamic_cast<CActiveDatabaseControl*>(fileControl->Inner().Get());
+        CPerDatabase* database = active ? active->GetControl().GetDatabase() : nullptr;
+        auto* layout = database ? dynamic_cast<CTemplate*>(database->GetEntry("Template", "Plain")) : nullptr;
         EXPECT_NE(layout, nullptr);
         return *layout;
     }
@@ -65,13 +78,14 @@ struct Case {
     bool builds;  // the template builds: its layers are read from their statements alone
 };
 
-TEST_F(PanelLayerQueryTest, TheLayersOfTheStatementsAloneAreThoseOfTheWholeText)
+// Texts with layers in various places, and two the reader refuses.
+std::vector<Case> LayerCases()
 {
     const std::string rect = "Rect(uid=\"r1\",0.000,0.000:10.000:5.000:0,0)\n";
     const std::string block = "BEG_TEXTCOMP(uid=\"t1\",HL,VB,-1) \"Layer(\"\"No\"\") (1)\" END_TEXTCOMP\n";
     const std::string top = LayerText("Top", 1, 1);
     const std::string bottom = LayerText("Bottom", 2, 2, true);
-    const Case cases[] = {
+    return {
         {"layers first", top + "\n" + bottom + "\n" + rect + block, true},
         {"layers between and after components", rect + bottom + "\n" + block + top + "\n" + rect, true},
         {"marking order against the written order",
@@ -93,7 +107,11 @@ TEST_F(PanelLayerQueryTest, TheLayersOfTheStatementsAloneAreThoseOfTheWholeText)
         {"a statement the reader refuses", top + "\n" + rect + "NOSUCH(1)\n", false},
         {"a quoted text that does not end", top + "\n" + rect + "\"open\n", false},
     };
-    for (const Case& c : cases) {
+}
+
+TEST_F(PanelLayerQueryTest, TheLayersOfTheStatementsAloneAreThoseOfTheWholeText)
+{
+    for (const Case& c : LayerCases()) {
         SCOPED_TRACE(c.what);
         ASSERT_EQ(Layout().SetTemplateString(c.text.c_str(), static_cast<int>(c.text.size())), 1);
         panel->GetRequests().SetLayersFromStatements(false);
@@ -107,6 +125,35 @@ TEST_F(PanelLayerQueryTest, TheLayersOfTheStatementsAloneAreThoseOfTheWholeText)
         else
             EXPECT_EQ(whole.rfind("0 ", 0), std::string::npos) << whole;
     }
+}
+
+// A build of the same text in the database the client's mirrors (the controller's jobs build
+// their templates as the connection comes up) spares the mirror's own build and answers
+// alike; an original that holds another text, or does not build, vouches for nothing, so a
+// text the reader refuses keeps its error.
+TEST_F(PanelLayerQueryTest, TheOriginalsBuildOfTheSameTextSparesTheCopysBuildAndAnswersAlike)
+{
+    const std::vector<Case> cases = LayerCases();
+    const std::string other = "Rect(uid=\"r9\",1.000,1.000:2.000:2.000:0,0)\n";
+    for (const Case& c : cases) {
+        for (const bool sameText : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (sameText ? ", the original the same" : ", the original another"));
+            const std::string& original = sameText ? c.text : other;
+            ASSERT_GE(Original().SetTemplateString(original.c_str(), static_cast<int>(original.size())), 0);
+            Original().Build();
+            ASSERT_GE(Layout().SetTemplateString(c.text.c_str(), static_cast<int>(c.text.size())), 0);
+            Layout().ClearPrepared();
+            panel->GetRequests().SetLayersFromStatements(false);
+            const std::string whole = Answers();
+            panel->GetRequests().SetLayersFromStatements(true);
+            EXPECT_EQ(Answers(), whole);
+            const bool vouched = sameText && c.builds;
+            EXPECT_EQ(Layout().IsBuilt(), !vouched && c.builds) << "the copy built only when nothing vouched";
+            EXPECT_EQ(whole.rfind("0 ", 0) == 0, c.builds) << whole;
+            Original().ClearPrepared();
+        }
+    }
+    ExpectNoViolations(fileControl.Get());
 }
 
 }  // namespace

@@ -58,6 +58,7 @@ std::vector<MemberCall> EveryMember(const qx::DispatchPtr& connectionControl)
     // Argument storage that outlives each call.
     struct Store {
         std::u16string a = u"T1", b = u"x", c;
+        std::string text = "x";
         qx::DispatchPtr list = qx::DispatchPtr(new CActiveList);
         qx::DispatchPtr object = qx::DispatchPtr(new CActiveDbObject);
         qx::DATE date = 0;
@@ -98,6 +99,7 @@ std::vector<MemberCall> EveryMember(const qx::DispatchPtr& connectionControl)
         {I::ResetTemplateVariablesW, "ResetTemplateVariablesW", call(I::ResetTemplateVariablesW, [=] { return std::vector<Variant>{Variant::Ref(&s->b)}; }), 1, 0},
         {I::ImportExW, "ImportExW", call(I::ImportExW, [=] { return std::vector<Variant>{Variant::Ref(&s->b), t, Variant::BoolRef(&s->f1), Variant::BoolRef(&s->f2)}; }), 0, 0},
         {I::GetEntriesEx, "GetEntriesEx", call(I::GetEntriesEx, [=] { return std::vector<Variant>{Variant(u"Template"), Variant(int32_t{1}), Variant::Ref(&s->list)}; }), 0, 0},
+        {I::IsTemplateBuiltAsW, "IsTemplateBuiltAsW", call(I::IsTemplateBuiltAsW, [=] { return std::vector<Variant>{Variant::Ref(&s->a), Variant(qx::ByteBuffer{s->text.data(), s->text.size()})}; }), 0, 0},
     };
 }
 
@@ -111,7 +113,7 @@ TEST_F(DatabaseControlTest, EveryMemberAnswersAtItsIdentifier)
     OpenFile();
     const qx::DispatchPtr stand(new StandInConnectionControl(connection.get()));
     const auto members = EveryMember(stand);
-    ASSERT_EQ(members.size(), 24u);
+    ASSERT_EQ(members.size(), 25u);
     Gate gate;
     Control().SetWorkerHook([&] { gate.Hold(); });
 

@@ -222,6 +222,52 @@ TEST_F(DatabaseEntriesTest, AWatchingJobTakesTheControllersMeasureWhenItIsPlain)
     }
 }
 
+// A reader of a copy of the database learns that the text builds without error from a build
+// that is there: only of the very same text, and only of a build that whoever builds gets
+// alike. Asked through the control's member, as the layout editor asks.
+TEST_F(DatabaseEntriesTest, ABuildThatIsThereVouchesOnlyForItsVeryTextWhenItIsPlain)
+{
+    const std::string good = "Prompt(3,\"ABC\") FONT(\"STAND-1L\") \"AB\"";
+    const struct {
+        const char* what;
+        std::string text;  // of the database's template
+        bool build;
+        std::string asked;  // the copy's text; empty: the template's own as it is then
+        bool vouched;
+    } rows[] = {
+        {"built, the same text", good, true, "", true},
+        {"the same text, not built", good, false, "", false},
+        {"a character more", good, true, good + " ", false},
+        {"a character less", good, true, good.substr(0, good.size() - 1), false},
+        {"a character other", good, true, "Prompt(3,\"ABD\") FONT(\"STAND-1L\") \"AB\"", false},
+        {"a code (laid out by the parameter set)", "BC(EAN13,0.33,20,10,OFF,NONE,ON,1.5) \"590123412345\"", true, "",
+         false},
+        {"a font from outside the database", "FONT(\"Elsewhere\") \"AB\"", true, "", false},
+        {"a text the reader refuses", "Prompt(3,\"ABC\") NOSUCH(1)", true, "", false},
+    };
+    OpenFile([&](CPerDatabase& db) {
+        for (std::size_t i = 0; i < std::size(rows); ++i)
+            ASSERT_TRUE(db.InsertEntry(new CTemplate(&db, rows[i].text.c_str(), static_cast<int>(rows[i].text.size())),
+                                       "Template", ("T" + std::to_string(i)).c_str()));
+    });
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        const auto& row = rows[i];
+        SCOPED_TRACE(row.what);
+        auto* layout = dynamic_cast<CTemplate*>(Db().GetEntry("Template", ("T" + std::to_string(i)).c_str()));
+        ASSERT_NE(layout, nullptr);
+        if (row.build)
+            layout->Build();
+        std::string asked = row.asked.empty() ? std::string(layout->GetTemplateString()) : row.asked;
+        std::u16string name = Utf8ToCStringW("T" + std::to_string(i));
+        EXPECT_EQ(driver.CallBool(I::IsTemplateBuiltAsW,
+                                  {Variant::Ref(&name), Variant(qx::ByteBuffer{asked.data(), asked.size()})}),
+                  row.vouched);
+    }
+    std::u16string none = u"Nowhere";
+    std::string text = good;
+    EXPECT_FALSE(driver.CallBool(I::IsTemplateBuiltAsW, {Variant::Ref(&none), Variant(qx::ByteBuffer{text.data(), text.size()})}));
+}
+
 // A class whose entries no database takes.
 class CRefusedEntry : public PPersistent {
 public:

@@ -55,6 +55,7 @@ const std::vector<Member>& MembersOf(RecordingControl::Kind kind)
         {IActiveDatabaseControl::RenameW, "RenameW", {text, textRef, textRef}},
         {IActiveDatabaseControl::SaveDatabase, "SaveDatabase", {flag}},
         {IActiveDatabaseControl::ResetTemplateVariablesW, "ResetTemplateVariablesW", {textRef}},
+        {IActiveDatabaseControl::IsTemplateBuiltAsW, "IsTemplateBuiltAsW", {textRef, {VarKind::Bytes}}},
     };
     static const std::vector<Member> connection{
         {IActiveConnectionControl::SendAndWaitForAnswerW, "SendAndWaitForAnswerW",
