@@ -3,6 +3,7 @@
 // client's layer query on a megabyte template outside the editor.
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <string>
 
 #include "app/editor/CGraphModel.h"
@@ -15,6 +16,9 @@
 #include "core/orders/COrder.h"
 #include "core/persist/CPerDatabase.h"
 #include "core/templatetext/CTemplate.h"
+#include "server/connection/CActiveConnection.h"
+#include "server/databasecontrol/CActiveDatabaseControl.h"
+#include "server/databasecontrol/CDatabaseControl.h"
 #include "tests/support/TestFonts.h"
 
 namespace {
@@ -108,7 +112,10 @@ std::string MegabyteText()
 
 // GetLayers on the megabyte template, not the editor's: /0 read whole (as every query was
 // read before), /1 the first query after the template came (its build, then its LAYER
-// statements), /2 a later one (the statements alone).
+// statements), /2 a later one (the statements alone), /3 the first query on the file
+// manager's copy of a database whose job built the same text (a client going online right
+// after the connection's jobs built their templates: the database control's word on that
+// build, then the statements).
 void BM_LayerQuery(benchmark::State& state)
 {
     PanelWorld world;
@@ -119,12 +126,29 @@ void BM_LayerQuery(benchmark::State& state)
     auto* order = new COrder(&db);
     order->SetTemplateName("Big");
     db.InsertEntry(order, "Order", "Big");
+    const bool fresh = state.range(0) == 1 || state.range(0) == 3;
+    std::unique_ptr<CActiveConnection> connection;
+    qx::DispatchPtr control;
+    if (state.range(0) == 3) {
+        connection = std::make_unique<CActiveConnection>(nullptr);
+        CPerDatabase& original = *connection->GetDatabase();
+        qx::test::AddTickFont(original);
+        auto* built = new CTemplate(&original, big.c_str(), static_cast<int>(big.size()));
+        original.InsertEntry(built, "Template", "Big");
+        if (!built->Build()) {
+            state.SkipWithError("the original does not build");
+            return;
+        }
+        control = qx::DispatchPtr(new CActiveDatabaseControl);
+        dynamic_cast<CActiveDatabaseControl&>(*control).GetControl().SetConnection(connection.get());
+        world.client->SetDatabaseControl(control);
+    }
     {
         CLayoutEditGraphDialog panel(world.services.Get());
         panel.GetRequests().SetLayersFromStatements(state.range(0) != 0);
         CQuorvantixCommands& request = panel.GetServices().Commands();
         for (auto _ : state) {
-            if (state.range(0) == 1) {
+            if (fresh) {
                 state.PauseTiming();
                 layout->SetTemplateString("", 0);  // the template as a new connection reads it: not built
                 layout->SetTemplateString(big.c_str(), static_cast<int>(big.size()));
@@ -138,7 +162,10 @@ void BM_LayerQuery(benchmark::State& state)
         }
         state.counters["bytes"] = double(big.size());
     }
+    // The control lets go of the connection before the connection goes.
+    world.client->SetDatabaseControl({});
+    control = {};
 }
-BENCHMARK(BM_LayerQuery)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LayerQuery)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
