@@ -35,9 +35,9 @@
 #include "core/model/PParameter.h"
 #include "core/orders/COrder.h"
 #include "core/persist/CPerDatabase.h"
+#include "core/persist/TextHelpers.h"
 #include "core/templatetext/CTemplate.h"
 #include "core/templatetext/LayerStatements.h"
-#include "core/persist/TextHelpers.h"
 #include "platform/automation/DispatchDriver.h"
 #include "server/databasecontrol/CActiveDatabaseControl.h"
 
@@ -451,8 +451,9 @@ int CEditorRequests::ReadLayerTarget(const std::string& templateName, bool sette
         return target.layers ? kOk : kFailed;
     }
     // A query needs the layers alone. When a build reads the text without error (the
-    // template's own, or the one of its original that is there), its LAYER statements give the list a whole read gives (a megabyte of glyphs takes
-    // the editor's reader seconds); a setter writes the whole text back, so it reads it whole.
+    // template's own, or its original's that is there), its LAYER statements give the list a
+    // whole read gives (a megabyte of glyphs takes the editor's reader seconds); a setter
+    // writes the whole text back, so it reads it whole.
     std::optional<std::string> layersOnly;
     if (!setter && m_bLayersFromStatements && BuildsWithoutError(*layout, templateName, *client))
         layersOnly = qx::LayerStatementsOf(text);

@@ -401,7 +401,7 @@ bool CDatabaseControl::IsTemplateBuiltAs(const std::string& name, std::string_vi
     CPerDatabase* database = GetDatabase();
     if (!connection || !database)
         return false;
-    // Jobs build and release their template under the variable list's lock.
+    // The variable list prepares the jobs, which build their templates, under this lock.
     const auto lock = connection->LockVarList();
     const auto* layout = dynamic_cast<const CTemplate*>(database->GetEntry("Template", name.c_str()));
     // A build of the rewriting reader is another reader's verdict than the copy's build.
