@@ -142,7 +142,8 @@ bool BuiltByTheControl(const CDatabaseClient& client, const std::string& name, s
     // The control only reads the text.
     const qx::ByteBuffer bytes{const_cast<char*>(text.data()), text.size()};
     try {
-        return control.CallBool(IActiveDatabaseControl::IsTemplateBuiltAsW, {qx::Variant::Ref(&wide), qx::Variant(bytes)});
+        return control.CallBool(IActiveDatabaseControl::IsTemplateBuiltAsW,
+                                {qx::Variant::Ref(&wide), qx::Variant(bytes)});
     } catch (const qx::DispatchException&) {
         return false;
     }

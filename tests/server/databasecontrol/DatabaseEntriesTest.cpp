@@ -265,7 +265,8 @@ TEST_F(DatabaseEntriesTest, ABuildThatIsThereVouchesOnlyForItsVeryTextWhenItIsPl
     }
     std::u16string none = u"Nowhere";
     std::string text = good;
-    EXPECT_FALSE(driver.CallBool(I::IsTemplateBuiltAsW, {Variant::Ref(&none), Variant(qx::ByteBuffer{text.data(), text.size()})}));
+    EXPECT_FALSE(driver.CallBool(I::IsTemplateBuiltAsW,
+                                 {Variant::Ref(&none), Variant(qx::ByteBuffer{text.data(), text.size()})}));
 }
 
 // A class whose entries no database takes.
