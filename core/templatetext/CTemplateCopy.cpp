@@ -88,6 +88,26 @@ std::unique_ptr<STLpIntVector> MapRecords(const STLpIntVector* old, Positions<PP
     return mapped;
 }
 
+// A field's records are a run of its line's records, which the template keeps in the line's block
+// (a large text has a field on every line): the copy of the field's list becomes a view of the
+// copied line's block at the same place, instead of a second list of the same records. Where
+// the copies differ (a record left out) each keeps its own list.
+void ShareAsTheTemplateDoes(STLpIntVector* field, const STLpIntVector* oldField, const STLpIntVector* oldLine,
+                            STLpIntVector* line)
+{
+    if (field == nullptr || oldField == nullptr || oldLine == nullptr || line == nullptr || !oldField->IsShared() ||
+        !oldLine->IsShared() || field->Count() == 0 || field->Count() != oldField->Count())
+        return;
+    // In one block the offset is the distance of the first items; in two it is out of range or
+    // the items differ, and ShareFrom refuses.
+    const auto distance =
+        reinterpret_cast<std::intptr_t>(oldField->GetAt(0)) - reinterpret_cast<std::intptr_t>(oldLine->GetAt(0));
+    const std::intptr_t offset = distance / static_cast<std::intptr_t>(sizeof(std::intptr_t));
+    if (distance < 0 || distance % static_cast<std::intptr_t>(sizeof(std::intptr_t)) != 0 || offset > line->Count())
+        return;
+    field->ShareFrom(*line, static_cast<int>(offset));
+}
+
 }  // namespace
 
 std::unique_ptr<qx::OwnedList<PPath>> CTemplate::ClonePaths() const
@@ -161,6 +181,7 @@ void CTemplate::RelinkDynamics(qx::OwnedList<PPath>* newPaths, qx::OwnedList<PDy
         field->SetDrawingPath(path);
         if (path == nullptr)
             continue;
+        ShareAsTheTemplateDoes(field->GetPaths(), old->GetPaths(), old->GetDrawingPath()->GetPaths(), path->GetPaths());
         if (path->GetPathKind() == qx::PathKind::Barcode)
             static_cast<CBarcodePath*>(path)->ReplaceDynamic(old, field);
         else if (path->GetPathKind() == qx::PathKind::IDMatrix)
