@@ -147,8 +147,14 @@ std::unique_ptr<qx::OwnedList<PDynamic>> CTemplate::CloneDynamics() const
         return nullptr;
     auto copies = std::make_unique<qx::OwnedList<PDynamic>>();
     copies->reserve(m_pDynamicList->size());
-    for (const auto& field : *m_pDynamicList)
-        copies->push_back(field ? field->Clone(false) : nullptr);
+    for (const auto& field : *m_pDynamicList) {
+        std::unique_ptr<PDynamic> copy = field ? field->Clone(false) : nullptr;
+        // A clone lists the template's records; RelinkDynamics gives it the copies. Kept
+        // until then, the lists of a large text's fields were a tenth of a job's copy.
+        if (copy)
+            copy->SetPaths(nullptr);
+        copies->push_back(std::move(copy));
+    }
     return copies;
 }
 
@@ -158,8 +164,13 @@ std::unique_ptr<qx::OwnedList<PDrawingPath>> CTemplate::CloneDrawingPaths() cons
         return nullptr;
     auto copies = std::make_unique<qx::OwnedList<PDrawingPath>>();
     copies->reserve(m_pDrawingPathList->size());
-    for (const auto& path : *m_pDrawingPathList)
-        copies->push_back(path ? path->Clone() : nullptr);
+    for (const auto& path : *m_pDrawingPathList) {
+        std::unique_ptr<PDrawingPath> copy = path ? path->Clone() : nullptr;
+        // The same for a line (codes keep theirs: their lists are their own make).
+        if (copy && copy->GetPathKind() == qx::PathKind::Line)
+            copy->SetPaths(nullptr);
+        copies->push_back(std::move(copy));
+    }
     return copies;
 }
 

@@ -279,8 +279,9 @@ TEST(QuotedText, FieldsHoldTheBlockOfTheirLine)
 }
 
 // A job's copy keeps the same arrangement: each copied field's list is a view of its copied
-// line's block at the template's place, listing the copied records, and the copy's lines
-// and fields still change apart from each other and from the template.
+// line's block at the template's place, listing the copied records (the clones hold no list
+// of their own before), and the copy's lines and fields still change apart from each other
+// and from the template.
 TEST(QuotedText, CopiedFieldsHoldTheBlockOfTheirCopiedLine)
 {
     Fonts fonts({"STAND-1L"});
@@ -292,6 +293,11 @@ TEST(QuotedText, CopiedFieldsHoldTheBlockOfTheirCopiedLine)
     auto lines = t.CloneDrawingPaths();
     auto fields = t.CloneDynamics();
     ASSERT_TRUE(paths && lines && fields);
+    // Until the relink the clones list no records, neither the template's nor a copy of its lists.
+    for (const auto& field : *fields)
+        EXPECT_EQ(field->GetPaths(), nullptr);
+    for (const auto& line : *lines)
+        EXPECT_EQ(line->GetPaths(), nullptr);
     t.RelinkDrawingPaths(paths.get(), lines.get());
     t.RelinkDynamics(paths.get(), fields.get(), lines.get());
     ASSERT_EQ(fields->size(), 4u);
