@@ -174,10 +174,10 @@ std::unique_ptr<CGraphModel::ReadAhead> CGraphModel::StartReadAhead(std::string 
     return read;
 }
 
-void CGraphModel::KeepReadAhead(std::unique_ptr<ReadAhead> read, const std::string& written)
+void CGraphModel::KeepReadAhead(std::unique_ptr<ReadAhead> read, std::string written)
 {
     if (read)
-        read->written = written;
+        read->written = std::move(written);
     m_pReadAhead = std::move(read);
 }
 

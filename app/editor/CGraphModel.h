@@ -90,7 +90,8 @@ public:
         bool taken = false;
     };
     std::unique_ptr<ReadAhead> StartReadAhead(std::string text, bool flag);
-    void KeepReadAhead(std::unique_ptr<ReadAhead> read, const std::string& written);
+    // Takes the written text (a large one is not copied).
+    void KeepReadAhead(std::unique_ptr<ReadAhead> read, std::string written);
     void DropReadAhead() { m_pReadAhead.reset(); }
     // The reader loading uses; the editor's own when none is set.
     void SetTemplateReader(std::function<std::unique_ptr<ITemplateComponentReader>()> factory);

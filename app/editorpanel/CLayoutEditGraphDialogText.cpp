@@ -301,7 +301,7 @@ int Dlg::WriteTemplateText(COrder* order, std::string text, bool normalise, bool
     }
     if (qx::IFileManager* files = client->GetFileManager())
         files->OnObjectChanged("Template", name);
-    m_pModel->KeepReadAhead(std::move(read), text);
+    m_pModel->KeepReadAhead(std::move(read), std::move(text));
     return kOk;
 }
 

@@ -139,14 +139,45 @@ int InterfaceProtocolV1::Send(std::initializer_list<std::string_view> body)
 {
     if (std::all_of(body.begin(), body.end(), [](std::string_view part) { return part.empty(); }))
         return 1;
-    const std::string telegram = Telegram(body);
-    if (telegram.empty())
+    // A large part (a template's text, tens of megabytes) is sent from where it lies: copied
+    // into the telegram it was held twice while it went out. The small parts around it are
+    // joined, so a short reply is still one send.
+    constexpr std::size_t kSentInPlace = 64 * 1024;
+    std::size_t size = 0, joined = 0;
+    for (std::string_view part : body) {
+        size += part.size();
+        joined += part.size() < kSentInPlace ? part.size() : 0;
+    }
+    if (size > static_cast<std::size_t>(INT_MAX - 10))
         return CBlockedSocket::kSocketError;
+    char prefix[16];
+    std::snprintf(prefix, sizeof prefix, "%.10d", static_cast<int>(size));
+    std::string pending;
+    pending.reserve(10 + joined);
+    pending.append(prefix, 10);
     std::lock_guard<std::mutex> lock(m_Mutex);
     ++m_iReplies;
     if (!m_pSocket)
         return CBlockedSocket::kSocketError;
-    return m_pSocket->SendAll(telegram.data(), static_cast<int>(telegram.size()), m_Settings.waitSeconds);
+    const auto sendAll = [&](std::string_view bytes) {
+        return m_pSocket->SendAll(bytes.data(), static_cast<int>(bytes.size()), m_Settings.waitSeconds);
+    };
+    for (std::string_view part : body) {
+        if (part.size() < kSentInPlace) {
+            pending.append(part);
+            continue;
+        }
+        if (!pending.empty())
+            if (const int result = sendAll(pending); result <= 0)
+                return result;
+        pending.clear();
+        if (const int result = sendAll(part); result <= 0)
+            return result;
+    }
+    if (!pending.empty())
+        if (const int result = sendAll(pending); result <= 0)
+            return result;
+    return static_cast<int>(10 + size);
 }
 
 std::int64_t InterfaceProtocolV1::ParseLengthPrefix(const char* data, std::size_t count)
@@ -253,7 +284,7 @@ bool InterfaceProtocolV1::Receive(std::vector<char>& buffer, int waitSeconds)
 
 int InterfaceProtocolV1::SendText(const char* name, std::string_view text)
 {
-    // A template's text can be tens of megabytes: it is copied only into the telegram.
+    // A template's text can be tens of megabytes: Send sends it where it lies.
     return Send({":", name, ":", text, ":"});
 }
 

@@ -76,7 +76,8 @@ public:
     // Prefix and body as one telegram (a reply; it is counted); SendAll's result; 1 for an
     // empty body.
     int Send(std::string_view body);
-    // The same for a body made of parts, which are copied once, into the telegram.
+    // The same for a body made of parts: the small ones are joined into one send, a large
+    // one (64 KiB or more) is sent where it lies, never copied.
     int Send(std::initializer_list<std::string_view> body);
     // One message into `buffer` (prefix included; surplus bytes of a read that
     // brought the message's end stay in it). False on close, time-out, socket error,

@@ -123,11 +123,13 @@ public:
     // glyph needs a part of its own to hold its share.
     std::unique_ptr<qx::OwnedList<PPath>> ClonePaths(PPath::Copies& items) const;
     // Clones of the dynamic fields, in order (a field without a clone leaves a
-    // null entry, so positions stay); null without fields.
+    // null entry, so positions stay); null without fields. They list no records
+    // until RelinkDynamics gives them the copied ones.
     std::unique_ptr<qx::OwnedList<PDynamic>> CloneDynamics() const;
     // The template's own drawing paths (null when none).
     qx::OwnedList<PDrawingPath>* GetDrawingPaths() const { return m_pDrawingPathList.get(); }
-    // Clones of the drawing paths, in order; null without drawing paths.
+    // Clones of the drawing paths, in order; null without drawing paths. A line's
+    // clone lists no records until RelinkDrawingPaths gives it the copied ones.
     std::unique_ptr<qx::OwnedList<PDrawingPath>> CloneDrawingPaths() const;
     // After copying: each new field gets the new records and drawing path at the
     // positions of the old field's; code paths swap the old field for the new.

@@ -88,6 +88,26 @@ std::unique_ptr<STLpIntVector> MapRecords(const STLpIntVector* old, Positions<PP
     return mapped;
 }
 
+// A field's records are a run of its line's records, which the template keeps in the line's block
+// (a large text has a field on every line): the copy of the field's list becomes a view of the
+// copied line's block at the same place, instead of a second list of the same records. Where
+// the copies differ (a record left out) each keeps its own list.
+void ShareAsTheTemplateDoes(STLpIntVector* field, const STLpIntVector* oldField, const STLpIntVector* oldLine,
+                            STLpIntVector* line)
+{
+    if (field == nullptr || oldField == nullptr || oldLine == nullptr || line == nullptr || !oldField->IsShared() ||
+        !oldLine->IsShared() || field->Count() == 0 || field->Count() != oldField->Count())
+        return;
+    // In one block the offset is the distance of the first items; in two it is out of range or
+    // the items differ, and ShareFrom refuses.
+    const auto distance =
+        reinterpret_cast<std::intptr_t>(oldField->GetAt(0)) - reinterpret_cast<std::intptr_t>(oldLine->GetAt(0));
+    const std::intptr_t offset = distance / static_cast<std::intptr_t>(sizeof(std::intptr_t));
+    if (distance < 0 || distance % static_cast<std::intptr_t>(sizeof(std::intptr_t)) != 0 || offset > line->Count())
+        return;
+    field->ShareFrom(*line, static_cast<int>(offset));
+}
+
 }  // namespace
 
 std::unique_ptr<qx::OwnedList<PPath>> CTemplate::ClonePaths() const
@@ -127,8 +147,14 @@ std::unique_ptr<qx::OwnedList<PDynamic>> CTemplate::CloneDynamics() const
         return nullptr;
     auto copies = std::make_unique<qx::OwnedList<PDynamic>>();
     copies->reserve(m_pDynamicList->size());
-    for (const auto& field : *m_pDynamicList)
-        copies->push_back(field ? field->Clone(false) : nullptr);
+    for (const auto& field : *m_pDynamicList) {
+        std::unique_ptr<PDynamic> copy = field ? field->Clone(false) : nullptr;
+        // A clone lists the template's records; RelinkDynamics gives it the copies. Kept
+        // until then, the lists of a large text's fields were a tenth of a job's copy.
+        if (copy)
+            copy->SetPaths(nullptr);
+        copies->push_back(std::move(copy));
+    }
     return copies;
 }
 
@@ -138,8 +164,13 @@ std::unique_ptr<qx::OwnedList<PDrawingPath>> CTemplate::CloneDrawingPaths() cons
         return nullptr;
     auto copies = std::make_unique<qx::OwnedList<PDrawingPath>>();
     copies->reserve(m_pDrawingPathList->size());
-    for (const auto& path : *m_pDrawingPathList)
-        copies->push_back(path ? path->Clone() : nullptr);
+    for (const auto& path : *m_pDrawingPathList) {
+        std::unique_ptr<PDrawingPath> copy = path ? path->Clone() : nullptr;
+        // The same for a line (codes keep theirs: their lists are their own make).
+        if (copy && copy->GetPathKind() == qx::PathKind::Line)
+            copy->SetPaths(nullptr);
+        copies->push_back(std::move(copy));
+    }
     return copies;
 }
 
@@ -161,6 +192,7 @@ void CTemplate::RelinkDynamics(qx::OwnedList<PPath>* newPaths, qx::OwnedList<PDy
         field->SetDrawingPath(path);
         if (path == nullptr)
             continue;
+        ShareAsTheTemplateDoes(field->GetPaths(), old->GetPaths(), old->GetDrawingPath()->GetPaths(), path->GetPaths());
         if (path->GetPathKind() == qx::PathKind::Barcode)
             static_cast<CBarcodePath*>(path)->ReplaceDynamic(old, field);
         else if (path->GetPathKind() == qx::PathKind::IDMatrix)

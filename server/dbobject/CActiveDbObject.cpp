@@ -1,5 +1,9 @@
 #include "server/dbobject/CActiveDbObject.h"
 
+#include <climits>
+#include <string>
+#include <string_view>
+
 #include "core/persist/TextHelpers.h"
 #include "platform/automation/DispatchTable.h"
 #include "server/dbobject/CActiveList.h"
@@ -84,6 +88,22 @@ const qx::DispatchTable<CActiveDbObject>& Table()
              if (name.rfind("Glyph:", 0) != 0)
                  usable = buffer.capacity;  // a text up to its NUL, length unused
              return Flag(self.GetHolder()->SetPropertyFromBuffer(name, buffer.data, usable));
+         }},
+        {IActiveDbObject::GetPropertyToPtr, "GetPropertyToPtr", {{VarKind::BStr}, {VarKind::Bytes}, {VarKind::Long}}, VarKind::Long,
+         [](Self& self, const Args& args) {
+             // A template's text of tens of megabytes goes over as it is stored: as UTF-16 it
+             // was held twice more (the answer and its UTF-8 again) beside the stored text.
+             std::string scratch;
+             std::string_view value;
+             if (!self.GetHolder()->GetPropertyView(CStringWToUtf8(args.BStr(0)), scratch, value) ||
+                 value.size() > static_cast<std::size_t>(INT32_MAX))
+                 return Variant(static_cast<int32_t>(-1));
+             const qx::ByteBuffer buffer = args.Bytes(1);
+             const int32_t length = args.Long(2);
+             if (buffer.data && length >= 0 && value.size() <= static_cast<std::size_t>(length) &&
+                 value.size() <= buffer.capacity)
+                 value.copy(buffer.data, value.size());
+             return Variant(static_cast<int32_t>(value.size()));
          }},
     };
     return table;

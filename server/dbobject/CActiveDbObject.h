@@ -13,6 +13,9 @@
 //   3 ImportW(BSTR format, BSTR* file)           8 Restore(long, char*) (S_FALSE when false)
 //   4 ExportW(BSTR* file)                        9 GetStoreSize() -> long
 //   5 GetPropertyW(BSTR, BSTR* in/out)          10 SetPropertyFromPtr(BSTR*, char*, long)
+//  11 GetPropertyToPtr(BSTR, char*, long) -> long: the property's UTF-8 bytes, as they are,
+//     into the buffer when they fit both length and its capacity; the byte count (also when
+//     they do not fit), -1 for no such property
 // A char* argument is a byte buffer; a length beyond its capacity is refused.
 struct IActiveDbObject {
     enum : qx::DispId {
@@ -26,6 +29,7 @@ struct IActiveDbObject {
         Restore = 8,
         GetStoreSize = 9,
         SetPropertyFromPtr = 10,
+        GetPropertyToPtr = 11,
     };
 };
 

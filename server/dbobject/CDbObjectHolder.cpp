@@ -16,6 +16,7 @@
 #include "core/persist/PathHelpers.h"
 #include "core/persist/TextHelpers.h"
 #include "core/persist/Utf.h"
+#include "core/templatetext/CTemplate.h"
 
 namespace {
 
@@ -153,6 +154,20 @@ bool CDbObjectHolder::GetProperty(std::string_view name, std::string& value) con
         return true;
     }
     return m_pObject->GetAttribute(name, value);
+}
+
+bool CDbObjectHolder::GetPropertyView(std::string_view name, std::string& scratch, std::string_view& value) const
+{
+    value = {};
+    if (const auto* templ = dynamic_cast<const CTemplate*>(m_pObject); templ && name == "TemplateString") {
+        if (templ->GetTemplateString())
+            value = std::string_view(templ->GetTemplateString(), static_cast<std::size_t>(templ->GetTemplateLength()));
+        return true;
+    }
+    if (!GetProperty(name, scratch))
+        return false;
+    value = scratch;
+    return true;
 }
 
 bool CDbObjectHolder::SetProperty(std::string_view name, std::string_view value)

@@ -42,6 +42,9 @@ public:
     // Properties: "Classname", "Category", "DbName", "ModificationTime",
     // "HasChanged", else the object's attributes.
     bool GetProperty(std::string_view name, std::string& value) const;
+    // The same value as a view: a template's text where it is stored (valid while the
+    // template keeps it), any other property in `scratch`.
+    bool GetPropertyView(std::string_view name, std::string& scratch, std::string_view& value) const;
     // "DbPointer", "HasChanged", "Category", "DbName", else the object's attributes.
     bool SetProperty(std::string_view name, std::string_view value);
 

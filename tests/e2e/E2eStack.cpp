@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <charconv>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -18,6 +20,31 @@ std::string BinFolder()
 {
     return (fs::path(platform::GetExecutableDirectory()) / QX_E2E_BIN_FROM_TESTS).lexically_normal().string();
 }
+
+namespace {
+
+// Under a tool started in its place (QX_E2E_MAIN_PREFIX), the main program is the process of
+// the started one's group that runs the main program's file; 0 when there is none.
+pid_t ProgramInGroup(pid_t group)
+{
+    std::error_code ec;
+    const fs::path program = fs::canonical(fs::path(BinFolder()) / "Quorvantix", ec);
+    if (ec)
+        return 0;
+    for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+        const std::string name = entry.path().filename().string();
+        pid_t pid = 0;
+        const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), pid);
+        if (error != std::errc{} || end != name.data() + name.size() || ::getpgid(pid) != group)
+            continue;
+        std::error_code linkError;
+        if (fs::read_symlink(entry.path() / "exe", linkError) == program)
+            return pid;
+    }
+    return 0;
+}
+
+}  // namespace
 
 E2eStack::E2eStack(Options options) : m_options(std::move(options))
 {
@@ -99,11 +126,19 @@ bool E2eStack::StopMain()
         return true;
     bool ended = true;
     if (m_main->IsRunning()) {
-        ::kill(m_main->GetPid(), SIGTERM);
+        // A tool in the program's place passes no signal on: the program itself is stopped,
+        // the tool ends after it and writes what it recorded (a heap profile takes a while).
+        const bool wrapped = std::getenv("QX_E2E_MAIN_PREFIX") != nullptr;
+        const pid_t group = m_main->GetPid();
+        const pid_t program = wrapped ? ProgramInGroup(group) : 0;
+        ::kill(program > 0 ? program : group, SIGTERM);
         int code = 0;
-        if (m_main->Wait(5s, &code) != platform::Process::WaitResult::Exited) {
+        if (m_main->Wait(wrapped ? 300s : 5s, &code) != platform::Process::WaitResult::Exited) {
             ended = false;
             m_main->Kill();
+        } else if (const pid_t left = wrapped ? ProgramInGroup(group) : 0; left > 0) {
+            ended = false;  // the tool ended and left the program running
+            ::kill(left, SIGKILL);
         } else if (code > 128 && code != 128 + SIGTERM && code != 128 + SIGKILL) {
             // A crash in the exit sequence loses what the program still had to write (a
             // test that killed the program itself leaves SIGKILL).

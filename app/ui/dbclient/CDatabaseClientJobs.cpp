@@ -370,10 +370,11 @@ std::string CDatabaseClient::GetJobTemplateText(const std::string& job)
         return {};
     DbObjectDriver object(DbObjectDriver::kProgId);
     // Read from the entries themselves: a copy of a large template is its whole text once more,
-    // beside the editor's model when the store loads what it wrote.
+    // beside the editor's model when the store loads what it wrote. The bytes come over as they
+    // are: as UTF-16 and back the text was held three times over at the store's peak.
     object.SetPropertyW("DbPointer", "true");
     std::string text;
-    if (!OpenJobTemplate(m_databaseControl, job, object) || !object.GetPropertyW("TemplateString", text))
+    if (!OpenJobTemplate(m_databaseControl, job, object) || !object.GetPropertyToPtr("TemplateString", text))
         return {};
     return text;
 }

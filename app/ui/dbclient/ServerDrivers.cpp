@@ -69,6 +69,24 @@ bool DbObjectDriver::SetPropertyFromPtr(std::string_view property, const std::st
                      Variant(static_cast<int32_t>(bytes.size()))});
 }
 
+bool DbObjectDriver::GetPropertyToPtr(std::string_view property, std::string& value)
+{
+    value.clear();
+    const std::u16string name = AsciiText(property);
+    // The size first, then the bytes into a buffer of that size; a value that changed
+    // in between gives another count, and the call fails.
+    const int32_t size = CallLong(IActiveDbObject::GetPropertyToPtr,
+                                  {Variant(name), Variant(ByteBuffer{}), Variant(int32_t{0})}, -1);
+    if (size <= 0)
+        return size == 0;
+    value.resize(static_cast<std::size_t>(size));
+    if (CallLong(IActiveDbObject::GetPropertyToPtr,
+                 {Variant(name), Variant(ByteBuffer{value.data(), value.size()}), Variant(size)}, -1) == size)
+        return true;
+    value.clear();
+    return false;
+}
+
 // --- list -------------------------------------------------------------------------------
 
 bool ListDriver::StepFirst()

@@ -30,6 +30,9 @@ public:
     bool SetPropertyW(std::string_view property, const std::string& value);
     // Hands the bytes over as they are (template texts), with their count.
     bool SetPropertyFromPtr(std::string_view property, const std::string& bytes);
+    // The property's bytes as they are (a template's text), without a UTF-16 copy; value
+    // is emptied first and holds them on true.
+    bool GetPropertyToPtr(std::string_view property, std::string& value);
 };
 
 // "Zentrivo.ActiveList.1": a cursor over the property maps a control filled in.

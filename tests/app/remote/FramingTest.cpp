@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <thread>
@@ -115,6 +116,44 @@ TEST_F(Replies, ExactBytes)
     EXPECT_EQ(Read().substr(0, 32), "0000001234:SendObjectNames:xxxxx");
     EXPECT_EQ(connection.Send(""), 1);
     EXPECT_EQ(Read(), "");
+}
+
+// A text too large to copy is sent where it lies, after the joined head: the peer reads
+// the same bytes one telegram would have held, at the sizes around the split.
+TEST_F(Replies, ALargeTextArrivesWholeBehindItsPrefix)
+{
+    for (const std::size_t size : {std::size_t{64 * 1024 - 1}, std::size_t{64 * 1024}, std::size_t{3u << 20}}) {
+        SCOPED_TRACE(size);
+        std::string text(size, 'x');
+        for (std::size_t i = 0; i < size; i += 4099)
+            text[i] = static_cast<char>('a' + i % 26);
+        const std::string body = ":TemplateText:" + text + ":";
+        char prefix[16];
+        std::snprintf(prefix, sizeof prefix, "%.10zu", body.size());
+        const std::string expected = prefix + body;
+        std::string received;
+        std::thread reader([&] {
+            char buffer[65536];
+            while (received.size() < expected.size()) {
+                const ssize_t n = ::recv(peer, buffer, sizeof buffer, 0);
+                if (n <= 0)
+                    return;
+                received.append(buffer, static_cast<std::size_t>(n));
+            }
+        });
+        EXPECT_EQ(connection.SendTemplateText(text), static_cast<int>(expected.size()));
+        reader.join();
+        EXPECT_TRUE(received == expected) << received.size() << " bytes of " << expected.size();
+        EXPECT_EQ(Read(), "");
+    }
+}
+
+// The peer gone: the send's failure is the result, in the head and in the text alike.
+TEST_F(Replies, ALargeTextToAClosedPeerFails)
+{
+    ::shutdown(peer, SHUT_RDWR);
+    EXPECT_LE(connection.SendTemplateText(std::string(1u << 20, 'x')), 0);
+    EXPECT_LE(connection.SendTemplateText("short"), 0);
 }
 
 TEST_F(Replies, ReceiveStopsAtTheLimitWithoutReadingOn)

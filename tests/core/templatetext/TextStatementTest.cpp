@@ -278,6 +278,67 @@ TEST(QuotedText, FieldsHoldTheBlockOfTheirLine)
     EXPECT_EQ(before[1][0]->GetItem(), fonts.Get("STAND-1L")->FindElement('D'));
 }
 
+// A job's copy keeps the same arrangement: each copied field's list is a view of its copied
+// line's block at the template's place, listing the copied records (the clones hold no list
+// of their own before), and the copy's lines and fields still change apart from each other
+// and from the template.
+TEST(QuotedText, CopiedFieldsHoldTheBlockOfTheirCopiedLine)
+{
+    Fonts fonts({"STAND-1L"});
+    const std::string text = "\"AB\" Prompt(2,\"CD\") \"A\" EOL \"ABCD\" EOL";
+    CTemplate t(&fonts.db, text.c_str(), static_cast<int>(text.size()));
+    ASSERT_TRUE(t.Build());
+    PPath::Copies items;
+    auto paths = t.ClonePaths(items);
+    auto lines = t.CloneDrawingPaths();
+    auto fields = t.CloneDynamics();
+    ASSERT_TRUE(paths && lines && fields);
+    // Until the relink the clones list no records, neither the template's nor a copy of its lists.
+    for (const auto& field : *fields)
+        EXPECT_EQ(field->GetPaths(), nullptr);
+    for (const auto& line : *lines)
+        EXPECT_EQ(line->GetPaths(), nullptr);
+    t.RelinkDrawingPaths(paths.get(), lines.get());
+    t.RelinkDynamics(paths.get(), fields.get(), lines.get());
+    ASSERT_EQ(fields->size(), 4u);
+    auto positionOf = [](const qx::OwnedList<PPath>& list, const PPath* record) {
+        for (std::size_t i = 0; i < list.size(); ++i)
+            if (list[i].get() == record)
+                return static_cast<int>(i);
+        return -1;
+    };
+    const struct {
+        int line, offset, count;
+    } runs[] = {{0, 0, 2}, {0, 2, 2}, {0, 4, 1}, {1, 0, 4}};
+    for (std::size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const STLpIntVector* own = (*fields)[i]->GetPaths();
+        const STLpIntVector* template_ = (*t.GetDynamicList())[i]->GetPaths();
+        const STLpIntVector* all = (*lines)[static_cast<std::size_t>(runs[i].line)]->GetPaths();
+        ASSERT_TRUE(own && template_ && all);
+        ASSERT_EQ(own->Count(), runs[i].count);
+        EXPECT_TRUE(own->IsShared());
+        EXPECT_EQ(own->GetAt(0), all->GetAt(runs[i].offset));
+        EXPECT_EQ((*fields)[i]->GetDrawingPath(), (*lines)[static_cast<std::size_t>(runs[i].line)].get());
+        for (int k = 0; k < own->Count(); ++k)
+            EXPECT_EQ(positionOf(*paths, own->GetPtrAt<PPath>(k)),
+                      positionOf(*t.GetPathList(), template_->GetPtrAt<PPath>(k)));
+    }
+
+    auto* line = dynamic_cast<CLinePath*>((*lines)[0].get());
+    ASSERT_NE(line, nullptr);
+    PPath* first = line->GetPaths()->GetPtrAt<PPath>(0);
+    PPath* moved = line->GetPaths()->GetPtrAt<PPath>(4);
+    line->MovePath(moved, 0);
+    EXPECT_EQ(line->GetPaths()->GetPtrAt<PPath>(0), moved);
+    EXPECT_EQ((*fields)[0]->GetPaths()->GetPtrAt<PPath>(0), first);
+    EXPECT_EQ((*fields)[2]->GetPaths()->GetPtrAt<PPath>(0), moved);
+    EXPECT_EQ(positionOf(*t.GetPathList(), (*t.GetDynamicList())[0]->GetPaths()->GetPtrAt<PPath>(0)), 0);
+    fields.reset();
+    lines.reset();
+    paths.reset();
+}
+
 TEST(QuotedText, EmptyLinesBadBytesAndMissingFonts)
 {
     Fonts fonts({"STAND-1L"});

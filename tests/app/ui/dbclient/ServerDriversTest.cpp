@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "server/dbobject/CActiveDbObject.h"
 #include "tests/app/ui/dbclient/DbClientTestKit.h"
 
 namespace qx::test {
@@ -48,6 +49,44 @@ TEST_F(ServerDriversTest, EveryDatabaseCallReachesTheControlInItsKinds)
               (Names{"InsertDbObjectW(<object>, Template, T9, 1, 0, 1)", "GetEntryW(Template, T9, 1, <object>)",
                      "GetObjectsDependOnW(Template, J1, <object>)", "RenameW(Template, T9, T10)",
                      "EraseEntryW(Template, T10)", "GetEntryW(Template, T10, 1, <object>)"}));
+}
+
+// A property's bytes come over as they are: a template's text byte for byte (a byte that is
+// no UTF-8 too, which a UTF-16 answer cannot carry), other properties as their text, none
+// for an unknown one; a buffer too small for the value is left alone and told the count.
+TEST_F(ServerDriversTest, PropertyBytesComeOverAsTheyAre)
+{
+    DbObjectDriver object(DbObjectDriver::kProgId);
+    ASSERT_TRUE(object.CreateDbObject("CTemplate"));
+    const std::string stored = "Text(\"Gr\xC3\xB6\xC3\x9F" "e\") // \xFF";
+    struct Row {
+        const char* property;
+        std::string text;  // set first when given
+        bool found;
+        std::string bytes;
+    };
+    const Row rows[] = {
+        {"TemplateString", "", true, ""},
+        {"TemplateString", stored, true, stored},
+        {"Classname", "", true, "CTemplate"},
+        {"NoSuchProperty", "", false, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.property + (" " + row.text));
+        if (!row.text.empty()) {
+            ASSERT_TRUE(object.SetPropertyFromPtr(row.property, row.text));
+        }
+        std::string value = "old";
+        EXPECT_EQ(object.GetPropertyToPtr(row.property, value), row.found);
+        EXPECT_TRUE(value == row.bytes) << value;
+    }
+
+    char small[4] = {'a', 'b', 'c', 'd'};
+    const std::u16string name = u"TemplateString";
+    EXPECT_EQ(object.CallLong(IActiveDbObject::GetPropertyToPtr,
+                              {Variant(name), Variant(ByteBuffer{small, sizeof small}), Variant(int32_t{4})}, -2),
+              static_cast<int32_t>(stored.size()));
+    EXPECT_EQ(std::string(small, 4), "abcd");
 }
 
 TEST_F(ServerDriversTest, NamesThatAreNoUtf8AreRefusedBeforeTheCall)
