@@ -214,6 +214,9 @@ private:
     bool ShiftRecording(float dx, float dy);
     // Renders the item into the recording (which passes every call on to `device`).
     void Render(PDC* device, const CTransMatrix& outer, bool useDeviceOptions, bool keepFill);
+    // The item drawn into `recording` with these values of the drawing state.
+    void Paint(CCacheDC& recording, const CTransMatrix& outer, int32_t lineWidth, ParamRef secondParameter,
+               const CTransMatrix* projected, bool useDeviceOptions, bool keepFill);
     void FreeOwned();
     // The recording, made on first use: most records of a large template are
     // never drawn one by one, and an empty recording is a good part of a record.
