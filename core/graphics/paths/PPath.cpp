@@ -311,7 +311,21 @@ void PPath::Init(const CTransMatrix& transform, PPolygroup* item, ParamRef param
                  int32_t layerDelay, int32_t layerSequence, bool startScript, bool endScript,
                  const char* layerUid, int32_t controllerScript, ParamRef secondParameter)
 {
+    Init(transform, item, parameter, repeatCount, layerDelay, layerSequence, startScript, endScript, layerUid,
+         controllerScript, secondParameter, Naming());
+}
+
+void PPath::Init(const CTransMatrix& transform, PPolygroup* item, ParamRef parameter, int32_t repeatCount,
+                 int32_t layerDelay, int32_t layerSequence, bool startScript, bool endScript,
+                 const char* layerUid, int32_t controllerScript, ParamRef secondParameter, const Naming& naming)
+{
     LabelsView labels;
+    if (naming.componentName != nullptr) {
+        labels.componentName = naming.componentName;
+        labels.hasComponentName = true;
+    }
+    labels.texts = {naming.uid, std::string_view()};
+    labels.drawOptions = naming.drawOptions;
     if (layerUid != nullptr) {
         labels.layerUid = std::string_view(layerUid).substr(0, kLayerUidLength);
         labels.hasLayerUid = true;

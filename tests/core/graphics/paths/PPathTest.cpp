@@ -1204,6 +1204,48 @@ TEST(PathLabels, ComponentsSharingTheirOtherLabelsKeepTheirOwnNames)
 // A component's labels keep only the parts that are set, so every mix of
 // set and unset parts must read back as given, also after a part goes back to
 // its default, and the name stays at one address while the record holds it.
+// A reader labels a record at once (Init with its naming): it reads back as one labelled
+// step by step, whatever of name, uid, fill and layer marks is set.
+TEST(PathLabels, NamingGivenToInitReadsBackAsLabelsSetInSteps)
+{
+    CStandInItem item(ItemKind::GraphObject);
+    CNdYAGParameter parameter;
+    CDrawOptions fill;
+    for (unsigned mix = 0; mix < 32; ++mix) {
+        SCOPED_TRACE(mix);
+        PPath::Naming naming;
+        naming.componentName = (mix & 1) != 0 ? "Text 3" : ((mix & 2) != 0 ? "" : nullptr);
+        naming.uid = (mix & 4) != 0 ? "t-uid" : "";
+        naming.drawOptions = (mix & 8) != 0 ? &fill : nullptr;
+        const bool script = (mix & 16) != 0;
+        const CTransMatrix matrix(2, 0, 0, 2, 7, 8);
+        PPath atOnce, inSteps;
+        atOnce.Init(matrix, &item, ParamRef::Object(&parameter), 2, 5, 1, script, false, "u-layer", 0, ParamRef(),
+                    naming);
+        inSteps.Init(matrix, &item, ParamRef::Object(&parameter), 2, 5, 1, script, false, "u-layer", 0, ParamRef());
+        inSteps.SetComponentName(naming.componentName);
+        inSteps.SetTexts(naming.uid, {});
+        if (naming.drawOptions != nullptr)
+            inSteps.SetDrawOptions(naming.drawOptions);
+        for (const PPath* record : {&atOnce, &inSteps}) {
+            if (naming.componentName == nullptr)
+                EXPECT_EQ(record->GetComponentName(), nullptr);
+            else
+                EXPECT_STREQ(record->GetComponentName(), naming.componentName);
+            EXPECT_EQ(record->GetTexts(), (std::array<std::string_view, 2>{naming.uid, ""}));
+            EXPECT_EQ(record->GetDrawOptions(), naming.drawOptions);
+            EXPECT_STREQ(record->GetLayerUid(), "u-layer");
+            EXPECT_EQ(record->GetRepeatCount(), 2);
+            EXPECT_EQ(record->GetLayerDelay(), 5);
+            EXPECT_EQ(record->GetLayerSequence(), 1);
+            EXPECT_EQ(record->HasStartScript(), script);
+            EXPECT_EQ(record->GetParameter(), ParamRef::Object(&parameter));
+            EXPECT_EQ(*record->GetMatrix(), matrix);
+            EXPECT_TRUE(record->IsChanged());
+        }
+    }
+}
+
 TEST(PathLabels, EveryMixOfSetAndUnsetLabelsReadsBack)
 {
     CStandInItem item(ItemKind::GraphObject);
