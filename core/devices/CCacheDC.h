@@ -89,6 +89,9 @@ public:
     // Leaves each array at most 9 entries of room beyond what it holds (a replay
     // does so first).
     void Shrink();
+    // From here to the next Reset every call only goes on to the target and nothing is
+    // kept: a drawing measured once answers as a recorded one without the copies.
+    void PassOnOnly() { Fail(); }
 
     bool IsFailed() const { return m_bFailed; }
     std::size_t GetOperationCount() const { return m_operations.size(); }

@@ -188,6 +188,7 @@ void CParser::ReadStatements()
     AdoptSeeds();
 
     std::string keyword;
+    m_pLaidOutLine = nullptr;
     const auto& report = ReportHook();
     const bool reported = !m_StepHook && report && m_pEnd - m_pText >= kReportedSize;
     while (m_pCurrent < m_pEnd) {
@@ -220,6 +221,7 @@ void CParser::ReadStatements()
                 c = char(c - 'a' + 'A');
         // A field that joins the open line whose layout is put off leaves it put off,
         // as quoted texts do; every other statement sees the line laid out.
+        const PDrawingPath* const pending = m_pPendingLine;
         if (!JoinsPendingLine(keyword))
             UpdatePendingLine();
         if (keyword == "GRIDPARAM") {
@@ -238,8 +240,13 @@ void CParser::ReadStatements()
         Handler handler = FindKeyword(keyword.c_str());
         if (handler == nullptr)
             Error(kErrKeyword);
+        // The end of a block closes the line just laid out above: unless its start moves,
+        // that layout stands (CloseDrawingPath).
+        if (handler == &CParser::ParseEndTextComp && pending != nullptr && m_pPendingLine == nullptr)
+            m_pLaidOutLine = pending;
         BeforeStatement(keyword);
         (this->*handler)();
+        m_pLaidOutLine = nullptr;
         SkipBlanks();
     }
 

@@ -419,6 +419,7 @@ protected:
     std::uint8_t m_bFlags = 0;
     std::uint8_t m_bComplete = 0;
     PDrawingPath* m_pPendingLine = nullptr;  // the open line, its update put off
+    const PDrawingPath* m_pLaidOutLine = nullptr;  // that line just laid out, for the statement's own close
     int m_iSizeLimit = 0;
 
     std::unique_ptr<CParseContext> m_pContext;

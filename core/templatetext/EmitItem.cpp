@@ -23,16 +23,16 @@ PPath* CParser::EmitItem(PPolygroup* item, const CTransMatrix& transform, bool k
         layer.m_bDefined = 1;
 
     auto path = std::make_unique<PPath>();
+    PPath::Naming naming;
+    naming.componentName = GetComponentName();
+    naming.uid = ctx.m_ComponentName ? std::string_view(*ctx.m_ComponentName) : std::string_view();
+    naming.drawOptions = ctx.m_FillRecord.Get();
     path->Init(placed, item, ctx.m_Parameter, layer.m_iRepeat, layer.m_iDelay, layer.m_iMSeq,
                layer.m_bHasStartScript != 0, layer.m_bHasEndScript != 0,
-               layer.m_Uid ? layer.m_Uid->c_str() : nullptr, layer.m_iScriptHeader, ctx.m_SecondParameter);
-    path->SetComponentName(GetComponentName());
+               layer.m_Uid ? layer.m_Uid->c_str() : nullptr, layer.m_iScriptHeader, ctx.m_SecondParameter, naming);
     path->SetCellIndex(ctx.m_iCellIndex);
     path->SetCellCounter(ctx.m_iCellCounter);
-    path->SetTexts(ctx.m_ComponentName ? std::string_view(*ctx.m_ComponentName) : std::string_view(), {});
     path->SetZOffset(ctx.m_iZOffset);
-    if (CDrawOptions* fill = ctx.m_FillRecord.Get())
-        path->SetDrawOptions(fill);
 
     if (!keep) {
         if (!m_pPolygroupList)

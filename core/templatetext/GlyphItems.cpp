@@ -96,6 +96,8 @@ CPointF CParser::PenAfter(const PDrawingPath& path) const
 
 void CParser::CloseDrawingPath()
 {
+    const bool laidOut = m_pLaidOutLine != nullptr && m_pLaidOutLine == m_pContext->m_DrawingPath.Get();
+    m_pLaidOutLine = nullptr;
     UpdatePendingLine();
     CParseContext& ctx = *m_pContext;
     PDrawingPath* path = ctx.m_DrawingPath.Get();
@@ -105,12 +107,17 @@ void CParser::CloseDrawingPath()
 
     // A line after EOL in a larger height than the EOL's moves down by the
     // difference times the feed.
+    bool moved = false;
     if (line != nullptr && m_fLastLineHeight != 0.0f) {
         ctx.m_fStartY -= (line->GetMaxHeight() - m_fLastLineHeight) * ctx.m_fLineFeed;
         line->SetStart(CPointF(ctx.m_fStartX, ctx.m_fStartY));
         m_fLastLineHeight = 0.0f;
+        moved = true;
     }
-    path->Update(1, 0.0f, nullptr);
+    // The line was laid out by the statement that closes it (the end of its block): unless
+    // its start moved since, a layout once more would place every glyph where it stands.
+    if (!laidOut || moved)
+        path->Update(1, 0.0f, nullptr);
     const CPointF pen = PenAfter(*path);
     ctx.m_fCurrentX = pen.x;
     ctx.m_fCurrentY = pen.y;

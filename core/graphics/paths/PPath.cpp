@@ -311,7 +311,21 @@ void PPath::Init(const CTransMatrix& transform, PPolygroup* item, ParamRef param
                  int32_t layerDelay, int32_t layerSequence, bool startScript, bool endScript,
                  const char* layerUid, int32_t controllerScript, ParamRef secondParameter)
 {
+    Init(transform, item, parameter, repeatCount, layerDelay, layerSequence, startScript, endScript, layerUid,
+         controllerScript, secondParameter, Naming());
+}
+
+void PPath::Init(const CTransMatrix& transform, PPolygroup* item, ParamRef parameter, int32_t repeatCount,
+                 int32_t layerDelay, int32_t layerSequence, bool startScript, bool endScript,
+                 const char* layerUid, int32_t controllerScript, ParamRef secondParameter, const Naming& naming)
+{
     LabelsView labels;
+    if (naming.componentName != nullptr) {
+        labels.componentName = naming.componentName;
+        labels.hasComponentName = true;
+    }
+    labels.texts = {naming.uid, std::string_view()};
+    labels.drawOptions = naming.drawOptions;
     if (layerUid != nullptr) {
         labels.layerUid = std::string_view(layerUid).substr(0, kLayerUidLength);
         labels.hasLayerUid = true;
@@ -536,60 +550,74 @@ void PPath::DrawOnce(PDC* device, const CTransMatrix* outer, bool useDeviceOptio
         Draw(device, outer, useDeviceOptions, keepFill);
         return;
     }
-    Draw(device, outer, useDeviceOptions, keepFill);
-    // The rare part the drawing made holds only the drawing's state: the record goes
-    // back to what it was, never drawn and changed.
-    if (HasRare()) {
-        PPolygroup* item = m_ItemOrRare.GetSecond()->item;
-        m_ItemOrRare.SetFirst(item);
-    }
+    // A record never drawn stays as it was, never drawn and changed: it is drawn as Draw
+    // draws it the first time, through a recorder that keeps nothing, and gets no rare
+    // part (a large template's extent or preview would make and drop one, with a
+    // recording and its copies of the parameters, for every glyph).
+    PPolygroup* item = GetItem();
+    if (device == nullptr || item == nullptr || item->IsEmpty())
+        return;
+    const CTransMatrix identity;
+    device->SetParameter(GetParameter());
+    const PParameter* parameter = device->GetParameter();
+    const std::array<std::string_view, 2> texts = GetTexts();
+    device->SetObjectIds(texts[0], texts[1]);
+    CCacheDC passOn;
+    passOn.SetTarget(device);
+    passOn.PassOnOnly();
+    const int32_t lineWidth = parameter != nullptr ? parameter->GetLineWidth() : kDefaultLineWidth;
+    Paint(passOn, outer != nullptr ? *outer : identity, lineWidth, ParamRef(), nullptr, useDeviceOptions, keepFill);
 }
 
 void PPath::Render(PDC* device, const CTransMatrix& outer, bool useDeviceOptions, bool keepFill)
 {
+    Rare& rare = *RarePart();
+    CCacheDC* recording = rare.m_pRecording.get();
+    Paint(*recording, outer, LastRendering().lineWidth, rare.m_SecondParameter, rare.m_pProjected.get(),
+          useDeviceOptions, keepFill);
+    rare.m_bChanged = false;
+    Rendered().rotation = device->GetRotation();
+    // A finished recording keeps only the room it fills: every drawn record holds
+    // one, and the first room a recording takes is far more than a glyph needs.
+    recording->Shrink();
+}
+
+void PPath::Paint(CCacheDC& recording, const CTransMatrix& outer, int32_t lineWidth, ParamRef secondParameter,
+                  const CTransMatrix* projected, bool useDeviceOptions, bool keepFill)
+{
     // The device holds its fill parameters as read-only, but the drawing sets
     // their inverted flag and fill switch for its own time, as the marking
     // system has always done.
-    Rare& rare = *RarePart();
-    CCacheDC* recording = rare.m_pRecording.get();
-    const ParamRef secondParameter = rare.m_SecondParameter;
-    CDrawOptions* fill = const_cast<CDrawOptions*>(recording->GetDrawOptions());
+    CDrawOptions* fill = const_cast<CDrawOptions*>(recording.GetDrawOptions());
     const ParamRef parameter = GetParameter();
-    recording->SetParameter(parameter);
+    recording.SetParameter(parameter);
     CDrawOptions* own = GetDrawOptions();
     if (useDeviceOptions) {
         if (fill != nullptr && own != nullptr)
             fill->m_bInverted = own->m_bInverted;
-        recording->SetDrawOptions(fill);
+        recording.SetDrawOptions(fill);
     } else {
-        recording->SetDrawOptions(own);
+        recording.SetDrawOptions(own);
         fill = own;
     }
     const std::uint8_t fillSwitch = fill != nullptr ? fill->m_bFillingActive : 0;
     if (fill != nullptr && !keepFill)
         fill->m_bFillingActive = 0;
 
-    const float lineWidth = static_cast<float>(LastRendering().lineWidth);
-    if (rare.m_pProjected) {
-        const CTransMatrix& own = *rare.m_pProjected;
-        PProjection* projection = own.GetProjection();
+    const float width = static_cast<float>(lineWidth);
+    if (projected != nullptr) {
+        PProjection* projection = projected->GetProjection();
         projection->SetTransform(outer);
-        projection->SetDistance(recording->GetProjectionDistance());
-        GetItem()->Draw(recording, &own, lineWidth, parameter, secondParameter);
+        projection->SetDistance(recording.GetProjectionDistance());
+        GetItem()->Draw(&recording, projected, width, parameter, secondParameter);
     } else {
-        CTransMatrix own = Plain();
-        own.TranslateBy(GetOffset());
-        const CTransMatrix full = outer.Multiply(own);
-        GetItem()->Draw(recording, &full, lineWidth, parameter, secondParameter);
+        CTransMatrix placed = Plain();
+        placed.TranslateBy(GetOffset());
+        const CTransMatrix full = outer.Multiply(placed);
+        GetItem()->Draw(&recording, &full, width, parameter, secondParameter);
     }
-
-    rare.m_bChanged = false;
     if (fill != nullptr)
         fill->m_bFillingActive = fillSwitch;
-    Rendered().rotation = device->GetRotation();
-    // A finished recording keeps only the room it fills: every drawn record holds
-    // one, and the first room a recording takes is far more than a glyph needs.
-    recording->Shrink();
 }
 
 void PPath::Refresh(PDC* device)

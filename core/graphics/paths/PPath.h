@@ -80,6 +80,17 @@ public:
     // stays as small as the template's own.
     void AssignKept(const PPath& source, Copies& copies);
 
+    // The component a record belongs to and its fill parameters, given to Init with the
+    // rest: a reader labels every glyph's record so, and one set of labels made at once
+    // costs a quarter of four made in steps.
+    struct Naming {
+        const char* componentName = nullptr;  // null: none
+        std::string_view uid;
+        CDrawOptions* drawOptions = nullptr;  // not owned
+    };
+    void Init(const CTransMatrix& transform, PPolygroup* item, ParamRef parameter, int32_t repeatCount,
+              int32_t layerDelay, int32_t layerSequence, bool startScript, bool endScript,
+              const char* layerUid, int32_t controllerScript, ParamRef secondParameter, const Naming& naming);
     void Init(const CTransMatrix& transform, PPolygroup* item, ParamRef parameter, int32_t repeatCount,
               int32_t layerDelay, int32_t layerSequence, bool startScript, bool endScript,
               const char* layerUid, int32_t controllerScript, ParamRef secondParameter);
@@ -214,6 +225,9 @@ private:
     bool ShiftRecording(float dx, float dy);
     // Renders the item into the recording (which passes every call on to `device`).
     void Render(PDC* device, const CTransMatrix& outer, bool useDeviceOptions, bool keepFill);
+    // The item drawn into `recording` with these values of the drawing state.
+    void Paint(CCacheDC& recording, const CTransMatrix& outer, int32_t lineWidth, ParamRef secondParameter,
+               const CTransMatrix* projected, bool useDeviceOptions, bool keepFill);
     void FreeOwned();
     // The recording, made on first use: most records of a large template are
     // never drawn one by one, and an empty recording is a good part of a record.

@@ -308,6 +308,38 @@ TEST(CCacheDCTest, OutOfMemoryDiscardsTheRecordingButNotTheDrawing)
     EXPECT_TRUE(cache.Replay(&log));
 }
 
+// Passing on only: every call (parameters and options too) reaches the target, nothing is
+// copied or kept (the recording takes no room); after a reset it records again.
+TEST(CCacheDCTest, PassingOnOnlyKeepsNothingUntilReset)
+{
+    auto set = qx::test::MakeParameterSet({{}});
+    CDrawOptions options;
+    CInfoDC target;
+    CCacheDC cache;
+    cache.SetTarget(&target);
+    cache.PassOnOnly();
+    cache.SetParameterSet(set.get());
+    cache.SetParameter(ParamRef::Object(set->GetParameter(1)));
+    cache.SetDrawOptions(&options);
+    cache.MoveTo(0, 0, 2);
+    cache.LineTo(10, 1);
+
+    EXPECT_EQ(target.GetParameterSet(), set.get());
+    EXPECT_EQ(target.GetParameter(), set->GetParameter(1));
+    EXPECT_EQ(target.GetDrawOptions(), &options);
+    EXPECT_EQ(CacheExtent(target), (Extent{0, 0, 10, 1}));
+    EXPECT_EQ(cache.GetOperationCount(), 0u);
+    EXPECT_EQ(cache.GetOperationCapacity(), 0u);
+    EXPECT_EQ(cache.GetObjectCapacity(), 0u);
+    CCallLogDC replayed;
+    EXPECT_FALSE(cache.Replay(&replayed));
+    EXPECT_TRUE(replayed.Calls().empty());
+
+    cache.Reset();
+    cache.MoveTo(5, 5, 1);
+    EXPECT_TRUE(cache.Replay(&replayed));
+}
+
 TEST(CCacheDCTest, CloneFailureAlsoFails)
 {
     auto set = qx::test::MakeParameterSet({{}});

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -482,6 +483,54 @@ TEST(TextBlocks, AnchoredBlockLinesShareTheWidestLinesWidth)
                 EXPECT_EQ(*record->GetMatrix(), placed[k].first);
                 EXPECT_EQ(record->GetOffset(), placed[k].second);
             }
+    }
+}
+
+// The end of a block takes the layout its last line was just given (it is not laid out
+// once more): each record stays where laying out every line again puts it, whatever the
+// anchor, the number of lines, a taller last line, a fixed width or a field in the line.
+TEST(TextBlocks, ABlockEndKeepsTheLayoutItsLinesWereGiven)
+{
+    Fonts fonts({"STAND-1L"});
+    const char* const texts[] = {
+        "ABS(40,50) BEG_TEXTCOMP(HL,VB) \"ABCD\" END_TEXTCOMP",
+        "ABS(40,50) BEG_TEXTCOMP(HR,VT) \"AB\" END_TEXTCOMP RECT(1,1:2:2:0)",
+        "ABS(40,50) BEG_TEXTCOMP(HM,VM) \"A\" EOL \"ABCD\" EOL \"AB\" END_TEXTCOMP",
+        "HEIGHT(2) BEG_TEXTCOMP(HR,VB) \"A\" EOL HEIGHT(5) \"ABC\" END_TEXTCOMP",
+        "HEIGHT(2) \"A\" BEG_TEXTCOMP(HM,VT) \"B\" EOL \"CD\" END_TEXTCOMP \"D\"",
+        "BEG_TEXTCOMP(HR,VT) FIXED_WIDTH \"AB\" EOL \"ABCD\" END_TEXTCOMP",
+        "BEG_TEXTCOMP(HM,VB) \"AB\" Serial(\"1\",\"99\",1,1,zero,0,9) END_TEXTCOMP",
+        "BEG_TEXTCOMP(HL,VT) \"AB\" END_TEXTCOMP BEG_TEXTCOMP(HR,VM) \"C\" EOL \"D\" END_TEXTCOMP",
+    };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        qx::test::TestReader reader(text, &fonts.db);
+        ASSERT_FALSE(TryParse(reader).error);
+        const std::vector<CLinePath*> lines = Lines(reader);
+        ASSERT_FALSE(lines.empty());
+        std::vector<std::pair<CTransMatrix, CPointF>> placed;
+        std::vector<std::array<float, 3>> measures;
+        for (CLinePath* line : lines) {
+            measures.push_back({line->GetWidth(), line->GetTop(), line->GetBottom()});
+            for (int i = 0; i < line->GetRecordCount(); ++i) {
+                const PPath* record = line->GetPaths()->GetPtrAt<PPath>(i);
+                placed.emplace_back(*record->GetMatrix(), record->GetOffset());
+            }
+        }
+        for (CLinePath* line : lines)
+            line->Update(1, 0.0f, nullptr);
+        std::size_t k = 0;
+        for (std::size_t l = 0; l < lines.size(); ++l) {
+            EXPECT_EQ(lines[l]->GetWidth(), measures[l][0]);
+            EXPECT_EQ(lines[l]->GetTop(), measures[l][1]);
+            EXPECT_EQ(lines[l]->GetBottom(), measures[l][2]);
+            for (int i = 0; i < lines[l]->GetRecordCount(); ++i, ++k) {
+                const PPath* record = lines[l]->GetPaths()->GetPtrAt<PPath>(i);
+                ASSERT_LT(k, placed.size());
+                EXPECT_EQ(*record->GetMatrix(), placed[k].first);
+                EXPECT_EQ(record->GetOffset(), placed[k].second);
+            }
+        }
     }
 }
 

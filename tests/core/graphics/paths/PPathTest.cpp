@@ -444,6 +444,87 @@ TEST_F(PathTest, FillParametersDuringTheDrawing)
     EXPECT_EQ(device.m_bInverted, 1);
 }
 
+// A measuring or previewing device draws a never-drawn record once: the device sees what
+// a first Draw gives it, and the record is left as it was (no recording, still changed and
+// never drawn); a drawn record replays.
+TEST(PathDrawOnce, ANeverDrawnRecordDrawsAsAFirstDrawAndStaysUndrawn)
+{
+    struct Setup {
+        CNdYAGParameter parameter;
+        CParameterSet set;
+        CStandInItem item{ItemKind::GraphObject};
+        CDrawOptions own, device;
+        CCallLogDC dc;
+        PPath path;
+    };
+    struct Row {
+        const char* name;
+        std::function<void(Setup&)> prepare;
+        bool useDeviceOptions, keepFill;
+    };
+    const std::vector<Row> rows = {
+        {"parameter object, no fill", [](Setup&) {}, false, true},
+        {"own fill, switched off while drawn",
+         [](Setup& s) {
+             s.own.m_bInverted = 1;
+             s.path.SetDrawOptions(&s.own);
+         },
+         false, false},
+        {"the device's fill takes the record's inverted flag",
+         [](Setup& s) {
+             s.own.m_bInverted = 1;
+             s.path.SetDrawOptions(&s.own);
+             s.dc.SetDrawOptions(&s.device);
+         },
+         true, false},
+        {"parameter by index of the device's set",
+         [](Setup& s) {
+             auto level = s.set.NewParameter();
+             ASSERT_TRUE(level->SetAttribute("LineWidth", "40"));
+             ASSERT_TRUE(s.set.SetParameter(std::move(level), 2));
+             s.dc.SetParameterSet(&s.set);
+             s.path.SetParameters(ParamRef::Index(2), ParamRef());
+         },
+         false, true},
+        {"an unresolved index draws with the default width",
+         [](Setup& s) { s.path.SetParameters(ParamRef::Index(7), ParamRef()); }, false, true},
+        {"offset, labels and texts",
+         [](Setup& s) {
+             s.path.SetOffset(30, -20);
+             s.path.SetTexts("a-uid", "Text 1");
+         },
+         false, true},
+    };
+    const CTransMatrix outer(2, 0, 0, 2, 5, 7);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Setup drawn, once;
+        for (Setup* s : {&drawn, &once}) {
+            s->path.Init(CTransMatrix(1, 0, 0, 1, 100, 0), &s->item, ParamRef::Object(&s->parameter), 1, 0, 0, false,
+                         false, nullptr, 0, ParamRef());
+            row.prepare(*s);
+            s->dc.Clear();
+        }
+        drawn.path.Draw(&drawn.dc, &outer, row.useDeviceOptions, row.keepFill);
+        once.path.DrawOnce(&once.dc, &outer, row.useDeviceOptions, row.keepFill);
+        EXPECT_EQ(once.dc.Lines(), drawn.dc.Lines());
+        EXPECT_EQ(once.item.m_iDraws, 1);
+        EXPECT_EQ(once.item.m_fLastLineWidth, drawn.item.m_fLastLineWidth);
+        EXPECT_EQ(once.item.m_iFillSeen, drawn.item.m_iFillSeen);
+        EXPECT_EQ(once.own.m_bFillingActive, drawn.own.m_bFillingActive);
+        EXPECT_EQ(once.device.m_bInverted, drawn.device.m_bInverted);
+        EXPECT_TRUE(once.path.IsChanged());
+        EXPECT_FALSE(once.path.IsDrawn());
+        EXPECT_EQ(once.path.GetRecording().GetOperationCount(), 0u);
+        EXPECT_EQ(once.path.GetLineWidth(), PPath::kDefaultLineWidth);
+        // A drawn record replays its recording.
+        drawn.dc.Clear();
+        drawn.path.DrawOnce(&drawn.dc, &outer, row.useDeviceOptions, row.keepFill);
+        EXPECT_EQ(drawn.item.m_iDraws, 1);
+        EXPECT_EQ(PathStrokes(drawn.dc), PathStrokes(once.dc));
+    }
+}
+
 TEST_F(PathTest, SetItemReportsTheChangeOfAspect)
 {
     CStandInItem wide(ItemKind::GraphObject, 200, 100);
@@ -1123,6 +1204,48 @@ TEST(PathLabels, ComponentsSharingTheirOtherLabelsKeepTheirOwnNames)
 // A component's labels keep only the parts that are set, so every mix of
 // set and unset parts must read back as given, also after a part goes back to
 // its default, and the name stays at one address while the record holds it.
+// A reader labels a record at once (Init with its naming): it reads back as one labelled
+// step by step, whatever of name, uid, fill and layer marks is set.
+TEST(PathLabels, NamingGivenToInitReadsBackAsLabelsSetInSteps)
+{
+    CStandInItem item(ItemKind::GraphObject);
+    CNdYAGParameter parameter;
+    CDrawOptions fill;
+    for (unsigned mix = 0; mix < 32; ++mix) {
+        SCOPED_TRACE(mix);
+        PPath::Naming naming;
+        naming.componentName = (mix & 1) != 0 ? "Text 3" : ((mix & 2) != 0 ? "" : nullptr);
+        naming.uid = (mix & 4) != 0 ? "t-uid" : "";
+        naming.drawOptions = (mix & 8) != 0 ? &fill : nullptr;
+        const bool script = (mix & 16) != 0;
+        const CTransMatrix matrix(2, 0, 0, 2, 7, 8);
+        PPath atOnce, inSteps;
+        atOnce.Init(matrix, &item, ParamRef::Object(&parameter), 2, 5, 1, script, false, "u-layer", 0, ParamRef(),
+                    naming);
+        inSteps.Init(matrix, &item, ParamRef::Object(&parameter), 2, 5, 1, script, false, "u-layer", 0, ParamRef());
+        inSteps.SetComponentName(naming.componentName);
+        inSteps.SetTexts(naming.uid, {});
+        if (naming.drawOptions != nullptr)
+            inSteps.SetDrawOptions(naming.drawOptions);
+        for (const PPath* record : {&atOnce, &inSteps}) {
+            if (naming.componentName == nullptr)
+                EXPECT_EQ(record->GetComponentName(), nullptr);
+            else
+                EXPECT_STREQ(record->GetComponentName(), naming.componentName);
+            EXPECT_EQ(record->GetTexts(), (std::array<std::string_view, 2>{naming.uid, ""}));
+            EXPECT_EQ(record->GetDrawOptions(), naming.drawOptions);
+            EXPECT_STREQ(record->GetLayerUid(), "u-layer");
+            EXPECT_EQ(record->GetRepeatCount(), 2);
+            EXPECT_EQ(record->GetLayerDelay(), 5);
+            EXPECT_EQ(record->GetLayerSequence(), 1);
+            EXPECT_EQ(record->HasStartScript(), script);
+            EXPECT_EQ(record->GetParameter(), ParamRef::Object(&parameter));
+            EXPECT_EQ(*record->GetMatrix(), matrix);
+            EXPECT_TRUE(record->IsChanged());
+        }
+    }
+}
+
 TEST(PathLabels, EveryMixOfSetAndUnsetLabelsReadsBack)
 {
     CStandInItem item(ItemKind::GraphObject);
