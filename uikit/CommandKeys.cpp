@@ -1,11 +1,35 @@
 #include "uikit/CommandKeys.h"
 
 #include <QApplication>
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 
 #include "uikit/IdDialog.h"
 
 namespace qx::ui {
+
+namespace {
+
+bool IsEditableText(QWidget& widget)
+{
+    if (auto* line = qobject_cast<QLineEdit*>(&widget))
+        return !line->isReadOnly();
+    if (auto* spin = qobject_cast<QAbstractSpinBox*>(&widget))
+        return !spin->isReadOnly();
+    if (auto* combo = qobject_cast<QComboBox*>(&widget))
+        return combo->isEditable();
+    if (auto* text = qobject_cast<QTextEdit*>(&widget))
+        return !text->isReadOnly();
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(&widget))
+        return !plain->isReadOnly();
+    return false;
+}
+
+}  // namespace
 
 CommandKeys::CommandKeys(std::initializer_list<CommandKey> keys)
 {
@@ -52,11 +76,28 @@ bool CommandKeys::eventFilter(QObject* watched, QEvent* event)
     auto* widget = dynamic_cast<QWidget*>(watched);
     if (!widget || (widget != m_pTarget && !m_pTarget->isAncestorOf(widget)))
         return false;
-    const int command = Lookup(*static_cast<QKeyEvent*>(event));
-    if (command == 0)
+    const auto& key = *static_cast<QKeyEvent*>(event);
+    const int command = Lookup(key);
+    if (command == 0 || TakesAsItsOwn(*widget, key))
         return false;
     m_pTarget->DispatchCommand(command);
     return true;
+}
+
+bool CommandKeys::TakesAsItsOwn(QWidget& widget, const QKeyEvent& key)
+{
+    // Qt's own question before a shortcut fires: a text field accepts its editing keys
+    // (select all, undo, redo, delete a word), so they stay the field's.
+    QKeyEvent ask(QEvent::ShortcutOverride, key.key(), key.modifiers(), key.nativeScanCode(), key.nativeVirtualKey(),
+                  key.nativeModifiers(), key.text(), key.isAutoRepeat(), key.count());
+    ask.ignore();
+    QCoreApplication::sendEvent(&widget, &ask);
+    if (ask.isAccepted())
+        return true;
+    // Qt's text fields delete a word with Ctrl+Delete and Ctrl+Backspace without claiming
+    // the keys first.
+    const bool wordKey = key.matches(QKeySequence::DeleteEndOfWord) || key.matches(QKeySequence::DeleteStartOfWord);
+    return wordKey && IsEditableText(widget);
 }
 
 }  // namespace qx::ui

@@ -5,10 +5,12 @@
 #include <map>
 
 class QKeyEvent;
+class QWidget;
 
 // An accelerator table: key combinations to command ids. Attached to a dialog it sees
 // every key press meant for that dialog or its children first, and a key of the table
-// becomes a command of the dialog instead of reaching the focused control.
+// becomes a command of the dialog instead of reaching the focused control, unless that
+// control takes the key as its own (a text field's Ctrl+A, Ctrl+Z, Ctrl+Y, Ctrl+Delete).
 
 namespace qx::ui {
 
@@ -35,6 +37,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Whether the focused widget accepts the key before any shortcut (Qt's ShortcutOverride).
+    static bool TakesAsItsOwn(QWidget& widget, const QKeyEvent& key);
 
 private:
     std::map<int, int> m_keys;

@@ -5,6 +5,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <algorithm>
@@ -450,7 +453,9 @@ TEST(CommandKeys, TheMainWindowsTableSendsItsCommands)
                         {Qt::Key_F4, Qt::NoModifier},
                         {Qt::Key_C, Qt::ControlModifier},  // not in the table
                         {Qt::Key_F5, Qt::NoModifier}};
-    QWidget* field = dialog.GetDlgItem(9283);
+    // A control that takes none of these keys as its own (a text field keeps its editing
+    // keys: ATextFieldKeepsItsEditingKeys).
+    QWidget* field = dialog.GetDlgItem(9282);
     for (const Row& row : rows)
         QTest::keyClick(field, row.key, row.mods);
     EXPECT_EQ((std::vector<int>{48510, 48515, 57644, 57643, 48516, 48512, 48513, 48511, 48514}), dialog.commands);
@@ -462,6 +467,100 @@ TEST(CommandKeys, TheMainWindowsTableSendsItsCommands)
     keys.Detach();
     QTest::keyClick(field, Qt::Key_F12);
     EXPECT_EQ(9u, dialog.commands.size());
+}
+
+// A key the focused field takes as its own reaches the field: Ctrl+A selects its text, typing
+// replaces it and Ctrl+Z takes the typing back, in each kind of text field, while the keys
+// no field takes (Ctrl+S, F12) stay the window's commands. A read-only field has no undo.
+TEST(CommandKeys, ATextFieldKeepsItsEditingKeys)
+{
+    class Fields : public IdDialog {
+    public:
+        std::vector<int> commands;
+        Fields()
+        {
+            auto* editable = new QComboBox;
+            editable->setEditable(true);
+            auto* readOnly = new QLineEdit;
+            readOnly->setReadOnly(true);
+            Place(new QLineEdit, 1001, 5, 5, 60, 12);
+            Place(new QSpinBox, 1002, 5, 20, 60, 12);
+            Place(editable, 1003, 5, 35, 60, 12);
+            Place(new QTextEdit, 1004, 5, 50, 60, 30);
+            Place(new QPlainTextEdit, 1005, 5, 85, 60, 30);
+            Place(readOnly, 1006, 5, 120, 60, 12);
+        }
+
+    protected:
+        bool OnCommand(int id) override
+        {
+            commands.push_back(id);
+            return true;
+        }
+    } dialog;
+    dialog.resize(300, 300);
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    CommandKeys keys{{Qt::CTRL | Qt::Key_A, 48511}, {Qt::CTRL | Qt::Key_Z, 57643}, {Qt::CTRL | Qt::Key_Y, 57644},
+                     {Qt::CTRL | Qt::Key_Delete, 48515}, {Qt::CTRL | Qt::Key_S, 48513}, {QKeyCombination(Qt::Key_F12), 48512}};
+    keys.Attach(&dialog);
+    const auto textOf = [&](int id) -> QString {
+        QWidget* w = dialog.GetDlgItem(id);
+        if (auto* line = qobject_cast<QLineEdit*>(w))
+            return line->text();
+        if (auto* spin = qobject_cast<QSpinBox*>(w))
+            return spin->text();
+        if (auto* combo = qobject_cast<QComboBox*>(w))
+            return combo->currentText();
+        if (auto* text = qobject_cast<QTextEdit*>(w))
+            return text->toPlainText();
+        return qobject_cast<QPlainTextEdit*>(w)->toPlainText();
+    };
+    const struct {
+        int id;
+        const char* typed;
+        const char* over;
+        const char* afterUndo;
+    } rows[] = {
+        {1001, "Hallo Welt", "X", "Hallo Welt"},
+        {1002, "42", "7", "42"},
+        {1003, "Hallo Welt", "X", "Hallo Welt"},
+        {1004, "Hallo Welt", "X", "Hallo Welt"},
+        {1005, "Hallo Welt", "X", "Hallo Welt"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.id);
+        dialog.commands.clear();
+        QWidget* field = dialog.GetDlgItem(row.id);
+        field->setFocus();
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        if (auto* spin = qobject_cast<QSpinBox*>(field))
+            spin->selectAll();
+        QTest::keyClicks(focus, row.typed);
+        ASSERT_EQ(textOf(row.id), row.typed);
+        QTest::keyClick(focus, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(focus, row.over);
+        EXPECT_EQ(textOf(row.id), row.over) << "Ctrl+A selects the field's text, typing replaces it";
+        QTest::keyClick(focus, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(textOf(row.id), row.afterUndo) << "Ctrl+Z undoes the typing in the field";
+        QTest::keyClick(focus, Qt::Key_Y, Qt::ControlModifier);
+        QTest::keyClick(focus, Qt::Key_Delete, Qt::ControlModifier);
+        EXPECT_TRUE(dialog.commands.empty()) << dialog.commands.front();
+        QTest::keyClick(focus, Qt::Key_S, Qt::ControlModifier);
+        QTest::keyClick(focus, Qt::Key_F12);
+        EXPECT_EQ(dialog.commands, (std::vector<int>{48513, 48512}));
+    }
+    // Nothing to undo in a read-only field: Ctrl+Z is the window's; Ctrl+A still selects.
+    dialog.commands.clear();
+    auto* readOnly = static_cast<QLineEdit*>(dialog.GetDlgItem(1006));
+    readOnly->setText("fest");
+    readOnly->setFocus();
+    QTest::keyClick(readOnly, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(readOnly->selectedText(), "fest");
+    QTest::keyClick(readOnly, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(dialog.commands, (std::vector<int>{57643}));
 }
 
 TEST(FileChooser, FiltersOfTheClassLibrarysForm)
