@@ -37,6 +37,13 @@ std::int64_t ExtraTimeOf(CPerDatabase* database, const char* name)
     return ExtraTime(dynamic_cast<POrder*>(database->GetEntry("Order", name)));
 }
 
+// A template without a parameter set has no dry run: its columns say nothing rather than a
+// false zero.
+bool Measurable(const CTemplate* tpl)
+{
+    return tpl->GetOwnerObject() != nullptr;
+}
+
 void AppendCount(std::string& name, int count)
 {
     std::u16string suffix;
@@ -55,7 +62,7 @@ JobColumns GetJobColumns(CPerDatabase* database, POrder* actualOrder, const std:
 {
     JobColumns columns;
     CTemplate* tpl = FindTemplate(database, name.c_str());
-    if (!tpl)
+    if (!tpl || !Measurable(tpl))
         return columns;
     columns.time = FormatMarkingTime(tpl->Measure() + ExtraTime(actualOrder));
     columns.vectors = std::to_string(tpl->CountMarkVectors());
@@ -69,17 +76,21 @@ bool GetSequenceColumns(CPerDatabase* database, std::string& name, JobColumns& c
         return false;
     std::int64_t time = 0;
     std::int64_t vectors = 0;
+    bool known = true;
     const int count = sequence->GetOrderCount();
     for (int i = 0; i < count; ++i) {
         const char* element = sequence->GetOrderName(i);
         if (CTemplate* tpl = FindTemplate(database, element)) {
+            // One element that cannot be measured leaves the sum unknown.
+            known = known && Measurable(tpl);
+            if (!known)
+                break;
             time += tpl->Measure() + ExtraTimeOf(database, element);
             vectors += tpl->CountMarkVectors();
         }
     }
     AppendCount(name, count);
-    columns.vectors = std::to_string(vectors);
-    columns.time = FormatMarkingTime(time);
+    columns = known ? JobColumns{std::to_string(vectors), FormatMarkingTime(time)} : JobColumns{};
     return true;
 }
 
@@ -91,18 +102,22 @@ bool GetOrderMapColumns(CPerDatabase* database, std::string& name, JobColumns& c
     std::int64_t time = 0;
     std::int64_t vectors = 0;
     int found = 0;
+    bool known = true;
     for (std::int32_t index = 0; index <= COrderMap::kMaxPreparedIndex; ++index) {
         const char* element = map->GetJobName(index);
         CTemplate* tpl = FindTemplate(database, element);
         if (!tpl)
             continue;
         ++found;
+        // The largest is unknown while one of them cannot be measured.
+        known = known && Measurable(tpl);
+        if (!known)
+            continue;
         time = std::max<std::int64_t>(time, tpl->Measure() + ExtraTimeOf(database, element));
         vectors = std::max<std::int64_t>(vectors, tpl->CountMarkVectors());
     }
     AppendCount(name, found);
-    columns.vectors = std::to_string(vectors);
-    columns.time = FormatMarkingTime(time);
+    columns = known ? JobColumns{std::to_string(vectors), FormatMarkingTime(time)} : JobColumns{};
     return true;
 }
 

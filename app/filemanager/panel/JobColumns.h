@@ -6,7 +6,9 @@ class POrder;
 
 // The three columns of a job entry in a database tree, from the local copy of the pane's
 // database: its count suffix (sequences and order maps), its marking vectors and its
-// marking time (µs/1000 as a duration). What the local copy lacks stays empty.
+// marking time (µs/1000 as a duration). What the local copy lacks stays empty, and so does
+// what cannot be measured: a template without a parameter set has no dry run (a sequence or
+// map holding one has no sum or largest either), which a zero would misstate.
 namespace qx::filemanager {
 
 struct JobColumns {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "core/model/CParameterSet.h"
 #include "core/orders/COrder.h"
@@ -74,21 +76,64 @@ TEST_F(JobColumnsTest, ASingleJobShowsItsTemplatesDryRun)
 }
 
 // A template without a parameter set (the controller's, before any job of it is prepared)
-// has a dry run of nothing: the columns say so, and its text is not built for them.
+// has no dry run: its columns stay empty instead of a false "0" and "0 ms", a sequence or
+// map holding it has no sum or largest either, and its text is not built for them.
 TEST_F(JobColumnsTest, ATemplateWithoutParameterSetShowsNothingMeasuredAndStaysUnbuilt)
 {
+    auto* sequence = new CSequentialOrder(&db);
+    sequence->InsertOrder(1, "T1");
+    sequence->InsertOrder(1, "T2");
+    ASSERT_TRUE(db.InsertEntry(sequence, "Order", "S"));
+    auto* map = new COrderMap(&db);
+    ASSERT_TRUE(map->SetJobName(0, "T2"));
+    ASSERT_TRUE(map->SetJobName(1, "T3"));
+    ASSERT_TRUE(db.InsertEntry(map, "Order", "M"));
+    struct Row {
+        const char* job;
+        std::function<JobColumns(std::string&)> columns;
+        const char* shownName;
+    };
+    const Row rows[] = {
+        {"T2", [&](std::string& name) { return qx::filemanager::GetJobColumns(&db, nullptr, name); }, "T2"},
+        {"S",
+         [&](std::string& name) {
+             JobColumns c{"stale", "stale"};
+             EXPECT_TRUE(qx::filemanager::GetSequenceColumns(&db, name, c));
+             return c;
+         },
+         "S\t(2) "},
+        {"M",
+         [&](std::string& name) {
+             JobColumns c{"stale", "stale"};
+             EXPECT_TRUE(qx::filemanager::GetOrderMapColumns(&db, name, c));
+             return c;
+         },
+         "M\t(2) "},
+    };
     auto* tpl = dynamic_cast<CTemplate*>(db.GetEntry("Template", "T2"));
     tpl->SetOwnerObject(nullptr);
-    const JobColumns columns = qx::filemanager::GetJobColumns(&db, nullptr, "T2");
-    EXPECT_EQ(columns.vectors, "0");
-    EXPECT_EQ(columns.time, "0 ms");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.job);
+        std::string name = row.job;
+        const JobColumns columns = row.columns(name);
+        EXPECT_EQ(name, row.shownName);
+        EXPECT_EQ(columns.vectors, "");
+        EXPECT_EQ(columns.time, "");
+    }
     EXPECT_FALSE(tpl->IsBuilt());
 
+    // With its set back, every row is measured again.
     tpl->SetOwnerObject(set);
-    const JobColumns measured = qx::filemanager::GetJobColumns(&db, nullptr, "T2");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.job);
+        std::string name = row.job;
+        const JobColumns measured = row.columns(name);
+        EXPECT_NE(measured.vectors, "");
+        EXPECT_NE(measured.vectors, "0");
+        EXPECT_NE(measured.time, "");
+    }
     EXPECT_TRUE(tpl->IsBuilt());
-    EXPECT_EQ(measured.vectors, VectorsOf("T2"));
-    EXPECT_NE(measured.vectors, "0");
+    EXPECT_EQ(qx::filemanager::GetJobColumns(&db, nullptr, "T2").vectors, VectorsOf("T2"));
 }
 
 TEST_F(JobColumnsTest, AnOrderMapShowsItsLargestTemplateAndHowManyItFound)
