@@ -7,6 +7,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "platform/sys/IniProfile.h"
 #include "uikit/WaitCursor.h"
 
 namespace qx::program {
@@ -40,6 +41,8 @@ void WatchStop()
     const char* said = busy ? kLongWork : kExit;
     const std::size_t length = busy ? sizeof kLongWork - 1 : sizeof kExit - 1;
     [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, said, length);
+    // A settings file being written keeps its old text; its temporary file goes.
+    qx::platform::IniProfile::RemoveUnfinishedWrites();
     std::_Exit(128 + SIGTERM);
 }
 

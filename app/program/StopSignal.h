@@ -5,8 +5,9 @@
 // template's memory on a loaded machine. Past the budget the program ends where it stands
 // (std::_Exit, 128 + SIGTERM) and says so on the standard error output ("Quorvantix: stopped
 // in the middle of long work", "... of its exit sequence"). Nothing on disk is half-written by
-// that: database and profile files are written beside and renamed over the old ones; what
-// was held in memory only is gone, as after a kill.
+// that: database and profile files are written beside and renamed over the old ones (the
+// temporary file of a profile write cut short is removed before the end); what was held in
+// memory only is gone, as after a kill.
 #include <chrono>
 
 namespace qx::program {

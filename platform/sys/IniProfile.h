@@ -10,8 +10,10 @@
 // looks at the file afresh, so several instances and processes see each other's
 // writes; its text is read again only when the file changed (another inode, size or
 // time), since callers read entry by entry, often many in a row. Every write replaces
-// the file through a temporary file beside it and a rename, so a failed or
-// interrupted write leaves the previous file whole.
+// the file through a temporary file beside it ("<file>.XXXXXX", locked while written)
+// and a rename, so a failed or interrupted write leaves the previous file whole. A
+// temporary file of a write that was cut short is removed on the way out (the stop watch
+// calls RemoveUnfinishedWrites) or, after a kill, by the next instance made for the file.
 
 struct stat;
 
@@ -31,6 +33,14 @@ public:
     static std::string PathForThisProgram(std::string_view key = kDefaultKey);
 
     const std::string& GetPath() const { return m_path; }
+
+    // Removes the temporary files of the file's writes that were cut short: those beside it
+    // that no writer holds locked. Every instance does so when it is made.
+    static void RemoveStaleTemporaries(const std::string& path);
+    // Removes the temporary files of writes this process has in progress (for an end that
+    // does not wait for them: the stop watch's); such a write then fails and leaves the old
+    // file.
+    static void RemoveUnfinishedWrites();
     // How often the file's text was read for a look-up (tests, benchmarks).
     int GetLoadCount() const;
 

@@ -5,6 +5,13 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include "platform/sys/IniProfile.h"
 #include "platform/sys/MemoryProfile.h"
@@ -205,6 +212,84 @@ TEST(IniProfile, FailedWriteKeepsTheOldFile)
         EXPECT_EQ(failing.GetProfileString("S", "Keep", ""), "old value");
     }
     // No temporary file is left beside it.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
+// The temporary files of writes cut short (the process killed while it wrote) go when the
+// file is opened again; the one a live writer holds locked, and every other name, stay.
+TEST(IniProfile, LeftoversOfAWriteCutShortGoWhenTheFileIsOpenedAgain)
+{
+    qx::test::TempDir dir;
+    const std::string path = dir.file("Quorvantix.ini");
+    qx::test::WriteAll(path, "[S]\nKeep=old\n");
+    const struct {
+        const char* name;
+        bool lockedByAWriter;
+        bool stays;
+    } rows[] = {
+        {"Quorvantix.ini.a1B2c3", false, false},
+        {"Quorvantix.ini.ZZZZZZ", false, false},
+        {"Quorvantix.ini.x9Y8z7", true, true},
+        {"Quorvantix.ini.bak", false, true},
+        {"Quorvantix.ini.abcdefg", false, true},
+        {"Quorvantix.ini.ab-def", false, true},
+        {"Jobrix.ini.a1B2c3", false, true},
+        {"Quorvantix.inia1B2c3x", false, true},
+    };
+    std::vector<int> writers;
+    for (const auto& row : rows) {
+        qx::test::WriteAll(dir.file(row.name), "[S]\nKeep=half");
+        if (row.lockedByAWriter) {
+            const int fd = ::open(dir.file(row.name).c_str(), O_RDWR | O_CLOEXEC);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+            writers.push_back(fd);
+        }
+    }
+    IniProfile profile(path);
+    for (const auto& row : rows)
+        EXPECT_EQ(fs::exists(dir.file(row.name)), row.stays) << row.name;
+    EXPECT_EQ(qx::test::ReadAll(path), "[S]\nKeep=old\n");
+    for (int fd : writers)
+        ::close(fd);
+
+    // A write of its own leaves nothing beside the file; the writer's file goes once its
+    // writer has ended.
+    ASSERT_TRUE(profile.WriteProfileString("S", "Keep", "new"));
+    IniProfile::RemoveStaleTemporaries(path);
+    std::set<std::string> names, expected{"Quorvantix.ini"};
+    for (const auto& entry : fs::directory_iterator(dir.path()))
+        names.insert(entry.path().filename().string());
+    for (const auto& row : rows)
+        if (row.stays && !row.lockedByAWriter)
+            expected.insert(row.name);
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(profile.GetProfileString("S", "Keep", ""), "new");
+}
+
+// The way out of a process that does not wait for a write (the stop watch) takes the write's
+// temporary file away: the write fails and the old file stays whole.
+TEST(IniProfile, AWriteWhoseTemporaryGoesOnTheWayOutKeepsTheOldFile)
+{
+    class CutShort : public IniProfile {
+    public:
+        using IniProfile::IniProfile;
+
+    protected:
+        bool WriteAll(int fd, std::string_view bytes) override
+        {
+            IniProfile::WriteAll(fd, bytes.substr(0, bytes.size() / 2));
+            IniProfile::RemoveUnfinishedWrites();
+            return IniProfile::WriteAll(fd, bytes.substr(bytes.size() / 2));
+        }
+    };
+    qx::test::TempDir dir;
+    const std::string path = dir.file("p.ini");
+    ASSERT_TRUE(IniProfile(path).WriteProfileString("S", "Keep", "old value"));
+    const std::string before = qx::test::ReadAll(path);
+    CutShort profile(path);
+    EXPECT_FALSE(profile.WriteProfileString("S", "Keep", "a much longer new value"));
+    EXPECT_EQ(qx::test::ReadAll(path), before);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
 
