@@ -23,6 +23,7 @@
 #include "app/shell/LaserProperty.h"
 #include "app/shell/ShellMessages.h"
 #include "app/shell/ShellPanels.h"
+#include "app/shell/internal/PreviewNote.h"
 #include "app/shell/internal/ProductionBitmaps.h"
 #include "app/ui/access/CAccessRights.h"
 #include "app/ui/access/CPasswordDlg.h"
@@ -1119,17 +1120,26 @@ void COperationControlDialog::OnJobChanged(const std::string& reported, bool upd
     SetValueText(IDC_PARAMETER_SET, parameterSet);
     SetValueText(IDC_CONFIG, config);
     m_bMarkingLamp = false;
-    if (job.empty()) {
+    QWidget* preview = m_MarkCtrl.GetWindow();
+    qx::shell::internal::HidePreviewNote(preview);
+    const auto clearView = [this] {
         try {
             m_MarkCtrl.InvokeHelper(IActiveMarkControl::ClearView, {});
         } catch (const qx::DispatchException&) {
         }
+    };
+    if (job.empty()) {
+        clearView();
         return;
     }
-    if (config.empty())
-        return;
     try {
-        m_MarkCtrl.SetPropertyW("Config", config);
+        // Without a product configuration nothing can be drawn: the preview says why
+        // instead of staying empty (or showing the job before).
+        if (config.empty() || !m_MarkCtrl.SetPropertyW("Config", config)) {
+            clearView();
+            qx::shell::internal::ShowPreviewNote(preview, qx::shell::internal::MissingConfigNote(config));
+            return;
+        }
         if (!parameterSet.empty() && parameterSet.find(',') == std::string::npos) {
             m_MarkCtrl.SetPropertyW("Parameterset", parameterSet);
         } else if (!m_MarkCtrl.SetPropertyW("TmpPSet", job)) {

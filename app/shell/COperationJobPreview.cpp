@@ -8,6 +8,7 @@
 #include "app/shell/COperationJobDialog.h"
 #include "app/shell/IMainWindow.h"
 #include "app/shell/JobVariableEditor.h"
+#include "app/shell/internal/PreviewNote.h"
 #include "app/ui/access/CAccessRights.h"
 #include "app/ui/controls/CNumEdit.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
@@ -107,6 +108,7 @@ void COperationJobDialog::ShowJobControls(bool single, const std::string& job)
 
 void COperationJobDialog::ClearView()
 {
+    qx::shell::internal::HidePreviewNote(m_pMarkControl->GetWindow());
     try {
         m_pMarkControl->InvokeHelper(IActiveMarkControl::ClearView, {});
     } catch (const qx::DispatchException&) {
@@ -132,10 +134,12 @@ void COperationJobDialog::DrawJob(const std::string& name, qx::dbclient::DbObjec
             m_pDatabaseControl->GetEntryW("Job", drawn, object);
             std::string config, parameterSet;
             object.GetPropertyW("Config", config);
-            if (config.empty())
+            // Without a product configuration nothing can be drawn: the preview says why.
+            if (config.empty() || !mark.SetPropertyW("Config", config)) {
+                qx::shell::internal::ShowPreviewNote(mark.GetWindow(), qx::shell::internal::MissingConfigNote(config));
                 return;
+            }
             object.GetPropertyW("Parameter", parameterSet);
-            mark.SetPropertyW("Config", config);
             if (!parameterSet.empty()) {
                 mark.SetPropertyW("Parameterset", parameterSet);
             } else if (!mark.SetPropertyW("TmpPSet", drawn)) {
