@@ -67,12 +67,13 @@ TEST_F(FilePanelTest, TheFileTreeBuildsEachCategoryAsItsGroupWithoutThePlacehold
 
     const std::string font = "\t(" + std::to_string(Client().FindFont("F1")->GetGlyphCount()) + ") ";
     const std::vector<std::string> inserts = tree->Calls("InsertItemW");
-    // Jobs in list order with their group's position and image; fonts from the last to the
-    // first with their character counts; no logo; "DirectTemplate" and "DirectPSet" left out.
+    // Jobs in list order with their group's position and image, nothing measured (no job was
+    // prepared, so no template has its parameter set: no false zeros); fonts from the last to
+    // the first with their character counts; no logo; "DirectTemplate" and "DirectPSet" left out.
     const std::vector<std::string> expected = {
-        "InsertItemW(Vorlagen\t(3) , J1, 0, 0, 0, 0 ms, 1)",
-        "InsertItemW(Vorlagen\t(3) , J2, 0, 0, 0, 0 ms, 1)",
-        "InsertItemW(Vorlagen\t(3) , J3, 0, 0, 0, 0 ms, 1)",
+        "InsertItemW(Vorlagen\t(3) , J1, 0, 0, , , 1)",
+        "InsertItemW(Vorlagen\t(3) , J2, 0, 0, , , 1)",
+        "InsertItemW(Vorlagen\t(3) , J3, 0, 0, , , 1)",
         "InsertItemW(Zeichensätze\t(2) , STAND-1L" + font + ", 1, 2, , , 2)",
         "InsertItemW(Zeichensätze\t(2) , F1" + font + ", 1, 2, , , 2)",
         "InsertItemW(Parameter\t(3) , P1, 3, 5, , , 4)",
@@ -124,11 +125,21 @@ TEST_F(FilePanelTest, AJobThatCannotBeReadShowsAsAPlainJobWithoutTime)
     auto tree = PutRecordingTree(panel->GetTree(true));
     auto control = MakeRef<UnreadableJobControl>(panel->GetDatabaseControl(true).GetDispatch(), u"J2");
     panel->GetDatabaseControl(true).AttachDispatch(DispatchPtr(control.Get()));
+    // J2 and J3 prepared with their set, as a job that was marked or opened is: J3 is
+    // measured, J2 still shows nothing.
+    CPerDatabase* local = Client().GetDatabase();
+    ASSERT_NE(local, nullptr);
+    for (const char* job : {"J2", "J3"}) {
+        auto* tpl = dynamic_cast<CTemplate*>(local->GetEntry("Template", job));
+        ASSERT_NE(tpl, nullptr);
+        tpl->SetOwnerObject(dynamic_cast<CParameterSet*>(local->GetEntry("PSet", "P1")));
+    }
     panel->RefreshDatabaseTree(true);
     const std::vector<std::string> inserts = tree->Calls("InsertItemW(Vorlagen");
     ASSERT_EQ(inserts.size(), 3u);
     EXPECT_EQ(inserts[1], "InsertItemW(Vorlagen\t(3) , J2, 0, 0, , , 1)");
-    EXPECT_EQ(inserts[2], "InsertItemW(Vorlagen\t(3) , J3, 0, 0, 0, 0 ms, 1)");
+    EXPECT_TRUE(std::regex_match(inserts[2], std::regex(R"(InsertItemW\(Vorlagen\t\(3\) , J3, 0, 0, [1-9]\d*, \d+ ms, 1\))")))
+        << inserts[2];
 }
 
 TEST_F(FilePanelTest, TheRealTreeShowsNoGroupWithoutShownEntries)
