@@ -29,6 +29,34 @@ bool IsEditableText(QWidget& widget)
     return false;
 }
 
+bool IsCtrlY(const QKeyEvent& key)
+{
+    return key.key() == Qt::Key_Y && (key.modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
+}
+
+// The editable text field's redo; false for any other widget.
+bool RedoIn(QWidget& widget)
+{
+    if (!IsEditableText(widget))
+        return false;
+    if (auto* text = qobject_cast<QTextEdit*>(&widget)) {
+        text->redo();
+        return true;
+    }
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(&widget)) {
+        plain->redo();
+        return true;
+    }
+    // A line edit, or the one inside a spin box or an editable combo box.
+    auto* line = qobject_cast<QLineEdit*>(&widget);
+    if (!line)
+        line = widget.findChild<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!line)
+        return false;
+    line->redo();
+    return true;
+}
+
 }  // namespace
 
 CommandKeys::CommandKeys(std::initializer_list<CommandKey> keys)
@@ -80,6 +108,10 @@ bool CommandKeys::eventFilter(QObject* watched, QEvent* event)
     const int command = Lookup(key);
     if (command == 0 || TakesAsItsOwn(*widget, key))
         return false;
+    // Ctrl+Y redoes in a text field as in the window, also where the platform's fields
+    // redo with another key (X11: Ctrl+Shift+Z).
+    if (IsCtrlY(key) && RedoIn(*widget))
+        return true;
     m_pTarget->DispatchCommand(command);
     return true;
 }

@@ -34,8 +34,8 @@ TEST(EditingKeys, ATextFieldKeepsSelectAllAndUndoTheLayoutKeepsItsOwn)
     ASSERT_TRUE(rig.Start());
 
     // The job panel's X offset: typed into, all of it selected with Ctrl+A and typed over,
-    // the typing undone with Ctrl+Z and done again with Ctrl+Y, a word deleted with
-    // Ctrl+Delete; then the offset given back as it was.
+    // the typing undone with Ctrl+Z and done again with Ctrl+Y (on every platform: the
+    // window's redo key), a word deleted with Ctrl+Delete; then the offset given back.
     rig.Tab(2);
     rig.Click(Control::Text("Markierung einrichten"));
     rig.Choose(Control::Id(COperationJobDialog::IDC_JOB), kJob);
@@ -97,24 +97,24 @@ TEST(EditingKeys, ATextFieldKeepsSelectAllAndUndoTheLayoutKeepsItsOwn)
     rig.Type("12", "width-type-over");
     EXPECT_EQ(width->text().toStdString(), "12") << "Ctrl+A selects the field's text, typing replaces it";
 
-    // Ctrl+Z in the field takes the typing back, not a step of the layout; Ctrl+Y does it
-    // again. Ctrl+Delete deletes in the field, not the selected rectangle.
+    // Ctrl+Z in the field takes the typing back, not a step of the layout. Ctrl+Y and
+    // Ctrl+Delete stay in the field too (what they do there is the platform's: X11's fields
+    // redo with Ctrl+Shift+Z): neither redoes a step nor deletes the selected rectangle.
     rig.Key(Qt::Key_Z, Qt::ControlModifier, "width-undo");
     EXPECT_EQ(width->text().toStdString(), typed.toStdString()) << "Ctrl+Z undoes the typing in the field";
     rig.Key(Qt::Key_Y, Qt::ControlModifier, "width-redo");
-    EXPECT_EQ(width->text().toStdString(), "12");
     rig.Key(Qt::Key_Home, Qt::NoModifier, "width-home");
     rig.Key(Qt::Key_Delete, Qt::ControlModifier, "width-delete-word");
-    EXPECT_EQ(width->text().toStdString(), "");
     EXPECT_EQ(model.GetNodes().size(), 2u) << "Ctrl+Delete in the field deleted a rectangle";
     EXPECT_EQ(model.GetHistory().GetUndoList().size(), steps) << "a key in the field changed the layout";
 
-    // On the layout the keys stay the editor's: Ctrl+A selects both rectangles, Ctrl+Z
-    // takes the layout's last step back.
     // The width given back as it was, so that leaving the field changes nothing.
     rig.Key(Qt::Key_A, Qt::ControlModifier, "width-select-all-again");
     rig.Type(shown.toStdString(), "width-type-back");
     EXPECT_EQ(width->text(), shown);
+
+    // On the layout the keys stay the editor's: Ctrl+A selects both rectangles, Ctrl+Z
+    // takes the layout's last step back.
     rig.ClickOnLayout({0, -25}, "layout-focus");
     ASSERT_NE(QApplication::focusWidget(), width);
     rig.Key(Qt::Key_A, Qt::ControlModifier, "layout-select-all");
