@@ -61,15 +61,9 @@ int Ink(Rig& rig)
     const bool noted = note && note->isVisible();
     if (noted)
         note->hide();
-    const QImage image = preview->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const int ink = DarkPixels(preview->grab().toImage());
     if (noted)
         note->show();
-    int ink = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QRgb pixel = image.pixel(x, y);
-            ink += std::max({qRed(pixel), qGreen(pixel), qBlue(pixel)}) < 128;
-        }
     return ink;
 }
 

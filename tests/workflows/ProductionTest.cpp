@@ -452,14 +452,7 @@ int PreviewInk(Rig& rig)
             preview = widget;
     if (preview == nullptr)
         return -1;
-    const QImage image = preview->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    int ink = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QRgb pixel = image.pixel(x, y);
-            ink += std::max({qRed(pixel), qGreen(pixel), qBlue(pixel)}) < 128;
-        }
-    return ink;
+    return DarkPixels(preview->grab().toImage());
 }
 
 // A drawing imported from an SVG file into the PC's database and copied to the controller:

@@ -130,6 +130,18 @@ std::vector<QWidget*> ShownWindows()
 
 }  // namespace
 
+int DarkPixels(const QImage& grab)
+{
+    const QImage image = grab.convertToFormat(QImage::Format_RGB32);
+    int dark = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            dark += std::max({qRed(pixel), qGreen(pixel), qBlue(pixel)}) < 128;
+        }
+    return dark;
+}
+
 std::string ClassName(const QWidget& widget)
 {
     return qx::platform::ReadableTypeName(typeid(widget).name());

@@ -78,6 +78,8 @@ private:
 
 // The demangled class name of a widget.
 std::string ClassName(const QWidget& widget);
+// The pixels of a grab darker than mid-grey: how much a preview draws.
+int DarkPixels(const QImage& image);
 // The application's top-level widgets, the main window first, then by class, title and
 // object name: the same order in every run, which Qt's own list (a hash set) does not keep.
 std::vector<QWidget*> TopLevelWindows();
