@@ -47,6 +47,13 @@ protected:
         in.OnOff(options.compositeEnabled);
         if (!options.compositeEnabled)
             return;
+        // A value left out is the statement's default, also where the reader started from
+        // other defaults (the data tree's element): the code is drawn as the text says.
+        const BarcodeOptions statement;
+        options.separationHeightCC = statement.separationHeightCC;
+        options.heightCC = statement.heightCC;
+        options.quietZoneCC = statement.quietZoneCC;
+        options.linearPart = statement.linearPart;
         for (float* target : {&options.separationHeightCC, &options.heightCC, &options.quietZoneCC}) {
             if (!in.CommaBeforeLayer())
                 return;

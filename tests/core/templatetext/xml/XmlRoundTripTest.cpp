@@ -173,6 +173,9 @@ std::vector<PlaceCase> EverydayCases()
         {"Code 128 with a code set of no digits", "BC(BC128,0.33,20,10,OFF,\xC8,DOWN,ON,1.5,2) \"ABC\""},
         // A fill of no hatch passes draws its outline only, through the elements too.
         {"fill of no hatch passes", "FILLPARAM(SQUARE,NORMAL,YES,NO,100,1000,500,14,0,5,NO,YES,NO) RECT(0,0:10:10)"},
+        // A composite switched on with its heights left out has none, through the elements too.
+        {"DataBar Limited composite of no heights", "BC(RSSLIM,0.33,20,10,OFF,DOWN,ON,1,ON) \"0123456789012\""},
+        {"DataBar stacked composite of no heights", "BC(RSS14S,0.33,20,10,OFF,DOWN,ON,1,0.5,ON) \"0123456789012\""},
     };
     std::vector<PlaceCase> cases;
     static std::vector<std::string> kept;
