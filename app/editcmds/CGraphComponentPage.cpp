@@ -377,9 +377,7 @@ bool CGraphComponentPage::RefuseUnreadableFields(qx::ui::FieldExchange& dx)
         // A field the user cannot reach is no entry of theirs.
         if (e == nullptr || !e->isEnabled())
             continue;
-        double number = 0.0;
-        dx.Double(id, number);
-        if (!dx.Failed())
+        if (qx::editcmds::FieldHoldsNumber(dx, *this, id))
             continue;
         const std::pair<int, int> lengths[] = {{m_ids.x, m_nPosX}, {m_ids.y, m_nPosY}, {m_ids.width, m_nWidth}, {m_ids.height, m_nHeight}};
         if (id == m_ids.rotation) {

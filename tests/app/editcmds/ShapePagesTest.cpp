@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QTest>
 
@@ -366,6 +367,41 @@ TEST_F(LinePage, NumberFieldsKeepTheComponentsValueForATextThatIsNoNumber)
             EXPECT_EQ(Commands(), commands + 1);
         }
     }
+}
+
+TEST_F(LinePage, AnEmptiedWidthLeftForTheXFieldIsRefusedOnce)
+{
+    // The width emptied, the X field clicked: the width applies, and once its message is
+    // closed the focus is back in X when the refusal takes it to the width. X's leaving then
+    // must not apply the page again while the width is still empty (a second message).
+    auto* rect = Add(qx::test::Rect(0, 2 * kMm, kMm, 12 * kMm, 6 * kMm));
+    auto* page = Show<CGraphRectPP>(CGraphPropertyContainer::kRect, rect);
+    host->show();
+    QApplication::setActiveWindow(host);
+    auto* width = FindControl<CNumEdit>(page, CGraphRectPP::IDC_WIDTH);
+    auto* x = FindControl<CNumEdit>(page, CGraphRectPP::IDC_X);
+    ASSERT_TRUE(width != nullptr && x != nullptr);
+    const QString shown = width->text();
+    width->setFocus();
+    width->selectAll();
+    QTest::keyClick(width, Qt::Key_Delete);
+    ASSERT_TRUE(width->text().isEmpty());
+    {
+        const QSignalBlocker leftQuietly(width);
+        x->setFocus();
+    }
+    ASSERT_TRUE(x->hasFocus());
+    // The fields as a refresh shows them while X has the focus.
+    x->setText(x->text());
+    qx::ui::ModalHost::Expect(1);
+    page->ApplySize();
+    EXPECT_EQ(qx::ui::ModalHost::Log().size(), 1u);
+    EXPECT_TRUE(width->hasFocus());
+    EXPECT_EQ(width->text(), shown);
+    EXPECT_EQ(rect->GetBounds().right - rect->GetBounds().left, 10 * kMm);
+    EXPECT_EQ(rect->GetBounds().left, 2 * kMm);
+    EXPECT_EQ(Commands(), 0u);
+    host->hide();
 }
 
 TEST_F(LinePage, AFieldLeftAsItsPageIsDestroyedSendsNothing)
