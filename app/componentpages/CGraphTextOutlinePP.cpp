@@ -133,7 +133,7 @@ void CGraphTextOutlinePP::DoDataExchange(qx::ui::FieldExchange& dx)
         LoadGeometry(*component);
     }
     if (component != nullptr && dx.IsSaving())
-        SaveGeometry();
+        SaveGeometry(dx);
 }
 
 void CGraphTextOutlinePP::OnIndexChanged()

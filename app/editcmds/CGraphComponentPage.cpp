@@ -259,7 +259,8 @@ void CGraphComponentPage::DoDataExchange(qx::ui::FieldExchange& dx)
         }
     }
     if (component != nullptr && dx.IsSaving()) {
-        SaveGeometry();
+        if (!SaveGeometry(dx))
+            return;
         const auto* index = dynamic_cast<const CGraphTwoIntProperty*>(
             component->GetProperties().Find(CGraphTemplateComponent::kParameterProperty));
         if (index != nullptr && index->GetInt() != m_nIndexLevel + 1)
@@ -364,8 +365,38 @@ void CGraphComponentPage::LoadGeometry(const Node& component)
     SetSpinPos(m_ids.spinRotation, m_nRotation / 10.0);
 }
 
-void CGraphComponentPage::SaveGeometry()
+bool CGraphComponentPage::RefuseUnreadableFields(qx::ui::FieldExchange& dx)
 {
+    // A field read as a length takes an empty text or a lone sign for 0: the component would
+    // shrink to its least size or jump to the origin. The exchange's own number check refuses
+    // such a text with the message every refused entry gets, and the field shows the value
+    // the component keeps.
+    const int fields[] = {m_ids.x, m_ids.y, m_ids.width, m_ids.height, m_ids.rotation};
+    for (int id : fields) {
+        CNumEdit* e = Edit(id);
+        // A field the user cannot reach is no entry of theirs.
+        if (e == nullptr || !e->isEnabled())
+            continue;
+        if (qx::editcmds::FieldHoldsNumber(dx, *this, id))
+            continue;
+        const std::pair<int, int> lengths[] = {{m_ids.x, m_nPosX}, {m_ids.y, m_nPosY}, {m_ids.width, m_nWidth}, {m_ids.height, m_nHeight}};
+        if (id == m_ids.rotation) {
+            e->SetText(qx::FormatFixed(m_nRotation / 10.0, 1));
+        } else {
+            for (const auto& [field, value] : lengths)
+                if (field == id)
+                    e->SetScaledValue(value);
+        }
+        e->selectAll();
+        return false;
+    }
+    return true;
+}
+
+bool CGraphComponentPage::SaveGeometry(qx::ui::FieldExchange& dx)
+{
+    if (!RefuseUnreadableFields(dx))
+        return false;
     const float f = static_cast<float>(UnitScale() * 10000.0);
     const int minPos = static_cast<int>(-600.0f * f), maxPos = static_cast<int>(600.0f * f);
     const int minSize = static_cast<int>(m_fMinPageSize * f), maxSize = static_cast<int>(m_fMaxPageSize * f);
@@ -401,6 +432,7 @@ void CGraphComponentPage::SaveGeometry()
             m_nRotation = std::clamp(RoundAway(double(degrees) * 10.0), -3600, 3600);
         SetSpinPos(m_ids.spinRotation, m_nRotation / 10.0);
     }
+    return true;
 }
 
 bool CGraphComponentPage::SendProperty(Node& component, std::shared_ptr<qx::diagram::Property> property, std::uint32_t mask)

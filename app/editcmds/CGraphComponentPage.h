@@ -152,7 +152,12 @@ protected:
     void FillLayerList(const Node* component);
     void LoadKeepRatio(bool canScaleFreely);
     void LoadGeometry(const Node& component);
-    void SaveGeometry();
+    // Reads the geometry fields into the members; false (the exchange failed, nothing read)
+    // when a field holds no number.
+    bool SaveGeometry(qx::ui::FieldExchange& dx);
+    // Refuses the first geometry field whose text is no number (empty, a lone sign): the
+    // exchange fails with its message and the field shows the kept value again.
+    bool RefuseUnreadableFields(qx::ui::FieldExchange& dx);
     void SetKeepImage();
     void SetSpinPos(int spinId, double value);
     CGraphController* Controller() const;

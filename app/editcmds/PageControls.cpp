@@ -7,6 +7,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QVariant>
 #include <algorithm>
@@ -21,6 +22,7 @@
 #include "app/ui/controls/CNumEdit.h"
 #include "app/ui/controls/CUniComboBox.h"
 #include "core/persist/NumberText.h"
+#include "uikit/FieldExchange.h"
 
 namespace qx::editcmds {
 
@@ -304,6 +306,16 @@ QImage PageBitmap(int id)
 {
     QImage image = qx::appui::LoadBitmapResource(id);
     return image.isNull() ? Draw(id) : image;
+}
+
+bool FieldHoldsNumber(qx::ui::FieldExchange& dx, QWidget& page, int id)
+{
+    std::vector<QSignalBlocker> quiet;
+    for (QLineEdit* edit : page.findChildren<QLineEdit*>())
+        quiet.emplace_back(edit);
+    double number = 0.0;
+    dx.Double(id, number);
+    return !dx.Failed();
 }
 
 void DragFloatingWindow(QWidget& window, const QWidget& page, QPoint global, QPoint grab)

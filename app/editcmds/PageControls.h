@@ -5,6 +5,9 @@
 #include <functional>
 
 class QLineEdit;
+namespace qx::ui {
+class FieldExchange;
+}
 
 // The small controls of the component property pages: the up-down control beside a
 // field, and the clickable picture (a bitmap control with a notify style).
@@ -80,6 +83,12 @@ QImage PageBitmap(int id);
 // Puts the bitmap on a picture or image button; the id is kept as its property "bitmapId".
 void SetBitmap(QWidget* control, int id);
 int GetBitmap(const QWidget* control);
+
+// The exchange's number check on one field of a page (saving): false, after the number
+// message, when the field holds no number (empty, a lone sign). While the refusal moves the
+// focus back to the field, the page's other fields do not report their editing finished:
+// the field they would apply still holds the refused text.
+bool FieldHoldsNumber(qx::ui::FieldExchange& dx, QWidget& page, int id);
 
 // Dragging a floating bar by its page: moves `window` so that the page's point `grab`
 // (page coordinates) lies at the global point, but only when at least 20 pixels of the

@@ -19,6 +19,7 @@
 #include "platform/diagram/History.h"
 #include "tests/workflows/Fixtures.h"
 #include "tests/workflows/Rig.h"
+#include "uikit/ModalHost.h"
 
 namespace qx::workflow::editing_keys {
 namespace {
@@ -112,6 +113,23 @@ TEST(EditingKeys, ATextFieldKeepsSelectAllAndUndoTheLayoutKeepsItsOwn)
     rig.Key(Qt::Key_A, Qt::ControlModifier, "width-select-all-again");
     rig.Type(shown.toStdString(), "width-type-back");
     EXPECT_EQ(width->text(), shown);
+
+    // The width emptied and the layout clicked: the entry is refused with the number
+    // message, the field shows the width again and the rectangle keeps it.
+    const qx::diagram::Node& drawn = *model.GetNodes().back();
+    const int drawnWidth = drawn.GetBounds().right - drawn.GetBounds().left;
+    rig.Key(Qt::Key_A, Qt::ControlModifier, "width-select-all-to-empty");
+    rig.Key(Qt::Key_Delete, Qt::NoModifier, "width-emptied");
+    ASSERT_EQ(width->text().toStdString(), "");
+    const std::size_t shownMessages = qx::ui::ModalHost::Log().size();
+    rig.Answer(1);
+    rig.ClickOnLayout({12, 12}, "width-empty-left");
+    EXPECT_EQ(rig.PendingAnswers(), 0u) << "an emptied width was taken without a word";
+    ASSERT_EQ(qx::ui::ModalHost::Log().size(), shownMessages + 1);
+    EXPECT_EQ(qx::ui::ModalHost::Log().back().text, "Geben Sie eine Zahl ein.");
+    EXPECT_EQ(drawn.GetBounds().right - drawn.GetBounds().left, drawnWidth) << "the emptied width changed the rectangle";
+    EXPECT_EQ(width->text(), shown) << "the field does not show the kept width";
+    EXPECT_EQ(model.GetHistory().GetUndoList().size(), steps);
 
     // On the layout the keys stay the editor's: Ctrl+A selects both rectangles, Ctrl+Z
     // takes the layout's last step back.

@@ -11,6 +11,7 @@
 #include "app/editcmds/CGraphFillParameterBaseDlg.h"
 #include "app/editcmds/CGraphPropertyCommand.h"
 #include "app/editcmds/IPropertyHost.h"
+#include "app/editcmds/PageControls.h"
 #include "app/editcmds/layout/CGraphLogoMoreDlg.h"
 #include "app/editcmds/layout/LayoutBitmaps.h"
 #include "app/editcmds/layout/LayoutServices.h"
@@ -30,6 +31,7 @@
 #include "core/persist/CPerDatabase.h"
 #include "core/persist/NumberText.h"
 #include "platform/diagram/Property.h"
+#include "uikit/FieldExchange.h"
 #include "uikit/MessageBoxes.h"
 
 using qx::appui::DialogItem;
@@ -359,6 +361,24 @@ double CGraphLogoPP::FieldMillimetres(int id, double fallback) const
     return ok ? internal / 10000.0 : fallback;
 }
 
+bool CGraphLogoPP::FieldsHoldNumbers(std::initializer_list<int> ids)
+{
+    // An empty field or a lone sign would read as 0 (a rotation to 0, a move to the origin):
+    // refused with the exchange's number message, the field showing the logo's value again.
+    for (int id : ids) {
+        CNumEdit* field = Field(id);
+        if (field == nullptr || !field->isEnabled())
+            continue;
+        qx::ui::FieldExchange dx(*this, true);
+        if (!qx::editcmds::FieldHoldsNumber(dx, *this, id)) {
+            ShowGeometry();
+            field->selectAll();
+            return false;
+        }
+    }
+    return true;
+}
+
 void CGraphLogoPP::Save()
 {
     if (m_pLogo == nullptr || m_pModel == nullptr)
@@ -449,7 +469,7 @@ void CGraphLogoPP::OnMirror(bool horizontal)
 
 void CGraphLogoPP::OnApplyPosition()
 {
-    if (TakeSkipFlag() || m_pLogo == nullptr || m_pController == nullptr)
+    if (TakeSkipFlag() || m_pLogo == nullptr || m_pController == nullptr || !FieldsHoldNumbers({IDC_X, IDC_Y}))
         return;
     const qx::diagram::IntRect b = m_pLogo->GetBounds();
     const double limit = kLimit * 10000.0;
@@ -462,7 +482,7 @@ void CGraphLogoPP::OnApplyPosition()
 
 void CGraphLogoPP::OnApplySize()
 {
-    if (TakeSkipFlag() || m_pLogo == nullptr || m_pController == nullptr)
+    if (TakeSkipFlag() || m_pLogo == nullptr || m_pController == nullptr || !FieldsHoldNumbers({IDC_WIDTH, IDC_HEIGHT}))
         return;
     const qx::diagram::IntRect b = m_pLogo->GetBounds();
     const double oldWidth = b.right - b.left, oldHeight = b.bottom - b.top;
@@ -479,7 +499,7 @@ void CGraphLogoPP::OnApplySize()
 
 void CGraphLogoPP::OnApplyRotation()
 {
-    if (m_pLogo == nullptr || m_pController == nullptr)
+    if (m_pLogo == nullptr || m_pController == nullptr || !FieldsHoldNumbers({IDC_ROTATION}))
         return;
     CNumEdit* field = Field(IDC_ROTATION);
     float degrees = 0.0f;

@@ -1,4 +1,5 @@
 #pragma once
+#include <initializer_list>
 #include <string>
 
 #include "app/editcmds/CGraphBasePP.h"
@@ -96,6 +97,8 @@ private:
     void FillLayerList();
     void SetPrecision();
     double FieldMillimetres(int id, double fallback) const;
+    // False, after the number message, when one of the fields holds no number.
+    bool FieldsHoldNumbers(std::initializer_list<int> ids);
     void ShowGeometry();
     // The keep-proportions box and its picture as m_bKeepProportions says.
     void ShowKeepProportions();

@@ -123,6 +123,34 @@ TEST_F(GeneralPage, SpinsAndFieldsMoveTurnAndResizeTheGroup)
     EXPECT_EQ(group->GetBounds().right - group->GetBounds().left, 600 * kMm);
 }
 
+TEST_F(GeneralPage, AGroupKeepsItsGeometryForAFieldThatHoldsNoNumber)
+{
+    struct Case {
+        int field;
+        const char* typed;
+    } cases[] = {{P::IDC_WIDTH, ""}, {P::IDC_HEIGHT, ""}, {P::IDC_X, "-"}, {P::IDC_Y, ""}};
+    Node* group = Group(1, 1);
+    P* page = ShowGeneral(group);
+    const qx::diagram::IntRect bounds = group->GetBounds();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.field << " '" << c.typed << "'");
+        const std::string shown = Text(page, c.field);
+        qx::ui::ModalHost::Expect(1);
+        Type(page, c.field, c.typed);
+        if (c.field == P::IDC_X || c.field == P::IDC_Y)
+            page->ApplyPosition();
+        else
+            page->ApplySize();
+        EXPECT_EQ(Commands(), 0u);
+        const qx::diagram::IntRect now = group->GetBounds();
+        EXPECT_TRUE(now.left == bounds.left && now.top == bounds.top && now.right == bounds.right &&
+                    now.bottom == bounds.bottom);
+        EXPECT_EQ(Text(page, c.field), shown);
+        ASSERT_FALSE(qx::ui::ModalHost::Log().empty());
+        EXPECT_EQ(qx::ui::ModalHost::Log().back().text, "Geben Sie eine Zahl ein.");
+    }
+}
+
 TEST_F(GeneralPage, FillDialogChangesTheMembersInOneStep)
 {
     qx::editcmds::SetFillDialogChoice([] { return true; });

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QTest>
 
@@ -292,6 +293,115 @@ TEST_F(LinePage, RectangleEdgeRoundingStaysWithinZeroToHundred)
     page->OnSlider(30);
     EXPECT_EQ(rect->GetRadius(), 30);
     EXPECT_EQ(Text(page, CGraphRectPP::IDC_EDGES), "30");
+}
+
+TEST_F(LinePage, NumberFieldsKeepTheComponentsValueForATextThatIsNoNumber)
+{
+    // A shape at left 2, lower edge 1 (the page's Y is the upper edge, 6), 10 x 5 mm.
+    using C = CGraphPropertyContainer;
+    using R = CGraphRectPP;
+    enum Measure { kLeft, kTop, kWidth, kHeight, kRotation };
+    struct Case {
+        int slot;
+        int field;
+        Measure measure;
+        const char* typed;
+        bool refused;  // with the number message, the field showing the kept value
+        int after;     // units, tenths of a degree for the rotation
+    } cases[] = {
+        {C::kRect, R::IDC_WIDTH, kWidth, "", true, 10 * kMm},
+        {C::kRect, R::IDC_WIDTH, kWidth, "-", true, 10 * kMm},
+        {C::kRect, R::IDC_WIDTH, kWidth, "abc", false, 10 * kMm},  // put back as typed
+        {C::kRect, R::IDC_WIDTH, kWidth, "700", false, 600 * kMm},
+        {C::kRect, R::IDC_WIDTH, kWidth, "15", false, 15 * kMm},
+        {C::kRect, R::IDC_HEIGHT, kHeight, "", true, 5 * kMm},
+        {C::kRect, R::IDC_HEIGHT, kHeight, "2.5", false, 25000},
+        {C::kRect, R::IDC_X, kLeft, "", true, 2 * kMm},
+        {C::kRect, R::IDC_X, kLeft, "-", true, 2 * kMm},
+        {C::kRect, R::IDC_X, kLeft, "-700", false, -600 * kMm},
+        {C::kRect, R::IDC_Y, kTop, "", true, 6 * kMm},
+        {C::kRect, R::IDC_Y, kTop, "8", false, 8 * kMm},
+        {C::kRect, R::IDC_ROTATION, kRotation, "", true, 0},
+        {C::kRect, R::IDC_ROTATION, kRotation, "30", false, 300},
+        {C::kEllipse, E::IDC_WIDTH, kWidth, "", true, 10 * kMm},
+        {C::kLine, CGraphLinePP::IDC_HEIGHT, kHeight, "", true, 5 * kMm},
+    };
+    const int before[] = {2 * kMm, 6 * kMm, 10 * kMm, 5 * kMm, 0};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.slot << " field " << c.field << " '" << c.typed << "'");
+        Node* shape = c.slot == C::kEllipse ? Add(Ellipse(2 * kMm, kMm, 12 * kMm, 6 * kMm))
+                      : c.slot == C::kRect  ? Add(qx::test::Rect(0, 2 * kMm, kMm, 12 * kMm, 6 * kMm))
+                                            : static_cast<Node*>(AddLine({{2 * kMm, kMm}, {12 * kMm, 6 * kMm}}));
+        auto* page = Show<CGraphComponentPage>(c.slot, shape);
+        ASSERT_NE(page, nullptr);
+        const std::string shown = Text(page, c.field);
+        const std::size_t commands = Commands();
+        const std::size_t messages = qx::ui::ModalHost::Log().size();
+        if (c.refused)
+            qx::ui::ModalHost::Expect(1);
+        // The field is left as the focus leaves it.
+        const auto leave = [&] {
+            if (c.measure == kLeft || c.measure == kTop)
+                page->ApplyPosition();
+            else if (c.measure == kRotation)
+                page->ApplyRotation();
+            else
+                page->ApplySize();
+        };
+        Type(page, c.field, c.typed);
+        leave();
+        const qx::diagram::IntRect b = shape->GetBounds();
+        const int measured[] = {b.left, b.bottom, b.right - b.left, b.bottom - b.top, page->GetRotation()};
+        EXPECT_EQ(measured[c.measure], c.after);
+        if (c.after == before[c.measure]) {
+            EXPECT_EQ(Commands(), commands);
+            EXPECT_EQ(Text(page, c.field), shown);
+        }
+        const auto& log = qx::ui::ModalHost::Log();
+        ASSERT_EQ(log.size(), messages + (c.refused ? 1 : 0));
+        if (c.refused) {
+            EXPECT_EQ(log.back().text, "Geben Sie eine Zahl ein.");
+            // A refusal blocks nothing: the next good entry applies.
+            Type(page, c.field, "3");
+            leave();
+            EXPECT_EQ(Commands(), commands + 1);
+        }
+    }
+}
+
+TEST_F(LinePage, AnEmptiedWidthLeftForTheXFieldIsRefusedOnce)
+{
+    // The width emptied, the X field clicked: the width applies, and once its message is
+    // closed the focus is back in X when the refusal takes it to the width. X's leaving then
+    // must not apply the page again while the width is still empty (a second message).
+    auto* rect = Add(qx::test::Rect(0, 2 * kMm, kMm, 12 * kMm, 6 * kMm));
+    auto* page = Show<CGraphRectPP>(CGraphPropertyContainer::kRect, rect);
+    host->show();
+    QApplication::setActiveWindow(host);
+    auto* width = FindControl<CNumEdit>(page, CGraphRectPP::IDC_WIDTH);
+    auto* x = FindControl<CNumEdit>(page, CGraphRectPP::IDC_X);
+    ASSERT_TRUE(width != nullptr && x != nullptr);
+    const QString shown = width->text();
+    width->setFocus();
+    width->selectAll();
+    QTest::keyClick(width, Qt::Key_Delete);
+    ASSERT_TRUE(width->text().isEmpty());
+    {
+        const QSignalBlocker leftQuietly(width);
+        x->setFocus();
+    }
+    ASSERT_TRUE(x->hasFocus());
+    // The fields as a refresh shows them while X has the focus.
+    x->setText(x->text());
+    qx::ui::ModalHost::Expect(1);
+    page->ApplySize();
+    EXPECT_EQ(qx::ui::ModalHost::Log().size(), 1u);
+    EXPECT_TRUE(width->hasFocus());
+    EXPECT_EQ(width->text(), shown);
+    EXPECT_EQ(rect->GetBounds().right - rect->GetBounds().left, 10 * kMm);
+    EXPECT_EQ(rect->GetBounds().left, 2 * kMm);
+    EXPECT_EQ(Commands(), 0u);
+    host->hide();
 }
 
 TEST_F(LinePage, AFieldLeftAsItsPageIsDestroyedSendsNothing)

@@ -134,6 +134,45 @@ TEST_F(LogoPage, ANewLogoSizesTheBoxToWholeMillimetresUpTo600)
     EXPECT_FLOAT_EQ(component->m_fTop - component->m_fBottom, 600.0f);
 }
 
+TEST_F(LogoPage, AFieldThatHoldsNoNumberIsRefusedAndTheLogoKeepsItsGeometry)
+{
+    using P = CGraphLogoPP;
+    struct Case {
+        int field;
+        const char* typed;
+        void (P::*apply)();
+    } cases[] = {
+        {P::IDC_X, "", &P::OnApplyPosition},      {P::IDC_Y, "-", &P::OnApplyPosition},
+        {P::IDC_WIDTH, "", &P::OnApplySize},      {P::IDC_HEIGHT, "", &P::OnApplySize},
+        {P::IDC_ROTATION, "", &P::OnApplyRotation}, {P::IDC_ROTATION, "-", &P::OnApplyRotation},
+    };
+    // Turned first, so that a rotation read as 0 would show.
+    auto* rotation = FindControl<CNumEdit>(page.get(), P::IDC_ROTATION);
+    ASSERT_NE(rotation, nullptr);
+    rotation->setText("30");
+    page->OnApplyRotation();
+    const std::size_t steps = model->GetHistory().GetUndoList().size();
+    ASSERT_EQ(steps, 1u);
+    const qx::diagram::IntRect bounds = component->GetBounds();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.field << " '" << c.typed << "'");
+        auto* field = FindControl<CNumEdit>(page.get(), c.field);
+        ASSERT_NE(field, nullptr);
+        const QString shown = field->text();
+        ModalHost::Expect(1);
+        field->setText(QString::fromUtf8(c.typed));
+        (page.get()->*c.apply)();
+        EXPECT_EQ(model->GetHistory().GetUndoList().size(), steps);
+        const qx::diagram::IntRect now = component->GetBounds();
+        EXPECT_TRUE(now.left == bounds.left && now.top == bounds.top && now.right == bounds.right &&
+                    now.bottom == bounds.bottom);
+        EXPECT_EQ(field->text(), shown);
+        ASSERT_FALSE(ModalHost::Log().empty());
+        EXPECT_EQ(ModalHost::Log().back().text, "Geben Sie eine Zahl ein.");
+    }
+    EXPECT_EQ(rotation->text().toStdString(), "30.0");
+}
+
 TEST_F(LogoPage, WithoutJobTheBoxStaysAndTheNameGoesWithTheNextApply)
 {
     client->SetActualJobName("");
