@@ -1,5 +1,6 @@
 #include "app/filemanager/svg/internal/SvgNumbers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -119,10 +120,16 @@ void AppendFixed(std::string& out, double value, int precision)
         value = 0.0;
     char buffer[400];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, precision);
-    if (result.ec != std::errc())
+    if (result.ec != std::errc()) {
         out += '0';
-    else
-        out.append(buffer, result.ptr);
+        return;
+    }
+    // A value that rounds to zero is written without its sign ("0.0000", never "-0.0000"),
+    // as the editor writes it: the same drawing gives the same text.
+    char* first = buffer;
+    if (*first == '-' && std::all_of(first + 1, result.ptr, [](char c) { return c == '0' || c == '.'; }))
+        ++first;
+    out.append(first, result.ptr);
 }
 
 std::string Fixed(double value, int precision)

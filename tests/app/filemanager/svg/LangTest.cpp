@@ -49,6 +49,9 @@ const std::vector<LangRow>& TextRows()
         {"<rect x=\"1\" y=\"2\" width=\"10\" height=\"5\" rx=\"1\" ry=\"3\"/>",
          "Rect(1.0000,-2.0000:10.0000:-5.0000:1.0000)\n"},
         {"<rect x=\"1\" width=\"1cm\" height=\"5\"/>", "Rect(1.0000,0:10.0000:-5.0000)\n"},
+        // Zero, and what rounds to it, is written without a sign.
+        {"<rect x=\"0\" y=\"0\" width=\"10\" height=\"5\"/>", "Rect(0.0000,0.0000:10.0000:-5.0000)\n"},
+        {"<rect x=\"-0.00001\" y=\"0.00004\" width=\"10\" height=\"0\"/>", "Rect(0.0000,0.0000:10.0000:0.0000)\n"},
         {"<polyline points=\"0,0 10,0 10,10\"/>", "Line(0.0000,0.0000:10.0000,0.0000:10.0000,-10.0000)\n"},
         {"<polygon points=\"0,0 10,0 7\"/>", "Polygon(0.0000,0.0000:10.0000,0.0000:7.0000,0.0000)\n"},
         {"<line x1=\"1\" y1=\"2\" x2=\"3\" y2=\"4\" transform=\"translate(1,1)\"/>",
