@@ -60,6 +60,18 @@ std::string NumbersBody(const char* name, std::initializer_list<long long> value
     return body;
 }
 
+// The ten-digit length of a body of `size` bytes, appended to `out`; false when the length
+// does not fit the prefix.
+bool AppendPrefix(std::string& out, std::size_t size)
+{
+    if (size > static_cast<std::size_t>(INT_MAX - 10))
+        return false;
+    char prefix[16];
+    std::snprintf(prefix, sizeof prefix, "%.10d", static_cast<int>(size));
+    out.append(prefix, 10);
+    return true;
+}
+
 // The ten-digit length of the body, then the body made of the parts; empty when the
 // length does not fit the prefix.
 std::string Telegram(std::initializer_list<std::string_view> parts)
@@ -67,13 +79,10 @@ std::string Telegram(std::initializer_list<std::string_view> parts)
     std::size_t size = 0;
     for (std::string_view part : parts)
         size += part.size();
-    if (size > static_cast<std::size_t>(INT_MAX - 10))
-        return {};
-    char prefix[16];
-    std::snprintf(prefix, sizeof prefix, "%.10d", static_cast<int>(size));
     std::string telegram;
+    if (!AppendPrefix(telegram, size))
+        return {};
     telegram.reserve(10 + size);
-    telegram.append(prefix, 10);
     for (std::string_view part : parts)
         telegram.append(part);
     return telegram;
@@ -148,13 +157,10 @@ int InterfaceProtocolV1::Send(std::initializer_list<std::string_view> body)
         size += part.size();
         joined += part.size() < kSentInPlace ? part.size() : 0;
     }
-    if (size > static_cast<std::size_t>(INT_MAX - 10))
-        return CBlockedSocket::kSocketError;
-    char prefix[16];
-    std::snprintf(prefix, sizeof prefix, "%.10d", static_cast<int>(size));
     std::string pending;
+    if (!AppendPrefix(pending, size))
+        return CBlockedSocket::kSocketError;
     pending.reserve(10 + joined);
-    pending.append(prefix, 10);
     std::lock_guard<std::mutex> lock(m_Mutex);
     ++m_iReplies;
     if (!m_pSocket)
