@@ -158,6 +158,15 @@ bool E2eStack::StopMain()
     return ended;
 }
 
+pid_t E2eStack::MainPid() const
+{
+    if (!m_main)
+        return 0;
+    const pid_t started = m_main->GetPid();
+    const pid_t program = std::getenv("QX_E2E_MAIN_PREFIX") ? ProgramInGroup(started) : 0;
+    return program > 0 ? program : started;
+}
+
 bool E2eStack::WaitListening(std::chrono::milliseconds timeout) const
 {
     const auto until = std::chrono::steady_clock::now() + timeout;

@@ -42,7 +42,9 @@ public:
     // Waits until the remote server listens.
     bool WaitListening(std::chrono::milliseconds timeout) const;
     bool MainRunning() const { return m_main && m_main->IsRunning(); }
-    pid_t MainPid() const { return m_main ? m_main->GetPid() : 0; }
+    // The main program's own process, also under a tool started in its place (a tool that
+    // runs it in its own process, as valgrind does, is that process); 0 when none runs.
+    pid_t MainPid() const;
 
     // Lines of the main program's stderr with "unattended:" since the mark, minus those
     // holding one of the expected texts.
