@@ -37,9 +37,15 @@ bool BmpHoldsItsRows(std::span<const std::uint8_t> b)
     const std::uint32_t compression = Le32(b, 30);
     if (compression != 0 && compression != 3)
         return true;
+    if (width <= 0)
+        return false;
+    // Header fields run to 2^31 and 2^16: the row times the rows would overflow, so the
+    // rows are compared with what the bytes after the offset can hold.
     const std::int64_t rowBytes = (width * bits + 31) / 32 * 4;
     const std::int64_t rows = height < 0 ? -height : height;
-    return width > 0 && std::int64_t{Le32(b, 10)} + rowBytes * rows <= static_cast<std::int64_t>(b.size());
+    const std::int64_t offset = Le32(b, 10);
+    const auto size = static_cast<std::int64_t>(b.size());
+    return offset <= size && (rowBytes == 0 || rows <= (size - offset) / rowBytes);
 }
 
 // The decoder writes past its table for a Huffman table of more than 256 codes:

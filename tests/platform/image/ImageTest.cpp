@@ -89,6 +89,11 @@ TEST(ImageTest, OtherDataAndHugeOrCutPicturesAreRefused)
     std::string huge = bmp;
     huge[18] = 0, huge[19] = 0, huge[20] = 1;  // 65536 wide
     huge[22] = 0, huge[23] = 0, huge[24] = 1;  // 65536 high
+    // The largest sizes a header can name: their product overflows 64 bits.
+    std::string largest = bmp;
+    for (const int at : {18, 22})
+        largest[at] = largest[at + 1] = largest[at + 2] = '\xFF', largest[at + 3] = '\x7F';
+    largest[28] = 32;
     struct Row {
         const char* what;
         std::string bytes;
@@ -100,6 +105,7 @@ TEST(ImageTest, OtherDataAndHugeOrCutPicturesAreRefused)
         {"text", "BM not really", ImageFormat::Bmp},
         {"cut", bmp.substr(0, 60), ImageFormat::Bmp},
         {"huge", huge, ImageFormat::Bmp},
+        {"the largest a header names", largest, ImageFormat::Bmp},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
