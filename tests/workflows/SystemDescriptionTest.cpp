@@ -1,0 +1,67 @@
+// The marking system's description on the configuration tab, driven as a plant engineer does:
+// values changed on the system page of a database file on the PC are applied and stored in
+// that file, while the controller stays connected beside it.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+
+#include "app/config/pages/CConfigurationBaseDialog.h"
+#include "app/config/pages/CConfigurationPropertiesDialog.h"
+#include "app/filemanager/panel/CQuorvantixFileDialog.h"
+#include "app/ui/dbclient/CDatabaseClient.h"
+#include "core/persist/CPerDatabase.h"
+#include "core/persist/CTextString.h"
+#include "ctrlsim/SimDelivery.h"
+#include "tests/workflows/Fixtures.h"
+#include "tests/workflows/Rig.h"
+
+namespace qx::workflow {
+namespace {
+
+using Files = CQuorvantixFileDialog;
+using SystemPage = CConfigurationPropertiesDialog;
+
+std::string StoredText(const std::string& file, const char* category, const char* name)
+{
+    const std::unique_ptr<CPerDatabase> database = Rig::ReadDatabaseFile(file);
+    const auto* entry = database ? dynamic_cast<const CTextString*>(database->GetEntry(category, name)) : nullptr;
+    return entry ? std::string(entry->GetView()) : std::string();
+}
+
+// The PC's file has no controller address of its own (the page shows the address fields
+// empty and disabled), so its stand-by time is applied without an address check, even
+// while the controller is connected in the other pane.
+TEST(SystemDescription, TheStandbyTimeOfAPcFileIsAppliedWhileTheControllerIsConnected)
+{
+    Rig::Options options;
+    options.pcDatabase = true;
+    options.fillPc = FillMarkingLine;
+    Rig rig("system-page-pc-file-apply", options);
+    // The lasers the page offers for a file come from the start folder's component files.
+    std::string error;
+    ASSERT_TRUE(qx::sim::WriteComponentFiles(rig.Home().Work() + "/comps", error)) << error;
+    ASSERT_TRUE(rig.Start());
+    rig.Tab(1);
+    rig.Select(Control::Id(Files::IDC_LEFT_TREE), "Paper");  // the PC's pane in use
+    ASSERT_TRUE(rig.WaitUntil([] { return !CDatabaseClient::GetInstance()->IsOnline(); }, "the PC's file chosen"));
+    rig.Tab(4);
+    rig.Click(Control::Id(CConfigurationBaseDialog::IDC_TAB_SYSTEM), "system-page");
+    auto* standby = dynamic_cast<QLineEdit*>(rig.Find(Control::Id(SystemPage::IDC_STANDBY)));
+    ASSERT_NE(standby, nullptr);
+    ASSERT_TRUE(standby->isEnabled()) << "the stand-by time can be edited with the controller connected";
+    const std::string wanted = standby->text().toStdString() + "1";
+    rig.KeyTo(*standby, Qt::Key_End);
+    rig.Type(Control::Id(SystemPage::IDC_STANDBY), "1", "standby-changed");
+    rig.Click(Control::Text("Übernehmen"), "apply");
+    for (const auto& modal : rig.Modals())
+        EXPECT_EQ(modal.text.find("ungültig"), std::string::npos) << modal.text;
+    std::string stored;
+    rig.WaitUntil([&] {
+        stored = StoredText(rig.PcDatabaseFile(), "Config", "STANDBY_DELAY");
+        return stored == wanted;
+    }, "the stand-by time in the PC's file");
+    EXPECT_EQ(stored, wanted);
+}
+
+}  // namespace
+}  // namespace qx::workflow
