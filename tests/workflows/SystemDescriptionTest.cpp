@@ -3,10 +3,15 @@
 // that file, while the controller stays connected beside it.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QLineEdit>
+
+#include <fstream>
+#include <sstream>
 
 #include "app/config/pages/CConfigurationBaseDialog.h"
 #include "app/config/pages/CConfigurationPropertiesDialog.h"
+#include "app/config/pages/CConfigurationQuorvantixDialog.h"
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/persist/CPerDatabase.h"
@@ -14,12 +19,14 @@
 #include "ctrlsim/SimDelivery.h"
 #include "tests/workflows/Fixtures.h"
 #include "tests/workflows/Rig.h"
+#include "uikit/MessageBoxes.h"
 
 namespace qx::workflow {
 namespace {
 
 using Files = CQuorvantixFileDialog;
 using SystemPage = CConfigurationPropertiesDialog;
+using ProgramPage = CConfigurationQuorvantixDialog;
 
 std::string StoredText(const std::string& file, const char* category, const char* name)
 {
@@ -61,6 +68,47 @@ TEST(SystemDescription, TheStandbyTimeOfAPcFileIsAppliedWhileTheControllerIsConn
         return stored == wanted;
     }, "the stand-by time in the PC's file");
     EXPECT_EQ(stored, wanted);
+}
+
+std::string FileText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A tick in "Verwenden" (password protection) that the user discards, with "Zurücksetzen" or
+// by answering "Nein" when leaving the page, is gone from the page and is not switched on by
+// the next change that is applied.
+TEST(SystemDescription, ADiscardedPasswordProtectionStaysOff)
+{
+    Rig rig("program-page-protection-discarded");
+    ASSERT_TRUE(rig.Start());
+    const std::string passwords = rig.Home().ConfigFolder() + "/Quorvantix.sec";
+    const std::string before = FileText(passwords);
+    rig.Tab(4);
+    rig.Click(Control::Id(CConfigurationBaseDialog::IDC_TAB_PROGRAM), "program-page");
+    auto* protection = dynamic_cast<QCheckBox*>(rig.Find(Control::Id(ProgramPage::IDC_PROTECTION)));
+    ASSERT_NE(protection, nullptr);
+    ASSERT_FALSE(protection->isChecked());
+
+    rig.Click(Control::Id(ProgramPage::IDC_PROTECTION), "tick-protection");
+    rig.Answer(qx::ui::IDYES);  // "Wollen Sie die Änderungen wirklich verwerfen ?"
+    rig.Click(Control::Id(ProgramPage::IDC_RESET), "reset");
+    ASSERT_FALSE(protection->isChecked()) << "\"Zurücksetzen\" takes the tick back";
+    EXPECT_FALSE(rig.Config()->GetProgramPage().GetDlgItem(ProgramPage::IDC_CHANGE_PASSWORD)->isEnabled());
+
+    rig.Click(Control::Id(ProgramPage::IDC_PROTECTION), "tick-protection-again");
+    rig.Answer(qx::ui::IDNO);  // "Sollen die Änderungen ... übernommen werden?"
+    rig.Click(Control::Id(CConfigurationBaseDialog::IDC_TAB_INFO), "leave-unapplied");
+    rig.Click(Control::Id(CConfigurationBaseDialog::IDC_TAB_PROGRAM), "program-page-again");
+    EXPECT_FALSE(protection->isChecked()) << "leaving the page with \"Nein\" takes the tick back";
+
+    rig.Click(Control::Id(ProgramPage::IDC_AUTOSAVE), "autosave-off");
+    rig.Click(Control::Id(ProgramPage::IDC_APPLY), "apply");
+    EXPECT_EQ(rig.Profile("Autosave", "Autosave", "1"), "0");
+    EXPECT_EQ(FileText(passwords), before) << "the password protection was switched on";
 }
 
 }  // namespace
