@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QScreen>
 
 #include <fstream>
 #include <sstream>
@@ -17,6 +19,7 @@
 #include "core/persist/CPerDatabase.h"
 #include "core/persist/CTextString.h"
 #include "ctrlsim/SimDelivery.h"
+#include "platform/sys/IniProfile.h"
 #include "tests/workflows/Fixtures.h"
 #include "tests/workflows/Rig.h"
 #include "uikit/MessageBoxes.h"
@@ -109,6 +112,20 @@ TEST(SystemDescription, ADiscardedPasswordProtectionStaysOff)
     rig.Click(Control::Id(ProgramPage::IDC_APPLY), "apply");
     EXPECT_EQ(rig.Profile("Autosave", "Autosave", "1"), "0");
     EXPECT_EQ(FileText(passwords), before) << "the password protection was switched on";
+}
+
+// The window's place stored on a monitor that is gone: the program opens where it is seen.
+TEST(SystemDescription, AWindowPlaceNoScreenShowsOpensOnTheScreen)
+{
+    Rig rig("window-place-off-screen");
+    qx::platform::IniProfile(rig.Home().ProfilePath()).WriteProfileString("Resolution", "Position", "5000,4000");
+    ASSERT_TRUE(rig.Start());
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    const QRect seen = rig.Main().frameGeometry().intersected(screen->availableGeometry());
+    EXPECT_GE(seen.width(), 100) << "the main window lies at " << rig.Main().x() << "," << rig.Main().y();
+    EXPECT_GE(seen.height(), 50);
+    EXPECT_EQ(rig.Main().size(), QSize(800, 600)) << "its size is kept";
 }
 
 }  // namespace
