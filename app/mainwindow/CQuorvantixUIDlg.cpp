@@ -3,6 +3,8 @@
 #include "core/devices/CLensCompensation.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <algorithm>
 #include <charconv>
 #include <QKeyEvent>
 #include <QLabel>
@@ -575,9 +577,29 @@ QRect CQuorvantixUIDlg::ReadStoredGeometry(const qx::platform::ProfileStore& pro
     return QRect(x, y, cx, cy);
 }
 
+QRect CQuorvantixUIDlg::KeepOnScreen(QRect stored, const std::vector<QRect>& screens)
+{
+    // Enough to take hold of: a strip of the window's top as wide as a few buttons.
+    const int needWidth = std::min(100, stored.width());
+    const int needHeight = std::min(50, stored.height());
+    for (const QRect& screen : screens) {
+        const QRect seen = stored.intersected(screen);
+        if (seen.width() >= needWidth && seen.height() >= needHeight)
+            return stored;
+    }
+    if (!screens.empty())
+        stored.moveTopLeft(screens.front().topLeft());
+    return stored;
+}
+
 void CQuorvantixUIDlg::ApplyStoredGeometry()
 {
-    const QRect stored = ReadStoredGeometry(GetAppProfile());
+    std::vector<QRect> screens;
+    if (const QScreen* primary = QGuiApplication::primaryScreen())
+        screens.push_back(primary->availableGeometry());
+    for (const QScreen* screen : QGuiApplication::screens())
+        screens.push_back(screen->availableGeometry());
+    const QRect stored = KeepOnScreen(ReadStoredGeometry(GetAppProfile()), screens);
     move(stored.topLeft());
     resize(stored.size());
 }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/configbase/correction/CCorrectionMatrixSet.h"
 #include "app/shell/AppServices.h"
@@ -152,6 +153,9 @@ public:
     // The stored place and size: "%i,%i" and "%ix%i"; 800 × 600 and 0,0 for what is
     // missing or malformed.
     static QRect ReadStoredGeometry(const qx::platform::ProfileStore& profile);
+    // The stored rectangle, moved to the top left of the first screen when no screen shows
+    // enough of it to take hold of (a monitor removed, a smaller desktop since).
+    static QRect KeepOnScreen(QRect stored, const std::vector<QRect>& screens);
     // Places the window there.
     void ApplyStoredGeometry();
 

@@ -792,7 +792,9 @@ void CConfigurationPropertiesDialog::Apply()
         m_bTimeChanged = m_bDateChanged = false;
     }
     if (m_bChanged) {
-        if (IsControllerConnected()) {
+        // A file on the PC holds no address of its own (its fields stay empty and disabled):
+        // the addresses are tested only on the controller's database.
+        if (IsOnline() && IsControllerConnected()) {
             const auto check = [this](int id, bool mask) {
                 const auto address = qx::config::ParseAddress(Item<CIpAddressCtrl>(id)->GetAddress());
                 const bool valid = address && (mask ? qx::config::IsValidSubnetMask(*address)

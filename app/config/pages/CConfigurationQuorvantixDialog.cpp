@@ -175,11 +175,12 @@ void CConfigurationQuorvantixDialog::Reload()
     m_bFilling = true;
     FillLanguageList();
     const CAccessRights& rights = qx::appui::GetAccessRights(m_Services.uiHooks);
-    if (rights.IsAccessControl()) {
-        Item<QCheckBox>(IDC_PROTECTION)->setChecked(true);
-        GetDlgItem(IDC_CHANGE_PASSWORD)->setEnabled(true);
-        GetDlgItem(IDC_LOGIN)->setEnabled(true);
-    }
+    // The box shows the protection as it is, so that a tick discarded by "Zurücksetzen" or by
+    // leaving the page unapplied is not applied later with another change.
+    const bool protection = rights.IsAccessControl();
+    Item<QCheckBox>(IDC_PROTECTION)->setChecked(protection);
+    GetDlgItem(IDC_CHANGE_PASSWORD)->setEnabled(protection);
+    GetDlgItem(IDC_LOGIN)->setEnabled(protection);
     const qx::platform::ProfileStore& profile = GetAppProfile();
     const int unit = profile.GetProfileInt("Unit", "Unit", 0);
     Item<QComboBox>(IDC_UNIT)->setCurrentIndex(unit == 0 || unit == 1 ? unit : 0);

@@ -20,6 +20,7 @@
 #include "core/persist/NumberText.h"
 #include "core/persist/Rounding.h"
 #include "uikit/GdiTypes.h"
+#include "uikit/MessageBoxes.h"
 #include "uikit/ModalHost.h"
 #include "uikit/QtText.h"
 #include "uikit/WindowText.h"
@@ -373,10 +374,17 @@ void CParameterDlg::OnPrint()
                    dialog.done(id == 1 ? QDialog::Accepted : QDialog::Rejected);
                }) == 1;
     };
+    // A printer that takes no job (none set up, or a file that cannot be written) is said, so
+    // that a chosen "Drucken" never ends silently without a page.
+    const auto reportFailure = [] {
+        qx::ui::MessageBoxes::Show("Der Parametersatz konnte nicht gedruckt werden: der Drucker nimmt keinen "
+                                   "Auftrag an.",
+                                   qx::ui::MessageBoxes::DefaultCaption(), qx::ui::MB_OK | qx::ui::MB_ICONEXCLAMATION);
+    };
     const auto* levels = Item<CUniComboBox>(IDC_LEVEL_LIST);
     if (!levels || levels->count() < 2) {
-        if (runPrintDialog())
-            PrintCurrentPage(printer);
+        if (runPrintDialog() && !PrintCurrentPage(printer))
+            reportFailure();
         return;
     }
     CParameterPrintDlg choice(this);
@@ -392,6 +400,6 @@ void CParameterDlg::OnPrint()
         return;
     std::vector<std::string> chosen;
     choice.GetChosenLevels(chosen);
-    if (runPrintDialog())
-        PrintLevels(printer, chosen);
+    if (runPrintDialog() && !PrintLevels(printer, chosen))
+        reportFailure();
 }

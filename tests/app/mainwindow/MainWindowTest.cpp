@@ -357,6 +357,33 @@ TEST(MainWindow, StoredGeometry)
     EXPECT_EQ(dlg->size(), QSize(1024, 768));
 }
 
+// A stored place that no screen shows enough of (a monitor taken away) opens at the top left
+// of the first screen, keeping its size; a place a screen shows, even in part, is kept.
+TEST(MainWindow, StoredGeometryStaysWhereAScreenShowsIt)
+{
+    const std::vector<QRect> one = {{0, 0, 1280, 1024}};
+    const std::vector<QRect> two = {{0, 0, 1280, 1024}, {1280, 0, 1920, 1080}};
+    struct Case {
+        QRect stored;
+        const std::vector<QRect>* screens;
+        QRect expected;
+    };
+    const Case cases[] = {
+        {{0, 0, 800, 600}, &one, {0, 0, 800, 600}},
+        {{-10, 20, 800, 600}, &one, {-10, 20, 800, 600}},
+        {{1100, 900, 800, 600}, &one, {1100, 900, 800, 600}},  // 180 x 124 of it on the screen
+        {{3000, 2500, 800, 600}, &one, {0, 0, 800, 600}},
+        {{1250, 1000, 800, 600}, &one, {0, 0, 800, 600}},      // a corner of 30 x 24
+        {{-790, 100, 800, 600}, &one, {0, 0, 800, 600}},       // a sliver of 10 at the left
+        {{2000, 100, 800, 600}, &two, {2000, 100, 800, 600}},  // on the second screen
+        {{3300, 100, 800, 600}, &two, {0, 0, 800, 600}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CQuorvantixUIDlg::KeepOnScreen(c.stored, *c.screens), c.expected) << c.stored.x() << "," << c.stored.y();
+    EXPECT_EQ(CQuorvantixUIDlg::KeepOnScreen({3000, 2500, 800, 600}, {}), QRect(3000, 2500, 800, 600))
+        << "without screens nothing is known to move it to";
+}
+
 // With the layout editor and the configuration made, their steps are run; never made,
 // closing makes neither (nor the operator panel).
 TEST(MainWindow, CloseWhenAllAgreeStoresTheRectangleAndRunsTheSteps)
