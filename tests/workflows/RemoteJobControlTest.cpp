@@ -92,5 +92,23 @@ TEST(RemoteJobControl, AJobAClientChoosesIsTheOneTheControllerMarks)
     }
 }
 
+TEST(RemoteJobControl, TheMarkingTimeOfTheChosenJobIsReadBeforeTheJobPageWasOpened)
+{
+    Rig::Options options;
+    options.fillController = FillTwoJobs;
+    Rig rig("remote-marking-time", options);
+    ASSERT_TRUE(rig.Start());
+    rig.Tab(2);  // the operator's page with the production panel; its job page stays closed
+    int chosen = 0, measured = 0;
+    int32_t milliseconds = -1;
+    AsClient(rig, "marking-time", [&](CQuorvantix& q) {
+        chosen = q.SetActualTemplate(kSecondJob);
+        measured = q.GetMarkingTimeCalc(milliseconds);
+    });
+    EXPECT_EQ(chosen, 1);
+    EXPECT_EQ(measured, 1) << "the job is there and chosen: its time can be measured";
+    EXPECT_GT(milliseconds, 0) << "a text of four letters takes time to mark";
+}
+
 }  // namespace
 }  // namespace qx::workflow
