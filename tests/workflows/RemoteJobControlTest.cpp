@@ -3,11 +3,9 @@
 // before it starts the laser. Each request is checked where it counts: on the controller.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <functional>
 #include <string>
-#include <thread>
 
 #include "client/api/CQuorvantix.h"
 #include "core/orders/COrder.h"
@@ -15,6 +13,7 @@
 #include "core/templatetext/CTemplate.h"
 #include "ctrlsim/SimController.h"
 #include "tests/workflows/Fixtures.h"
+#include "tests/workflows/RemoteClient.h"
 #include "tests/workflows/Rig.h"
 
 namespace qx::workflow {
@@ -38,29 +37,6 @@ void FillTwoJobs(CPerDatabase& database)
     EXPECT_TRUE(database.InsertEntry(order, "Order", kSecondJob));
 }
 
-// The client's part on a thread of its own (the library's object belongs to it) while the
-// program serves it on its user-interface thread; a grab afterwards shows the window.
-void AsClient(Rig& rig, const std::string& step, const std::function<void(CQuorvantix&)>& part)
-{
-    std::atomic<bool> done = false;
-    int connected = 0;
-    std::thread client([&] {
-        CQuorvantix q;
-        q.put_m_iCommandTimeout(20);
-        connected = q.Connect("TCP", "127.0.0.1", std::to_string(rig.RemotePort()));
-        if (connected == 1) {
-            part(q);
-            q.Disconnect();
-        }
-        done = true;
-    });
-    rig.WaitUntil([&] { return done.load(); }, step, 60s);
-    client.join();
-    EXPECT_EQ(connected, 1) << step;
-    rig.Settle();
-    rig.Grab(step);
-}
-
 std::string ControllerJob(Rig& rig)
 {
     std::string job;
@@ -80,7 +56,7 @@ TEST(RemoteJobControl, AJobAClientChoosesIsTheOneTheControllerMarks)
         SCOPED_TRACE(job);
         int chosen = 0, read = 0;
         std::string actual;
-        AsClient(rig, "choose-" + job, [&](CQuorvantix& q) {
+        AsRemoteClient(rig, "choose-" + job, [&](CQuorvantix& q) {
             chosen = q.SetActualTemplate(job);
             read = q.GetActualTemplate(actual);
         });
@@ -101,7 +77,7 @@ TEST(RemoteJobControl, TheMarkingTimeOfTheChosenJobIsReadBeforeTheJobPageWasOpen
     rig.Tab(2);  // the operator's page with the production panel; its job page stays closed
     int chosen = 0, measured = 0;
     int32_t milliseconds = -1;
-    AsClient(rig, "marking-time", [&](CQuorvantix& q) {
+    AsRemoteClient(rig, "marking-time", [&](CQuorvantix& q) {
         chosen = q.SetActualTemplate(kSecondJob);
         measured = q.GetMarkingTimeCalc(milliseconds);
     });

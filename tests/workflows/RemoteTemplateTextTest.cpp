@@ -1,0 +1,70 @@
+// Another program writes the text of a job over the protocol, as a label system does from
+// its own data: bytes that are no UTF-8 (a Latin-1 "ä" from an old system) are
+// refused with a clear code, and the job keeps what it held.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <vector>
+#include <string>
+
+#include "client/api/CQuorvantix.h"
+#include "ctrlsim/SimController.h"
+#include "tests/workflows/Fixtures.h"
+#include "tests/workflows/RemoteClient.h"
+#include "tests/workflows/Rig.h"
+
+namespace qx::workflow {
+namespace {
+
+using namespace std::chrono_literals;
+using client::CQuorvantix;
+
+std::string JobTextOnController(Rig& rig)
+{
+    std::string text;
+    rig.WithController([&](qx::sim::SimController& sim) { text = Rig::TemplateText(sim.Database(), kJob); });
+    return text;
+}
+
+TEST(RemoteTemplateText, TextThatIsNoUtf8IsRefusedAndTheJobKeepsItsText)
+{
+    Rig::Options options;
+    options.fillController = FillMarkingLine;
+    Rig rig("remote-text-not-utf8", options);
+    ASSERT_TRUE(rig.Start());
+    const std::string before = JobTextOnController(rig);
+    ASSERT_NE(before.find("Rect("), std::string::npos) << before;
+
+    const std::string file = rig.Home().Work() + "/latin1.txt";
+    const std::string latin1 = "ABS(1,1) FONT(\"STAND-1L\") \"K\xe4se\"\n";
+    std::ofstream(file, std::ios::binary) << latin1;
+    const std::string job = kJob;
+    const struct Case {
+        const char* what;
+        std::string request;
+    } cases[] = {
+        {"set", ":SetTemplateText:" + job + ":" + latin1 + ":"},
+        {"add", ":AddTemplateText:" + job + ":" + latin1 + ":"},
+        {"import", ":ImportTemplateText:" + job + ":" + file + ":"},
+        {"broken sequence", ":SetTemplateText:" + job + ":\"A\xc3(B\"\n:"},
+        {"cut sequence", ":SetTemplateText:" + job + ":\"AB\xe2\x82:"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<std::string> replies = AsRawClient(rig, std::string("text-") + c.what, {c.request});
+        EXPECT_EQ(replies[0], ":Error:22:") << "a template text error, not a success";
+        EXPECT_EQ(JobTextOnController(rig), before) << "the job lost its text";
+    }
+
+    // The same text in UTF-8 is taken.
+    int32_t taken = 0;
+    AsRemoteClient(rig, "text-utf8", [&](CQuorvantix& q) { taken = q.SetTemplateText(kJob, "ABS(1,1) FONT(\"STAND-1L\") \"K\xc3\xa4se\"\n"); });
+    EXPECT_EQ(taken, 1);
+    rig.WaitUntil([&] { return JobTextOnController(rig).find("K\xc3\xa4se") != std::string::npos; }, "the text on the controller");
+}
+
+}  // namespace
+}  // namespace qx::workflow
