@@ -11,6 +11,7 @@
 #include <string>
 
 #include "client/api/CQuorvantix.h"
+#include "core/persist/CPerDatabase.h"
 #include "ctrlsim/SimController.h"
 #include "tests/workflows/Fixtures.h"
 #include "tests/workflows/RemoteClient.h"
@@ -64,6 +65,41 @@ TEST(RemoteTemplateText, TextThatIsNoUtf8IsRefusedAndTheJobKeepsItsText)
     AsRemoteClient(rig, "text-utf8", [&](CQuorvantix& q) { taken = q.SetTemplateText(kJob, "ABS(1,1) FONT(\"STAND-1L\") \"K\xc3\xa4se\"\n"); });
     EXPECT_EQ(taken, 1);
     rig.WaitUntil([&] { return JobTextOnController(rig).find("K\xc3\xa4se") != std::string::npos; }, "the text on the controller");
+}
+
+// Names travel as UTF-8 as well: a layer, a job or a job list named with a Latin-1 byte is
+// refused as a bad name, and nothing of that name is made.
+TEST(RemoteTemplateText, ANameThatIsNoUtf8IsRefusedAndNothingIsMade)
+{
+    Rig::Options options;
+    options.fillController = FillMarkingLine;
+    Rig rig("remote-name-not-utf8", options);
+    ASSERT_TRUE(rig.Start());
+    const std::string before = JobTextOnController(rig);
+    const std::string job = kJob;
+    const struct Case {
+        const char* what;
+        std::string request;
+        const char* reply;
+    } cases[] = {
+        {"layer", ":CreateLayer:" + job + ":K\xe4se:", ":Error:2:"},
+        {"job", ":CreateTemplate:K\xe4se:Paper:Ostvalen:0:", ":Error:2:"},
+        {"job list", ":SetTemplateList:K\xe4se:1:" + job + ":", ":Error:60:"},
+        {"cut sequence", ":CreateLayer:" + job + ":AB\xe2\x82:", ":Error:2:"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<std::string> replies = AsRawClient(rig, std::string("name-") + c.what, {c.request});
+        EXPECT_EQ(replies[0], c.reply);
+    }
+    EXPECT_EQ(JobTextOnController(rig), before) << "no layer was added to the job";
+    std::string orders;
+    rig.WithController([&](qx::sim::SimController& sim) {
+        for (const char* name : {"K\xe4se", "K\xef\xbf\xbdse"})
+            if (sim.Database().GetEntry("Order", name))
+                orders += name;
+    });
+    EXPECT_EQ(orders, "") << "no job or job list of that name";
 }
 
 }  // namespace
