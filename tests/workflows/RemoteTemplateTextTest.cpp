@@ -67,9 +67,9 @@ TEST(RemoteTemplateText, TextThatIsNoUtf8IsRefusedAndTheJobKeepsItsText)
     rig.WaitUntil([&] { return JobTextOnController(rig).find("K\xc3\xa4se") != std::string::npos; }, "the text on the controller");
 }
 
-// Names travel as UTF-8 as well: a layer, a job or a job list named with a Latin-1 byte is
-// refused as a bad name, and nothing of that name is made.
-TEST(RemoteTemplateText, ANameThatIsNoUtf8IsRefusedAndNothingIsMade)
+// Names and layer scripts travel as UTF-8 as well: a layer, a job or a job list named with
+// a Latin-1 byte, or a script holding one, is refused as a bad argument and nothing is made.
+TEST(RemoteTemplateText, ANameOrScriptThatIsNoUtf8IsRefusedAndNothingIsMade)
 {
     Rig::Options options;
     options.fillController = FillMarkingLine;
@@ -86,13 +86,14 @@ TEST(RemoteTemplateText, ANameThatIsNoUtf8IsRefusedAndNothingIsMade)
         {"job", ":CreateTemplate:K\xe4se:Paper:Ostvalen:0:", ":Error:2:"},
         {"job list", ":SetTemplateList:K\xe4se:1:" + job + ":", ":Error:60:"},
         {"cut sequence", ":CreateLayer:" + job + ":AB\xe2\x82:", ":Error:2:"},
+        {"layer script", ":SetLayerScriptCode:" + job + ":Default Layer:1:x\xff:", ":Error:2:"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::vector<std::string> replies = AsRawClient(rig, std::string("name-") + c.what, {c.request});
         EXPECT_EQ(replies[0], c.reply);
     }
-    EXPECT_EQ(JobTextOnController(rig), before) << "no layer was added to the job";
+    EXPECT_EQ(JobTextOnController(rig), before) << "no layer and no script was added to the job";
     std::string orders;
     rig.WithController([&](qx::sim::SimController& sim) {
         for (const char* name : {"K\xe4se", "K\xef\xbf\xbdse"})
