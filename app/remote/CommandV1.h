@@ -77,7 +77,7 @@ public:
     static bool ToFlag(std::string_view text, bool& flag);
     // "online", "offline" and, when allowed, "actual".
     static bool ToSide(std::string_view text, bool allowActual, Side& side);
-    // Not empty, at most 29 bytes, and when strict none of | " < > / \ : ? *.
+    // Not empty, at most 29 bytes, well-formed UTF-8, and when strict none of | " < > / \ : ? *.
     static bool CheckObjectName(std::string_view name, bool strict);
     // True when a regular file opens for reading (a folder, pipe or device does not count).
     static bool FileExists(const char* path);

@@ -10,6 +10,7 @@
 
 #include "core/persist/TextHelpers.h"
 #include "platform/sys/BoundedFile.h"
+#include "platform/sys/Utf16.h"
 
 namespace {
 
@@ -111,6 +112,10 @@ bool CommandV1::ToSide(std::string_view text, bool allowActual, Side& side)
 bool CommandV1::CheckObjectName(std::string_view name, bool strict)
 {
     if (name.empty() || name.size() > kMaxObjectNameLength)
+        return false;
+    // The program's names are UTF-8: a Latin-1 byte went into a layer as it came and made
+    // job and list operations fail with codes that say nothing of the name.
+    if (!qx::platform::IsValidUtf8(name))
         return false;
     return !strict || !HasInvalidFileNameChar(name);
 }

@@ -16,6 +16,7 @@
 #include "app/remote/internal/HandlerReplies.h"
 #include "core/model/CKeyValueFile.h"
 #include "platform/sys/BoundedFile.h"
+#include "platform/sys/Utf16.h"
 
 using namespace qx::remote::handlers;
 using qx::remote::RemotePathPolicy;
@@ -186,6 +187,8 @@ bool ImportTemplateText(CommandV1& command, InterfaceProtocolV1& connection)
     std::string text;
     if (!CommandV1::ReadTextFile(*path, text, limit))
         return SendRefusal(connection, Executor::qxcFileOpenError);
+    if (!qx::platform::IsValidUtf8(text))
+        return SendRefusal(connection, Executor::qxcTemplateTextError);
     return SendResult(connection, Database(connection).SetTemplateText(name, text, 0, 1));
 }
 
@@ -463,6 +466,10 @@ bool CommandV1::SetOrAddTemplateText(InterfaceProtocolV1& connection, int append
     const std::string_view text = RawTail();
     if (text.size() > static_cast<std::size_t>(std::max<std::int64_t>(1, connection.GetSettings().maxTemplateTextSize)))
         return SendRefusal(connection, Executor::qxcObjectSizeError);
+    // Templates hold UTF-8: other bytes (a Latin-1 text) were stored as U+FFFD or dropped
+    // with the rest of the text, and the answer was a success.
+    if (!qx::platform::IsValidUtf8(text))
+        return SendRefusal(connection, Executor::qxcTemplateTextError);
     return SendResult(connection, Database(connection).SetTemplateText(name, text, append, 1));
 }
 

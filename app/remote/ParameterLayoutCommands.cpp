@@ -11,6 +11,7 @@
 #include "app/remote/ILayoutCommands.h"
 #include "app/remote/IParameterSetCommands.h"
 #include "app/remote/InterfaceProtocolV1.h"
+#include "platform/sys/Utf16.h"
 
 namespace {
 namespace parameter_layout {
@@ -401,7 +402,9 @@ bool SetLayerScriptCode(CommandV1& command, InterfaceProtocolV1& connection)
 {
     std::string name, layer;
     int script = 0;
-    if (!ReadTemplateAndLayer(command, name, layer) || !ReadScript(command, script))
+    // A script is template text: UTF-8 only (a Latin-1 byte went into the job as it came).
+    if (!ReadTemplateAndLayer(command, name, layer) || !ReadScript(command, script) ||
+        !qx::platform::IsValidUtf8(command.RawTail()))
         return Refuse(connection, Executor::qxcCommandError);
     return Reply(connection,
                  Layout(connection).SetLayerScriptCode(name, layer, script, std::string(command.RawTail())));

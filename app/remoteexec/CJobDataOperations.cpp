@@ -171,6 +171,17 @@ std::string CJobDataOperations::GetShownJobName()
     return name;
 }
 
+CSysFontPool* CJobDataOperations::FilePool(CPerDatabase* database)
+{
+    if (!m_Executor.IsFileDatabase())
+        return nullptr;
+    // A database file draws its TrueType texts from this pool, kept between requests.
+    if (!m_Executor.m_pFontPool)
+        m_Executor.m_pFontPool = new CSysFontPool(database);
+    m_Executor.m_pFontPool->SetDatabase(database);  // another file may be open by now
+    return m_Executor.m_pFontPool;
+}
+
 int CJobDataOperations::SetMarkableMatrixCells(const std::string& side, const std::string& job,
                                                const std::string& flags)
 {
@@ -208,6 +219,19 @@ int CJobDataOperations::GetMarkingTimeCalc(std::string& text)
         COrder* order = OrderOf(*database, name);
         if (name.empty() || !layout || !order)
             return static_cast<int>(qxcUndefinedError);
+        // A job nobody prepared yet (its page never drew it) has no dry run and measured 0:
+        // it is prepared as a drawing of it is, its placement kept.
+        if (!layout->GetOwnerObject()) {
+            CSysFontPool* fontPool = FilePool(database);
+            if (fontPool)
+                fontPool->SuspendPurge();
+            int assigned = 0;
+            order->CreateCopy(database, assigned, fontPool, nullptr, true);
+            if (fontPool)
+                fontPool->PurgeUnused();
+        }
+        if (!layout->GetOwnerObject())
+            return static_cast<int>(qxcUndefinedError);  // no time known rather than a false zero
         // Both in microseconds; the reply is in milliseconds.
         const std::int64_t total = layout->Measure() + order->GetExtraMarkingTime();
         text = qx::FormatInt(total / 1000);
@@ -227,14 +251,7 @@ int CJobDataOperations::GetGraphics(const std::string& side, const std::string& 
         COrder* order = OrderOf(*database, job);
         if (!order)
             return static_cast<int>(qxcTemplateNotFound);
-        CSysFontPool* fontPool = nullptr;
-        if (m_Executor.IsFileDatabase()) {
-            // A database file draws its TrueType texts from this pool, kept between requests.
-            if (!m_Executor.m_pFontPool)
-                m_Executor.m_pFontPool = new CSysFontPool(database);
-            m_Executor.m_pFontPool->SetDatabase(database);  // another file may be open by now
-            fontPool = m_Executor.m_pFontPool;
-        }
+        CSysFontPool* fontPool = FilePool(database);
         const std::vector<std::int32_t> cells = qx::remote::CellFlags(flags);
         if (!qx::remote::RenderJobSvg(*order, database, fontPool, {left, top, width, height},
                                       flags.empty() ? nullptr : &cells, svg))

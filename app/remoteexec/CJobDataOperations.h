@@ -3,7 +3,9 @@
 
 #include "app/remote/IJobDataCommands.h"
 
+class CPerDatabase;
 class CQuorvantixUICommands;
+class CSysFontPool;
 
 // The executor's job-data operations: job variables sent to the operator panel, a job's
 // variable list, markable matrix cells and placement adjustment, the marking times and the
@@ -32,6 +34,8 @@ private:
                         const std::string* unit);
     // The job the operator panel shows: without an operator page, the actual job.
     std::string GetShownJobName();
+    // The executor's own font pool on a database file (kept between requests), else null.
+    CSysFontPool* FilePool(CPerDatabase* database);
 
     CQuorvantixUICommands& m_Executor;
 };

@@ -312,7 +312,14 @@ bool CQuorvantixUICommands::StoreTrueTypeFont(const std::string& name, const std
 
 void CQuorvantixUICommands::SetActualJobName(const std::string& name) { m_Services.database.SetActualJobName(name); }
 
-void CQuorvantixUICommands::SetOperatorActualJob(const std::string& name) { m_Services.laserStatus.SetActualJob(name); }
+void CQuorvantixUICommands::SetOperatorActualJob(const std::string& name)
+{
+    m_Services.laserStatus.SetActualJob(name);
+    // The record alone left the controller on its old job: the job panel tells the controller,
+    // as the operator's own choice does.
+    if (IOperatorPanel* panel = GetOperatorPanel())
+        panel->SetActualJob(name);
+}
 
 bool CQuorvantixUICommands::StoreJobMap(const std::string& name, const std::vector<std::pair<int, std::string>>& entries)
 {

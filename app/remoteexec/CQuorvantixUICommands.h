@@ -165,7 +165,7 @@ public:
     virtual bool StoreJobMap(const std::string& name, const std::vector<std::pair<int, std::string>>& entries);
     // The database client's actual job.
     virtual void SetActualJobName(const std::string& name);
-    // The operator panel's actual job (the controller's database is selected).
+    // Makes the job the operator panel's and the controller's actual job (the controller's database is selected).
     virtual void SetOperatorActualJob(const std::string& name);
     qx::shell::IMainWindow* GetMainWindowDlg() const { return m_pMainWindow; }
 

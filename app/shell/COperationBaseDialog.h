@@ -62,7 +62,7 @@ public:
     void OnTabMessages();
 
     // For the remote commands CreateTemplate, SetTemplateText, SetActualTemplate.
-    void SetActualJob(const std::string& job);
+    void SetActualJob(const std::string& job) override;
     // For GetMarkingTimeCalc: the job the job panel shows.
     void GetJobPanelJobName(std::string& name) override;
 

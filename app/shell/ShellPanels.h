@@ -70,6 +70,8 @@ public:
     virtual void GetJobPanelJobName(std::string& name) = 0;
     // The job panel lists the jobs anew and keeps its selection (a job was renamed).
     virtual void RefreshJobList() = 0;
+    // Makes the job the controller's actual job, as the operator's choice in the job panel does.
+    virtual void SetActualJob(const std::string& job) = 0;
 };
 
 class IEditorPanel : public IShellPanel {

@@ -128,6 +128,13 @@ TEST(CommandArguments, ObjectNames)
         EXPECT_FALSE(CommandV1::CheckObjectName(std::string("a") + c + "b", true));
         EXPECT_TRUE(CommandV1::CheckObjectName(std::string("a") + c + "b", false));
     }
+    // Names are UTF-8: a Latin-1 byte or a cut sequence fails both forms, a whole one passes.
+    for (const char* name : {"K\xe4se", "L\xff", "AB\xe2\x82", "\xc3(", "\xc0\xaf"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(CommandV1::CheckObjectName(name, false));
+        EXPECT_FALSE(CommandV1::CheckObjectName(name, true));
+    }
+    EXPECT_TRUE(CommandV1::CheckObjectName("K\xc3\xa4se \xe2\x82\xac", true));
 }
 
 TEST(CommandArguments, FileExists)

@@ -25,6 +25,7 @@ public:
     bool EthernetStartAllowed() override { return false; }
     void GetJobPanelJobName(std::string& name) override { name.clear(); }
     void RefreshJobList() override {}
+    void SetActualJob(const std::string&) override {}
 };
 
 }  // namespace qx::test

@@ -74,6 +74,7 @@ public:
     void RefreshJobList() override { Note("RefreshJobList"); }
     bool EthernetStartAllowed() override { return false; }
     void GetJobPanelJobName(std::string& name) override { name.clear(); }
+    void SetActualJob(const std::string& job) override { Note("SetActualJob " + job); }
     bool hasControlPanel = true;
     int laserState = -1;
     bool directStarted = false;
