@@ -13,6 +13,7 @@
 #include "client/api/CQuorvantix.h"
 #include "core/persist/CPerDatabase.h"
 #include "ctrlsim/SimController.h"
+#include "tests/support/stack/TestStack.h"
 #include "tests/workflows/Fixtures.h"
 #include "tests/workflows/RemoteClient.h"
 #include "tests/workflows/Rig.h"
