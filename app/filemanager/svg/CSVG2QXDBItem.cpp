@@ -133,7 +133,11 @@ bool CSVG2QXDBItem::ParseTransformText(std::string_view text, Xform& transform)
         if (Trim(piece).empty())
             continue;
         const std::size_t open = piece.find('(');
-        const std::string_view name = Trim(piece.substr(0, open));
+        std::string_view name = Trim(piece.substr(0, open));
+        // Functions may be parted by one comma as well as by blanks, as SVG has it: the
+        // wrapper of a converted drawing writes "scale(...), translate(...)".
+        if (name.starts_with(','))
+            name = Trim(name.substr(1));
         const std::string_view arguments =
             open == std::string_view::npos ? std::string_view() : Trim(piece.substr(open + 1));
         Xform f;

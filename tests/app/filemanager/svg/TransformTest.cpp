@@ -47,7 +47,10 @@ TEST(TransformTest, FunctionsMapIntoTheYUpFrameInMicrometres)
         {"scale(2,3)", 1, 1, 2000, -3000, true},
         // An unknown function keeps what came before it and drops the rest.
         {"translate(5,0) skewX(30) scale(9)", 1, 1, 6000, -1000, false},
-        {"translate(5,0),scale(9)", 1, 1, 6000, -1000, false},
+        // One comma may part two functions, as the converted drawing's wrapper writes them.
+        {"translate(5,0),scale(9)", 1, 1, 14000, -9000, true},
+        {"scale(0.5000000,0.5000000), translate(10.0000000,20.0000000)", 0, 0, 5000, -10000, true},
+        {"translate(5,0),,scale(9)", 1, 1, 6000, -1000, false},
         {"matrix(0,1,-1,0,0,0)", 1, 0, 0, -1000, true},
         {"matrix(1,0,0.5,1,0,0)", 0, 10, 5000, -10000, true},
         {"matrix(1 0 0 1 3 4)", 0, 0, 3000, -4000, true},
