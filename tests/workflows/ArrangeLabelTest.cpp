@@ -1,0 +1,106 @@
+// Arranging a label's parts as a user does it: components drawn, grouped with the context
+// menu, the group turned on its page, the label saved, another one opened and this one
+// again; the label comes back as it was arranged.
+#include <gtest/gtest.h>
+
+#include <QPointF>
+#include <string>
+
+#include "app/components/CGraphBarcodeComponent.h"
+#include "app/componentpages/CGraphTextOutlinePP.h"
+#include "app/editcmds/layout/CGraphBitmapButtonToolbarDialog.h"
+#include "app/editcmds/layout/CGraphLayoutOpenTemplateDlg.h"
+#include "app/editcmds/layout/CGraphSecondToolbar.h"
+#include "app/editor/CGraphController.h"
+#include "app/editor/CGraphModel.h"
+#include "app/editorpanel/CLayoutEditGraphDialog.h"
+#include "app/ui/dbclient/CDatabaseClient.h"
+#include "ctrlsim/SimController.h"
+#include "tests/workflows/Fixtures.h"
+#include "tests/workflows/Rig.h"
+
+// Its own namespace: other scenario files in its batch have helpers of the same names.
+namespace qx::workflow::arrange_label {
+namespace {
+
+using Toolbar = CGraphSecondToolbar;
+using Palette = CGraphBitmapButtonToolbarDialog;
+using qx::diagram::IntRect;
+
+std::string ActualJob()
+{
+    CDatabaseClient* client = CDatabaseClient::GetInstance();
+    return client ? client->GetActualJobName() : std::string();
+}
+
+void OpenJob(Rig& rig, const std::string& job)
+{
+    rig.AnswerDialog([&rig, job](QWidget&) {
+        rig.Choose(Control::Id(CGraphLayoutOpenTemplateDlg::IDC_JOBS), job);
+    }, 1);
+    rig.Click(Control::Id(Toolbar::IDC_OPEN), "open-" + job);
+    rig.WaitUntil([&] { return ActualJob() == job; }, "the actual job " + job);
+}
+
+void SetField(Rig& rig, int id, const std::string& value, const std::string& step)
+{
+    rig.Click(Control::Id(id), step + "-focus");
+    rig.Key(Qt::Key_A, Qt::ControlModifier, step + "-select");
+    rig.Type(value, step);
+    rig.Key(Qt::Key_Return, Qt::NoModifier, step + "-enter");
+}
+
+// A text and a barcode grouped and turned: saved and opened again, the group lies where it
+// was turned to (it came back turned and moved a second time).
+TEST(ArrangeLabel, AGroupOfATextAndABarcodeTurnedIsOpenedAsItWasSaved)
+{
+    Rig::Options options;
+    options.fillController = FillMarkingLine;
+    Rig rig("arrange-turned-group", options);
+    ASSERT_TRUE(rig.Start());
+    rig.Tab(3);
+    OpenJob(rig, kJob);
+    rig.Answer(1);
+    rig.Click(Control::Id(Toolbar::IDC_NEW), "new-template");
+    const std::string job = ActualJob();
+    ASSERT_FALSE(job.empty());
+    CGraphModel& model = rig.Editor()->GetModel();
+
+    rig.Click(Control::Id(Palette::IDC_TEXT), "tool-text");
+    rig.DragOnLayout({-40, 25}, {-10, 15}, "draw-text");
+    rig.Type("Hallo", "type-text");
+    rig.ClickOnLayout({40, -40}, "text-done");
+    rig.Click(Control::Id(Palette::IDC_BARCODE), "tool-barcode");
+    rig.DragOnLayout({-40, -5}, {-10, -25}, "draw-barcode");
+    ASSERT_EQ(model.GetNodes().size(), 2u);
+
+    // Both taken in a frame drawn with the selection tool, grouped from the context menu.
+    rig.Click(Control::Id(Palette::IDC_SELECT), "tool-select");
+    rig.DragOnLayout({-55, 45}, {10, -45}, "select-both");
+    ASSERT_EQ(rig.Editor()->GetController()->GetView().GetSelection().size(), 2u);
+    rig.AnswerMenu("Gruppieren");
+    rig.ClickAt(rig.LayoutCanvas(), rig.LayoutPoint({-25, -15}), "group", Qt::RightButton);
+    ASSERT_EQ(model.GetNodes().size(), 1u);
+    ASSERT_TRUE(model.GetNodes().front()->IsGroup());
+
+    SetField(rig, CGraphTextOutlinePP::IDC_ROTATION, "45", "turn-group");
+    const IntRect turned = model.GetNodes().front()->GetBounds();
+
+    rig.AnswerMenu("Speichern");
+    rig.Click(Control::Id(Toolbar::IDC_SAVE), "save");
+    rig.Settle();
+    OpenJob(rig, kJob);
+    OpenJob(rig, job);
+    ASSERT_EQ(model.GetNodes().size(), 1u);
+    const IntRect opened = model.GetNodes().front()->GetBounds();
+    // The turn is stored with five decimals: a micrometre is what that may move.
+    constexpr int kRounding = 10;
+    EXPECT_NEAR(opened.left, turned.left, kRounding);
+    EXPECT_NEAR(opened.top, turned.top, kRounding);
+    EXPECT_NEAR(opened.right, turned.right, kRounding);
+    EXPECT_NEAR(opened.bottom, turned.bottom, kRounding);
+    rig.Grab("opened-again");
+}
+
+}  // namespace
+}  // namespace qx::workflow::arrange_label
