@@ -370,8 +370,10 @@ void Dlg::DiscardNewTemplate()
     m_pToolWindows->ResetToolbox();
     ShowToolWindow(m_pToolWindows->GetToolbox(), false);
     ShowToolWindow(m_pToolWindows->GetPropertyContainer(), false);
-    if (qx::shell::IMainWindow* mainWindow = qx::shell::IMainWindow::Current())
+    if (qx::shell::IMainWindow* mainWindow = qx::shell::IMainWindow::Current()) {
         mainWindow->SetStatusJob(u"");
+        mainWindow->SetStatusText(u"");
+    }
     CDatabaseClient* client = &m_Services.database;
     CPerDatabase* database = client ? client->GetDatabase() : nullptr;
     const std::string name = m_Services.database.GetActualJobName();
@@ -633,7 +635,12 @@ void Dlg::FinishReload(bool show, bool)
     if (m_pToolWindows->IsZoomPageActive())
         m_pToolWindows->RefreshActivePage();
     m_pToolWindows->RefreshPages();
-    if (qx::shell::IMainWindow* mainWindow = qx::shell::IMainWindow::Current())
+    if (qx::shell::IMainWindow* mainWindow = qx::shell::IMainWindow::Current()) {
+        // The caption names the template now in the editor (the actual job's).
+        const bool named = client && client->GetActualOrder() && m_strPreviousTemplate != kDirectTemplate;
+        mainWindow->SetStatusText(named ? QString::fromStdString(client->GetActualJobName()).toStdU16String()
+                                         : std::u16string());
         m_Services.messages.Send(mainWindow->GetTargetId(), qx::shell::WM_QX_UPDATE_LASER_PREVIEW, 2);
+    }
     m_pController->UpdateEditorState();
 }

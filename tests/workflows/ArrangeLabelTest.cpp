@@ -14,6 +14,7 @@
 #include "app/editor/CGraphController.h"
 #include "app/editor/CGraphModel.h"
 #include "app/editorpanel/CLayoutEditGraphDialog.h"
+#include "app/mainwindow/CQuorvantixUIDlg.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "ctrlsim/SimController.h"
 #include "tests/workflows/Fixtures.h"
@@ -100,6 +101,25 @@ TEST(ArrangeLabel, AGroupOfATextAndABarcodeTurnedIsOpenedAsItWasSaved)
     EXPECT_NEAR(opened.right, turned.right, kRounding);
     EXPECT_NEAR(opened.bottom, turned.bottom, kRounding);
     rig.Grab("opened-again");
+}
+
+// The main window's caption names the template the editor shows: the one opened, then a
+// new one ("[Vorlagenname:     ]" stayed empty).
+TEST(ArrangeLabel, TheCaptionNamesTheTemplateOpenedAndTheNewOne)
+{
+    Rig::Options options;
+    options.fillController = FillMarkingLine;
+    Rig rig("arrange-caption", options);
+    ASSERT_TRUE(rig.Start());
+    rig.Tab(3);
+    auto caption = [&rig] { return rig.Main().windowTitle().toStdString(); };
+    OpenJob(rig, kJob);
+    EXPECT_NE(caption().find("[Vorlagenname:   " + std::string(kJob) + "  ]"), std::string::npos) << caption();
+    rig.Answer(1);
+    rig.Click(Control::Id(Toolbar::IDC_NEW), "new-template");
+    const std::string job = ActualJob();
+    ASSERT_NE(job, kJob);
+    EXPECT_NE(caption().find("[Vorlagenname:   " + job + "  ]"), std::string::npos) << caption();
 }
 
 }  // namespace
