@@ -122,5 +122,24 @@ TEST(ArrangeLabel, TheCaptionNamesTheTemplateOpenedAndTheNewOne)
     EXPECT_NE(caption().find("[Vorlagenname:   " + job + "  ]"), std::string::npos) << caption();
 }
 
+// The laser picture at the foot of the palette opens the dialog of a test marking of the
+// label (a click on it did nothing: the palette took the press for a drag of its window).
+TEST(ArrangeLabel, ThePalettesLaserPictureOpensTheTestMarking)
+{
+    Rig::Options options;
+    options.fillController = FillMarkingLine;
+    Rig rig("arrange-test-marking", options);
+    ASSERT_TRUE(rig.Start());
+    rig.Tab(3);
+    OpenJob(rig, kJob);
+    std::string title;
+    rig.AnswerDialog([&](QWidget& dialog) {
+        title = dialog.windowTitle().toStdString();
+        rig.Grab("test-marking-dialog");
+    }, 2);
+    rig.Click(Control::Id(Palette::IDC_PICTURE), "test-marking");
+    EXPECT_EQ(title, "Markieren");
+}
+
 }  // namespace
 }  // namespace qx::workflow::arrange_label
