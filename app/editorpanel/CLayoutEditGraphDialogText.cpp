@@ -407,6 +407,9 @@ int Dlg::RemoveComponents(bool undoable)
         return count - static_cast<int>(m_pModel->GetNodes().size());
     }
     m_pController->ClearSelection();
+    // Without an actual job (a new template just discarded) the selection's change leaves
+    // the property pages alone: they must not keep the component that goes now.
+    m_pToolWindows->SetComponent(nullptr);
     m_pModel->Reset();
     return count;
 }

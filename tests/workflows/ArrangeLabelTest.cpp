@@ -18,6 +18,7 @@
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "ctrlsim/SimController.h"
 #include "tests/workflows/Fixtures.h"
+#include "uikit/MessageBoxes.h"
 #include "tests/workflows/Rig.h"
 
 // Its own namespace: other scenario files in its batch have helpers of the same names.
@@ -139,6 +140,38 @@ TEST(ArrangeLabel, ThePalettesLaserPictureOpensTheTestMarking)
     }, 2);
     rig.Click(Control::Id(Palette::IDC_PICTURE), "test-marking");
     EXPECT_EQ(title, "Markieren");
+}
+
+// A new template with a rectangle on its page, not kept when another new one is asked for,
+// and that one's name cancelled: the editor is left empty and opens the job before again
+// (the program ended there: the rectangle's page still showed the rectangle thrown away).
+TEST(ArrangeLabel, ANewTemplateNotKeptAndTheNextOneCancelledLeavesTheEditorUsable)
+{
+    Rig::Options options;
+    options.fillController = FillMarkingLine;
+    Rig rig("arrange-new-not-kept", options);
+    ASSERT_TRUE(rig.Start());
+    rig.Tab(3);
+    OpenJob(rig, kJob);
+    const std::size_t components = rig.Editor()->GetModel().GetNodes().size();
+    rig.Answer(1);
+    rig.Click(Control::Id(Toolbar::IDC_NEW), "new-template");
+    const std::string made = ActualJob();
+    ASSERT_NE(made, kJob);
+    rig.Click(Control::Id(Palette::IDC_RECT), "tool-rect");
+    rig.DragOnLayout({-30, 20}, {-10, 5}, "draw-rect");
+    ASSERT_EQ(rig.Editor()->GetModel().GetNodes().size(), 1u);
+
+    rig.Answer(qx::ui::IDNO);  // "Soll die neue Vorlage gespeichert werden?"
+    rig.Answer(2);             // the next new template's name: cancelled
+    rig.Click(Control::Id(Toolbar::IDC_NEW), "new-again-cancelled");
+    EXPECT_EQ(rig.PendingAnswers(), 0u);
+    EXPECT_TRUE(rig.Editor()->GetModel().GetNodes().empty());
+    rig.WithController([&](qx::sim::SimController& sim) {
+        EXPECT_EQ(Rig::TemplateText(sim.Database(), made), "<none>") << "the template not kept is gone";
+    });
+    OpenJob(rig, kJob);
+    EXPECT_EQ(rig.Editor()->GetModel().GetNodes().size(), components);
 }
 
 }  // namespace
