@@ -471,6 +471,13 @@ bool Dlg::HasTextCommandsSinceSnapshot(const History* history) const
     return false;
 }
 
+bool Dlg::IsTemplateChanged() const
+{
+    if (IsHistoryChanged(&m_pModel->GetHistory()))
+        return true;
+    return m_pToolWindows->IsTemplateSheetChanged() && !m_Services.database.GetActualJobTemplateText().empty();
+}
+
 bool Dlg::IsChangedForLeave()
 {
     bool changed = IsHistoryChanged(ActiveHistory());

@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <QPointF>
+#include <regex>
 #include <string>
 
 #include "app/components/CGraphBarcodeComponent.h"
 #include "app/componentpages/CGraphTextOutlinePP.h"
+#include "app/editcmds/CGraphTemplatePropsDlg.h"
+#include "app/editcmds/CGraphTemplatePropsPages.h"
 #include "app/editcmds/layout/CGraphBitmapButtonToolbarDialog.h"
 #include "app/editcmds/layout/CGraphLayoutOpenTemplateDlg.h"
 #include "app/editcmds/layout/CGraphSecondToolbar.h"
@@ -140,6 +143,41 @@ TEST(ArrangeLabel, ThePalettesLaserPictureOpensTheTestMarking)
     }, 2);
     rig.Click(Control::Id(Palette::IDC_PICTURE), "test-marking");
     EXPECT_EQ(title, "Markieren");
+}
+
+// The label's unit set to inch in its properties and a new template asked for: the editor
+// asks whether to store the change, and Yes stores it (New went on without a question, and
+// the inch was lost).
+TEST(ArrangeLabel, AChangedUnitIsOfferedForStoringBeforeANewTemplate)
+{
+    Rig::Options options;
+    options.fillController = FillMarkingLine;
+    Rig rig("arrange-unit-before-new", options);
+    ASSERT_TRUE(rig.Start());
+    rig.Tab(3);
+    OpenJob(rig, kJob);
+    // The unit is the tenth value of the template's settings line.
+    auto unit = [&rig] {
+        std::string text;
+        rig.WithController([&](qx::sim::SimController& sim) { text = Rig::TemplateText(sim.Database(), kJob); });
+        std::smatch values;
+        static const std::regex settings(R"(TemplateParam\((?:[^,)]*,){9}([^,)]*))");
+        return std::regex_search(text, values, settings) ? values[1].str() : "none in " + text;
+    };
+    ASSERT_NE(unit(), "1");
+
+    rig.AnswerMenu("Eigenschaften");
+    rig.AnswerDialog([&rig](QWidget&) {
+        rig.Choose(Control::Id(CGraphTemplatePropsGeneralPage::IDC_UNIT), "Inch", "unit-inch");
+        rig.Click(Control::Id(CGraphTemplatePropsDlg::IDC_OK), "properties-ok");
+    }, 1);
+    rig.ClickAt(rig.LayoutCanvas(), rig.LayoutPoint({-80, 40}), "template-properties", Qt::RightButton);
+
+    rig.Answer(qx::ui::IDYES);  // store the change
+    rig.Answer(2);              // the new template's name: cancelled
+    rig.Click(Control::Id(Toolbar::IDC_NEW), "new-template");
+    EXPECT_EQ(rig.PendingAnswers(), 0u) << "no question before the new template";
+    EXPECT_EQ(unit(), "1") << "stored in inches";
 }
 
 // A new template with a rectangle on its page, not kept when another new one is asked for,
