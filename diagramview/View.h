@@ -120,6 +120,15 @@ public:
     RulerUnit GetRulerUnit() const { return m_rulerUnit; }
     // Logical units one ruler unit stands for, and how many units a label step has.
     void SetRulerScale(double unitsPerMeasure, int labelEvery);
+    // Where a ruler puts its ticks and its labels, in logical units: labels on whole
+    // measures (1, 2, 5, 10, 20 ... of them) at least kRulerLabelPixels apart, ticks a
+    // tenth (labelEvery), a fifth or a half of that where they stay 4 pixels apart.
+    struct RulerSpacing {
+        double tick = 0.0;
+        double label = 0.0;
+    };
+    static constexpr int kRulerLabelPixels = 40;
+    static RulerSpacing RulerSpacingFor(double unitsPerMeasure, double unitsPerPixel, int labelEvery);
     // Vertical ruler text angle (tenths of a degree; the font property 30).
     void SetRulerFontAngle(int tenths) { m_rulerAngle = tenths; InvalidateAll(); }
     int GetRulerFontAngle() const { return m_rulerAngle; }

@@ -216,6 +216,27 @@ void View::PaintRulers(ui::DeviceContext& dc)
     dc.FillSolidRect({0, 0, m_rulerSize, m_rulerSize}, kRulerColour);
 }
 
+View::RulerSpacing View::RulerSpacingFor(double unitsPerMeasure, double unitsPerPixel, int labelEvery)
+{
+    RulerSpacing spacing;
+    if (!(unitsPerMeasure > 0.0) || !(unitsPerPixel > 0.0))
+        return spacing;
+    // Labels on 1, 2, 5, 10, 20, 50 ... measures: a label always names a whole measure, also
+    // where one measure is wide on the screen (an inch).
+    double label = unitsPerMeasure;
+    for (int i = 0; label / unitsPerPixel < kRulerLabelPixels && i < 60; ++i)
+        label *= (i % 3 == 1) ? 2.5 : 2;
+    spacing.label = label;
+    spacing.tick = label;
+    for (int parts : {labelEvery, 5, 2}) {
+        if (parts > 1 && label / parts / unitsPerPixel >= 4) {
+            spacing.tick = label / parts;
+            break;
+        }
+    }
+    return spacing;
+}
+
 void View::PaintRuler(ui::DeviceContext& dc, bool horizontal)
 {
     int length = horizontal ? m_client.width() : m_client.height();
@@ -227,11 +248,9 @@ void View::PaintRuler(ui::DeviceContext& dc, bool horizontal)
                      : m_rulerUnit == RulerUnit::Inch ? 254000.0
                                                       : kUnitsPerMm;
     double perPixel = horizontal ? UnitsPerPixelX() : UnitsPerPixelY();
-    // Ticks at least 4 pixels apart: 1, 2, 5, 10, 20, 50 ... measures.
-    double step = measure;
-    for (int i = 0; step / perPixel < 4 && i < 60; ++i)
-        step *= (i % 3 == 1) ? 2.5 : 2;
-    double label = step * m_rulerLabelEvery;
+    const RulerSpacing spacing = RulerSpacingFor(measure, perPixel, m_rulerLabelEvery);
+    const double step = spacing.tick;
+    const double label = spacing.label;
     QPainter& painter = *dc.Painter();
     painter.save();
     painter.resetTransform();

@@ -241,13 +241,20 @@ qx::diagram::Xform CGraphComponentParser::FreeLinePlacement(const PDrawingPath* 
         transform = line.GetTransform();
     }
     transform.TransformXY(start.x, start.y);
+    // The reader's start lies where the open groups put it too; the component is placed
+    // inside them, so it is placed back through the groups' transforms as well.
+    qx::diagram::Xform inForce = m_PendingTransMatrix;
+    for (auto group = m_GroupTransforms.rbegin(); group != m_GroupTransforms.rend(); ++group) {
+        if (*group)
+            inForce = inForce.Then(**group);
+    }
     // The position read stands where it differs by rounding only: such texts are written
     // as they were.
-    const qx::diagram::PointF at = placement.Then(m_PendingTransMatrix).Map(0.0, 0.0);
+    const qx::diagram::PointF at = placement.Then(inForce).Map(0.0, 0.0);
     if (std::fabs(start.x - at.x) < 1.0 && std::fabs(start.y - at.y) < 1.0)
         return placement;
-    // The placement is mapped by the TRANSMATRIX in force after it.
-    qx::diagram::Xform back = m_PendingTransMatrix;
+    // The placement is mapped by the TRANSMATRIX in force after it and the groups around it.
+    qx::diagram::Xform back = inForce;
     if (!back.Invert())
         return placement;
     const qx::diagram::PointF local = back.Map(start.x, start.y);

@@ -112,7 +112,7 @@ public:
     bool IsLaserConnected() override { return m_panel.IsLaserConnected(); }
     bool IsNewTemplate() const override { return m_panel.IsNewTemplate(); }
     void SetNewTemplate(bool on) override { m_panel.SetNewTemplate(on); }
-    bool IsTemplateChanged() const override { return m_panel.IsHistoryChanged(&m_panel.GetModel().GetHistory()); }
+    bool IsTemplateChanged() const override { return m_panel.IsTemplateChanged(); }
     bool StoreTemplate(bool& autoSaved, bool quiet) override
     {
         autoSaved = false;

@@ -166,6 +166,9 @@ public:
     void SnapshotHistory(const qx::diagram::History* history);
     void SnapshotHistory() override;
     bool IsHistoryChanged(const qx::diagram::History* history) const;
+    // The template differs from its stored state: a step in its undo history since, or its
+    // properties (unit, centring point, grid, sorting) applied in the property sheet.
+    bool IsTemplateChanged() const;
     bool HasTextCommandsSinceSnapshot(const qx::diagram::History* history) const;
     bool AskSaveBeforeLeave() override;
     void ClearHistory() override;

@@ -370,8 +370,10 @@ void Dlg::DiscardNewTemplate()
     m_pToolWindows->ResetToolbox();
     ShowToolWindow(m_pToolWindows->GetToolbox(), false);
     ShowToolWindow(m_pToolWindows->GetPropertyContainer(), false);
-    if (qx::shell::IMainWindow* mainWindow = qx::shell::IMainWindow::Current())
+    if (qx::shell::IMainWindow* mainWindow = qx::shell::IMainWindow::Current()) {
         mainWindow->SetStatusJob(u"");
+        mainWindow->SetStatusText(u"");
+    }
     CDatabaseClient* client = &m_Services.database;
     CPerDatabase* database = client ? client->GetDatabase() : nullptr;
     const std::string name = m_Services.database.GetActualJobName();
@@ -405,6 +407,9 @@ int Dlg::RemoveComponents(bool undoable)
         return count - static_cast<int>(m_pModel->GetNodes().size());
     }
     m_pController->ClearSelection();
+    // Without an actual job (a new template just discarded) the selection's change leaves
+    // the property pages alone: they must not keep the component that goes now.
+    m_pToolWindows->SetComponent(nullptr);
     m_pModel->Reset();
     return count;
 }
@@ -464,6 +469,13 @@ bool Dlg::HasTextCommandsSinceSnapshot(const History* history) const
             return true;
     }
     return false;
+}
+
+bool Dlg::IsTemplateChanged() const
+{
+    if (IsHistoryChanged(&m_pModel->GetHistory()))
+        return true;
+    return m_pToolWindows->IsTemplateSheetChanged() && !m_Services.database.GetActualJobTemplateText().empty();
 }
 
 bool Dlg::IsChangedForLeave()
@@ -633,7 +645,12 @@ void Dlg::FinishReload(bool show, bool)
     if (m_pToolWindows->IsZoomPageActive())
         m_pToolWindows->RefreshActivePage();
     m_pToolWindows->RefreshPages();
-    if (qx::shell::IMainWindow* mainWindow = qx::shell::IMainWindow::Current())
+    if (qx::shell::IMainWindow* mainWindow = qx::shell::IMainWindow::Current()) {
+        // The caption names the template now in the editor (the actual job's).
+        const bool named = client && client->GetActualOrder() && m_strPreviousTemplate != kDirectTemplate;
+        mainWindow->SetStatusText(named ? QString::fromStdString(client->GetActualJobName()).toStdU16String()
+                                         : std::u16string());
         m_Services.messages.Send(mainWindow->GetTargetId(), qx::shell::WM_QX_UPDATE_LASER_PREVIEW, 2);
+    }
     m_pController->UpdateEditorState();
 }

@@ -118,7 +118,7 @@ public:
     static void SetCommandLine(std::string commandLine);
 
     // --- caption status --------------------------------------------------------------------
-    void SetStatusText(std::u16string text);
+    void SetStatusText(std::u16string text) override;
     void SetStatusJob(std::u16string job) override;
     void SetStatusLaser(std::u16string laser) override;
     void SetStatusOnline(bool online) override;

@@ -62,6 +62,8 @@ public:
     virtual void SetStatusLaser(std::u16string laser) = 0;
     virtual void SetStatusOnline(bool online) = 0;
     virtual void ShowStatusTemplate(bool show) = 0;
+    // The name of the template the layout editor shows, after "Vorlagenname:".
+    virtual void SetStatusText(std::u16string text) = 0;
 
     // --- the open parameter-set dialog, the laser preview, direct marking ------------------
     virtual void SetActiveParameterDialog(IParameterDialog* dialog) = 0;

@@ -239,6 +239,37 @@ TEST_F(ViewTest, RepaintsOnlyTheAreaOfAnUpdatedNode)
     EXPECT_EQ(PixelAt(image, moved.x(), moved.y()), (Rgb{0, 0, 0}));
 }
 
+// A ruler names whole measures often enough to be read at every zoom: an inch ruler of a
+// field a few inches wide showed its 0 only (labels every ten inches).
+TEST(RulerSpacing, LabelsWholeMeasuresWithinReachAndTicksBetweenThem)
+{
+    constexpr double kInch = 254000.0;
+    const struct {
+        const char* what;
+        double measure, perPixel;
+        double tick, label;
+    } cases[] = {
+        {"millimetres at 0.3 mm a pixel", kUnitsPerMm, 3000.0, 20000.0, 200000.0},
+        {"an inch at 0.3 mm a pixel", kInch, 3000.0, 25400.0, kInch},
+        {"millimetres at 100 pixels a millimetre", kUnitsPerMm, 100.0, 1000.0, 10000.0},
+        {"millimetres at 10 mm a pixel", kUnitsPerMm, 100000.0, 500000.0, 5000000.0},
+        {"inches at 2 mm a pixel", kInch, 20000.0, 127000.0, 5 * kInch},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const View::RulerSpacing spacing = View::RulerSpacingFor(c.measure, c.perPixel, 10);
+        EXPECT_DOUBLE_EQ(spacing.label, c.label);
+        EXPECT_DOUBLE_EQ(spacing.tick, c.tick);
+        const double measures = spacing.label / c.measure;
+        EXPECT_DOUBLE_EQ(measures, std::round(measures)) << "a label names a whole measure";
+        EXPECT_GE(spacing.label / c.perPixel, View::kRulerLabelPixels);
+        EXPECT_GE(spacing.tick / c.perPixel, 4.0);
+    }
+    // Nothing to scale by: no ticks, and no endless loop.
+    EXPECT_EQ(View::RulerSpacingFor(0.0, 3000.0, 10).tick, 0.0);
+    EXPECT_EQ(View::RulerSpacingFor(kUnitsPerMm, 0.0, 10).label, 0.0);
+}
+
 TEST_F(ViewTest, ScreenshotShowsRulersGridOutlineAndHandles)
 {
     View& v = *s.view;

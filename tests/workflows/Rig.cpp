@@ -1007,6 +1007,8 @@ void Rig::AnswerMenu(const std::string& entry)
             std::string text = item.substr(0, equals);
             if (const std::size_t brace = text.rfind('{'); brace != std::string::npos)
                 text = text.substr(brace + 1);
+            // The first entry after a popup's end follows its closing brace.
+            text.erase(0, text.find_first_not_of('}'));
             if (Plain(QString::fromStdString(text)).toStdString() == plain &&
                 item.find("[grey]") == std::string::npos)
                 return std::atoi(item.c_str() + equals + 1);

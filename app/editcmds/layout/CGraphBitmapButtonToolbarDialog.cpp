@@ -29,9 +29,17 @@ using Palette = CGraphBitmapButtonToolbarDialog;
 
 namespace {
 
-// The picture opens the marking test when clicked.
+// The picture opens the marking test when clicked. It takes the press itself: a label
+// leaves it to the palette, which then starts a drag of its window and gets the release.
 class PalettePicture : public QLabel {
 protected:
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton && isEnabled())
+            event->accept();
+        else
+            QLabel::mousePressEvent(event);
+    }
     void mouseReleaseEvent(QMouseEvent* event) override
     {
         QLabel::mouseReleaseEvent(event);

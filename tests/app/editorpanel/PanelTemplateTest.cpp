@@ -781,6 +781,57 @@ TEST_F(PanelTest, AGroupMovedBelowAUnitOrTurnedIsStoredAgainUnchanged)
     }
 }
 
+// A group turned in the editor holds members that the reader places at their start (texts,
+// codes): read back, each stays inside the group where it was, not turned a second time.
+TEST_F(PanelTest, ATurnedGroupOfTextsAndCodesOpensAsItWasStored)
+{
+    const struct {
+        const char* what;
+        std::string member;
+    } cases[] = {
+        {"a text", "TransMatrix(1,0,0,1,-411946,237790)\n"
+                   "BEG_TEXTCOMP(uid=\"t1\",HL,VB,-1) \"Hallo\" END_TEXTCOMP\nTransMatrix()\n"},
+        {"a free text", "ABS(-20,10)\nHEIGHT(5)\n\"frei\"\n"},
+        {"a barcode", "TransMatrix(1,0,0,1,-411946,-283004)\nHeight(5.275)\nFont(\"STAND-1L\",0)\n"
+                      "BC(uid=\"b1\",SCC14,0.260,15.239,10.000,off,off,DOWN,on,1.000,off,off,2.000,L0)"
+                      "\"3071234500001\"\nTransMatrix()\n"},
+        {"a 2-D code", "TransMatrix(1,0,0,1,90427,-365058)\n"
+                       "IDMatrix(uid=\"q1\",QR,V0,L0,M-2,1ASCII,L0,2.000)\"123\"\nTransMatrix()\n"},
+    };
+    auto* order = dynamic_cast<COrder*>(local.GetEntry("Order", "J3"));
+    ASSERT_NE(order, nullptr);
+    Client().SetActualJobName("J3");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(panel->WriteTemplateText(
+                      order, "Group\n" + c.member + "Rect(uid=\"r1\",2.000,0.000:1.000:1.000:0,0)\nEnd_Group\n", false,
+                      false),
+                  0);
+        Load("J3");
+        ASSERT_EQ(panel->GetModel().GetNodes().size(), 1u);
+        qx::diagram::Node& group = *panel->GetModel().GetNodes().front();
+        ASSERT_TRUE(group.IsGroup());
+        group.Rotate(450, qx::diagram::PointF{50570, -23000});
+        group.UpdateRegion();
+        const qx::diagram::IntRect turned = group.GetBounds();
+        std::string first;
+        panel->BuildTemplateText(first);
+        ASSERT_EQ(panel->WriteTemplateText(order, first, false, false), 0);
+        Load("J3");
+        ASSERT_EQ(panel->GetModel().GetNodes().size(), 1u);
+        // The turn is written with five decimals: a micrometre is what that may move.
+        constexpr int kRounding = 10;
+        const qx::diagram::IntRect opened = panel->GetModel().GetNodes().front()->GetBounds();
+        EXPECT_NEAR(opened.left, turned.left, kRounding);
+        EXPECT_NEAR(opened.top, turned.top, kRounding);
+        EXPECT_NEAR(opened.right, turned.right, kRounding);
+        EXPECT_NEAR(opened.bottom, turned.bottom, kRounding);
+        std::string second;
+        panel->BuildTemplateText(second);
+        EXPECT_EQ(second, first);
+    }
+}
+
 // A text without a layer statement is opened in the default layer: what the editor saves
 // of it is saved again unchanged (its statements named no layer the first time).
 TEST_F(PanelTest, ATextWithoutLayersIsSavedAgainAsItWasSaved)
