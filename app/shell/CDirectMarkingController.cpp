@@ -7,6 +7,7 @@
 #include "app/shell/CActiveMarkControl.h"
 #include "app/shell/CDatabaseClientSide.h"
 #include "app/shell/CDirectMarking.h"
+#include "app/shell/CLaserStatus.h"
 #include "app/shell/IMainWindow.h"
 #include "app/shell/ControlHost.h"
 #include "app/shell/ShellMessages.h"
@@ -434,10 +435,10 @@ void CDirectMarkingController::OnLaserState(std::string_view state, int previous
         m_hStateEvent.Set();
         return;
     }
-    static constexpr std::string_view kEndingStates[] = {"Laser ready", "Prepare for marking", "Fatal-error",
-                                                         "Error1", "Error2", "Key-switch open",
-                                                         "Interlock open", "Shutterlock open"};
-    if (std::find(std::begin(kEndingStates), std::end(kEndingStates), state) == std::end(kEndingStates))
+    static constexpr std::string_view kEndingStates[] = {"Laser ready", "Prepare for marking", "Error1", "Error2",
+                                                         "Key-switch open", "Interlock open", "Shutterlock open"};
+    if (std::find(std::begin(kEndingStates), std::end(kEndingStates), state) == std::end(kEndingStates) &&
+        !CLaserStatus::IsFatalErrorState(state))
         return;
     if (previousState != kStateWaitForTrigger && previousState != kStateMarking)
         return;

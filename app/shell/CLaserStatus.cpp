@@ -80,9 +80,15 @@ bool CLaserStatus::IsMarkingState(std::string_view state)
     return state == "Marking" || state == "Prepare for marking" || state == "Wait for trigger";
 }
 
+bool CLaserStatus::IsFatalErrorState(std::string_view state)
+{
+    return state == "Fatal-error" || state == "Fatal-Error";
+}
+
 bool CLaserStatus::IsOperableState(std::string_view state)
 {
-    return !(state == "Key-switch open" || state == "Error1" || state == "Fatal-error" || state == "Protected service mode");
+    return !(state == "Key-switch open" || state == "Error1" || IsFatalErrorState(state) ||
+             state == "Protected service mode");
 }
 
 void CLaserStatus::TakeLaserState(std::string_view state)

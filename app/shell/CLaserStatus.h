@@ -36,8 +36,10 @@ public:
 
     // What a laser state text means for the two flags (exact texts): marking for "Marking",
     // "Prepare for marking", "Wait for trigger"; not operable for "Key-switch open",
-    // "Error1", "Fatal-error", "Protected service mode".
+    // "Error1", a fatal error, "Protected service mode".
     static bool IsMarkingState(std::string_view state);
+    // A fatal error: "Fatal-error", or "Fatal-Error" as the controller spells it.
+    static bool IsFatalErrorState(std::string_view state);
     static bool IsOperableState(std::string_view state);
     // Both flags from a state text (the production panel, on every state).
     void TakeLaserState(std::string_view state);

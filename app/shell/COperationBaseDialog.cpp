@@ -229,7 +229,7 @@ void COperationBaseDialog::OnLaserDisconnected()
 {
     if (m_pCurrentPanel)
         m_pCurrentPanel->OnDisconnected();
-    m_MessagesPanel->OnConnectionChange();
+    m_MessagesPanel->OnConnectionChange(false);
 }
 
 void COperationBaseDialog::StopMarking()

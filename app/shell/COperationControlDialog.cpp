@@ -104,7 +104,9 @@ constexpr std::size_t kNameCut = 19;
 // The settings of the model rules (section and keys of the program's profile).
 constexpr std::string_view kModelSection = "Production";
 
-// The state table: exact texts, first match wins.
+// The state table: exact texts, first match wins. A controller reports its fatal error as
+// "Fatal-Error"; without its row the page went on showing the state before it (a fatal error
+// after "Laser ready" stayed "Laser bereit" with START enabled).
 struct StateRow {
     std::string_view text;
     int code;
@@ -114,7 +116,7 @@ constexpr StateRow kStates[] = {
     {"Stand-by", 10},           {"Marking", 7},                 {"Wait for trigger delay", 6},
     {"Wait for trigger", 5},    {"Prepare for marking", 4},     {"Error", 17},
     {"Error1", 17},             {"Error2", 17},                 {"Fatal-error", 15},
-    {"Protected service mode", 13}, {"Service laser start-up", 18}, {"Service mode", 14},
+    {"Fatal-Error", 15},        {"Protected service mode", 13}, {"Service laser start-up", 18}, {"Service mode", 14},
     {"Bleeding", 11},           {"Interlock open", 12},         {"Interlock time-out", 19},
     {"Interlock release", 20},  {"Shutterlock open", 25},       {"Shutdown", 22},
     {"Config", 23},
@@ -716,11 +718,10 @@ int COperationControlDialog::StateCode(std::string_view state, int previous)
 void COperationControlDialog::OnStateChanged(const std::string& state)
 {
     CLaserStatus* status = &m_Services.laserStatus;
-    status->SetMarkingActive(state == "Marking" || state == "Prepare for marking" || state == "Wait for trigger");
+    status->SetMarkingActive(CLaserStatus::IsMarkingState(state));
     if (status->IsMarkingActive())
         m_bStartPending = false;  // the START was taken
-    status->SetLaserOperable(state != "Key-switch open" && state != "Error1" && state != "Fatal-error" &&
-                             state != "Protected service mode");
+    status->SetLaserOperable(CLaserStatus::IsOperableState(state));
     const int old = m_nLaserState;
     MapStateText(state);
     if (m_bShown) {

@@ -178,9 +178,10 @@ bool COperationMessagesDialog::OnInitDialog()
     return true;
 }
 
-void COperationMessagesDialog::OnConnectionChange()
+void COperationMessagesDialog::OnConnectionChange(bool connected)
 {
     m_bRefreshNeeded = true;
+    m_bControllerConnected = connected;
     m_pList->setEnabled(true);
 }
 
@@ -272,6 +273,10 @@ bool COperationMessagesDialog::RefreshMessages()
 {
     if (!m_pList)
         return false;
+    // The controller just lost: the page takes the focus back when "Keine Verbindung zum
+    // Laser!" closes, and a read now could only fail.
+    if (m_bRefreshNeeded && !m_bControllerConnected)
+        return UpdateData(false);
     bool complete = true;
     try {
         if (m_bRefreshNeeded) {

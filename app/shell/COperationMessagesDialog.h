@@ -48,7 +48,9 @@ public:
     ~COperationMessagesDialog() override;
 
     // The controller connection came or went: the log is read again at the next refresh.
-    void OnConnectionChange();
+    // Without a controller there is no log to read: a refresh then keeps the rows shown
+    // and waits for the controller, instead of reporting a failed read.
+    void OnConnectionChange(bool connected = true);
     // Reads the log (when a refresh is needed) and shows it; false without the page's list.
     bool RefreshMessages();
     // Writes the rows to a text file, new and confirmed ones under their headings.
@@ -94,6 +96,7 @@ private:
     qx::shell::ControlSink m_LaserSink;
     qx::dbclient::ListDriver m_List;
     bool m_bRefreshNeeded = true;
+    bool m_bControllerConnected = true;
     qx::DispatchPtr m_pConnection;
     qx::DispatchPtr m_pListDispatch;
     CColorStatic* m_pBanner = nullptr;

@@ -498,7 +498,8 @@ TEST(DirectMarking, LaserStatesEndARunFromMarkingOrWaiting)
         bool stops;
     } cases[] = {
         {"Laser ready", 7, true},      {"Error1", 5, true},    {"Interlock open", 7, true},
-        {"Shutterlock open", 5, true}, {"Laser ready", 3, false}, {"Marking", 5, false},
+        {"Shutterlock open", 5, true}, {"Fatal-error", 7, true},  {"Fatal-Error", 7, true},
+        {"Laser ready", 3, false},     {"Marking", 5, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.state) + " after " + std::to_string(c.previous));

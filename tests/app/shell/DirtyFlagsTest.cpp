@@ -169,7 +169,7 @@ TEST(LaserStatus, FlagsFromStateTexts)
     const Case cases[] = {
         {"Marking", true, true},          {"Prepare for marking", true, true}, {"Wait for trigger", true, true},
         {"Laser ready", false, true},     {"Key-switch open", false, false},   {"Error1", false, false},
-        {"Fatal-error", false, false},    {"Protected service mode", false, false},
+        {"Fatal-error", false, false},    {"Fatal-Error", false, false},       {"Protected service mode", false, false},
         {"marking", false, true},         {"Error2", false, true},
     };
     CDirtyFlagRegistry registry;

@@ -351,6 +351,38 @@ TEST(MessagesPage, TheControllersMessageEventRefreshesAVisiblePage)
     EXPECT_TRUE(page.IsRefreshNeeded());
 }
 
+// The controller lost (the operator panel says so): the page takes the focus back when the
+// program's "Keine Verbindung" closes, and a read of the gone controller's log would only
+// fail. It reads nothing, says nothing and keeps its rows; back again, it reads the log.
+TEST(MessagesPage, WithoutAControllerARefreshAsksNothingAndReportsNoFailedRead)
+{
+    MessagesWorld world;
+    auto& page = world.Open();
+    world.controllerLog = {kWarning};
+    page.OnConnectionChange();
+    page.RefreshMessages();
+    ASSERT_EQ(page.GetRowCount(), 1);
+
+    world.logReadable = false;  // what a lost controller gives
+    page.OnConnectionChange(false);
+    const std::size_t asked = world.calls.size();
+    page.RefreshMessages();
+    page.setFocus();
+    ProcessEvents();
+    EXPECT_EQ(world.calls.size(), asked) << "the gone controller is not asked";
+    EXPECT_TRUE(world.Boxes().empty());
+    EXPECT_EQ(page.GetRowCount(), 1) << "the rows read before stay";
+    EXPECT_TRUE(page.IsRefreshNeeded());
+
+    world.logReadable = true;
+    world.controllerLog = {kWarning, kNote};
+    page.OnConnectionChange(true);
+    page.RefreshMessages();
+    EXPECT_EQ(page.GetRowCount(), 2);
+    EXPECT_FALSE(page.IsRefreshNeeded());
+    EXPECT_TRUE(world.Boxes().empty());
+}
+
 TEST(MessagesPage, Screenshot)
 {
     MessagesWorld world;

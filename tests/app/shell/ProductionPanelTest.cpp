@@ -305,7 +305,7 @@ TEST(ProductionState, TheStateTableMapsEveryTextAndKeepsTheCodeForOthers)
         {"Stand-by", 10},             {"Marking", 7},             {"Wait for trigger delay", 6},
         {"Wait for trigger", 5},      {"Prepare for marking", 4}, {"Error", 17},
         {"Error1", 17},               {"Error2", 17},             {"Fatal-error", 15},
-        {"Protected service mode", 13}, {"Service laser start-up", 18}, {"Service mode", 14},
+        {"Fatal-Error", 15},          {"Protected service mode", 13}, {"Service laser start-up", 18}, {"Service mode", 14},
         {"Bleeding", 11},             {"Interlock open", 12},     {"Interlock time-out", 19},
         {"Interlock release", 20},    {"Shutterlock open", 25},   {"Shutdown", 22},
         {"Config", 23},
