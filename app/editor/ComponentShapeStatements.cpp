@@ -15,6 +15,7 @@
 #include "app/editorbase/CGraphShapeComponents.h"
 #include "app/editorbase/CGraphTextProperties.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
+#include "core/barcode/BarcodeOptions.h"
 #include "core/persist/CDrawOptions.h"
 #include "core/persist/Guid.h"
 
@@ -542,6 +543,13 @@ void CGraphComponentParser::ReadBarcodeValues(CGraphBarcodeProperties& s)
         if (ReadComma() && ReadOnOff(composite)) {
             s.m_bComposite = composite;
             if (composite != 0) {
+                // Heights left out are the statement's defaults, as the marking reads them,
+                // not a new component's: a store would otherwise write the code taller.
+                const qx::BarcodeOptions statement;
+                s.m_fSeparatorRowHeight = statement.separationHeightCC;
+                s.m_fCompositeHeight = statement.heightCC;
+                s.m_fCompositeQuietZone = statement.quietZoneCC;
+                s.m_bLinearPart = statement.linearPart ? 0 : 1;
                 number([&](float v) { s.m_fSeparatorRowHeight = v; });
                 number([&](float v) { s.m_fCompositeHeight = v; });
                 number([&](float v) { s.m_fCompositeQuietZone = v; });

@@ -365,6 +365,31 @@ TEST_F(ComponentParser, BarcodeValuesFollowTheWritersOrder)
     EXPECT_EQ(t.GetSeparatorRatio(), 1.25f);
 }
 
+// A DataBar composite switched on with its heights left out marks them as the statement's
+// defaults; the editor must hold those, not a new component's, or a store makes the code taller.
+TEST_F(ComponentParser, CompositeHeightsLeftOutAreTheStatementsDefaults)
+{
+    const struct {
+        const char* text;
+        float separator, height, quietZone;
+        unsigned char linearPart;
+    } rows[] = {
+        {"BC(RSSLIM,3,2,1,OFF,DOWN,ON,1,ON)\"3\"", 0.0f, 0.0f, 1.0f, 1},
+        {"BC(RSSLIM,0.5,10,10,off,DOWN,on,1,on,1.5,L0)\"3\"", 1.5f, 0.0f, 1.0f, 1},
+        {"BC(RSSLIM,0.5,10,10,off,DOWN,on,1,on,1,3,2,on,L0)\"3\"", 1.0f, 3.0f, 2.0f, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        auto& code = Only<CGraphBarcodeComponent>(row.text);
+        const CGraphBarcodeProperties& s = *code.GetSymbology();
+        EXPECT_EQ(s.m_bComposite, 1);
+        EXPECT_EQ(s.m_fSeparatorRowHeight, row.separator);
+        EXPECT_EQ(s.m_fCompositeHeight, row.height);
+        EXPECT_EQ(s.m_fCompositeQuietZone, row.quietZone);
+        EXPECT_EQ(s.m_bLinearPart, row.linearPart);
+    }
+}
+
 TEST_F(ComponentParser, BarcodeDropsAPendingFill)
 {
     auto& list = Parse("FillParam(SQUARE,NORMAL,YES,NO,1,1,0,0,1,0,YES,NO,NO)\n"
