@@ -548,7 +548,7 @@ void COperationControlDialog::OnConnected()
     }
     std::string state;
     if (ReadLaserProperty(m_LaserCtrl, "State", state))
-        m_StateText->SetText(Wide(state));
+        ShowReportedState(state);
     UpdateServiceButton();
     m_bEthernetStartAllowed = false;
     qx::shell::IMainWindow* main = qx::shell::IMainWindow::Current();
@@ -748,6 +748,20 @@ void COperationControlDialog::OnStateChanged(const std::string& state)
         ReadCounters();
         m_bCountersPending = false;
     }
+}
+
+void COperationControlDialog::ShowReportedState(const std::string& state)
+{
+    // A state the page knows is shown in its own words, as a change to it would be; another
+    // as the controller reports it.
+    const int code = StateCode(state, -1);
+    for (const DisplayRow& row : kDisplay) {
+        if (row.code == code) {
+            m_StateText->SetTextFromId(row.text);
+            return;
+        }
+    }
+    m_StateText->SetText(Wide(state));
 }
 
 void COperationControlDialog::MapStateText(const std::string& state)

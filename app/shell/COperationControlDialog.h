@@ -108,6 +108,8 @@ public:
     // The state table step: the code into m_nLaserState, 1329 to the main window, the
     // remote executor's laser-state event.
     void MapStateText(const std::string& state);
+    // The state text for a state read, not changed to: the page's words where it knows them.
+    void ShowReportedState(const std::string& state);
     void UpdateStateDisplay();
     bool IsPilotMarkingPossible();
     void UpdateLaserMaskControls();

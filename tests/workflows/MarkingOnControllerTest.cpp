@@ -54,6 +54,9 @@ TEST(MarkingOnController, TheStateTheControllerReportsIsShownAndGatesStart)
     Rig rig("marking-on-controller-states", options);
     ASSERT_TRUE(rig.Start());
     rig.Tab(2);
+    // The state the controller was in when the page connected, in the page's language: the
+    // controller's own "Laser ready" stood there until its next change.
+    EXPECT_EQ(StateShown(rig), "Laser bereit");
     rig.Click(Control::Text("Markierung einrichten"));
     rig.Choose(Control::Id(COperationJobDialog::IDC_JOB), kJob);
     rig.Click(Control::Text("Markieren"));
