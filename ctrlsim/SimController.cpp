@@ -17,6 +17,8 @@
 #include "ctrlsim/SimJobMarking.h"
 #include "ctrlsim/SimText.h"
 
+#include <algorithm>
+#include <charconv>
 #include <filesystem>
 #include <fstream>
 
@@ -73,6 +75,7 @@ bool SimController::Load(std::string& error)
             return false;
         }
     }
+    ReadCounters();
     if (!fs::exists(DatabasePath()))
         return Seed(error) && Save(error);
     if (!CDBFile::ReadDatabase(*m_pDatabase, DatabasePath(), &error))
@@ -333,7 +336,7 @@ void SimController::DirectJobEnded()
     ++m_globalPrint;
     ++m_print;
     ++m_product;
-    Post(CounterText());
+    CountersChanged();
 }
 
 std::vector<std::vector<std::string>> SimController::TakeMarkings()
@@ -358,10 +361,57 @@ void SimController::FinishJob()
         if (JobMarked(*m_pDatabase, m_actJob))
             if (auto lines = m_pVarList->GetLineList(m_actJob.c_str()))
                 Post("VLStr:" + *lines);
-        Post(CounterText());
+        CountersChanged();
     }
     m_directRunning = false;
     SetState(m_stateBeforeStart.empty() ? "Stand-by" : m_stateBeforeStart);
+}
+
+std::string SimController::CountersPath() const
+{
+    return m_root + "/Vornalis/counters.txt";
+}
+
+void SimController::CountersChanged()
+{
+    const std::string path = CountersPath();
+    {
+        std::ofstream out(path + ".new", std::ios::binary | std::ios::trunc);
+        out << CounterText() << "\n";
+    }
+    std::error_code ec;
+    std::filesystem::rename(path + ".new", path, ec);
+    Post(CounterText());
+}
+
+void SimController::ReadCounters()
+{
+    // The counter message's own form, "Counter:GlobalPrint:g:Print:p:...:", one line.
+    std::ifstream in(CountersPath(), std::ios::binary);
+    std::string line(256, '\0');
+    in.read(line.data(), static_cast<std::streamsize>(line.size()));
+    line.resize(static_cast<std::size_t>(in.gcount()));
+    line = line.substr(0, line.find('\n'));
+    const std::pair<std::string_view, std::int64_t*> kept[] = {
+        {"GlobalPrint", &m_globalPrint}, {"Print", &m_print}, {"Product", &m_product}, {"Lot", &m_lot},
+        {"LotSize", &m_lotSize}};
+    std::vector<std::string_view> fields;
+    for (std::size_t at = 0; at <= line.size();) {
+        const std::size_t end = std::min(line.find(':', at), line.size());
+        fields.push_back(std::string_view(line).substr(at, end - at));
+        at = end + 1;
+    }
+    if (fields.size() < 11 || fields[0] != "Counter")
+        return;
+    for (std::size_t i = 1; i + 1 < fields.size(); i += 2) {
+        for (const auto& [name, counter] : kept) {
+            std::int64_t value = 0;
+            const std::string_view text = fields[i + 1];
+            const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+            if (fields[i] == name && error == std::errc{} && end == text.data() + text.size() && value >= 0)
+                *counter = value;
+        }
+    }
 }
 
 std::string SimController::CounterText() const

@@ -177,6 +177,12 @@ private:
     // A path of the controller inside the root, or none ("..", outside, a link out).
     std::optional<std::string> RootPath(std::string_view controllerPath) const;
     std::string CounterText() const;
+    // The counters after a change: kept in the root (a controller keeps them through a power
+    // cycle) and told to every client.
+    void CountersChanged();
+    // The kept counters, read at load; a missing or damaged file leaves them at 0.
+    void ReadCounters();
+    std::string CountersPath() const;
     void PostState();
     void FinishJob();
     // The clock the host set, as calendar time.

@@ -117,7 +117,7 @@ SimReply SimController::SetCounter(FieldReader& f, int)
         m_product += *value;
     else if (m_keyword == "SetLotOffset:")
         m_lot += *value;
-    Post(CounterText());
+    CountersChanged();
     return {"1"};
 }
 

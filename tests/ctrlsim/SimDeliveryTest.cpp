@@ -111,6 +111,38 @@ TEST(SimDelivery, ComponentFilesThatAreThereAreKept)
     EXPECT_FALSE(fs::exists(settings.root + "/comps/ftheta160.obj"));
 }
 
+// A controller keeps its counters through a power cycle; a kept file that is damaged leaves
+// them at 0 and the controller starts.
+TEST(SimDelivery, TheCountersOutliveARestart)
+{
+    TempDir dir;
+    sim::SimSettings settings;
+    settings.root = dir.file("root");
+    std::string error;
+    {
+        sim::SimController controller(settings);
+        ASSERT_TRUE(controller.Load(error)) << error;
+        for (const char* command : {"SetPrintCounter:41:", "SetLotSize:7:", "SetLotCounter:3:", "SetPrintOffset:1:"})
+            EXPECT_EQ(controller.Execute(command, 1).text, "1") << command;
+    }
+    {
+        sim::SimController again(settings);
+        ASSERT_TRUE(again.Load(error)) << error;
+        EXPECT_EQ(again.PrintCounter(), 42);
+        EXPECT_EQ(again.LotCounter(), 3);
+        EXPECT_EQ(again.LotSize(), 7);
+    }
+    const std::string kept = settings.root + "/Vornalis/counters.txt";
+    for (const char* damaged : {"", "Counter:Print:", "Counter:GlobalPrint:x:Print:-4:Product:1e9:Lot:5:LotSize:2:",
+                                "Zähler\n\n", "\0\0\0"}) {
+        SCOPED_TRACE(damaged);
+        std::ofstream(kept, std::ios::binary | std::ios::trunc) << damaged;
+        sim::SimController controller(settings);
+        ASSERT_TRUE(controller.Load(error)) << error;
+        EXPECT_EQ(controller.PrintCounter(), 0);
+    }
+}
+
 TEST(SimDelivery, WritingIntoAFolderThatCannotBeMadeFails)
 {
     TempDir dir;
