@@ -30,9 +30,9 @@ std::string WriteFrameDxf(const std::string& folder)
 }
 
 // The drawing lies inside the marking field, so it stays where it was drawn: the logo runs
-// from 10 to 20 mm. The converted drawing's wrapper parts its scale and move by a comma; the
-// move was dropped (the logo started at 0) and every DXF import warned of an unread
-// "transform".
+// from 10 to 20 mm. The converted drawing's wrapper parts its scale and move by a comma,
+// which the SVG reader refused: every DXF import warned of an unread "transform" (and a
+// wrapper's move other than 0 was dropped).
 TEST(DrawingImport, ADxfDrawingStaysWhereItWasDrawnWithoutAWarning)
 {
     Rig rig("drawing-import-dxf");
