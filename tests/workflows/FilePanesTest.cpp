@@ -9,6 +9,9 @@
 #include "app/config/pages/CConfigurationBaseDialog.h"
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
 #include "app/shell/ShellMessages.h"
+#include "app/ui/controls/CBanner.h"
+#include "app/ui/controls/ControlText.h"
+#include "core/persist/TextHelpers.h"
 #include "platform/sys/TextCatalog.h"
 #include "tests/workflows/Fixtures.h"
 #include "tests/workflows/Rig.h"
@@ -30,6 +33,12 @@ std::string Catalogue(int id)
     return qx::platform::TextCatalog::Instance().GetText(id);
 }
 
+std::string HeaderText(Rig& rig, bool left)
+{
+    CBanner* header = rig.Files() ? rig.Files()->Header(left) : nullptr;
+    return header ? CStringWToUtf8(header->GetTextW()) : std::string("<no header>");
+}
+
 TEST(FilePanes, AFileThatCannotBeOpenedLeavesNoDatabaseFileOpen)
 {
     Rig::Options options;
@@ -41,6 +50,8 @@ TEST(FilePanes, AFileThatCannotBeOpenedLeavesNoDatabaseFileOpen)
     ASSERT_FALSE(file.empty());
     ASSERT_TRUE(rig.Files()->HasFileDatabase());
     const std::string before = Bytes(file);
+    const std::string emptyHeader = qx::appui::FormatText(11366, 0, "");
+    ASSERT_NE(HeaderText(rig, true), emptyHeader) << "the open file is counted and dated";
 
     // "< Durchsuchen ... >": a file of the same extension that holds no database.
     const std::string notes = rig.Home().Work() + "/notiz.gz";
@@ -52,6 +63,7 @@ TEST(FilePanes, AFileThatCannotBeOpenedLeavesNoDatabaseFileOpen)
     EXPECT_EQ(rig.Modals().back().text, "Datenbank konnte nicht gelesen werden.");
     EXPECT_EQ(rig.Files()->GetFilePath(), "");
     EXPECT_FALSE(rig.Files()->HasFileDatabase()) << "a file database counts as open";
+    EXPECT_EQ(HeaderText(rig, true), emptyHeader) << "the empty pane's header";
 
     // The controller goes as well: no database is open, the tabs that need one are closed.
     rig.Choose(Control::Id(Files::IDC_RIGHT_LIST), Catalogue(11328), "disconnect");

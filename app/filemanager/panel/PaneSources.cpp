@@ -13,6 +13,7 @@
 #include "app/filemanager/panel/ControllerPane.h"
 #include "app/filemanager/panel/PaneSaving.h"
 #include "app/filemanager/panel/PaneSources.h"
+#include "app/filemanager/panel/PaneTrees.h"
 #include "app/filemanager/panel/PanelCalls.h"
 #include "app/filemanager/panel/TreeTexts.h"
 #include "app/screen/DeviceColours.h"
@@ -393,6 +394,7 @@ void CPaneSources::FailOpen(bool flagged)
     // The file open before was closed for the attempt: none is open now.
     m_panel.CloseFileDatabase();
     m_panel.UpdateStatusText();
+    m_panel.Trees().UpdatePaneHeader(true);
     m_panel.UpdateButtons();
 }
 

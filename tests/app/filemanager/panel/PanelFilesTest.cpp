@@ -4,7 +4,9 @@
 #include <fstream>
 
 #include "app/filemanager/panel/PanelCalls.h"
+#include "app/ui/controls/CBanner.h"
 #include "app/ui/controls/CUnicodeComboboxEx.h"
+#include "app/ui/controls/ControlText.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/persist/CDBFile.h"
 #include "uikit/MessageBoxes.h"
@@ -186,8 +188,8 @@ TEST_F(FilePanelFilesTest, OldYdbFilesAreConvertedOnceIntoTheirOwnFolder)
 }
 
 // A file that is no database, chosen while another was open: the one open before is closed
-// with the pane, so that nothing stored afterwards reaches it, and the main window is told
-// that no database is open.
+// with the pane, so that nothing stored afterwards reaches it, the main window is told that
+// no database is open, and the header counts nothing and shows no date.
 TEST_F(FilePanelFilesTest, AFileThatCannotBeOpenedLeavesNoFileOpen)
 {
     MakePanel();
@@ -196,6 +198,10 @@ TEST_F(FilePanelFilesTest, AFileThatCannotBeOpenedLeavesNoFileOpen)
     ASSERT_EQ(Choose(t("line/line.gz")), 0);
     ASSERT_TRUE(panel->HasFileDatabase());
     const std::string before = ReadBytes(t("line/line.gz"));
+    auto* header = FindControl<CBanner>(panel.get(), Dlg::IDC_LEFT_HEADER);
+    ASSERT_NE(header, nullptr);
+    const std::u16string emptyHeader = Utf8ToCStringW(qx::appui::FormatText(11366, 0, ""));
+    ASSERT_NE(header->GetTextW(), emptyHeader);
 
     std::ofstream(t("notes.gz")) << "no database";
     host->noDatabaseCalls.clear();
@@ -210,6 +216,7 @@ TEST_F(FilePanelFilesTest, AFileThatCannotBeOpenedLeavesNoFileOpen)
     ASSERT_FALSE(host->noDatabaseCalls.empty());
     EXPECT_TRUE(host->noDatabaseCalls.back()) << "the main window's database tabs stay usable";
     EXPECT_EQ(panel->GetToolTipText(Dlg::IDC_RELOAD), "");
+    EXPECT_EQ(header->GetTextW(), emptyHeader) << "the header keeps the closed file's count and date";
 
     // A product stored and saved through the file pane's control, as the configuration
     // pages store theirs: the file open before keeps its bytes.
