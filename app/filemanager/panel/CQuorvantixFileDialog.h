@@ -155,6 +155,9 @@ public:
 
     void ReloadPane(bool left, bool exportCopy);
     void LoadPaneCopy(bool left);
+    // The file pane holds no database file any more: its connection is closed and its copy
+    // dropped, so that nothing written later reaches the file that was open.
+    void CloseFileDatabase();
     // The client's variable list of the side goes when it reads this panel's copy of the side.
     void ReleaseClientVarList(int side);
 

@@ -13,6 +13,7 @@
 #include "app/filemanager/panel/ControllerPane.h"
 #include "app/filemanager/panel/PaneSaving.h"
 #include "app/filemanager/panel/PaneSources.h"
+#include "app/filemanager/panel/PaneTrees.h"
 #include "app/filemanager/panel/PanelCalls.h"
 #include "app/filemanager/panel/TreeTexts.h"
 #include "app/screen/DeviceColours.h"
@@ -390,7 +391,11 @@ void CPaneSources::FailOpen(bool flagged)
         m_panel.SetActivePane(false);
     m_panel.m_strFilePath.clear();
     SelectQuietly(files, 0);
+    // The file open before was closed for the attempt: none is open now.
+    m_panel.CloseFileDatabase();
     m_panel.UpdateStatusText();
+    m_panel.Trees().UpdatePaneHeader(true);
+    m_panel.UpdateButtons();
 }
 
 void CPaneSources::CommonEnding(const std::string& startText)
@@ -668,6 +673,20 @@ void Dlg::LoadPaneCopy(bool left)
         client->RedrawPreview(side);
     }
     DeleteGzFolder(m_strTempFile);
+}
+
+void Dlg::CloseFileDatabase()
+{
+    m_bHasFileDatabase = 0;
+    if (m_pConnection1)
+        m_pConnection1->Disconnect();
+    SetLocalDatabase(true, nullptr);
+    ReleaseClientVarList(0);
+    m_ownCopy[0].reset();
+    m_strFileTemplate.clear();
+    m_strToolTip.clear();
+    if (QWidget* reload = GetDlgItem(IDC_RELOAD))
+        reload->setToolTip({});
 }
 
 bool CPaneSources::IsServedController(const CPerDatabase& database) const

@@ -269,14 +269,21 @@ void CPaneTrees::UpdateTemplateEntry(const std::string& name)
     (m_panel.m_bFilePaneActive ? m_panel.m_strFileTemplate : m_panel.m_strLaserTemplate) = name;
     if (!m_panel.m_pActiveTree || !m_panel.m_pActiveDatabaseControl || !m_panel.m_pActiveList)
         return;
-    std::string caption = LoadText(qx::filemanager::kCaptionTemplates);
+    const std::string templates = LoadText(qx::filemanager::kCaptionTemplates);
+    std::string caption = templates;
+    // Counted as the tree's build counts them: the controller's "DirectTemplate" is no job
+    // the tree lists.
     if (m_panel.m_pActiveList->IsValid() && m_panel.m_pActiveDatabaseControl->GetEntries("Job", *m_panel.m_pActiveList))
-        caption = WithCount(caption, m_panel.m_pActiveList->GetCount());
+        caption = WithCount(caption, CountJobEntries(*m_panel.m_pActiveList));
     const std::string time = GetItemModificationTime(*m_panel.m_pActiveDatabaseControl, "Template", name);
     CDatabaseClient* client = &m_panel.GetServices().database;
     const qx::filemanager::JobColumns columns = qx::filemanager::GetJobColumns(
         client ? client->GetDatabase() : nullptr, client ? client->GetActualOrder() : nullptr, name);
-    m_panel.m_pActiveTree->InsertItemW(caption, name, 0, 0, time, columns.vectors, columns.time, true, true, 1);
+    // A job the tree lists already (one stored again under its name) keeps its one row.
+    if (m_panel.m_pActiveTree->GetSubItemType(templates, name) != 0)
+        m_panel.m_pActiveTree->SetItemInfo(templates, name, time, columns.vectors, columns.time);
+    else
+        m_panel.m_pActiveTree->InsertItemW(caption, name, 0, 0, time, columns.vectors, columns.time, true, true, 1);
     m_panel.UpdateStatusText();
     UpdatePaneHeader(m_panel.m_bFilePaneActive != 0);
     qx::MarkAllDirtyFlags(m_panel.GetServices().uiHooks, 2);

@@ -167,7 +167,8 @@ void CDatabaseClient::RefreshFileDialog()
 {
     if (!m_pFileManager)
         return;
-    m_pFileManager->RefreshDatabaseTree(m_pFileManager->IsFileDatabase());
+    // The side shown: a file open beside the controller's pane is not the one changed.
+    m_pFileManager->RefreshDatabaseTree(m_pFileManager->IsFilePaneActive());
     m_pFileManager->UpdateStatusText();
 }
 

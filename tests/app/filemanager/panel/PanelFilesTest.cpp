@@ -3,7 +3,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/filemanager/panel/PanelCalls.h"
+#include "app/ui/controls/CBanner.h"
 #include "app/ui/controls/CUnicodeComboboxEx.h"
+#include "app/ui/controls/ControlText.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/persist/CDBFile.h"
 #include "uikit/MessageBoxes.h"
@@ -27,6 +30,12 @@ std::vector<std::string> Logged(ModalKind kind)
             texts.push_back(request.text);
     }
     return texts;
+}
+
+std::string ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 void WriteDatabaseFile(const std::string& path)
@@ -176,6 +185,47 @@ TEST_F(FilePanelFilesTest, OldYdbFilesAreConvertedOnceIntoTheirOwnFolder)
     EXPECT_TRUE(Logged(ModalKind::MessageBox).empty());
     EXPECT_EQ(panel->GetFilePath(), t("LINE.YDB"));
     EXPECT_TRUE(LeftHolds("PSet", "P2"));
+}
+
+// A file that is no database, chosen while another was open: the one open before is closed
+// with the pane, so that nothing stored afterwards reaches it, the main window is told that
+// no database is open, and the header counts nothing and shows no date.
+TEST_F(FilePanelFilesTest, AFileThatCannotBeOpenedLeavesNoFileOpen)
+{
+    MakePanel();
+    auto leftTree = PutRecordingTree(panel->GetTree(true));
+    WriteDatabaseFile(t("line/line.gz"));
+    ASSERT_EQ(Choose(t("line/line.gz")), 0);
+    ASSERT_TRUE(panel->HasFileDatabase());
+    const std::string before = ReadBytes(t("line/line.gz"));
+    auto* header = FindControl<CBanner>(panel.get(), Dlg::IDC_LEFT_HEADER);
+    ASSERT_NE(header, nullptr);
+    const std::u16string emptyHeader = Utf8ToCStringW(qx::appui::FormatText(11366, 0, ""));
+    ASSERT_NE(header->GetTextW(), emptyHeader);
+
+    std::ofstream(t("notes.gz")) << "no database";
+    host->noDatabaseCalls.clear();
+    ModalHost::Reset();
+    ModalHost::Expect(qx::ui::IDOK);
+    Choose(t("notes.gz"));
+    EXPECT_EQ(Logged(ModalKind::MessageBox), std::vector<std::string>{"Datenbank konnte nicht gelesen werden."});
+    EXPECT_EQ(panel->GetFilePath(), "");
+    EXPECT_FALSE(panel->HasFileDatabase());
+    EXPECT_FALSE(LeftHolds("PSet", "P1")) << "the left connection still holds the file open before";
+    EXPECT_EQ(panel->GetLocalDatabase(true), nullptr);
+    ASSERT_FALSE(host->noDatabaseCalls.empty());
+    EXPECT_TRUE(host->noDatabaseCalls.back()) << "the main window's database tabs stay usable";
+    EXPECT_EQ(panel->GetToolTipText(Dlg::IDC_RELOAD), "");
+    EXPECT_EQ(header->GetTextW(), emptyHeader) << "the header keeps the closed file's count and date";
+
+    // A product stored and saved through the file pane's control, as the configuration
+    // pages store theirs: the file open before keeps its bytes.
+    qx::shell::CActiveDbObject product(qx::dbclient::DbObjectDriver::kProgId);
+    ASSERT_TRUE(product.CreateDbObject("CProductConf"));
+    panel->GetDatabaseControl(true).InsertDbObjectW(product, "Product", "Neu");
+    qx::filemanager::SaveQuietly(panel->GetDatabaseControl(true));
+    panel->AutoSave(false);
+    EXPECT_EQ(ReadBytes(t("line/line.gz")), before);
 }
 
 TEST_F(FilePanelFilesTest, UnusableRecentFilesAreDroppedAndTheBrowseDialogComes)

@@ -1,6 +1,7 @@
 #include "tests/app/filemanager/panel/PanelFixture.h"
 
 #include <QImage>
+#include <algorithm>
 
 #include "app/remote/CQuorvantixCommands.h"
 #include "app/ui/controls/CBanner.h"
@@ -139,6 +140,39 @@ TEST_F(FilePanelServicesTest, AStoredTemplateAppearsWithItsColumnsAndTheCountsGr
     EXPECT_TRUE(info[0].ends_with(", , )")) << info[0];
     ASSERT_EQ(tree->Calls("SetModificationTime").size(), 1u);
     EXPECT_TRUE(tree->Calls("SetModificationTime")[0].starts_with("SetModificationTime(Zeichensätze, F1, "));
+}
+
+// A job stored while the tree shows its pane: the caption counts the jobs the tree lists
+// (the placeholder "DirectTemplate" is none of them), and a job stored again under its
+// name keeps its one row.
+TEST_F(FilePanelServicesTest, AStoredJobIsListedOnceAndTheCaptionCountsTheJobsListed)
+{
+    MakePanel();
+    OpenLeftFile();
+    panel->SetActivePane(true);
+    qx::shell::CActiveDbObject job(qx::dbclient::DbObjectDriver::kProgId);
+    ASSERT_TRUE(panel->GetDatabaseControl(true).GetEntryW("Job", "J3", job));
+    ASSERT_TRUE(panel->GetDatabaseControl(true).InsertDbObjectW(job, "Job", "DirectTemplate"));
+    panel->RefreshDatabaseTree(true);
+    const struct Case {
+        const char* job;
+        bool isNew;
+    } cases[] = {{"J4", true}, {"J1", false}, {"J4", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.job);
+        if (c.isNew) {
+            ASSERT_TRUE(panel->GetDatabaseControl(true).InsertDbObjectW(job, "Job", c.job));
+        }
+        panel->UpdateTemplateItem(c.job);
+        const std::vector<std::string> rows = TreeRows(panel->GetTree(true));
+        const auto caption = std::find_if(rows.begin(), rows.end(), [](const std::string& row) { return row.starts_with("Vorlagen"); });
+        ASSERT_NE(caption, rows.end());
+        const auto end = std::find_if(caption + 1, rows.end(), [](const std::string& row) { return !row.starts_with("  "); });
+        const auto listed = end - caption - 1;
+        EXPECT_EQ(*caption, "Vorlagen\t(" + std::to_string(listed) + ") ") << "the caption counts other than the rows";
+        EXPECT_EQ(std::count_if(caption + 1, end, [&](const std::string& row) { return row.starts_with(std::string("  ") + c.job + " |"); }), 1)
+            << "the job is not listed once";
+    }
 }
 
 TEST_F(FilePanelServicesTest, ListsAndSettingsForTheRemoteCommands)

@@ -165,6 +165,26 @@ TEST_F(FilePanelTest, TheControllerTreeAndHeaderFollowTheSimulatorsDatabase)
     EXPECT_TRUE(header->GetFont()->GetQFont().bold());
 }
 
+// A remote client's change refreshes the file manager through the database client: the tree
+// rebuilt is the one of the pane shown, whether or not a database file is open beside it.
+TEST_F(FilePanelTest, TheClientsRefreshRebuildsTheTreeOfThePaneShown)
+{
+    MakePanel();
+    OpenLeftFile();
+    ConnectRight();
+    auto leftTree = PutRecordingTree(panel->GetTree(true));
+    auto rightTree = PutRecordingTree(panel->GetTree(false));
+    for (const bool left : {false, true}) {
+        SCOPED_TRACE(left ? "file pane" : "controller pane");
+        panel->SetActivePane(left);
+        leftTree->calls.clear();
+        rightTree->calls.clear();
+        Client().RefreshFileDialog();
+        EXPECT_EQ(leftTree->Calls("DeleteAllItems").size(), left ? 1u : 0u);
+        EXPECT_EQ(rightTree->Calls("DeleteAllItems").size(), left ? 0u : 1u);
+    }
+}
+
 TEST_F(FilePanelTest, SwitchingPanesRetargetsTheClientAndTheLooks)
 {
     MakePanel();
