@@ -617,7 +617,7 @@ bool COperationJoblistDlg::SaveLists()
     m_Services.dirtyFlags.MarkAll(2);
     if (qx::IFileManager* files = client->GetFileManager()) {
         files->AutoSave(true);
-        files->RefreshDatabaseTree(files->IsFileDatabase());
+        files->RefreshDatabaseTree(files->IsFilePaneActive());  // the pane shown holds what was stored
     }
     return allStored;
 }
@@ -650,7 +650,7 @@ bool COperationJoblistDlg::StoreJobMap(CDatabaseClient& databaseClient, CDirtyFl
     dirtyFlags.MarkAll(2);
     if (qx::IFileManager* files = client->GetFileManager()) {
         files->AutoSave(true);
-        files->RefreshDatabaseTree(files->IsFileDatabase());
+        files->RefreshDatabaseTree(files->IsFilePaneActive());  // the pane shown holds what was stored
     }
     return true;
 }

@@ -32,8 +32,10 @@ public:
         return 0;
     }
     bool IsFileDatabase() override { return true; }
+    bool IsFilePaneActive() override { return filePaneShown; }
     void RefreshDatabaseTree(bool fileSide) override { calls.push_back(std::string("Refresh ") + (fileSide ? "1" : "0")); }
     std::vector<std::string> calls;
+    bool filePaneShown = true;  // a file is open; which pane is shown
 };
 
 class ListsWorld {
@@ -278,6 +280,17 @@ TEST(JobListsDialog, OkWritesEveryJobOfTheKindOnBothSides)
         EXPECT_TRUE(word.Test(2));
         EXPECT_EQ(w.files.calls, (std::vector<std::string>{"AutoSave 1", "Refresh 1"}));
         w.world.shell.set.DirtyFlags().Unregister(&word);
+    }
+    {
+        // A file open beside the controller's pane: the tree shown is the one rebuilt (the
+        // file's tree was, and the controller's went on listing the old list).
+        ListsWorld w;
+        w.files.filePaneShown = false;
+        w.Run(0, 1, [&](ListDlg& dialog) {
+            ListsWorld::SelectRow(dialog, 0);
+            dialog.OnRemoveElements();
+        });
+        EXPECT_EQ(w.files.calls, (std::vector<std::string>{"AutoSave 1", "Refresh 0"}));
     }
     {
         // A batch with mode value 0 and each element with position 1; a sequence with 1.
