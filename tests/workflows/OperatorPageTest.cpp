@@ -1,5 +1,6 @@
 // What the operator sees on "Laser-Betrieb": the preview shows a job as the controller marks
-// it.
+// it, and the layout editor's floating tool windows stay off the page (and off every tab but
+// "Vorlage") while a client chooses jobs.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -129,6 +130,65 @@ TEST(OperatorPage, APreviewShowsATextSqueezedIntoItsBoxAsItIsMarked)
     rig.Settle();
     rig.Grab("marking-preview");
     ExpectTextInItsBox(rig, "Markieren");
+}
+
+// The floating windows shown beside the main window (its dialogs and menus aside), by class.
+std::string FloatingWindows(Rig& rig)
+{
+    std::string shown;
+    for (QWidget* top : TopLevelWindows())
+        if (top != &rig.Main() && top->isVisible() && !top->isModal() && top->windowType() != Qt::ToolTip &&
+            top->windowType() != Qt::Popup && top->windowType() != Qt::Desktop)
+            shown += (shown.empty() ? "" : ", ") + ClassName(*top);
+    return shown;
+}
+
+void ChooseRemotely(Rig& rig, const std::string& job, const std::string& step)
+{
+    int chosen = 0;
+    AsRemoteClient(rig, step, [&](CQuorvantix& q) { chosen = q.SetActualTemplate(job); });
+    EXPECT_EQ(chosen, 1) << step;
+    rig.WaitUntil(
+        [&] {
+            std::string actual;
+            rig.WithController([&](sim::SimController& sim) { actual = sim.ActualJob(); });
+            return actual == job;
+        },
+        "the controller's job " + job);
+}
+
+// The palette, the second toolbar and the name bar belong to "Vorlage": a job a client chooses
+// while another tab is shown (at once after the start, after the editor was shown, or never)
+// is loaded into the editor without showing them over that tab. "Vorlage" shows them again.
+TEST(OperatorPage, AJobAClientChoosesLeavesTheEditorsToolWindowsOnTheirTab)
+{
+    Rig::Options options;
+    options.fillController = FillJobs;
+    Rig rig("operator-page-remote-job-tool-windows", options);
+    ASSERT_TRUE(rig.Start());
+    ChooseRemotely(rig, kSecondJob, "choose-at-start");
+    EXPECT_EQ(FloatingWindows(rig), "") << "just after the start";
+
+    rig.Tab(2);
+    ChooseRemotely(rig, kJob, "choose-on-operator-page");
+    EXPECT_EQ(FloatingWindows(rig), "") << "on Laser-Betrieb, the editor never shown";
+
+    rig.Tab(3);
+    EXPECT_NE(FloatingWindows(rig), "") << "the editor's tool windows on Vorlage";
+    const struct {
+        int tab;
+        const char* job;
+    } rows[] = {{2, kSecondJob}, {1, kJob}, {4, kSecondJob}, {2, kJob}};
+    for (const auto& row : rows) {
+        const std::string step = "choose-" + std::string(row.job) + "-on-tab-" + std::to_string(row.tab);
+        SCOPED_TRACE(step);
+        rig.Tab(row.tab);
+        EXPECT_EQ(FloatingWindows(rig), "") << "the tab shown, before the client chooses";
+        ChooseRemotely(rig, row.job, step);
+        EXPECT_EQ(FloatingWindows(rig), "") << "after the client chose";
+    }
+    rig.Tab(3);
+    EXPECT_NE(FloatingWindows(rig), "") << "the editor's tool windows on Vorlage again";
 }
 
 }  // namespace
