@@ -6,8 +6,11 @@
 #include <QImage>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <sstream>
 #include <string>
 
+#include "app/shell/COperationControlDialog.h"
 #include "app/shell/COperationJobDialog.h"
 #include "client/api/CQuorvantix.h"
 #include "controls/markview/CMarkViewWidget.h"
@@ -130,6 +133,26 @@ TEST(OperatorPage, APreviewShowsATextSqueezedIntoItsBoxAsItIsMarked)
     rig.Settle();
     rig.Grab("marking-preview");
     ExpectTextInItsBox(rig, "Markieren");
+
+    // What the controller marks: the text within its box, 0 to 20 mm, as the preview shows.
+    rig.Click(Control::Id(COperationControlDialog::IDC_START));
+    rig.WaitUntil([&] { return rig.ControllerRecord().find("endjob") != std::string::npos; },
+                  "the controller marks the job");
+    // The text's points (above the line, which lies at -3 mm), in 1/10000 mm.
+    std::istringstream record(rig.ControllerRecord());
+    int left = 1 << 30, right = -(1 << 30);
+    for (std::string line; std::getline(record, line);) {
+        const std::size_t at = line.find(" job 1 note ");
+        int x = 0, y = 0;
+        char kind[8] = {};
+        if (at != std::string::npos && std::sscanf(line.c_str() + at, " job 1 note %7s %d %d", kind, &x, &y) == 3 &&
+            y >= 0) {
+            left = std::min(left, x);
+            right = std::max(right, x);
+        }
+    }
+    EXPECT_NEAR(left, 0, 100) << "the marked text starts at its box";
+    EXPECT_NEAR(right, 200000, 100) << "the marked text ends at its box, 20 mm on";
 }
 
 // The floating windows shown beside the main window (its dialogs and menus aside), by class.
