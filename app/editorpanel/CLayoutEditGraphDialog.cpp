@@ -247,7 +247,10 @@ void Dlg::resizeEvent(QResizeEvent* event)
     CUnicodeDialog::resizeEvent(event);
     if (m_pLayout)
         m_pLayout->Recalc();
-    OnWindowPosChanged(kSwpNoZOrder, width(), height());
+    // The main window lays out its hidden panels too: a size given to this one while another
+    // tab is shown does not make it shown.
+    if (isVisible())
+        OnWindowPosChanged(kSwpNoZOrder, width(), height());
 }
 
 void Dlg::keyPressEvent(QKeyEvent* event)
@@ -498,6 +501,10 @@ void Dlg::OnShowWindow(bool show)
             m_pController->SetPropertyContainerShow(0);
         }
         HideToolWindows();
+        // After the leave step, which looks at the shown panel's changes: a reload while
+        // another tab is shown (a client choosing a job) loads the template without showing
+        // the tool windows over that tab.
+        m_bVisible = false;
         return;
     }
     m_bVisible = true;

@@ -200,7 +200,9 @@ void CLinePath::Layout(int mode, float value)
     case 0:
         m_fMeasuredWidth += value * m_fHeight;
         m_iMeasuredState = kStateChanged;
-        if (!m_bFixedWidth && m_fMeasuredWidth > m_fWidthLimit)
+        // Only text that grew widens the box: a line longer than its box is squeezed
+        // into it until then.
+        if (!m_bFixedWidth && value > 0.0f && m_fMeasuredWidth > m_fWidthLimit)
             m_fWidthLimit = m_fMeasuredWidth;
         return;
     case 1:

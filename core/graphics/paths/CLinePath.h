@@ -65,7 +65,9 @@ public:
     void Copy(const CLinePath& source);
 
     // Modes: 0 the content grew by `value` heights (measured width and, unless
-    // fixed-width, the limit grow; marked for measuring; nothing placed);
+    // fixed-width, the limit grow; a growth of 0 or less, as a move of the job
+    // gives, keeps the limit and so a text squeezed into it; marked for
+    // measuring; nothing placed);
     // 1 measure and place; 2 measure and place when marked, else nothing;
     // 3 measure when marked, then place; higher modes only place. Nothing on a
     // line without records, or of height 0 without heights.

@@ -228,4 +228,60 @@ TEST_F(MarkViewDrawTest, ARingTextShowsWhereItsNewValuePutsIt)
     }
 }
 
+// A text longer than its box is squeezed into it. Moving a job (its position set on the
+// prepared job, as the operator page does before each preview) moves its picture and changes
+// nothing else: the view shows it as the job is marked. The move used to lay the job's lines out
+// as if their text had grown, and the view showed a squeezed text at its own width.
+TEST_F(MarkViewDrawTest, AMovedJobShowsItsTextsAsTheyAreMarked)
+{
+    const std::string text = "\"SN 000 L AB12\"";
+    const struct {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"a line squeezed into its field", "Field(20) Height(5) " + text},
+        {"a right-aligned line", "Field(20) Height(5) ALIGN(RIGHT) " + text},
+        {"a centred line", "Field(20) Height(5) ALIGN(CENTER) " + text},
+        {"a line of fixed width", "FIXED_WIDTH Field(20) Height(5) " + text},
+        {"a line with a serial number", "Field(20) Height(5) \"SN \" Serial(\"1\",\"999\",1,1,zero,0,3,\"s\") \" L AB12\""},
+        {"a line with a prompt", "Field(20) Height(5) \"SN \" Prompt(3,\"000\",\"p\") \" L AB12\""},
+        {"a text component", "BEG_TEXTCOMP(uid=\"t1\",HL,VB,-1) Field(20) Height(5) " + text + " END_TEXTCOMP"},
+        {"a line that fits its field", "Field(80) Height(5) ALIGN(RIGHT) " + text},
+    };
+    const char* position = "x=50000,y=-20000,r=0.000000,sx=1.000000,sy=1.000000";
+    CMarkViewJob job;
+    job.pParameterSet = dynamic_cast<CParameterSet*>(db.GetEntry("PSet", "PS"));
+    int made = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = "T" + std::to_string(made++);
+        AddTemplate(name.c_str(), "ABS(0,0) " + c.text);
+        // As marked where the template puts it, and moved by (5, -2) mm.
+        COrder* marked = AddOrder((name + "m").c_str(), name.c_str());
+        ASSERT_EQ(marked->Assign(false, false, 0, true), POrder::kPrepared);
+        CInfoDC info;
+        info.Begin();
+        ASSERT_TRUE(marked->Draw(&info));
+        std::array<int32_t, 4> want{};
+        info.GetExtent(want[0], want[1], want[2], want[3]);
+        ASSERT_GT(want[2] - want[0], 100000) << "something of width is drawn";
+        want = {want[0] + 50000, want[1] - 20000, want[2] + 50000, want[3] - 20000};
+
+        COrder* moved = AddOrder((name + "v").c_str(), name.c_str());
+        ASSERT_EQ(moved->Assign(false, false, 0, true), POrder::kPrepared);
+        ASSERT_TRUE(moved->SetAttribute("JobPosition", position));
+        ASSERT_TRUE(view.Begin(job.pParameterSet));
+        ASSERT_TRUE(view.Draw(*moved, job));
+        view.End();
+        const std::array<int, 4> shown = Extent();
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR(shown[i], want[i], 10) << "extent value " << i;
+        // Drawn again, as the page does after each change: the same.
+        ASSERT_TRUE(view.Begin(job.pParameterSet));
+        ASSERT_TRUE(view.Draw(*moved, job));
+        view.End();
+        EXPECT_EQ(Extent(), shown);
+    }
+}
+
 }  // namespace
