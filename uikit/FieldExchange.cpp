@@ -137,7 +137,7 @@ void FieldExchange::Int(int id, int& value)
     }
     int number = 0;
     if (!ParseWhole(Read(field), number)) {
-        Fail(field, "Geben Sie eine ganze Zahl ein.");
+        Fail(field, kWholeNumberMessage);
         return;
     }
     value = number;
@@ -154,7 +154,7 @@ void FieldExchange::Double(int id, double& value, int decimals)
     }
     double number = 0;
     if (!ParseWhole(Read(field), number) || !std::isfinite(number)) {
-        Fail(field, "Geben Sie eine Zahl ein.");
+        Fail(field, kNumberMessage);
         return;
     }
     value = number;

@@ -12,6 +12,11 @@ namespace qx::ui {
 
 class IdDialog;
 
+// The messages of a field that holds no number, shared with the number fields that refuse a
+// typed character for the same reason.
+inline constexpr const char* kNumberMessage = "Geben Sie eine Zahl ein.";
+inline constexpr const char* kWholeNumberMessage = "Geben Sie eine ganze Zahl ein.";
+
 class FieldExchange {
 public:
     FieldExchange(IdDialog& dialog, bool save) : m_dialog(dialog), m_bSave(save) {}

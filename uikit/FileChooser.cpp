@@ -2,9 +2,11 @@
 
 
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QListView>
+#include <QMimeDatabase>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTreeView>
@@ -15,6 +17,46 @@
 #include "uikit/QtText.h"
 
 namespace qx::ui {
+
+namespace {
+
+// Types and icons judged by the name alone. Qt's own provider reads a file's first bytes to
+// know its type, on the window's thread: a file whose read never ends (/proc/kmsg, a file
+// on a hung mount) froze the dialog for good as soon as its folder was listed or typed.
+class NameOnlyIconProvider : public QFileIconProvider {
+public:
+    using QFileIconProvider::icon;
+
+    QIcon icon(const QFileInfo& info) const override
+    {
+        if (info.isRoot())
+            return icon(Drive);
+        if (info.isDir())
+            return icon(Folder);
+        return icon(File);
+    }
+
+    QString type(const QFileInfo& info) const override
+    {
+        if (!info.isFile())
+            return QFileIconProvider::type(info);  // folders, drives, links: no file is read
+        const QMimeType mime = m_mimes.mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension);
+        return mime.comment().isEmpty() ? mime.name() : mime.comment();
+    }
+
+private:
+    QMimeDatabase m_mimes;
+};
+
+// One for every dialog: the file model's own thread asks it too, and may do so until the
+// model is gone, so it outlives them all.
+NameOnlyIconProvider& NameOnlyIcons()
+{
+    static auto* provider = new NameOnlyIconProvider;
+    return *provider;
+}
+
+}  // namespace
 
 // Qt's file dialog, asking its chooser before it accepts.
 class FileChooser::Dialog : public QFileDialog {
@@ -157,6 +199,8 @@ std::string FileChooser::Describe() const
 void FileChooser::Setup(QFileDialog& dialog)
 {
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    // Before a folder is set: no listing may judge a file by reading it.
+    dialog.setIconProvider(&NameOnlyIcons());
     // The descriptions are shown as given, as the class library's dialog did.
     dialog.setOption(QFileDialog::HideNameFilterDetails);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !m_bConfirmOverwrite);

@@ -6,6 +6,7 @@
 #include "app/editorpanel/CLayoutEditGraphDialog.h"
 #include "app/editorpanel/internal/PanelHelpers.h"
 #include "app/shell/CDirectMarkingController.h"
+#include "app/shell/CLaserStatus.h"
 #include "app/shell/IMainWindow.h"
 #include "app/shell/ShellPanels.h"
 #include "app/ui/controls/CBmpButton.h"
@@ -77,6 +78,9 @@ bool Matches(const StateRow& row, const std::string& state)
 {
     if (std::string_view(row.state) == "Error")
         return state.compare(0, 5, "Error") == 0;
+    // The controller spells it either way.
+    if (std::string_view(row.state) == "Fatal-error")
+        return CLaserStatus::IsFatalErrorState(state);
     return state == row.state;
 }
 

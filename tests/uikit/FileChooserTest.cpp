@@ -2,12 +2,21 @@
 
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QMimeDatabase>
 #include <QLineEdit>
 #include <QListView>
 #include <QTest>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <thread>
 
 #include "uikit/FileChooser.h"
 #include "uikit/MessageBoxes.h"
@@ -169,6 +178,80 @@ TEST(FileChooser, EveryPlaceShowsWhole)
             const int needed = places->fontMetrics().horizontalAdvance(text) + places->iconSize().width();
             EXPECT_GE(places->viewport()->width(), needed) << text.toStdString();
         }
+    }});
+    EXPECT_EQ(IDCANCEL, chooser.DoModal());
+}
+
+namespace {
+
+// Ends the test program when the window's thread does not come back in time: a hung
+// listing would otherwise hold the whole test run.
+class Deadline {
+public:
+    Deadline(std::chrono::seconds limit, const char* what)
+        : m_thread([this, limit, what] {
+              std::unique_lock lock(m_mutex);
+              if (!m_done.wait_for(lock, limit, [this] { return m_bDone; })) {
+                  std::fprintf(stderr, "did not come back: %s\n", what);
+                  std::_Exit(1);
+              }
+          })
+    {
+    }
+    ~Deadline()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_bDone = true;
+        }
+        m_done.notify_one();
+        m_thread.join();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_bDone = false;
+    std::thread m_thread;
+};
+
+}  // namespace
+
+// A file's type is judged by its name, never by reading it: a read that never ends (a named
+// pipe, /proc/kmsg) froze the chooser for good as soon as its folder was listed.
+TEST(FileChooser, AFolderIsListedWithoutReadingItsFiles)
+{
+    TempFolder folder({});
+    const std::string& f = folder.Path();
+    std::ofstream(f + "/plan") << "%PDF-1.4\n%\xe2\xe3\xcf\xd3\n1 0 obj\n";
+    std::ofstream(f + "/bericht.pdf") << "x";
+    ASSERT_EQ(0, ::mkfifo((f + "/rohr").c_str(), 0600));
+    ASSERT_EQ(0, ::mkfifo((f + "/rohr.txt").c_str(), 0600));
+    const QString pdf = QMimeDatabase().mimeTypeForName(QStringLiteral("application/pdf")).comment();
+    ASSERT_EQ(pdf, QMimeDatabase().mimeTypeForFile(QString::fromStdString(f + "/plan")).comment())
+        << "the fixture's content says PDF";
+
+    FileChooser chooser(true, "", "", "Alle|*|");
+    chooser.SetFolder(f);
+    Deadline deadline(std::chrono::seconds(20), "a folder holding named pipes listed");
+    ModalHost::Expect(ModalAnswer{IDCANCEL, {}, [&](QWidget& dialog) {
+        auto* model = dialog.findChild<QFileSystemModel*>();
+        ASSERT_NE(nullptr, model);
+        EXPECT_EQ((QStringList{"bericht.pdf", "plan"}), Listed(dialog, 2));
+        const struct {
+            const char* name;
+            bool isPdf;
+        } rows[] = {{"plan", false}, {"bericht.pdf", true}};
+        for (const auto& row : rows) {
+            const QModelIndex index = model->index(QString::fromStdString(f + "/" + row.name));
+            ASSERT_TRUE(index.isValid()) << row.name;
+            EXPECT_EQ(row.isPdf, model->type(index) == pdf) << row.name << ": " << model->type(index).toStdString();
+        }
+        // Typed into the name field: the completer lists the folder, pipes and all.
+        QTest::keyClicks(NameField(dialog), QString::fromStdString(f + "/r"));
+        qx::test::ProcessEvents(200);
+        NameField(dialog)->setText(QString::fromStdString(f + "/"));
+        qx::test::ProcessEvents(200);
     }});
     EXPECT_EQ(IDCANCEL, chooser.DoModal());
 }

@@ -13,6 +13,8 @@
 #include "core/persist/AsciiChars.h"
 #include "core/persist/NumberText.h"
 #include "core/persist/Rounding.h"
+#include "uikit/FieldExchange.h"
+#include "uikit/MessageBoxes.h"
 #include "uikit/QtText.h"
 
 namespace {
@@ -142,16 +144,52 @@ void CNumEdit::keyPressEvent(QKeyEvent* event)
         m_dwSavedSel = (std::uint32_t(start) & 0xFFFF) | ((std::uint32_t(end) & 0xFFFF) << 16);
         m_strLastValid = qx::ui::ToUtf8(this->text());
     }
+    m_bUserEdit = true;
     CSKPEdit::keyPressEvent(event);
+    m_bUserEdit = false;
+}
+
+void CNumEdit::TakeKeypadText(const QString& text)
+{
+    m_bUserEdit = true;
+    CSKPEdit::TakeKeypadText(text);
+    m_bUserEdit = false;
+}
+
+bool CNumEdit::RefuseSeparator(std::string& text)
+{
+    // Dropping a separator silently would turn 12,5 into 125 once the next digit comes: a
+    // decimal field takes the comma as its point, and a separator the field cannot take is
+    // refused with the number message.
+    std::size_t separators = 0;
+    for (char& c : text) {
+        if (c == ',' && m_nNumberType != 0)
+            c = '.';
+        if (c == ',' || c == '.')
+            ++separators;
+    }
+    if (!m_bUserEdit || (m_nNumberType == 0 ? separators == 0 : separators <= 1))
+        return false;
+    Replace(m_strLastValid);
+    setCursorPosition(int(m_dwSavedSel & 0xFFFF));
+    qx::ui::MessageBoxes::Show(m_nNumberType == 0 ? qx::ui::kWholeNumberMessage : qx::ui::kNumberMessage,
+                               qx::ui::MessageBoxes::DefaultCaption(), qx::ui::MB_OK | qx::ui::MB_ICONEXCLAMATION);
+    return true;
 }
 
 void CNumEdit::OnUpdate()
 {
     if (m_bUpdating)
         return;
-    const std::string current = qx::ui::ToUtf8(text());
+    std::string current = qx::ui::ToUtf8(text());
+    const std::string shown = current;
+    if (RefuseSeparator(current))
+        return;
     std::string repaired = current;
-    bool modified = false;
+    bool modified = repaired != shown;
+    // Only a comma made a point: the caret stays where the user typed.
+    const bool commaOnly = modified;
+    const int caret = cursorPosition();
     if (repaired == ".") {
         repaired = "0.";
         modified = true;
@@ -194,8 +232,12 @@ void CNumEdit::OnUpdate()
     }
     m_strLastValid = repaired;
     if (modified) {
+        const bool keepCaret = commaOnly && repaired == current;
         Replace(m_strLastValid);
-        end(false);
+        if (keepCaret)
+            setCursorPosition(caret);
+        else
+            end(false);
     }
 }
 

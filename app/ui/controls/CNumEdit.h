@@ -8,7 +8,9 @@
 // The numeric edit: it repairs its text after every change (a refused change puts the last
 // valid text back), keeps a given number of decimals, may check a range, refuse negative
 // values or an empty field, and converts between the text (millimetres or inches) and the
-// model's lengths in 1/10000 mm. Numbers are read in the C locale's form. A double-click
+// model's lengths in 1/10000 mm. Numbers are read in the C locale's form; a decimal field
+// takes a typed comma as its point, and a separator a field cannot take (any in a whole-number
+// field, a second one in a decimal field) is refused with the number message. A double-click
 // opens the decimal keypad when the application's soft-keyboard setting is on.
 class CNumEdit : public CSKPEdit {
 public:
@@ -53,8 +55,13 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void OnLButtonDblClk(QMouseEvent* event) override;
+    void TakeKeypadText(const QString& text) override;
     // The repair after a change of the text (EN_UPDATE).
     void OnUpdate();
+    // A decimal comma becomes the point; true when a separator the user gave that the field
+    // cannot take was refused (the last valid text back, the number message shown). The
+    // program's own texts ("3.0" in a whole-number field) are left to the silent repair.
+    bool RefuseSeparator(std::string& text);
 
     void Replace(const std::string& text);
 
@@ -70,6 +77,7 @@ protected:
     int m_nDecimals = -1;
     float m_fScale = 1.0f;
     bool m_bTyped = false;
+    bool m_bUserEdit = false;  // the change under way comes from a key or the keypad
 };
 
 // The numeric edit that lets the focus go whatever its text.

@@ -33,6 +33,11 @@ bool CSKPEdit::SetKeypadLimit(unsigned limit)
     return true;
 }
 
+void CSKPEdit::TakeKeypadText(const QString& text)
+{
+    setText(text);
+}
+
 void CSKPEdit::mouseDoubleClickEvent(QMouseEvent* event)
 {
     OnLButtonDblClk(event);
@@ -47,7 +52,7 @@ void CSKPEdit::OnLButtonDblClk(QMouseEvent* event)
     qx::appui::EditKeyboard keyboard;
     keyboard.Set(m_strKeypadCaption, m_nNextFocusId, m_nKeypadType, m_nKeypadLimit);
     if (const auto accepted = keyboard.Run(qx::ui::ToU16(text()))) {
-        setText(qx::ui::ToQString(*accepted));
+        TakeKeypadText(qx::ui::ToQString(*accepted));
         // The keypad's text is the user's edit: whoever follows typing hears of it too.
         Q_EMIT textEdited(text());
         QFocusEvent out(QEvent::FocusOut, Qt::OtherFocusReason);

@@ -31,6 +31,8 @@ protected:
     // With the keyboard enabled: the keyboard, the accepted text, focus out and in; then the
     // word selected and the focus to the next control (or kept).
     virtual void OnLButtonDblClk(QMouseEvent* event);
+    // The text the keyboard accepted, taken as the user's edit.
+    virtual void TakeKeypadText(const QString& text);
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:

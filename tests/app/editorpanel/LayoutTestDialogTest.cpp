@@ -119,6 +119,7 @@ TEST_F(LayoutTestDialog, StatesSetTheStatusLineAndTheButtons)
         {"true", "Marking", "Markieren", false, true},
         {"true", "Error7", "Fehler", false, false},
         {"true", "Fatal-error", "Schwerer Fehler", false, false},
+        {"true", "Fatal-Error", "Schwerer Fehler", false, false},  // the controller's spelling
         {"true", "Something else", "", false, false},
         {"true", "Disconnected", "Verbindung getrennt", false, false},
     };

@@ -149,6 +149,38 @@ TEST(EditKeyboard, NumericEditFollowsTheSoftkeySetting)
     EXPECT_EQ(edit, d.dialog.focusWidget());
 }
 
+// The keypad's text goes through the same repair as typing: a decimal comma is the point, and
+// a whole-number field keeps its number and says why instead of falling back silently.
+TEST(EditKeyboard, AKeypadCommaIsTheDecimalPointOrRefusedWithTheNumberMessage)
+{
+    qx::test::ScopedUiHooks hooks;
+    qx::UiHooks::Instance().softkeyEnabled = [] { return true; };
+    RecordingKeyboard keyboard;
+    keyboard.accepted = u"12,5";
+    EditDialog d;
+    auto* decimal = d.Add(new CNumEdit);
+    decimal->SetDecimals(3);
+    decimal->SetText("0.000");
+    DoubleClick(decimal);
+    EXPECT_EQ("12.5", decimal->text().toStdString());
+    float value = 0;
+    bool ok = false;
+    decimal->GetValue(value, ok);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(12.5f, value);
+    EXPECT_TRUE(qx::test::MessageBoxTexts().empty());
+
+    auto* whole = new CNumEdit;
+    d.dialog.Place(whole, 102, 5, 45, 100, 12);
+    whole->show();
+    whole->SetNumberType(0);
+    whole->setText("3");
+    qx::ui::ModalHost::Expect(qx::ui::IDOK);
+    DoubleClick(whole);
+    EXPECT_EQ("3", whole->text().toStdString());
+    EXPECT_EQ(std::vector<std::string>{"Geben Sie eine ganze Zahl ein."}, qx::test::MessageBoxTexts());
+}
+
 TEST(EditKeyboard, SoftkeySettingReadsItsProfileValue)
 {
     qx::test::ScopedUiHooks hooks;

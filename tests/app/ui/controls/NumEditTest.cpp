@@ -6,7 +6,9 @@
 #include <QVBoxLayout>
 
 #include "app/ui/controls/CNumEdit.h"
+#include "tests/app/ui/AppUiTestSupport.h"
 #include "tests/support/ui/UiTestSupport.h"
+#include "uikit/ModalHost.h"
 
 namespace {
 
@@ -65,7 +67,9 @@ TEST(CNumEdit, TypedTextIsRepaired)
         edit.clear();
         Type(edit, ".5");
         EXPECT_EQ("0.5", Text(edit));
-        // Letters and a second point are refused; the text stays as it was.
+        // Letters and a second point are refused; the text stays as it was (the point with
+        // the number message, as the comma below).
+        qx::ui::ModalHost::Expect(qx::ui::IDOK);
         Type(edit, "x.");
         EXPECT_EQ("0.5", Text(edit));
         edit.clear();
@@ -75,11 +79,75 @@ TEST(CNumEdit, TypedTextIsRepaired)
     {
         CNumEdit edit;
         edit.SetNumberType(0);
+        qx::ui::ModalHost::Expect(qx::ui::IDOK);  // a whole number has no point
         Type(edit, "1.");
         EXPECT_EQ("1", Text(edit));
         Type(edit, "2");
         EXPECT_EQ("12", Text(edit));
     }
+}
+
+// A German user types a decimal comma: a decimal field takes it as its point; a separator the
+// field cannot take is refused with the number message, never dropped so that the digits
+// after it make another number (12,5 into 125).
+TEST(CNumEdit, ACommaIsTheDecimalPointOrRefusedWithTheNumberMessage)
+{
+    struct Case {
+        int numberType;
+        int decimals;
+        const char* keys;
+        const char* shown;
+        const char* message;  // nullptr: none
+        int caret;            // -1: not checked
+    };
+    const Case cases[] = {
+        {1, 3, "12,5", "12.5", nullptr, 4},
+        {1, -1, ",5", "0.5", nullptr, 3},
+        {1, 3, "-1,25", "-1.25", nullptr, 5},
+        {1, 2, "1,234", "1.23", nullptr, 4},
+        {1, 0, "7,5", "7.", nullptr, -1},
+        // A grouped thousand (1.234,5) is no number the field can take.
+        {1, 3, "1.234,", "1.234", "Geben Sie eine Zahl ein.", 5},
+        {1, -1, "2,5,", "2.5", "Geben Sie eine Zahl ein.", 3},
+        {0, -1, "12,", "12", "Geben Sie eine ganze Zahl ein.", 2},
+        {0, -1, "12.", "12", "Geben Sie eine ganze Zahl ein.", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        qx::ui::ModalHost::Reset();
+        if (c.message)
+            qx::ui::ModalHost::Expect(qx::ui::IDOK);
+        CNumEdit edit;
+        edit.SetNumberType(c.numberType);
+        edit.SetDecimals(c.decimals);
+        Type(edit, c.keys);
+        EXPECT_EQ(c.shown, Text(edit));
+        EXPECT_EQ(c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{},
+                  qx::test::MessageBoxTexts());
+        if (c.caret >= 0) {
+            EXPECT_EQ(c.caret, edit.cursorPosition());
+        }
+    }
+
+    // A comma typed inside the number keeps the caret where it was; the range check sees the
+    // number with its point.
+    CNumEdit edit;
+    edit.SetRange(-100, 100);
+    edit.EnableRangeCheck(true);
+    Type(edit, "95");
+    edit.setCursorPosition(1);
+    Type(edit, ",");
+    EXPECT_EQ("9.5", Text(edit));
+    EXPECT_EQ(2, edit.cursorPosition());
+
+    // The program's own texts are nobody's typing: a whole-number field shown "3.0" is
+    // repaired silently, as before.
+    qx::ui::ModalHost::Reset();
+    CNumEdit whole;
+    whole.SetNumberType(0);
+    whole.setText("3.0");
+    whole.SetText("4");
+    EXPECT_TRUE(qx::test::MessageBoxTexts().empty());
 }
 
 TEST(CNumEdit, SetTextShowsTheNormalForm)
