@@ -34,6 +34,11 @@ std::int32_t JpUnits(float millimetres)
 
 void CJobPosition::ReadJobPosition(const std::string& job, qx::dbclient::DbObjectDriver& object)
 {
+    // The controller takes a placement as a message on its event channel: read back at once
+    // on the command channel, its answer could overtake the message and bring back the
+    // placement before (the field showed the value typed before the one just stored).
+    if (m_bStoring)
+        return;
     std::string text;
     try {
         if (m_panel.IsOnline()) {
@@ -75,7 +80,9 @@ void CJobPosition::StorePosition()
         }
     }
     m_panel.UpdateData(false);
+    m_bStoring = true;
     m_panel.ShowJob(m_panel.m_strShownJob);
+    m_bStoring = false;
 }
 
 void CJobPosition::ApplyPosition()

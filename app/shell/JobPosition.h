@@ -50,4 +50,6 @@ public:
 
 private:
     COperationJobDialog& m_panel;
+    // Set while the job is shown again after a store: its placement is the one just stored.
+    bool m_bStoring = false;
 };

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/shell/COperationJobDialog.h"
+#include "ctrlsim/SimController.h"
 #include "tests/workflows/Fixtures.h"
 #include "tests/workflows/Rig.h"
 
@@ -54,6 +55,13 @@ TEST(NumberFields, AnOffsetTypedWithADecimalCommaHoldsThatNumber)
         rig.Type(row.typed, step + "-type");
         EXPECT_EQ(Number(*x), row.number) << x->text().toStdString();
         rig.Key(Qt::Key_Tab, Qt::NoModifier, step + "-leave");
+        // Left, the field keeps the number stored, and the controller has it: the answer to
+        // the page's read-back could overtake the placement sent and show the one before.
+        EXPECT_EQ(Number(*x), row.number) << "after leaving: " << x->text().toStdString();
+        rig.Settle();
+        std::string placement;
+        rig.WithController([&](sim::SimController& c) { placement = c.Execute("GetPosition:", 1).text; });
+        EXPECT_EQ(placement.rfind("x=" + std::to_string(std::lround(row.number * 10000)) + ",", 0), 0u) << placement;
     }
 
     // A grouped thousand is no number the field takes: refused with the number message, the
