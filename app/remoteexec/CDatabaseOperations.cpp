@@ -151,12 +151,15 @@ int CDatabaseOperations::CreateTemplate(const std::string& name, const std::stri
             return static_cast<int>(qxcConfigurationNotFound);
         if (!database->GetEntry("PSet", parameterSet.c_str()))
             return static_cast<int>(qxcParameterSetNotFound);
-        if (mode == 0 && FindJob(*database, name))
+        const bool exists = FindJob(*database, name);
+        if (mode == 0 && exists)
             return static_cast<int>(qxcTemplateAlreadyExists);
         m_Executor.m_strName = name;
         m_Executor.m_strParameterSetName = parameterSet;
         m_Executor.m_strConfigName = configuration;
-        m_Executor.m_bFlag0 = mode > 0 ? 1 : 0;
+        // The editor tells the file manager of a job that was not there before; the mode that
+        // may overwrite makes a new job too when no job has the name.
+        m_Executor.m_bFlag0 = exists ? 1 : 0;
         const auto result = m_Executor.SendTo(m_Executor.m_pLayoutPanel, WM_QX_CREATE_TEMPLATE);
         if (!result || *result != 0)
             return static_cast<int>(qxcConnectionError);

@@ -186,6 +186,22 @@ TEST(FilePanes, TheControllerPaneListsTheJobsOtherClientsChanged)
              EXPECT_EQ(replies[0], ":ACK:");
          },
          "Neu"},
+        // Mode 1 takes a job of that name if there is one: a new name is a new job all the
+        // same, and was left out of the tree until a later refresh.
+        {"a program creates a new job in the mode that may overwrite",
+         [&] {
+             const std::vector<std::string> replies =
+                 AsRawClient(rig, "create-new-job-overwriting", {":CreateTemplate:Neuer:Paper:Ostvalen:1:"});
+             EXPECT_EQ(replies[0], ":ACK:");
+         },
+         "Neuer"},
+        {"a program creates a job again over itself",
+         [&] {
+             const std::vector<std::string> replies =
+                 AsRawClient(rig, "create-job-again", {":CreateTemplate:Neu:Paper:Ostvalen:1:"});
+             EXPECT_EQ(replies[0], ":ACK:");
+         },
+         nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

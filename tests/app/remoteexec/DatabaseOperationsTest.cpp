@@ -284,8 +284,12 @@ TEST_F(DatabaseOperations, TemplateText)
     EXPECT_EQ(Ask(":CreateTemplate:New:Paper:None:0:"), Error(6));
     EXPECT_EQ(Ask(":CreateTemplate:New:None:Ostvalen:0:"), Error(5));
     EXPECT_TRUE(TakeRecord().empty());
+    // The last field tells the editor whether the job was there: the mode that may overwrite
+    // makes a new job of a new name, which the file manager must be told of.
     EXPECT_EQ(Ask(":CreateTemplate:New:Paper:Ostvalen:1:"), kAck);
-    EXPECT_EQ(TakeRecord(), (Strings{"1285 New|Paper|Ostvalen|1"}));
+    EXPECT_EQ(TakeRecord(), (Strings{"1285 New|Paper|Ostvalen|0"}));
+    EXPECT_EQ(Ask(":CreateTemplate:Job:Paper:Ostvalen:1:"), kAck);
+    EXPECT_EQ(TakeRecord(), (Strings{"1285 Job|Paper|Ostvalen|1"}));
     executor.database = nullptr;
     EXPECT_EQ(Ask(":CreateTemplate:New:Paper:Ostvalen:1:"), Error(3));
 }
