@@ -404,13 +404,12 @@ void SimController::ReadCounters()
     if (fields.size() < 11 || fields[0] != "Counter")
         return;
     for (std::size_t i = 1; i + 1 < fields.size(); i += 2) {
-        for (const auto& [name, counter] : kept) {
-            std::int64_t value = 0;
-            const std::string_view text = fields[i + 1];
-            const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-            if (fields[i] == name && error == std::errc{} && end == text.data() + text.size() && value >= 0)
-                *counter = value;
-        }
+        const auto named = std::find_if(std::begin(kept), std::end(kept), [&](const auto& k) { return k.first == fields[i]; });
+        const std::string_view text = fields[i + 1];
+        std::int64_t value = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (named != std::end(kept) && error == std::errc{} && end == text.data() + text.size() && value >= 0)
+            *named->second = value;
     }
 }
 

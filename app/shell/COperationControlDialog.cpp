@@ -157,6 +157,15 @@ constexpr DisplayRow kDisplay[] = {
     {25, 9297, 'P', 'P', 'e', Panel::IDC_LAMP_INTERLOCK, true, false, -1},
 };
 
+// The display row of a state code; null for a code the page does not show.
+const DisplayRow* FindDisplayRow(int code)
+{
+    for (const DisplayRow& row : kDisplay)
+        if (row.code == code)
+            return &row;
+    return nullptr;
+}
+
 std::u16string Wide(std::string_view utf8)
 {
     return Utf8ToCStringW(utf8);
@@ -754,14 +763,10 @@ void COperationControlDialog::ShowReportedState(const std::string& state)
 {
     // A state the page knows is shown in its own words, as a change to it would be; another
     // as the controller reports it.
-    const int code = StateCode(state, -1);
-    for (const DisplayRow& row : kDisplay) {
-        if (row.code == code) {
-            m_StateText->SetTextFromId(row.text);
-            return;
-        }
-    }
-    m_StateText->SetText(Wide(state));
+    if (const DisplayRow* row = FindDisplayRow(StateCode(state, -1)))
+        m_StateText->SetTextFromId(row->text);
+    else
+        m_StateText->SetText(Wide(state));
 }
 
 void COperationControlDialog::MapStateText(const std::string& state)
@@ -800,10 +805,7 @@ void COperationControlDialog::UpdateStateDisplay()
 {
     const bool pilot = IsPilotMarkingPossible();
     const bool ethernet = m_bEthernetStartAllowed;
-    const DisplayRow* row = nullptr;
-    for (const DisplayRow& r : kDisplay)
-        if (r.code == m_nLaserState)
-            row = &r;
+    const DisplayRow* row = FindDisplayRow(m_nLaserState);
     if (!row) {
         m_StateText->SetTextFromId(kDisconnectedText);
         m_BtnStart->setEnabled(false);
