@@ -35,6 +35,9 @@ struct CParameterDlg::PageValues {
 
 namespace {
 
+// "Der Parametersatz konnte nicht gedruckt werden: der Drucker nimmt keinen Auftrag an."
+constexpr int kPrintRefusedText = 9199;
+
 std::string Fixed5(double value)
 {
     return StripTrailingZeros(qx::FormatFixed(value, 5));
@@ -377,9 +380,8 @@ void CParameterDlg::OnPrint()
     // A printer that takes no job (none set up, or a file that cannot be written) is said, so
     // that a chosen "Drucken" never ends silently without a page.
     const auto reportFailure = [] {
-        qx::ui::MessageBoxes::Show("Der Parametersatz konnte nicht gedruckt werden: der Drucker nimmt keinen "
-                                   "Auftrag an.",
-                                   qx::ui::MessageBoxes::DefaultCaption(), qx::ui::MB_OK | qx::ui::MB_ICONEXCLAMATION);
+        qx::ui::MessageBoxes::Show(qx::appui::LoadText(kPrintRefusedText), qx::ui::MessageBoxes::DefaultCaption(),
+                                   qx::ui::MB_OK | qx::ui::MB_ICONEXCLAMATION);
     };
     const auto* levels = Item<CUniComboBox>(IDC_LEVEL_LIST);
     if (!levels || levels->count() < 2) {
