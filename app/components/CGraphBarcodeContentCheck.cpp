@@ -209,10 +209,12 @@ int CheckMatrix(const CGraphBarcodeProperties& set, std::u16string_view content,
         return TrialEncoded(checks.TrialEncode(type, qx::platform::Utf16ToUtf8(content), set), message);
     default: break;
     }
-    // Data Matrix (0..6 and any type above 11): by the text type.
+    // Data Matrix (0..6 and any type above 11): by the text type, which only the old kinds
+    // (ECC000 to ECC140) choose; ECC200 and ECC-plain take ASCII whatever a set holds (a new
+    // code's record held "digits", which refused every letter).
     static constexpr CharClass kByTextType[] = {CharClass::Digits,   CharClass::Capitals, CharClass::CapitalsDigits,
                                                 CharClass::CapitalsDigitsMarks, CharClass::Below128, CharClass::UpTo128};
-    const int textType = set.GetTextType();
+    const int textType = type >= 0 && type <= 4 ? set.GetTextType() : 5;
     if (textType < 0 || textType > 5)
         return 1;
     return Accept(AllIn(content, kByTextType[textType]));

@@ -57,6 +57,9 @@ namespace {
 constexpr unsigned kMsgRenderFailed = 16224;
 constexpr int kDataMatrix = 5;
 constexpr int kLastIdMatrixType = 11;
+// The last 2-D code kind whose text type is chosen; the others take ASCII (5).
+constexpr int kLastTextTypedMatrix = 4;
+constexpr int kAsciiText = 5;
 constexpr unsigned kMsgNoLogo = 16051;
 constexpr unsigned kMsgLogoOutside = 16167;
 // Half the page, whole millimetres.
@@ -290,6 +293,13 @@ bool CCreationTools::CreateBarcodeComponent(const IntRect& rect)
             // written): a new ID matrix is a Data Matrix (ECC200).
             if (set->GetIdMatrixType() < 0 || set->GetIdMatrixType() > kLastIdMatrixType)
                 set->SetIdMatrixType(kDataMatrix);
+            // The text type chooses a character set for the old Data Matrix kinds (ECC000 to
+            // ECC140) alone; every other 2-D code takes ASCII, as its page shows and as the
+            // template reader reads it. The record's default (digits) refused every letter.
+            if (set->GetIdMatrixType() > kLastTextTypedMatrix)
+                set->SetTextType(kAsciiText);
+            // The quiet zone a Data Matrix gets on its page (the record's 10 is a linear code's).
+            set->SetQuietZone(1.0f);
             set->SetModuleWidth(1.0f);
             set->SetRows(5);
             set->SetColumns(5);

@@ -12,6 +12,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 
@@ -357,7 +358,20 @@ void CGraphTextEditSurface::focusOutEvent(QFocusEvent* event)
     // A popup (the context menu) takes the focus only for a moment.
     if (event->reason() == Qt::PopupFocusReason)
         return;
-    m_Ctrl.OnKillFocus(BelongsToEdit(QApplication::focusWidget()), hasFocus());
+    QWidget* to = QApplication::focusWidget();
+    QWidget* active = QApplication::activeWindow();
+    if (to == nullptr && active != nullptr && active != window() && BelongsToEdit(active)) {
+        // A window of the edit's own (its toolbar) made the active one as it was shown, with
+        // nothing in it to type into: the keys stay with the text.
+        QTimer::singleShot(0, this, [this] {
+            if (QApplication::focusWidget() == nullptr && isVisible()) {
+                window()->activateWindow();
+                setFocus(Qt::OtherFocusReason);
+            }
+        });
+        return;
+    }
+    m_Ctrl.OnKillFocus(BelongsToEdit(to), hasFocus());
 }
 
 void CGraphTextEditSurface::dropEvent(QDropEvent* event)

@@ -42,7 +42,7 @@ struct ContentCase {
     int idMatrixType;
     std::u16string content;
     int expectedMessage;  // 0: accepted
-    int setup = 0;        // per-row field value (mode, literal flag, compaction), see Set
+    int setup = 0;        // per-row field value (mode, literal flag, compaction, text type), see Set
 };
 
 void Set(CGraphBarcodeProperties& set, const ContentCase& c)
@@ -55,6 +55,8 @@ void Set(CGraphBarcodeProperties& set, const ContentCase& c)
         set.SetDotCodeLiteral(c.setup);
     if (c.idMatrixType == 11)
         set.SetCompaction(c.setup);
+    if (c.codeType == 20 && c.idMatrixType <= 4)
+        set.SetTextType(c.setup);
 }
 
 }  // namespace
@@ -92,7 +94,14 @@ TEST(BarcodeContentCheck, RulesPerSymbology)
         {"DotCode # last", 20, 9, u"A#", 17645, 0},
         {"DotCode literal", 20, 9, u"A#", 0, 1},
         {"PDF417 numeric letters", 20, 11, u"12A", 16266, 4},
-        {"Data Matrix digits", 20, 5, u"12A", 16004},
+        // ECC200 takes ASCII whatever text type its set holds (a new code's set held 0).
+        {"Data Matrix letters", 20, 5, u"LOT4711", 0},
+        {"Data Matrix beyond 128", 20, 5, u"LOT\u00e4", 16004},
+        {"ECC-plain letters", 20, 6, u"LOT4711", 0},
+        // The old kinds go by their text type.
+        {"ECC100 digits only", 20, 3, u"12A", 16004, 0},
+        {"ECC100 capitals and digits", 20, 3, u"12A", 0, 2},
+        {"ECC100 capitals only", 20, 3, u"12A", 16004, 1},
         {"Data Matrix empty", 20, 5, u"", 16004},
     };
     for (const ContentCase& c : cases) {

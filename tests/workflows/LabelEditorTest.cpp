@@ -1,0 +1,224 @@
+// The layout editor as a plant engineer uses it on a label: a Data Matrix holding letters,
+// typed in place, stored, copied to the controller and marked, its marks read back by a code
+// reader.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/componentpages/CGraphIDMatrixPP.h"
+#include "app/components/CGraphBarcodeComponent.h"
+#include "app/components/CGraphBarcodeProperties.h"
+#include "app/editcmds/layout/CGraphBitmapButtonToolbarDialog.h"
+#include "app/editcmds/layout/CGraphLayoutOpenTemplateDlg.h"
+#include "app/editcmds/layout/CGraphSecondToolbar.h"
+#include "app/editcmds/textedit/CGraphEditTextDialog.h"
+#include "app/editor/CGraphController.h"
+#include "app/editor/CGraphModel.h"
+#include "app/editorpanel/CLayoutEditGraphDialog.h"
+#include "app/filemanager/panel/CQuorvantixFileDialog.h"
+#include "app/shell/COperationControlDialog.h"
+#include "app/shell/COperationJobDialog.h"
+#include "app/ui/dbclient/CDatabaseClient.h"
+#include "core/model/CParameterSet.h"
+#include "core/model/PParameter.h"
+#include "core/persist/CPerDatabase.h"
+#include "ctrlsim/CtrlSim.h"
+#include "ctrlsim/SimController.h"
+#include "tests/support/barcode/Decoders.h"
+#include "tests/support/barcode/MarkingSteps.h"
+#include "tests/workflows/Fixtures.h"
+#include "tests/workflows/Rig.h"
+#include "tests/workflows/XInput.h"
+
+// Its own namespace: other scenario files in its batch have helpers of the same names.
+namespace qx::workflow::label_editor {
+namespace {
+
+using Toolbar = CGraphSecondToolbar;
+using Palette = CGraphBitmapButtonToolbarDialog;
+using Files = CQuorvantixFileDialog;
+using Production = COperationControlDialog;
+
+std::string ActualJob()
+{
+    CDatabaseClient* client = CDatabaseClient::GetInstance();
+    return client ? client->GetActualJobName() : std::string();
+}
+
+// The in-place text editor while it is shown.
+CGraphEditTextDialog* TextEditor()
+{
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* edit = dynamic_cast<CGraphEditTextDialog*>(window); edit != nullptr && edit->isVisible())
+            return edit;
+    return nullptr;
+}
+
+std::string EditorText(Rig& rig)
+{
+    std::string text;
+    rig.Editor()->BuildTemplateText(text);
+    return text;
+}
+
+std::vector<CGraphBarcodeComponent*> Codes(const CGraphModel& model)
+{
+    std::vector<CGraphBarcodeComponent*> codes;
+    for (const auto& node : model.GetNodes())
+        if (auto* code = dynamic_cast<CGraphBarcodeComponent*>(node.get()))
+            codes.push_back(code);
+    return codes;
+}
+
+// The middle of a component on the layout, in millimetres.
+QPointF Centre(const qx::diagram::Node& node)
+{
+    const qx::diagram::IntRect b = node.GetBounds();
+    return {(b.left + b.right) / 2e4, (b.top + b.bottom) / 2e4};
+}
+
+std::int64_t PrintCounter(const Rig& rig)
+{
+    std::int64_t count = -1;
+    rig.WithController([&](sim::SimController& c) { count = c.PrintCounter(); });
+    return count;
+}
+
+// The steps the controller marked at its marking `number` (docs/ctrlsim.md).
+std::vector<std::string> MarkedSteps(const Rig& rig, int number)
+{
+    std::vector<std::string> steps;
+    for (const sim::SimRecord& r : rig.Sim().Recorder().Snapshot())
+        if (r.channel == "job" && r.client == number)
+            steps.push_back(r.bytes);
+    return steps;
+}
+
+std::map<int, double> LineWidths(const Rig& rig, const std::string& set)
+{
+    std::map<int, double> widths;
+    rig.WithController([&](sim::SimController& c) {
+        auto* parameters = dynamic_cast<CParameterSet*>(c.Database().GetEntry("PSet", set.c_str()));
+        for (int level = 1; parameters && level <= 255; ++level)
+            if (const PParameter* parameter = parameters->GetParameter(level))
+                widths[level] = parameter->GetLineWidth();
+    });
+    return widths;
+}
+
+// What the controller marked at marking `number`, drawn as a camera sees the area and read
+// by zxing-cpp; the picture goes beside the scenario's grabs.
+std::vector<qx::test::DecodedSymbol> ReadMarked(const Rig& rig, int number, const qx::test::Area& area,
+                                                const std::string& format)
+{
+    const std::vector<std::string> steps = MarkedSteps(rig, number);
+    EXPECT_FALSE(steps.empty()) << "the controller recorded no marking " << number;
+    std::string problem;
+    const std::vector<qx::test::Stroke> strokes = qx::test::StepStrokes(steps, LineWidths(rig, "Paper"), problem);
+    EXPECT_TRUE(problem.empty()) << problem;
+    // A code reader's camera sees a 10 mm code at about 50 um a pixel.
+    const qx::test::GreyImage image = qx::test::DrawStrokes(strokes, area, 50);
+    std::filesystem::create_directories(GrabRoot() + "/" + rig.Scenario());
+    QImage png(image.width, image.height, QImage::Format_Grayscale8);
+    for (int j = 0; j < image.height; ++j)
+        std::copy_n(image.pixels.data() + static_cast<std::size_t>(j) * image.width, image.width, png.scanLine(j));
+    png.save(QString::fromStdString(GrabRoot() + "/" + rig.Scenario() + "/marking-" + format + ".png"), "PNG");
+    return qx::test::DecodeZXing(image, format);
+}
+
+// A new Data Matrix placed with the 2-D code tool takes letters typed in place (it refused
+// every letter: its text type was "digits"); the label is stored, copied to the controller
+// with ">>", chosen and marked, and the marks read back as the letters typed.
+TEST(LabelEditor, ADataMatrixTakesLettersTypedInPlaceAndMarksThem)
+{
+    Rig::Options options;
+    options.pcDatabase = true;
+    options.fillPc = FillMarkingLine;
+    Rig rig("label-datamatrix-letters", options);
+    ASSERT_TRUE(rig.Start());
+    // The PC's pane made the active one: the editor works on the PC's database.
+    rig.Tab(1);
+    rig.Select(Control::Id(Files::IDC_LEFT_TREE), kJob, false, "pc-pane");
+    rig.Tab(3);
+    rig.Answer(1);
+    rig.Click(Control::Id(Toolbar::IDC_NEW), "new-template");
+    const std::string job = ActualJob();
+    ASSERT_FALSE(job.empty());
+    CGraphModel& model = rig.Editor()->GetModel();
+
+    rig.Click(Control::Id(Palette::IDC_IDMATRIX), "tool-2d-code");
+    rig.DragOnLayout({-10, 10}, {10, -10}, "draw-2d-code");
+    ASSERT_EQ(Codes(model).size(), 1u);
+    CGraphBarcodeComponent& code = *Codes(model).front();
+    // Its page: a Data Matrix (ECC200), whose text type is ASCII and not to be chosen.
+    auto* textType = dynamic_cast<QComboBox*>(rig.Query(Control::Id(CGraphIDMatrixPP::IDC_TEXT_TYPE)));
+    EXPECT_EQ(textType, nullptr) << "the text type is greyed for ECC200";
+    ASSERT_NE(code.GetSymbology(), nullptr);
+    EXPECT_EQ(code.GetSymbology()->GetIdMatrixType(), 5);
+    EXPECT_EQ(code.GetSymbology()->GetTextType(), 5) << "a new Data Matrix takes ASCII";
+
+    // Typed in place: a double click opens its content, Ctrl+A and the letters replace it.
+    rig.Click(Control::Id(Palette::IDC_SELECT), "tool-select");
+    XInput user(rig);
+    ASSERT_TRUE(user.Ready());
+    user.DoubleClickOnLayout(Centre(code), "open-content");
+    ASSERT_NE(TextEditor(), nullptr) << "a double click opens the code's content";
+    rig.Key(Qt::Key_A, Qt::ControlModifier, "select-content");
+    rig.Type("LOT4711", "type-LOT4711");
+    rig.ClickOnLayout({25, -25}, "leave-content");
+    const auto modals = rig.Modals();
+    for (const auto& modal : modals)
+        EXPECT_EQ(modal.text.find("nicht darstellen"), std::string::npos) << "refused: " << modal.text;
+    EXPECT_EQ(TextEditor(), nullptr) << "the content is taken and the edit ends";
+    const std::string text = EditorText(rig);
+    ASSERT_NE(text.find("\"LOT4711\""), std::string::npos) << text;
+
+    rig.AnswerMenu("Speichern");
+    rig.Click(Control::Id(Toolbar::IDC_SAVE), "save");
+    {
+        const std::unique_ptr<CPerDatabase> file = Rig::ReadDatabaseFile(rig.PcDatabaseFile());
+        ASSERT_TRUE(file);
+        const std::string stored = Rig::TemplateText(*file, job);
+        EXPECT_NE(stored.find("IDMatrix("), std::string::npos) << stored;
+        EXPECT_NE(stored.find("\"LOT4711\""), std::string::npos) << "stored in the PC's database:\n" << stored;
+    }
+
+    // Copied to the controller with ">>" (the controller's set "Paper" kept).
+    rig.Tab(1);
+    rig.Select(Control::Id(Files::IDC_LEFT_TREE), job);
+    rig.AnswerDialog([&](QWidget&) { rig.Click(Control::Text("Alle überspringen")); });
+    rig.Click(Control::Id(Files::IDC_COPY), ">>");
+    bool copied = false;
+    rig.WaitUntil(
+        [&] {
+            rig.WithController([&](sim::SimController& c) { copied = c.Database().GetEntry("Order", job.c_str()) != nullptr; });
+            return copied;
+        },
+        "the job reaches the controller");
+    ASSERT_TRUE(copied);
+    std::string onController;
+    rig.WithController([&](sim::SimController& c) { onController = Rig::TemplateText(c.Database(), job); });
+    EXPECT_NE(onController.find("\"LOT4711\""), std::string::npos) << onController;
+
+    // Chosen and marked; the marks read as the letters typed.
+    rig.Tab(2);
+    rig.Click(Control::Text("Markierung einrichten"));
+    rig.Choose(Control::Id(COperationJobDialog::IDC_JOB), job);
+    rig.Click(Control::Text("Markieren"));
+    rig.Sim().Recorder().SetWindow(std::size_t{64} << 20);
+    rig.Click(Control::Id(Production::IDC_START), "START");
+    rig.WaitUntil([&] { return PrintCounter(rig) == 1; }, "the controller marks the label");
+    const auto found = ReadMarked(rig, 1, {-15, -15, 15, 15}, "DataMatrix");
+    ASSERT_EQ(found.size(), 1u) << "the Data Matrix is not read:\n" << onController;
+    EXPECT_EQ(found.front().text, "LOT4711");
+}
+
+}  // namespace
+}  // namespace qx::workflow::label_editor
