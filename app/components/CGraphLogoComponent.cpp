@@ -68,15 +68,21 @@ bool CGraphLogoComponent::UpdateTemplateText()
     std::string text = before + fill + "Logo(" + GetUidNameText() + "\"" +
                        CGraphTemplateTextGenerator::DoubleQuotes(GetLogoName()) + "\"";
     auto value = [](float v) { return "," + qx::FormatFixed(v, 6); };
+    // A width, a width and a height, or two corners; only the corners take a layer number
+    // after them (any other number would be read as a size).
+    bool corners = false;
     if (m_fLeft != kNotSet) {
         text += value(m_fLeft);
         if (m_fBottom != kNotSet) {
             text += value(m_fBottom);
-            if (m_fTop != kNotSet)
+            corners = m_fTop != kNotSet && m_fRight != kNotSet;
+            if (corners)
                 text += value(m_fRight) + value(m_fTop);
         }
     }
-    text += "," + std::to_string(GetLayerId()) + ")" + after;
+    if (corners)
+        text += "," + std::to_string(GetLayerId());
+    text += ")" + after;
     if (text != GetTemplateText() && !SetTemplateText(text))
         return false;
     SetOutlineFromTemplate();

@@ -56,11 +56,6 @@ int Truncated(double value)
     return static_cast<int>(value);
 }
 
-int TenthsOf(const qx::diagram::Xform& x)
-{
-    const double tenths = x.GetAngle() * 10.0;
-    return static_cast<int>(tenths < 0 ? -std::floor(-tenths + 0.5) : std::floor(tenths + 0.5));
-}
 
 }  // namespace
 
@@ -191,76 +186,81 @@ void CGraphComponentParser::AddComponent(std::unique_ptr<qx::diagram::Node> comp
         ++m_iGroupMembers;
 }
 
-void CGraphComponentParser::ApplyTransforms(CGraphTemplateComponent& component, bool withPosition) const
+qx::diagram::Xform CGraphComponentParser::KitXform(const CTransMatrix& t)
 {
-    qx::diagram::Xform placement = m_Placement;
-    if (!withPosition) {
-        // A shape lies at its own coordinates, moved by the translation of the transform the
-        // reader makes from ROTATE, SCALE and TRANSLATE (a TRANSMATRIX replaces it).
-        const CParseContext& ctx = *m_pContext;
-        CTransMatrix made;
-        made.SetIdentity();
-        made.Rotate(ctx.m_fAngle);
-        made.Scale(ctx.m_fScaleX, ctx.m_fScaleY);
-        made.Translate(ctx.m_fTranslationX, ctx.m_fTranslationY);
-        const bool replaced = m_bTransformReplaced || !m_PendingTransMatrix.IsIdentity();
-        placement.dx = replaced ? 0.0f : made.tx;
-        placement.dy = replaced ? 0.0f : made.ty;
-    }
-    ApplyPlacement(component, placement);
+    qx::diagram::Xform kit;
+    kit.m11 = t.a11 / 10000.0f;
+    kit.m21 = t.a12 / 10000.0f;
+    kit.m12 = t.a21 / 10000.0f;
+    kit.m22 = t.a22 / 10000.0f;
+    kit.dx = t.tx;
+    kit.dy = t.ty;
+    return kit;
 }
 
-void CGraphComponentParser::ApplyPlacement(CGraphTemplateComponent& component, const qx::diagram::Xform& placement) const
+qx::diagram::Xform CGraphComponentParser::ReaderAt(const CTransMatrix& transform, float x, float y)
 {
-    if (m_PendingTransMatrix.IsIdentity() && placement.IsIdentity())
-        return;
-    if (m_PendingTransMatrix.IsIdentity() && !m_bTransformReplaced) {
-        component.SetTransform(placement);
-        return;
-    }
-    // A TRANSMATRIX replaces the reader's transform: a ROTATE or SCALE before it no longer
-    // turns or scales what follows, also where the matrix is empty or a group holds it; the
-    // position is mapped by the matrix.
-    qx::diagram::Xform position;
-    position.dx = placement.dx;
-    position.dy = placement.dy;
-    component.SetTransform(position.Then(m_PendingTransMatrix));
+    qx::diagram::Xform kit = KitXform(transform);
+    transform.TransformXY(x, y);
+    kit.dx = x;
+    kit.dy = y;
+    return kit;
+}
+
+void CGraphComponentParser::ApplyTransforms(CGraphTemplateComponent& component, bool withPosition) const
+{
+    // The component lies as the reader maps it: a shape at its own coordinates by the
+    // running transform, anything else at the pen.
+    const CParseContext& ctx = *m_pContext;
+    if (withPosition)
+        ApplyPlacement(component, ReaderAt(ctx.m_Transform, ctx.m_fCurrentX, ctx.m_fCurrentY));
+    else
+        ApplyPlacement(component, KitXform(ctx.m_Transform));
+}
+
+qx::diagram::Xform CGraphComponentParser::InFrame(const qx::diagram::Xform& world) const
+{
+    if (m_GroupTransforms.empty())
+        return world;
+    qx::diagram::Xform back = m_GroupTransforms.back();
+    if (back.IsIdentity() || !back.Invert())
+        return world;
+    return world.Then(back);
+}
+
+void CGraphComponentParser::ApplyPlacement(CGraphTemplateComponent& component, const qx::diagram::Xform& world) const
+{
+    const qx::diagram::Xform local = InFrame(world);
+    if (!local.IsIdentity() || !component.GetLocalXform().IsIdentity())
+        component.SetTransform(local);
 }
 
 qx::diagram::Xform CGraphComponentParser::FreeLinePlacement(const PDrawingPath* path, bool lineStart) const
 {
-    qx::diagram::Xform placement = m_Placement;
     // The reader starts the line at the pen, wherever a shape, ROTATE or ABS under a
     // rotation left it, and maps it with its transform (in units), a TRANSMATRIX's too.
     const CParseContext& ctx = *m_pContext;
     CPointF start = lineStart ? CPointF(ctx.m_fStartX, ctx.m_fStartY) : CPointF(ctx.m_fCurrentX, ctx.m_fCurrentY);
-    CTransMatrix transform = ctx.m_Transform;
+    const CTransMatrix* transform = &ctx.m_Transform;
     if (path != nullptr && path->GetPathKind() == qx::PathKind::Line) {
         const auto& line = static_cast<const CLinePath&>(*path);
         start = line.GetStart();
-        transform = line.GetTransform();
+        transform = &line.GetTransform();
     }
-    transform.TransformXY(start.x, start.y);
-    // The reader's start lies where the open groups put it too; the component is placed
-    // inside them, so it is placed back through the groups' transforms as well.
-    qx::diagram::Xform inForce = m_PendingTransMatrix;
-    for (auto group = m_GroupTransforms.rbegin(); group != m_GroupTransforms.rend(); ++group) {
-        if (*group)
-            inForce = inForce.Then(**group);
+    qx::diagram::Xform world = ReaderAt(*transform, start.x, start.y);
+    // The position read stands where it differs from the pen by rounding only: such texts
+    // are written as they were.
+    const qx::diagram::Xform local = InFrame(world);
+    if (std::fabs(local.dx - m_Placement.dx) < 1.0f && std::fabs(local.dy - m_Placement.dy) < 1.0f &&
+        (local.dx != m_Placement.dx || local.dy != m_Placement.dy)) {
+        qx::diagram::Xform kept = local;
+        kept.dx = m_Placement.dx;
+        kept.dy = m_Placement.dy;
+        if (!m_GroupTransforms.empty())
+            return kept.Then(m_GroupTransforms.back());
+        return kept;
     }
-    // The position read stands where it differs by rounding only: such texts are written
-    // as they were.
-    const qx::diagram::PointF at = placement.Then(inForce).Map(0.0, 0.0);
-    if (std::fabs(start.x - at.x) < 1.0 && std::fabs(start.y - at.y) < 1.0)
-        return placement;
-    // The placement is mapped by the TRANSMATRIX in force after it and the groups around it.
-    qx::diagram::Xform back = inForce;
-    if (!back.Invert())
-        return placement;
-    const qx::diagram::PointF local = back.Map(start.x, start.y);
-    placement.dx = static_cast<float>(local.x);
-    placement.dy = static_cast<float>(local.y);
-    return placement;
+    return world;
 }
 
 void CGraphComponentParser::ClearTextItems(TextItems& list) { list.clear(); }
@@ -465,10 +465,6 @@ void CGraphComponentParser::BeforeStatement(const std::string& keyword)
 {
     EndBlockPieceAfterItsChain();
     FollowFreeLineStart();
-    if (keyword == "TRANSLATE") {
-        m_PendingTransMatrix = qx::diagram::Xform{};  // the reader makes its transform again
-        m_bTransformReplaced = false;
-    }
     if (keyword != "PROJECT")
         return;
     const ReadPosition start = Here();
@@ -533,72 +529,6 @@ void CGraphComponentParser::ParseAbs()
         m_bPositionSet = 1;
     }
     GoTo(end);
-}
-
-void CGraphComponentParser::ParseRotate()
-{
-    const ReadPosition start = Here();
-    CParser::ParseRotate();
-    // The reader makes its transform again from position, rotation and scale.
-    m_PendingTransMatrix = qx::diagram::Xform{};
-    m_bTransformReplaced = false;
-    const ReadPosition end = Here();
-    GoTo(start);
-    float degrees = 0.0f;
-    if (ReadParenthesis(0) && ReadNumber(degrees)) {
-        m_iRotation = Truncated(static_cast<double>(degrees) * 10.0);
-        const int delta = m_iRotation - TenthsOf(m_Placement);
-        if (delta != 0)
-            m_Placement.Rotate(delta);
-    }
-    GoTo(end);
-}
-
-void CGraphComponentParser::ParseScale()
-{
-    float sx = 1.0f, sy = 1.0f;
-    if (ReadParenthesis(0)) {
-        if (!ReadNumberPair(sx, sy))
-            Error(kErrArgument);
-        RequireClose();
-    }
-    m_PendingTransMatrix = qx::diagram::Xform{};  // the reader makes its transform again
-    m_bTransformReplaced = false;
-    if (sx == 1.0f && sy == 1.0f)
-        return;
-    const float tx = std::round(m_Placement.dx);
-    const float ty = std::round(m_Placement.dy);
-    m_Placement.dx -= tx;
-    m_Placement.dy -= ty;
-    m_Placement.m11 *= sx;
-    m_Placement.m21 *= sx;
-    m_Placement.dx *= sx;
-    m_Placement.m12 *= sy;
-    m_Placement.m22 *= sy;
-    m_Placement.dy *= sy;
-    m_Placement.dx += tx;
-    m_Placement.dy += ty;
-}
-
-void CGraphComponentParser::ParseTransMatrix()
-{
-    CParser::ParseTransMatrix();
-    ++m_iTransMatrixCount;
-    m_PendingTransMatrix = qx::diagram::Xform{};
-    m_bTransformReplaced = true;  // until ROTATE, SCALE or TRANSLATE make the reader's again
-    const CTransMatrix* matrix = GetLastMatrix();
-    if (matrix == nullptr)
-        return;  // "TransMatrix()": no transform
-    m_PendingTransMatrix.m11 = matrix->a11 / 10000.0f;
-    m_PendingTransMatrix.m21 = matrix->a12 / 10000.0f;
-    m_PendingTransMatrix.m12 = matrix->a21 / 10000.0f;
-    m_PendingTransMatrix.m22 = matrix->a22 / 10000.0f;
-    m_PendingTransMatrix.dx = static_cast<float>(Truncated(matrix->tx));
-    m_PendingTransMatrix.dy = static_cast<float>(Truncated(matrix->ty));
-    // In a matrix the reader puts the matrix's transform under it: the components are read
-    // where they are, and are kept relative to the matrix when it ends.
-    if (m_bInMatrix && m_pMatrix)
-        m_PendingTransMatrix = m_PendingTransMatrix.Then(m_pMatrix->GetLocalXform());
 }
 
 void CGraphComponentParser::ParseParameter()
@@ -889,8 +819,7 @@ void CGraphComponentParser::RegisterDynamic(PDynamic* field)
     component->SetLayerId(m_iCurrentLayer, false);
     component->SetPointMarkers(m_iLoadFlag);
     component->SetName(m_strTextComponentName);
-    const bool placedFromStart =
-        mode == CParseContext::kLinePath && !m_bInTextComponent && m_PendingTransMatrix.IsIdentity();
+    const bool placedFromStart = mode == CParseContext::kLinePath && !m_bInTextComponent;
     if (m_bInTextComponent) {
         const auto* line = path != nullptr && path->GetPathKind() == qx::PathKind::Line
                                ? static_cast<const CLinePath*>(path)
@@ -967,8 +896,7 @@ void CGraphComponentParser::RegisterDynamic(PDynamic* field)
     // The end of a block that is not anchored leaves its line open: the next block's first
     // text goes on with that line, where the line's last glyph left the pen.
     if (m_bInTextComponent && mode == CParseContext::kLinePath && m_LeadingLineEnds.count == 0 && path != nullptr &&
-        path == m_pPathBeforeBlock && path->GetPathKind() == qx::PathKind::Line && m_PendingTransMatrix.IsIdentity() &&
-        !m_bInMatrix) {
+        path == m_pPathBeforeBlock && path->GetPathKind() == qx::PathKind::Line && !m_bInMatrix) {
         const STLpIntVector* records = field->GetPaths();
         if (records != nullptr && records->Count() > 0)
             m_JoinedPieces.push_back({made, static_cast<const CLinePath*>(path), records->GetPtrAt<PPath>(0)});
@@ -1419,13 +1347,13 @@ void CGraphComponentParser::ParseGroup()
         m_GroupCounts.push_back(m_iGroupMembers);
     else
         m_bGroupOpen = 1;
-    if (m_PendingTransMatrix.IsIdentity())
-        m_GroupTransforms.emplace_back(std::nullopt);
+    // The members are placed in the frame the reader gives a TRANSMATRIX inside the group:
+    // the product of the transforms the open groups took.
+    const CTransMatrix* frame = m_pContext->m_pGroupTransform.get();
+    if (frame != nullptr)
+        m_GroupTransforms.push_back(KitXform(*frame));
     else
-        m_GroupTransforms.emplace_back(m_PendingTransMatrix);
-    // The group holds the TRANSMATRIX in force: its members are placed inside it.
-    m_PendingTransMatrix = qx::diagram::Xform{};
-    m_GroupTransMatrixCounts.push_back(m_iTransMatrixCount);
+        m_GroupTransforms.push_back(m_GroupTransforms.empty() ? qx::diagram::Xform{} : m_GroupTransforms.back());
     m_iGroupMembers = 0;
 }
 
@@ -1435,13 +1363,10 @@ void CGraphComponentParser::ParseEndGroup()
     CParser::ParseEndGroup();
     if (m_GroupTransforms.empty())
         return;  // no GROUP open: nothing to end
-    std::optional<qx::diagram::Xform> transform = m_GroupTransforms.back();
+    const qx::diagram::Xform frame = m_GroupTransforms.back();
     m_GroupTransforms.pop_back();
-    const int transMatrixCount = m_GroupTransMatrixCounts.back();
-    m_GroupTransMatrixCounts.pop_back();
-    // The reader maps what follows by the TRANSMATRIX before GROUP unless one came since.
-    if (transform && transMatrixCount == m_iTransMatrixCount)
-        m_PendingTransMatrix = *transform;
+    // The group's own transform: its frame inside the frame around it.
+    const qx::diagram::Xform transform = InFrame(frame);
 
     const int members = m_iGroupMembers;
     const std::size_t count = m_Components.size();
@@ -1457,9 +1382,8 @@ void CGraphComponentParser::ParseEndGroup()
         }
         m_Components.resize(first);
         group->UpdateRegion();
-        if (transform) {
-            if (!transform->IsIdentity())
-                group->SetTransform(*transform);
+        if (!transform.IsIdentity()) {
+            group->SetTransform(transform);
         } else {
             const qx::diagram::IntRect bounds = group->GetBounds();
             for (const auto& child : group->GetChildren()) {
@@ -1470,10 +1394,10 @@ void CGraphComponentParser::ParseEndGroup()
             group->SetTransform(qx::diagram::Xform::Translation(bounds.left, bounds.top));
         }
         group->UpdateRegion();
-    } else if (transform && members == 1 && !m_Components.empty()) {
+    } else if (members == 1 && !m_Components.empty() && !transform.IsIdentity()) {
         // A lone member makes no group: it takes the group's transform itself.
         qx::diagram::Node& member = *m_Components.back();
-        member.SetTransform(member.GetLocalXform().Then(*transform));
+        member.SetTransform(member.GetLocalXform().Then(transform));
     }
     if (!m_GroupCounts.empty()) {
         m_iGroupMembers = m_GroupCounts.back();
@@ -1484,6 +1408,8 @@ void CGraphComponentParser::ParseEndGroup()
     }
     if (group)
         AddComponent(std::move(group));
+    else if (members == 1 && m_bGroupOpen)
+        ++m_iGroupMembers;  // the lone member is a member of the group around
 }
 
 // ------------------------------------------------------------------ matrices
@@ -1517,7 +1443,6 @@ void CGraphComponentParser::ResetContext()
     qx::editor::SetKindName(*m_pMatrix, qx::editor::ComponentKindId::Matrix);
     ApplyTransforms(*m_pMatrix);
     PrepareComponent(*m_pMatrix, false);
-    m_PendingTransMatrix = qx::diagram::Xform{};
     FillMatrixProperties(*m_pMatrix);
     for (auto& component : m_Components)
         m_SideList.push_back(std::move(component));

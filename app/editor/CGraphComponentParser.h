@@ -47,12 +47,6 @@ public:
     // Largest parameter-set index; 1 is every component's default.
     static constexpr int kMaxParameterIndex = 1024;
 
-    // Where a logo statement without bounds finds the logo's stored origin and size
-    // (mm): the layout editor's controller registers it while it exists; without it the
-    // bounds stay "not set". False: no such logo.
-    using LogoExtentSource = bool (*)(const std::string& name, int& x, int& y, int& width, int& height);
-    static void SetLogoExtentSource(LogoExtentSource source);
-    static LogoExtentSource GetLogoExtentSource();
 
     // On the database client's current database, with code generation on.
     CGraphComponentParser(const char* text, int length);
@@ -97,8 +91,6 @@ public:
     void ParseText() override;
     void ParseBc() override;
     void ParseFont() override;
-    void ParseScale() override;
-    void ParseRotate() override;
     void ParseAbs() override;
     void ParseParameter() override;
     void ParseLine() override;
@@ -116,7 +108,6 @@ public:
     bool CodeTakesText() const;
     void ParseBegTextComp() override;
     void ParseEndTextComp() override;
-    void ParseTransMatrix() override;
     void ResetContext() override;    // start of a matrix
     void CloseComponent() override;  // end of a matrix ("Matrix()")
     void ParseEndMatrixCell() override;
@@ -133,8 +124,6 @@ public:
 
     // --- state the tests and the model look at --------------------------------------
     int GetCurrentLayerId() const { return m_iCurrentLayer; }
-    const qx::diagram::Xform& GetPlacement() const { return m_Placement; }
-    const qx::diagram::Xform& GetPendingTransMatrix() const { return m_PendingTransMatrix; }
     CGraphFillProperties* GetPendingFill() const { return m_pPendingFill.get(); }
     bool IsGroupOpen() const { return m_bGroupOpen != 0; }
 
@@ -143,13 +132,22 @@ private:
     // The radius a ring block is written with, for its first text.
     float BlockRingRadius() const;
     void AddComponent(std::unique_ptr<qx::diagram::Node> component);
-    // withPosition false: the shape's points are where it is (a polyline ignores ABS).
+    // The reader's running transform as the kit's: the components' points are in units
+    // (0.0001 mm), the transform's translation too.
+    static qx::diagram::Xform KitXform(const CTransMatrix& transform);
+    // The same with its translation where it maps the point (x, y) (millimetres).
+    static qx::diagram::Xform ReaderAt(const CTransMatrix& transform, float x, float y);
+    // Where the reader marks the component: withPosition false, a shape at its own
+    // coordinates (mapped by the running transform), else at the pen.
     void ApplyTransforms(CGraphTemplateComponent& component, bool withPosition = true) const;
-    // The placement, then the pending TRANSMATRIX.
-    void ApplyPlacement(CGraphTemplateComponent& component, const qx::diagram::Xform& placement) const;
-    // The placement of a free line's component: at the start the reader gives its line
-    // (`path`, the reader's open line, or null before it has one: the pen, where an arc
-    // without a centre lies too).
+    // The component's transform from where the reader marks it (`world`), inside the open
+    // groups.
+    void ApplyPlacement(CGraphTemplateComponent& component, const qx::diagram::Xform& world) const;
+    // A transform of the model inside the open groups' frame.
+    qx::diagram::Xform InFrame(const qx::diagram::Xform& world) const;
+    // Where the reader marks a free line's component (a transform of the model): at the
+    // start the reader gives its line (`path`, the reader's open line, or null before it
+    // has one: the pen, where an arc without a centre lies too).
     // lineStart: the start of the reader's line instead of the pen (where a line end goes
     // back to).
     qx::diagram::Xform FreeLinePlacement(const PDrawingPath* path, bool lineStart = false) const;
@@ -248,10 +246,9 @@ private:
     std::uint8_t m_bGroupOpen = 0;
     int m_iGroupMembers = 0;
     std::vector<int> m_GroupCounts;
-    std::vector<std::optional<qx::diagram::Xform>> m_GroupTransforms;
-    // TRANSMATRIX statements read so far, and their count when each open group began.
-    int m_iTransMatrixCount = 0;
-    std::vector<int> m_GroupTransMatrixCounts;
+    // The frame of each open group as the reader maps its members: the transforms GROUP
+    // took (their product), else the frame around it.
+    std::vector<qx::diagram::Xform> m_GroupTransforms;
     std::string m_strTextComponentName;
     TextItems m_TextItems;
     ComponentList m_Components;
@@ -328,16 +325,14 @@ private:
     // runs read are the line's until the block makes its own component.
     bool m_bBlockJoinsLine = false;
     std::uint8_t m_bInMatrix = 0;
-    qx::diagram::Xform m_PendingTransMatrix;
-    // A TRANSMATRIX (also an empty one) replaced the transform ROTATE, SCALE and TRANSLATE make.
-    bool m_bTransformReplaced = false;
     std::string m_strFontName;
     int m_iParameterIndex = 1;
     int m_iSecondParameter = 0;
     std::unique_ptr<CGraphFillProperties> m_pPendingFill;
     int m_iPositionX = 0;
     int m_iPositionY = 0;
-    int m_iRotation = 0;
+    // The position ABS read (units), moved to the next line's start by a free line's EOL: a
+    // free text within a unit of it (the writer's rounding) keeps it.
     qx::diagram::Xform m_Placement;
     std::uint8_t m_bPositionSet = 0;
     std::unique_ptr<CParseContext> m_pSaved;

@@ -97,9 +97,6 @@ CGraphController::CGraphController(CGraphViewport& viewport, const qx::platform:
     // Pasted and dropped text fields re-read their stored text through the editor's reader.
     if (qx::editor::GetComponentTextReader() == nullptr)
         qx::editor::RegisterComponentTextReader();
-    // Logo statements without bounds take the database logo's place while an editor exists.
-    if (s_nControllers++ == 0)
-        CGraphComponentParser::SetLogoExtentSource(&CCreationTools::GetLogoExtent);
     // While a cell is edited, a drag step that would take a component out of it is not shown.
     m_viewport.SetFeedbackChecks(
         [this](const IntRect& b, IntPoint d) {
@@ -124,8 +121,6 @@ CGraphController::~CGraphController()
 {
     m_viewport.SetFeedbackChecks({}, {});
     m_viewport.SetOverlaySource({});
-    if (--s_nControllers == 0)
-        CGraphComponentParser::SetLogoExtentSource(nullptr);
 }
 
 const qx::platform::ClassFactory& CGraphController::EditorClasses()

@@ -221,7 +221,6 @@ private:
 
     // Controllers alive (the user-interface thread's): the reader's logo source is set
     // while there is one.
-    static inline int s_nControllers = 0;
 
     CGraphViewport& m_viewport;
     CGraphModel& m_model;

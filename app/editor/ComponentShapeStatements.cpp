@@ -126,9 +126,8 @@ void CGraphComponentParser::ParseRLine()
     auto polygon = std::make_unique<CGraphPolygonComponent>();
     PrepareComponent(*polygon);
     // The points are mapped below with the reader's transform, from the pen the position
-    // set: the position and the rotation move them once, not twice.
-    if (!m_PendingTransMatrix.IsIdentity())
-        polygon->SetTransform(m_PendingTransMatrix);
+    // set: they are where the reader marks them, and the component is not moved again.
+    ApplyPlacement(*polygon, qx::diagram::Xform{});
     std::vector<qx::diagram::IntPoint> points;
     // The reader's transform holds the factor 10000 in its linear part (and its
     // translation in units), so one mapping gives units: also after TRANSMATRIX the
@@ -233,7 +232,6 @@ void CGraphComponentParser::ParseEllipse()
     if (centred) {
         // The reader makes its transform again from the position, rotation and scale: a
         // TRANSMATRIX in force no longer reaches this ellipse nor what follows.
-        m_PendingTransMatrix = qx::diagram::Xform{};
         ApplyTransforms(*ellipse, false);
     } else {
         ApplyPlacement(*ellipse, FreeLinePlacement(nullptr));
@@ -310,62 +308,80 @@ void CGraphComponentParser::ParseBbSpline()
 
 void CGraphComponentParser::ParseLogo()
 {
-    QX_SHAPE_OPENING(ParseLogo);
+    FinishParse();
+    SaveSettings();
+    const CParseContext& before = *m_pSaved;
+    std::size_t recordsBefore = 0;
+    for (const auto& [sequence, list] : m_LayerPaths)
+        recordsBefore += list.size();
+    const ReadPosition start = Here();
+    CParser::ParseLogo();
+    const ReadPosition end = Here();
+    TakeReaderLayer();
+    GoTo(start);
     auto logo = std::make_unique<CGraphLogoComponent>();
     PrepareComponent(*logo);
     std::string name;
     std::string logoName;
-    qx::diagram::Xform local;
+    int numbers = 0;
     if (ReadParenthesis(0)) {
         SkipUidAndName(&name);
         // The reader's unescaped text: a doubled quote is one quote.
         if (ReadString())
             logoName = m_StringBuffer.substr(0, m_uTokenLength);
+        float value[4] = {};
         const ReadPosition afterName = Here();
-        float x1 = 0.0f, y1 = 0.0f;
-        if (ReadComma() && ReadNumber(x1)) {
-            logo->m_fLeft = x1;
-            if (ReadComma() && ReadNumber(y1))
-                logo->m_fBottom = y1;
-            const ReadPosition afterFirst = Here();
-            float x2 = 0.0f, y2 = 0.0f;
-            if (ReadComma() && ReadNumber(x2) && ReadComma() && ReadNumber(y2)) {
-                logo->m_fRight = x2;
-                logo->m_fTop = y2;
-            } else {
-                GoTo(afterFirst);
-                local.dx = std::round(m_Placement.dx);
-                local.dy = std::round(m_Placement.dy);
-            }
-        } else {
-            // The logo's extent from the database needs the editor's controller;
-            // without it the bounds stay "not set".
+        // A dynamic name is not kept: the logo is marked as the one named.
+        if (ReadComma() && !ReadString())
             GoTo(afterName);
-            int x = 0, y = 0, width = 0, height = 0;
-            const LogoExtentSource source = GetLogoExtentSource();
-            if (source != nullptr && source(logoName, x, y, width, height)) {
-                float left = static_cast<float>(x), bottom = static_cast<float>(y);
-                qx::diagram::Xform placement = m_Placement;
-                if (m_bPositionSet != 0) {
-                    // The position statement places the logo: its stored origin is moved
-                    // there, the placement's translation taken back by as much.
-                    left = static_cast<float>(m_iPositionX / 10000.0);
-                    bottom = static_cast<float>(m_iPositionY / 10000.0);
-                    placement.dx -= static_cast<float>(m_iPositionX);
-                    placement.dy -= static_cast<float>(m_iPositionY);
-                }
-                logo->m_fLeft = left;
-                logo->m_fBottom = bottom;
-                logo->m_fTop = bottom + static_cast<float>(height);
-                logo->m_fRight = left + static_cast<float>(width);
-                local = placement;
-            }
+        while (numbers < 4 && ReadComma() && ReadNumber(value[numbers]))
+            ++numbers;
+        if (numbers == 3)
+            numbers = 2;
+        logo->m_fLeft = numbers > 0 ? value[0] : CGraphLogoComponent::kNotSet;
+        logo->m_fBottom = numbers > 1 ? value[1] : CGraphLogoComponent::kNotSet;
+        logo->m_fRight = numbers > 3 ? value[2] : CGraphLogoComponent::kNotSet;
+        logo->m_fTop = numbers > 3 ? value[3] : CGraphLogoComponent::kNotSet;
+    }
+    // The logo's record: the last the reader made on the layer in force.
+    std::size_t recordsAfter = 0;
+    for (const auto& [sequence, list] : m_LayerPaths)
+        recordsAfter += list.size();
+    const PPath* record = nullptr;
+    if (recordsAfter > recordsBefore && m_pContext->m_pLayerRecord != nullptr) {
+        const auto found = m_LayerPaths.find(m_pContext->m_pLayerRecord->m_iMSeq);
+        if (found != m_LayerPaths.end() && !found->second.empty())
+            record = found->second.back().get();
+    }
+    const PPolygroup* item = record != nullptr ? record->GetItem() : nullptr;
+    if (numbers == 4) {
+        // Two corners in the reader's frame.
+        ApplyPlacement(*logo, KitXform(before.m_Transform));
+    } else if (numbers > 0 || item == nullptr || item->GetWidth() == 0 || item->GetHeight() == 0) {
+        // A size at the pen.
+        ApplyPlacement(*logo, ReaderAt(before.m_Transform, before.m_fCurrentX, before.m_fCurrentY));
+    } else {
+        // A logo as a character of the line: it is kept as the line marks it, its width and
+        // height at the place of its reference point.
+        const CTransMatrix marked = *record->GetMatrix();
+        const double x1 = marked.a11, y1 = marked.a21, x2 = marked.a12, y2 = marked.a22;
+        const double across = std::hypot(x1, y1), up = std::hypot(x2, y2);
+        if (across > 0.0 && up > 0.0) {
+            qx::diagram::Xform world;
+            world.m11 = static_cast<float>(x1 / across);
+            world.m12 = static_cast<float>(y1 / across);
+            world.m21 = static_cast<float>(x2 / up);
+            world.m22 = static_cast<float>(y2 / up);
+            float rx = item->GetRefX(), ry = item->GetRefY();
+            marked.TransformXY(rx, ry);
+            world.dx = rx;
+            world.dy = ry;
+            logo->m_fLeft = static_cast<float>(across * item->GetWidth() / 10000.0);
+            logo->m_fBottom = static_cast<float>(up * item->GetHeight() / 10000.0);
+            ApplyPlacement(*logo, world);
         }
     }
     logo->SetName(name);
-    const qx::diagram::Xform combined = local.Then(m_PendingTransMatrix);
-    if (!combined.IsIdentity())
-        logo->SetTransform(combined);
     logo->ClearLogo(4);
     logo->SetLogoName(logoName);
     ApplyPendingFill(*logo);
@@ -419,8 +435,6 @@ void CGraphComponentParser::ParseBc()
             break;
         }
     }
-    if (!m_PendingTransMatrix.IsIdentity())
-        code->SetTransform(m_PendingTransMatrix);
     std::string name;
     if (ReadParenthesis(0)) {
         SkipUidAndName(&name);
@@ -597,8 +611,6 @@ void CGraphComponentParser::ParseIdMatrix()
     CGraphBarcodeProperties* symbology = code->GetSymbology();
     if (symbology != nullptr)
         symbology->SetCodeType(20);
-    if (!m_PendingTransMatrix.IsIdentity())
-        code->SetTransform(m_PendingTransMatrix);
     std::string name;
     if (ReadParenthesis(0)) {
         SkipUidAndName(&name);
@@ -772,10 +784,3 @@ void CGraphComponentParser::ReadIdMatrixValues(CGraphBarcodeProperties& s)
     s.SetQuietZone(quietZone);
 }
 
-namespace {
-CGraphComponentParser::LogoExtentSource g_logoExtentSource = nullptr;
-}  // namespace
-
-void CGraphComponentParser::SetLogoExtentSource(LogoExtentSource source) { g_logoExtentSource = source; }
-
-CGraphComponentParser::LogoExtentSource CGraphComponentParser::GetLogoExtentSource() { return g_logoExtentSource; }

@@ -718,7 +718,10 @@ TEST_F(ShapeStatements, LogoValuesAndOutline)
         const char* statement;
     };
     const float n = FLT_MIN;
-    for (const Row& r : {Row{n, n, n, n, "Logo(\"star\",2)"}, Row{5, n, 7, 8, "Logo(\"star\",5.000000,2)"},
+    // Only the two corners take the layer number after them: after a width, or a width and a
+    // height, the reader would take it for a size.
+    for (const Row& r : {Row{n, n, n, n, "Logo(\"star\")"}, Row{5, n, 7, 8, "Logo(\"star\",5.000000)"},
+                         Row{5, 6, n, n, "Logo(\"star\",5.000000,6.000000)"},
                          Row{1, 2, 3, 4, "Logo(\"star\",1.000000,2.000000,3.000000,4.000000,2)"}}) {
         CGraphLogoComponent logo;
         logo.SetLayerId(2, false);
@@ -735,13 +738,13 @@ TEST_F(ShapeStatements, LogoValuesAndOutline)
     CGraphLogoComponent logo;
     logo.SetLayerId(0, false);
     logo.UpdateTemplateText();
-    EXPECT_NE(logo.GetTemplateText().find("Logo(\"\",0)"), std::string::npos);
+    EXPECT_NE(logo.GetTemplateText().find("Logo(\"\")"), std::string::npos);
     // Nothing drawn (no such logo): a 1 mm outline at the origin.
     logo.UpdateRegion();
     EXPECT_EQ(logo.GetPoints(), (std::vector<IntPoint>{{0, 0}, {0, 10000}, {10000, 10000}, {10000, 0}}));
     logo.SetLogoName("a\"b");
     logo.UpdateTemplateText();
-    EXPECT_NE(logo.GetTemplateText().find("Logo(\"a\"\"b\",0)"), std::string::npos);
+    EXPECT_NE(logo.GetTemplateText().find("Logo(\"a\"\"b\")"), std::string::npos);
 }
 
 // ---------------------------------------------------------------- drawing

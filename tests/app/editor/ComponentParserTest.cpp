@@ -131,7 +131,9 @@ TEST_F(ComponentParser, PlacementStatementsGiveTheComponentsTransform)
     };
     const Row rows[] = {
         {"Rotate(90)\nRotate(90)\nRect(0,0:1:1,0)", 90.0, 1.0, 0.0f, 0.0f, true},
-        {"Scale(2,2)\nScale(2,2)\nRect(0,0:1:1,0)", 0.0, 4.0, 0.0f, 0.0f, true},
+        // SCALE and ROTATE set the factor and the angle; they do not add to those before.
+        {"Scale(2,2)\nScale(2,2)\nRect(0,0:1:1,0)", 0.0, 2.0, 0.0f, 0.0f, true},
+        {"Scale(2,2)\nScale\nRect(0,0:1:1,0)", 0.0, 1.0, 0.0f, 0.0f, false},
         // The reader maps a rectangle's corner as given: the position does not move it.
         {"Rotate(30)\nAbs(5,5)\nRect(0,0:1:1,0)", 30.0, 1.0, 0.0f, 0.0f, true},
         {"TransMatrix(1,0,0,1,15000,0)\nRect(0,0:1:1,0)", 0.0, 1.0, 15000.0f, 0.0f, true},
@@ -466,20 +468,23 @@ TEST_F(ComponentParser, ACodeFollowedByABarcodeKeepsItsData)
     }
 }
 
-TEST_F(ComponentParser, LogoKeepsItsNameUnescapedAndItsBoundsUnset)
+// A logo as a character of its line is kept as large as the line marks it: the characters'
+// height (10 mm without HEIGHT) for its height, its width in proportion.
+TEST_F(ComponentParser, LogoKeepsItsNameUnescapedAndTheSizeItIsMarkedIn)
 {
     qx::test::AddVectorLogo(db, "a\"b", 100, 100);
     auto& logo = Only<CGraphLogoComponent>("LOGO(\"a\"\"b\")");
     EXPECT_EQ(logo.GetLogoName(), "a\"b");
-    EXPECT_EQ(logo.m_fLeft, 1.1754944e-38f);
-    EXPECT_EQ(logo.m_fBottom, 1.1754944e-38f);
+    EXPECT_FLOAT_EQ(logo.m_fLeft, 10.0f);
+    EXPECT_FLOAT_EQ(logo.m_fBottom, 10.0f);
     EXPECT_EQ(logo.m_fRight, 1.1754944e-38f);
     EXPECT_EQ(logo.m_fTop, 1.1754944e-38f);
     EXPECT_EQ(logo.GetName(), "LogoComponent");
     EXPECT_EQ(logo.GetPoints().size(), 4u);
     // The logo writes its statement at once, its name's quote doubled again.
     EXPECT_FALSE(logo.IsProvisional());
-    EXPECT_NE(logo.GetTemplateText().find("\"a\"\"b\",-1)"), std::string::npos) << logo.GetTemplateText();
+    // A width and a height take no layer number after them (it would be read as a size).
+    EXPECT_NE(logo.GetTemplateText().find("\"a\"\"b\",10.000000,10.000000)"), std::string::npos) << logo.GetTemplateText();
     const std::vector<qx::diagram::IntPoint> outline = logo.GetPoints();
     ASSERT_EQ(outline.size(), 4u);
     EXPECT_GE(outline[2].x - outline[0].x, CGraphLogoComponent::kMinimumSize);
@@ -728,15 +733,14 @@ TEST_F(ComponentParser, TemplateParamFillsTheUnitSettingsInOrder)
 TEST_F(ComponentParser, GroupsNestAndSingleMembersStayLoose)
 {
     const std::string rect = "Rect(0,0:1:1,0)\n";
-    // One member: no group, and the member does not count for the outer group.
+    // One member: no group; the member counts for the outer group (it is marked in the outer
+    // group's place).
     auto& single = Parse("Group\n" + rect + "End_Group\n").GetComponents();
     ASSERT_EQ(single.size(), 1u);
     EXPECT_FALSE(single[0]->IsGroup());
-    // The outer group counts two members and takes the last two of the list.
     auto& outer = Parse("Group\n" + rect + "Group\n" + rect + "End_Group\n" + rect + "End_Group\n").GetComponents();
-    ASSERT_EQ(outer.size(), 2u);
-    EXPECT_FALSE(outer[0]->IsGroup());
-    EXPECT_EQ(outer[1]->GetChildren().size(), 2u);
+    ASSERT_EQ(outer.size(), 1u);
+    EXPECT_EQ(outer[0]->GetChildren().size(), 3u);
 
     auto& nested = Parse("Group\n" + rect + "Group\n" + rect + rect + "End_Group\n" + rect + "End_Group\n").GetComponents();
     ASSERT_EQ(nested.size(), 1u);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "app/components/CGraphBBSplineComponent.h"
@@ -19,6 +21,7 @@
 #include "core/graphics/shapes/CGraphObject.h"
 #include "core/graphics/shapes/CGraphPolygon.h"
 #include "core/graphics/shapes/CGraphShape.h"
+#include "core/templatetext/CTemplate.h"
 #include "tests/app/editor/ToolFixture.h"
 #include "tests/core/templatetext/TestLogo.h"
 #include "platform/diagram/EditSwitches.h"
@@ -382,41 +385,54 @@ TEST_F(Tools, LogoToolPlacesAtTheClickAtTheStoredPlaceOrRefuses)
     EXPECT_FLOAT_EQ(logo->m_fTop, cy + 20);
 }
 
-TEST_F(Tools, ALogoStatementWithoutBoundsTakesTheStoredPlaceWhileAnEditorExists)
+// A logo statement without a size is a character of its line, as high as the characters: the
+// editor keeps it as large and where the line marks it (its width and height at its place),
+// whatever the logo's stored place; a size or two corners stay as they are written.
+TEST_F(Tools, ALogoStatementWithoutASizeIsKeptWhereItsLineMarksIt)
 {
-    AddLogo("G1", 10000, 20000, 30000, 40000);
-    auto read = [](const std::string& text) {
-        CGraphComponentParser parser(text.c_str(), static_cast<int>(text.size()));
-        parser.Parse();
-        auto list = std::move(parser.GetComponents());
-        parser.ReleaseLists();
-        return list;
+    qx::test::AddVectorLogo(db, "V", 20000, 10000);
+    auto box = [this](const std::string& text) {
+        CTemplate layout(&db, text.c_str(), static_cast<int>(text.size()));
+        std::array<std::int32_t, 4> extent{};
+        if (!layout.Build())
+            return extent;
+        layout.CalcExtent();
+        layout.GetExtent(extent[0], extent[1], extent[2], extent[3]);
+        return extent;
     };
     struct Case {
         const char* text;
-        float left, bottom, right, top;
+        float width, height;  // what the component keeps (millimetres); 0: not set
     };
     const Case cases[] = {
-        {"LOGO(\"G1\")", 10, 20, 40, 60},
-        // After a position statement the logo goes there instead.
-        {"ABS(5,6) LOGO(\"G1\")", 5, 6, 35, 46},
+        {"HEIGHT(5) LOGO(\"V\")", 10, 5},
+        {"HEIGHT(4) ABS(5,6) LOGO(\"V\")", 8, 4},
+        {"HEIGHT(4) ABS(5,6) ROTATE(30) LOGO(\"V\")", 8, 4},
+        {"HEIGHT(2) ABS(5,6) SCALE(2,1) LOGO(\"V\")", 8, 2},
+        {"ABS(5,6) LOGO(\"V\",20)", 20, 0},
+        {"ABS(5,6) LOGO(\"V\",20,7)", 20, 7},
     };
     for (const Case& c : cases) {
-        auto list = read(c.text);
-        ASSERT_EQ(list.size(), 1u) << c.text;
-        auto* logo = dynamic_cast<CGraphLogoComponent*>(list.front().get());
+        SCOPED_TRACE(c.text);
+        CGraphComponentParser parser(c.text, static_cast<int>(std::strlen(c.text)));
+        parser.Parse();
+        auto list = std::move(parser.GetComponents());
+        parser.ReleaseLists();
+        CGraphLogoComponent* logo = nullptr;
+        for (auto& node : list)
+            if (auto* found = dynamic_cast<CGraphLogoComponent*>(node.get()))
+                logo = found;
         ASSERT_NE(logo, nullptr);
-        EXPECT_FLOAT_EQ(logo->m_fLeft, c.left) << c.text;
-        EXPECT_FLOAT_EQ(logo->m_fBottom, c.bottom) << c.text;
-        EXPECT_FLOAT_EQ(logo->m_fRight, c.right) << c.text;
-        EXPECT_FLOAT_EQ(logo->m_fTop, c.top) << c.text;
+        EXPECT_NEAR(logo->m_fLeft, c.width, 1e-4);
+        if (c.height > 0)
+            EXPECT_NEAR(logo->m_fBottom, c.height, 1e-4);
+        else
+            EXPECT_EQ(logo->m_fBottom, CGraphLogoComponent::kNotSet);
+        const auto given = box(c.text);
+        const auto stored = box(logo->GetTransMatrixText(logo->GetLocalXform()));
+        for (std::size_t k = 0; k < 4; ++k)
+            EXPECT_NEAR(stored[k], given[k], 10) << k;
     }
-    // A vector logo of another kind, and no editor: the bounds stay unset.
-    controller.reset();
-    auto list = read("LOGO(\"G1\")");
-    ASSERT_EQ(list.size(), 1u);
-    EXPECT_EQ(static_cast<CGraphLogoComponent*>(list.front().get())->m_fLeft, CGraphLogoComponent::kNotSet);
-    controller = std::make_unique<CGraphController>(*viewport);
 }
 
 TEST_F(Tools, MatrixToolDividesTheRectangleAndGesturesOutsideTheCellAreDropped)
