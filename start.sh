@@ -4,8 +4,10 @@
 # file that is there): the connection file "LoopBack" → the simulator, access control off,
 # the connection pane's selection. The program runs on the display when DISPLAY or
 # WAYLAND_DISPLAY is set, as QT_QPA_PLATFORM says when that is set, else under Xvfb
-# (xvfb-run -a). When the program ends, the simulator is stopped by its process id; SIGTERM
-# or SIGINT end the program through its exit sequence, then the simulator (and Xvfb).
+# (xvfb-run -a). When the program ends, the simulator is stopped by its process id; SIGTERM,
+# SIGINT or SIGHUP end the program through its exit sequence, then what is left of the
+# program's process group (Xvfb) and the simulator. Without a session bus, D-Bus's autolaunch
+# is off (no bus daemon that outlives the program).
 # QX_SIM_ADDRESS puts the simulator on another loopback address. The program starts in its
 # start folder, "quorvantix/work" under the XDG data folder, whose "comps" holds the component
 # files of the simulator's laser, marking head and lens (written when missing), from which a
@@ -51,6 +53,15 @@ else
   exit 1
 fi
 
+# Without a session bus (none named, none at the runtime folder's "bus"), libdbus would start
+# one for the display the first time Qt asks for it (dbus-launch --autolaunch, where the package
+# dbus-x11 is installed), and that one stays with the display after the program ended: autolaunch
+# is turned off, so the program runs as on a machine without dbus-x11. A bus that is there stays.
+if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] &&
+   ! { [ -n "${XDG_RUNTIME_DIR:-}" ] && [ -S "$XDG_RUNTIME_DIR/bus" ] && [ -O "$XDG_RUNTIME_DIR/bus" ]; }; then
+  export DBUS_SESSION_BUS_ADDRESS=disabled:
+fi
+
 # Another simulator on the port would answer in place of ours, which then ends at once.
 if (: </dev/tcp/"$address"/2233) 2>/dev/null; then
   echo "start.sh: $address:2233 is taken (another simulator?); QX_SIM_ADDRESS names another address" >&2
@@ -67,15 +78,19 @@ sim_pid=$!
 set +m
 main_pid=
 runner_pid=
+# The program's process group (the program or xvfb-run, and all they start: Xvfb, a
+# converter of an import); kept after the program ended, for what it left behind.
+group=
 
-# Waits at most $2 tenths of a second for process $1 to end; false when it still runs.
+# Waits at most $2 tenths of a second until nothing answers kill -0 $1 (a process id, or
+# -<id> for a process group); false when something still runs.
 ended_within() {
   local i
   for ((i = 0; i < $2; i++)); do
-    kill -0 "$1" 2>/dev/null || return 0
+    kill -0 -- "$1" 2>/dev/null || return 0
     sleep 0.1
   done
-  ! kill -0 "$1" 2>/dev/null
+  ! kill -0 -- "$1" 2>/dev/null
 }
 
 # The program itself: under xvfb-run it is the runner's child.
@@ -88,11 +103,9 @@ find_main() {
 }
 
 stop() {
-  trap - TERM INT EXIT
-  local xvfb=
+  trap - TERM INT HUP EXIT
   if [ -n "$runner_pid" ]; then
     find_main
-    [ "$how" = xvfb ] && xvfb=$(pgrep -P "$runner_pid" -x Xvfb || true)
     [ -n "$main_pid" ] && kill -TERM "$main_pid" 2>/dev/null
     # All within 5 s: the program 3.5 s for its exit sequence, the rest for what follows.
     if ! ended_within "$runner_pid" 35; then
@@ -101,15 +114,18 @@ stop() {
     fi
     wait "$runner_pid" 2>/dev/null || true
   fi
-  # xvfb-run stops its Xvfb on its way out, without waiting for it; Xvfb is not our child, so
-  # it is waited for here (also one that a killed xvfb-run left behind).
-  [ -n "$xvfb" ] && kill -TERM "$xvfb" 2>/dev/null
+  # What is left of the program's group: xvfb-run stops its Xvfb on its way out without
+  # waiting for it (and a killed xvfb-run leaves it running), a child the program started.
+  if [ -n "$group" ] && kill -0 -- "-$group" 2>/dev/null; then
+    kill -TERM -- "-$group" 2>/dev/null
+    ended_within "-$group" 5 || kill -KILL -- "-$group" 2>/dev/null
+  fi
   kill -TERM "$sim_pid" 2>/dev/null
   ended_within "$sim_pid" 8 || kill -KILL "$sim_pid" 2>/dev/null
-  [ -z "$xvfb" ] || ended_within "$xvfb" 5 || kill -KILL "$xvfb" 2>/dev/null
   wait "$sim_pid" 2>/dev/null || true
 }
-trap 'stop; exit 0' TERM INT
+# A terminal's Ctrl-C, a kill, the terminal closed: the program and the simulator end too.
+trap 'stop; exit 0' TERM INT HUP
 trap stop EXIT
 
 # The simulator listens before the program looks for it (at most 5 s).
@@ -133,6 +149,7 @@ case "$how" in
     ;;
 esac
 runner_pid=$!
+group=$runner_pid
 set +m
 wait "$runner_pid" || true
 runner_pid=

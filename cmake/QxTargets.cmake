@@ -24,6 +24,9 @@ include(${CMAKE_CURRENT_LIST_DIR}/QxUnityExcluded.cmake OPTIONAL)
 set(QX_TEST_ENVIRONMENT
   LC_ALL=de_DE.UTF-8
   QT_QPA_PLATFORM=offscreen
+  # A program under a test's Xvfb finds no session bus; where dbus-x11 is installed libdbus
+  # would start one for the display that outlives the test (as start.sh, autolaunch off).
+  DBUS_SESSION_BUS_ADDRESS=disabled:
   QX_SOURCE_DIR=${PROJECT_SOURCE_DIR}
   QX_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0

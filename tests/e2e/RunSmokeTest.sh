@@ -9,7 +9,12 @@
 # "< Neue Datenbankdatei >" "werk1" from the connected laser) and found on disk, and the
 # second run opens it again; SIGINT ends
 # run.sh and everything it started within 5 s (the first time to run.sh alone, the second
-# time to its whole process group, as Ctrl-C in a terminal does); the clone stays clean.
+# time to its whole process group, as Ctrl-C in a terminal does), also what left its session
+# (a process with the run's HOME, as a D-Bus daemon that dbus-launch --autolaunch starts where
+# dbus-x11 is installed); the clone stays clean. D-Bus both ways: the first run without a
+# session bus (the program's environment must turn libdbus's autolaunch off, so that the
+# check holds on a machine without dbus-x11 too), the second with one of the test's own (a
+# desktop's or a systemd user session's), which the program keeps.
 # The compiler cache is the caller's (CCACHE_DIR from the caller's ccache), not the temporary
 # HOME's empty one. Opt-in (QX_E2E_RUN_SMOKE=1): the clone builds the programs once more
 # (docs/build.md). Exit 77: skipped.
@@ -39,7 +44,8 @@ fi
 
 cache=$(ccache -k cache_dir 2>/dev/null || true)
 home=$(mktemp -d)
-trap 'rm -rf "$home"' EXIT
+bus_pid=
+trap '[ -z "$bus_pid" ] || kill "$bus_pid" 2>/dev/null; rm -rf "$home"' EXIT
 git clone -q "$src" "$home/qx" || { echo "clone failed"; exit 1; }
 status=0
 fail() { echo "FAIL: $*"; status=1; }
@@ -117,12 +123,27 @@ make_database() {
   echo "database: $database made from the connected laser through the window"
 }
 
-# One run of ./run.sh; $1: "outer" (DISPLAY of an outer Xvfb) or "none".
+# The processes of this user that have the runs' HOME in their environment: what run.sh
+# started, also what left its session.
+with_home() {
+  local p
+  for p in $(pgrep -u "$(id -u)"); do
+    { tr '\0' '\n' <"/proc/$p/environ"; } 2>/dev/null | grep -qxF "HOME=$home" && echo "$p"
+  done
+  return 0
+}
+
+# The session bus of the program; $1 its process id.
+bus_of() { { tr '\0' '\n' <"/proc/$1/environ"; } 2>/dev/null | sed -n 's/^DBUS_SESSION_BUS_ADDRESS=//p'; }
+
+# One run of ./run.sh; $1: "outer" (DISPLAY of an outer Xvfb) or "none"; $2 the session bus
+# address to give it, or nothing for none.
 run_once() {
-  local mode=$1
+  local mode=$1 bus=${2:-}
   local out=$home/run-$mode.out
   local -a env=(env -i PATH="$PATH" HOME="$home" LANG=C.UTF-8 XDG_RUNTIME_DIR="$home/run")
   [ -n "$cache" ] && env+=(CCACHE_DIR="$cache")
+  [ -n "$bus" ] && env+=(DBUS_SESSION_BUS_ADDRESS="$bus")
   mkdir -p -m 700 "$home/run"
   [ "$mode" = outer ] && env+=(DISPLAY="$DISPLAY" XAUTHORITY="${XAUTHORITY:-}")
   # A session of its own: its process group is what a terminal's Ctrl-C reaches, and every
@@ -200,15 +221,34 @@ run_once() {
   main=$(pgrep -s "$pid" -x Quorvantix | head -1)
   [ -n "$main" ] && ss -Htnp state established dst 127.0.0.1:2233 2>/dev/null | grep -q "\"Quorvantix\",pid=$main," ||
     fail "$mode: the main program is not connected to the simulator"
+  # The session bus: the one given, kept; without one, libdbus must not start one itself
+  # (its autolaunch: an address that is unset or names "autolaunch:").
+  if [ -n "$main" ]; then
+    local used
+    used=$(bus_of "$main")
+    if [ -n "$bus" ]; then
+      [ "$used" = "$bus" ] || fail "$mode: the program's session bus is \"$used\", not the one given ($bus)"
+    else
+      case "$used" in
+        ''|*autolaunch:*) fail "$mode: without a session bus, the program may autolaunch one (DBUS_SESSION_BUS_ADDRESS \"$used\")" ;;
+      esac
+    fi
+    echo "$mode: session bus ${bus:-none}; the program's DBUS_SESSION_BUS_ADDRESS: $used"
+  fi
   # SIGINT ends everything run.sh started within 5 s.
   local group=
   [ "$mode" = none ] && group=-
   kill -INT -- "$group$pid"
-  local stop=$SECONDS i
-  for i in $(seq 50); do pgrep -s "$pid" >/dev/null || break; sleep 0.1; done
-  if pgrep -s "$pid" >/dev/null; then
-    fail "$mode: still running 5 s after SIGINT: $(pgrep -a -s "$pid")"
+  local stop=$SECONDS i left
+  for i in $(seq 50); do
+    pgrep -s "$pid" >/dev/null || [ -n "$(with_home)" ] || break
+    sleep 0.1
+  done
+  left=$(with_home)
+  if pgrep -s "$pid" >/dev/null || [ -n "$left" ]; then
+    fail "$mode: still running 5 s after SIGINT: $(pgrep -a -s "$pid"; for i in $left; do ps -o pid=,sid=,args= -p "$i"; done)"
     pkill -KILL -s "$pid"
+    [ -z "$left" ] || kill -KILL $left 2>/dev/null
   else
     echo "$mode: everything ended within $((i / 10)).$((i % 10)) s of SIGINT"
   fi
@@ -230,7 +270,16 @@ else
   echo "no outer display: the run with DISPLAY is left out (ctest starts this under xvfb-run)"
 fi
 unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
-run_once none
+# A session bus of the test's own for the second run, where the machine has a bus daemon.
+bus=
+if command -v dbus-daemon >/dev/null; then
+  { read -r bus; read -r bus_pid; } < <(dbus-daemon --session --fork --print-address=1 --print-pid=1 2>/dev/null) || true
+  [ -n "$bus_pid" ] || bus=
+fi
+[ -n "$bus" ] || echo "no dbus-daemon: the second run has no session bus either"
+command -v dbus-launch >/dev/null && echo "dbus-launch is installed (dbus-x11): libdbus could autolaunch a bus" ||
+  echo "dbus-launch is not installed (no dbus-x11)"
+run_once none "$bus"
 [ -e "$config/Connections.txt" ] || fail "first-run connection file missing"
 grep -q "# edited" "$config/Connections.txt" 2>/dev/null || [ ! -e "$home/run-outer.out" ] ||
   fail "the edited connection file was overwritten"
