@@ -65,7 +65,7 @@ bool CTCPIPInterface::Open()
     // The controller refuses by writing a text at once (or closing): its first 100 ms are
     // waited for, unless the refusal comes sooner or nobody answered the connect at all
     // (no controller: the program's start-up waited 100 ms for nothing).
-    if (!commandUp || m_commandSocket.WaitReadable(100)) {
+    if (!commandUp || m_commandSocket.WaitReadable(Settings().refusalWaitMs)) {
         std::string text;
         if (commandUp)
             m_commandSocket.ReceiveTimed(text, 0);

@@ -38,6 +38,10 @@ struct ProtocolSettings {
     // asks for the version (a controller too old to answer it; tests with a silent simulator
     // shorten it; not in the profile).
     int tagAnswerWaitMs = 3000;
+    // How long the open waits after the connect for the controller's refusal (a text it
+    // writes at once, or its close) before it goes on (tests whose simulator refuses lengthen
+    // it: a loaded machine may write the refusal later; not in the profile).
+    int refusalWaitMs = 100;
 
     static ProtocolSettings FromProfile(const qx::platform::ProfileStore& profile);
 };

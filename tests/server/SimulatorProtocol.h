@@ -16,13 +16,22 @@ inline ProtocolSettings SimulatorProtocol()
     return settings;
 }
 
+// The same for a simulator that refuses the connect: the open waits for its refusal as long
+// as a loaded machine may take to send it (a refusal ends the wait at once).
+inline ProtocolSettings RefusingSimulatorProtocol()
+{
+    ProtocolSettings settings = SimulatorProtocol();
+    settings.refusalWaitMs = 10000;
+    return settings;
+}
+
 // The same for the connection of an automation control's object; false for any other object.
-inline bool UseSimulatorProtocol(const qx::DispatchPtr& control)
+inline bool UseSimulatorProtocol(const qx::DispatchPtr& control, const ProtocolSettings& settings = SimulatorProtocol())
 {
     auto* server = dynamic_cast<::CActiveConnectionControl*>(control.Get());
     if (!server || !server->GetActiveConnection())
         return false;
-    server->GetActiveConnection()->SetProtocolSettings(SimulatorProtocol());
+    server->GetActiveConnection()->SetProtocolSettings(settings);
     return true;
 }
 

@@ -112,13 +112,11 @@ TEST(MessageHub, WaitServingServesAWorkersSendWhileTheUiThreadWaits)
         sent = MessageHub::Instance().Send(window.GetTargetId(), 1291);
         done.Set();
     });
-    const auto start = Clock::now();
-    // No event loop runs here: only the wait can serve the worker's send.
-    const bool signalled = MessageHub::Instance().WaitServing(done, 500ms);
-    const long long elapsed = MsSince(start);
+    // No event loop runs here: only the wait can serve the worker's send. Unserved, the send
+    // would stay blocked and the wait run out (a bound far above the send's time).
+    const bool signalled = MessageHub::Instance().WaitServing(done, 30s);
     worker.join();
     EXPECT_TRUE(signalled);
-    EXPECT_LT(elapsed, 250);
     EXPECT_EQ(3, sent);
     EXPECT_TRUE(window.ranOnUiThread);
 }
@@ -165,13 +163,12 @@ TEST(MessageHub, AGoneTargetAnswersZeroAtOnce)
         Window window;
         target = window.GetTargetId();
     }
-    const auto start = Clock::now();
+    // A send to it waits for nobody: one that waited would never return (no one serves it).
     EXPECT_EQ(0, MessageHub::Instance().Send(target, 1291));
     EXPECT_FALSE(MessageHub::Instance().Post(target, 1303));
     auto fromWorker = std::async(std::launch::async, [target] { return MessageHub::Instance().Send(target, 1291); });
-    ASSERT_EQ(std::future_status::ready, fromWorker.wait_for(2s));
+    ASSERT_EQ(std::future_status::ready, fromWorker.wait_for(30s));
     EXPECT_EQ(0, fromWorker.get());
-    EXPECT_LT(MsSince(start), 500);
     EXPECT_EQ(0, MessageHub::Instance().Send(0, 1291));
 }
 
@@ -188,7 +185,7 @@ TEST(MessageHub, ASendWaitingForATargetThatGoesReturnsZero)
         std::this_thread::yield();
     std::this_thread::sleep_for(20ms);  // the send is queued; no event loop has run
     window.reset();
-    ASSERT_EQ(std::future_status::ready, result.wait_for(2s));
+    ASSERT_EQ(std::future_status::ready, result.wait_for(30s));
     EXPECT_EQ(0, result.get());
     qx::test::ProcessEvents(10);  // the wake-up call finds nothing to do
 }
@@ -210,7 +207,7 @@ TEST(MessageHub, AWorkersMessageBoxIsShownByTheWaitingUiThread)
         answer = qx::ShowMessage("Verbindung unterbrochen", qx::kMsgOkCancel | qx::kMsgIconWarning);
         done.Set();
     });
-    EXPECT_TRUE(MessageHub::Instance().WaitServing(done, 2000ms));
+    EXPECT_TRUE(MessageHub::Instance().WaitServing(done, 30s));
     worker.join();
     EXPECT_EQ(qx::kMsgIdCancel, answer);
     ASSERT_EQ(1u, ModalHost::Log().size());

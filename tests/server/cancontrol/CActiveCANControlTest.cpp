@@ -206,7 +206,8 @@ TEST_F(CANControlTest, RequestsAfterDisconnectFailAtOnce)
     EXPECT_FALSE(SendSDO("WXYZ"));
     EXPECT_FALSE(ReceiveSDO(buffer));
     EXPECT_FALSE(SendPDO("xy"));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 100ms);
+    // A request that went to the gateway would wait at least a reply frame's time.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(CCANGatewayClient::kReplyFrameMs));
     std::this_thread::sleep_for(50ms);
     EXPECT_EQ(ReceivedAfterLogIn(), "");
     EXPECT_TRUE(m_pSink->Events().empty()) << "Disconnect fires nothing";

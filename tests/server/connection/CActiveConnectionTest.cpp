@@ -126,6 +126,7 @@ TEST_F(ConnectionFixture, ConnectFailures)
 TEST_F(ConnectionFixture, RefusalTextBecomesTheLastError)
 {
     Start([](sim::SimSettings& s) { s.refusal = "CF:1:2"; });
+    connection->SetProtocolSettings(RefusingSimulatorProtocol());
     EXPECT_FALSE(ConnectSim());
     std::string error;
     connection->GetProperty("LastError", error);

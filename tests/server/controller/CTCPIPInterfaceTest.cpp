@@ -10,6 +10,7 @@
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 
+#include <atomic>
 #include <thread>
 
 namespace qx::test {
@@ -67,7 +68,7 @@ TEST_F(CTCPIPInterfaceTest, HandshakeAsTheControllerBehaves)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TearDown();
-        ProtocolSettings settings = SimulatorProtocol();
+        ProtocolSettings settings = c.lastError == std::string("CF:1:2") ? RefusingSimulatorProtocol() : SimulatorProtocol();
         if (c.silent)
             settings.tagAnswerWaitMs = 300;
         Connect(c.adjust, settings);
@@ -171,22 +172,26 @@ TEST_F(CTCPIPInterfaceTest, CommandLockAndLateReplies)
 {
     Connect();
     ASSERT_TRUE(endpoint->Open());
-    sim->SetReplyDelay(std::chrono::milliseconds(400));
+    // A command whose reply takes long holds the command lock; the keep-alive meanwhile is
+    // answered without waiting for it (before the command's reply came).
+    sim->SetReplyDelay(std::chrono::milliseconds(2000));
     std::string reply;
     std::size_t length = 0;
+    std::atomic<bool> slowDone{false};
     std::thread slow([&] {
         std::string r;
         std::size_t l = 0;
-        endpoint->SendAndWait("GetState:", 2000, r, l);
+        endpoint->SendAndWait("GetState:", 30000, r, l);
+        slowDone = true;
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    const auto before = std::chrono::steady_clock::now();
+    ASSERT_TRUE(WaitForText("cmd", Dir::In, "GetState:", std::chrono::seconds(30)));
     EXPECT_TRUE(endpoint->SendAndWait("Alive:", 2000, reply, length));
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(100));
+    EXPECT_FALSE(slowDone) << "the keep-alive waited for the command's lock";
     slow.join();
     for (const auto& w : Wire("cmd"))
         EXPECT_EQ(w.find("Alive:"), std::string::npos) << "nothing on the wire for the keep-alive";
 
+    sim->SetReplyDelay(std::chrono::milliseconds(400));
     EXPECT_FALSE(endpoint->SendAndWait("GetLaserMask:", 100, reply, length)) << "its reply comes too late";
     EXPECT_TRUE(endpoint->IsOpen());
     std::this_thread::sleep_for(std::chrono::milliseconds(400));

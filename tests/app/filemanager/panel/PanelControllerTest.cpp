@@ -10,6 +10,7 @@
 #include "app/ui/controls/CUnicodeComboboxEx.h"
 #include "controls/treectrl/CArbolixCtrl.h"
 #include "controls/treectrl/CTreeDialog.h"
+#include "tests/server/SimulatorProtocol.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/persist/CTextString.h"
 #include "core/persist/CDBFile.h"
@@ -137,6 +138,7 @@ TEST_F(FilePanelControllerTest, ARefusalForTooManyConnectionsNamesThePeer)
 {
     MakePanel();
     StartNamedSim([](sim::SimSettings& s) { s.refusal = "CF:10.0.0.9:1"; });
+    ASSERT_TRUE(UseSimulatorProtocol(connection2.FetchDispatch(), RefusingSimulatorProtocol()));
     ModalHost::Expect(qx::ui::IDOK);
     ChooseSystem("Sim");
     EXPECT_EQ(Shown(), std::vector<std::string>{"Die Maximale Anzahl der Verbindungen zum Laser wurde überschritten.\n\n"
