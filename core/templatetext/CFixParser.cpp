@@ -1,6 +1,7 @@
 #include "core/templatetext/CFixParser.h"
 
 #include "core/persist/AsciiChars.h"
+#include "core/graphics/paths/CLinePath.h"
 #include "core/persist/Guid.h"
 
 #include <algorithm>
@@ -324,7 +325,7 @@ void CFixParser::ParseEndTextComp()
 
 bool CFixParser::OutsideTextBlock() const
 {
-    if (m_bInTextBlock)
+    if (m_bInTextBlock || m_Run != Run::None)
         return false;
     const CParseContext& ctx = *m_pContext;
     const int kind = ctx.m_iDrawingPathKind;
@@ -332,17 +333,152 @@ bool CFixParser::OutsideTextBlock() const
     return !(ctx.m_DrawingPath && (kind == CParseContext::kBarcodePath || kind == CParseContext::kIDMatrixPath));
 }
 
-void CFixParser::Wrap(const char* start, const char* end)
+// ------------------------------------------------------------------ free text
+//
+// A run of free text (the pieces of one chain of lines, with the statements
+// between them) gets one block: BEG_TEXTCOMP in front of its first piece,
+// END_TEXTCOMP behind the statement before the one that ends the chain. The
+// run's block splits at ABS and REL into a block per place when every line of
+// the run lays out alone, so that each text object of the data tree keeps a
+// uid of its own. Two things decide only at the end, when the lines are
+// finished: BEG_TEXTCOMP forgets the height of a line end before it, by which
+// the plain reader moves the next line that closes (a block stands only where
+// that line is no taller than the line end, so that nothing moves), and a
+// split needs lines that lay out alone. Edits of a block or split that does
+// not stand are dropped: that run stays as the text gave it.
+
+namespace {
+
+// A line that lays out on its own wherever its block begins (as the element
+// reader judges a block it cuts).
+bool LineLaysOutAlone(const CLinePath& line)
 {
-    CParseContext& ctx = *m_pContext;
-    ctx.m_Uid = NewGuidId();
-    NotifyStatement(ctx.m_Uid->c_str());
-    // Text right behind a keyword ("BC\"…\"") must not run into it.
-    const bool glued = start > m_pText && !qx::IsSpace(start[-1]) && std::strchr("(),:;\"", start[-1]) == nullptr;
-    Insert(start, std::string(glued ? " " : "") + "BEG_TEXTCOMP(uid=" + Quoted(*ctx.m_Uid) + ")");
-    ctx.m_SecondText = std::move(ctx.m_Uid);
-    ctx.m_Uid.reset();
-    Insert(end, "END_TEXTCOMP\n");
+    return line.GetAlignment() == CLinePath::kLeft && line.GetWidthLimit() == 0.0f && !line.IsFixedWidth() &&
+           line.GetAnchor().m_iFirst == 0 && line.GetAnchor().m_iSecond == 0;
+}
+
+// BEG_TEXTCOMP forgets the height `held` of a line end: the first line that
+// closes after it (the one of `path`) then stays where it began (`begun`),
+// where the plain reader puts it back to the line start, moved down by what
+// it is taller. Harmless when that is where it began.
+bool HeightForgotten(float held, const PDrawingPath* path, const CPointF& begun)
+{
+    if (held == 0.0f)
+        return true;
+    const auto* line = dynamic_cast<const CLinePath*>(path);
+    return line != nullptr && line->GetStart().x == begun.x && line->GetStart().y == begun.y;
+}
+
+}  // namespace
+
+void CFixParser::InsertGrouped(const char* at, std::string text, int group)
+{
+    Insert(at, std::move(text));
+    m_Edits.back().group = group;
+}
+
+void CFixParser::BeginPiece(const char* start)
+{
+    m_pFirstPathOf = nullptr;
+    m_pBegunOf = nullptr;
+    if (OutsideTextBlock()) {
+        // The first piece of a run: its block.
+        const int group = m_iNextGroup++;
+        const std::string uid = NewGuidId();
+        NotifyStatement(uid.c_str());
+        // Text right behind a keyword ("BC\"…\"") must not run into it.
+        const bool glued = start > m_pText && !qx::IsSpace(start[-1]) && std::strchr("(),:;\"", start[-1]) == nullptr;
+        InsertGrouped(start, std::string(glued ? " " : "") + "BEG_TEXTCOMP(uid=" + Quoted(uid) + ")", group);
+        m_Blocks.push_back({group, m_fLastLineHeight, nullptr, {}, false, {}});
+        m_Run = Run::Wrapped;
+        m_uRunChainEnds = m_pContext->m_uLineChainEnds;
+        m_pSplitEnd = nullptr;
+        m_pFirstPathOf = &m_Blocks.back().firstPath;
+        m_pBegunOf = &m_Blocks.back().begun;
+    } else if (m_Run == Run::Wrapped && m_pSplitEnd != nullptr) {
+        // The first piece behind ABS or REL: a block of its own, if the run's
+        // lines allow.
+        const int group = m_iNextGroup++;
+        const std::string uid = NewGuidId();
+        NotifyStatement(uid.c_str());
+        InsertGrouped(m_pSplitEnd, std::string(Separated(m_pSplitEnd) ? "" : " ") + "END_TEXTCOMP\n", group);
+        InsertGrouped(start, "BEG_TEXTCOMP(uid=" + Quoted(uid) + ")", group);
+        m_Splits.push_back({m_Blocks.size() - 1, group, m_fLastLineHeight, nullptr, {}});
+        m_pSplitEnd = nullptr;
+        m_pFirstPathOf = &m_Splits.back().firstPath;
+        m_pBegunOf = &m_Splits.back().begun;
+    }
+    m_bInRunPiece = m_Run == Run::Wrapped;
+}
+
+void CFixParser::EndPiece() { m_bInRunPiece = false; }
+
+bool CFixParser::Separated(const char* end) const
+{
+    // A keyword inserted behind a word must not run into it.
+    return end <= m_pText || end[-1] == ')' || end[-1] == '"' || qx::IsSpace(end[-1]);
+}
+
+void CFixParser::EndWrapBehind(const char* end, bool fixedWidth)
+{
+    // END_TEXTCOMP drops FIXED_WIDTH, which the free text kept.
+    InsertGrouped(end,
+                  std::string(Separated(end) ? "" : " ") +
+                      (fixedWidth ? "END_TEXTCOMP\nFIXED_WIDTH\n" : "END_TEXTCOMP\n"),
+                  m_Blocks.back().group);
+    m_Run = Run::None;
+    m_pSplitEnd = nullptr;
+}
+
+void CFixParser::BeforeStatement(const std::string& keyword)
+{
+    m_bFixedBeforeLast = m_pContext->m_bFixedWidth;
+    if (m_Run == Run::Wrapped && m_pSplitEnd == nullptr && (keyword == "ABS" || keyword == "REL"))
+        m_pSplitEnd = m_pPrevEnd;
+    CParser::BeforeStatement(keyword);
+}
+
+void CFixParser::AfterStatement()
+{
+    // A statement that ended the chain of lines ends the run: its block
+    // closes behind the statement before.
+    if (m_Run == Run::Wrapped && m_pContext->m_uLineChainEnds != m_uRunChainEnds)
+        EndWrapBehind(m_pPrevEnd, m_bFixedBeforeLast != 0);
+    m_pPrevEnd = m_pCurrent;
+    m_bFixedBeforeLast = m_pContext->m_bFixedWidth;
+    CParser::AfterStatement();
+}
+
+void CFixParser::AfterStatements()
+{
+    if (m_Run == Run::Wrapped)
+        EndWrapBehind(m_pPrevEnd != nullptr ? m_pPrevEnd : m_pEnd, false);
+    // The lines are finished: blocks and splits that would move a line go.
+    std::unordered_set<int> dropped;
+    std::vector<bool> standing(m_Blocks.size(), false);
+    for (std::size_t i = 0; i < m_Blocks.size(); ++i) {
+        const Block& block = m_Blocks[i];
+        standing[i] = HeightForgotten(block.heldHeight, block.firstPath, block.begun);
+        if (!standing[i])
+            dropped.insert(block.group);
+    }
+    for (const Split& split : m_Splits) {
+        const Block& block = m_Blocks[split.block];
+        const bool alone = !block.ring && std::all_of(block.lines.begin(), block.lines.end(), [](const CLinePath* line) {
+                               return LineLaysOutAlone(*line);
+                           });
+        if (!standing[split.block] || !alone || !HeightForgotten(split.heldHeight, split.firstPath, split.begun))
+            dropped.insert(split.group);
+    }
+    if (!dropped.empty()) {
+        m_Edits.erase(std::remove_if(m_Edits.begin(), m_Edits.end(),
+                                     [&dropped](const Edit& edit) { return dropped.count(edit.group) != 0; }),
+                      m_Edits.end());
+        m_bChanged = m_Edits.empty() ? 0 : 1;
+    }
+    m_Blocks.clear();
+    m_Splits.clear();
+    CParser::AfterStatements();
 }
 
 void CFixParser::ParseText()
@@ -352,12 +488,11 @@ void CFixParser::ParseText()
     const std::size_t content = std::min<std::size_t>(m_uTokenLength, m_StringBuffer.size());
     const std::size_t quotes =
         static_cast<std::size_t>(std::count(m_StringBuffer.begin(), m_StringBuffer.begin() + static_cast<long>(content), '"'));
-    const char* const end = m_pCurrent;
-    const char* const start = end - (content + quotes + 2);
-    const bool wrap = OutsideTextBlock() && start >= m_pText && *start == '"';
+    const char* const start = m_pCurrent - (content + quotes + 2);
+    if (start >= m_pText && *start == '"')
+        BeginPiece(start);
     CParser::ParseText();
-    if (wrap)
-        Wrap(start, end);
+    EndPiece();
 }
 
 // ------------------------------------------------------------------ dynamic fields
@@ -366,7 +501,7 @@ template <class Base>
 void CFixParser::FieldStatement(Base base)
 {
     const char* const start = m_pStatement;
-    const bool wrap = OutsideTextBlock();
+    BeginPiece(start);
     m_iForm = kFormAfterElement;
     m_bUidRead = false;
     m_LastNotified.reset();
@@ -384,14 +519,31 @@ void CFixParser::FieldStatement(Base base)
         const bool bare = m_bSerialStatement && (m_pLastField == nullptr || m_pLastField->GetName() == nullptr);
         InsertAfterElement(m_pCurrent - 1, uid, true, bare);
     }
-    if (wrap)
-        Wrap(start, m_pCurrent);
+    EndPiece();
 }
 
 void CFixParser::RegisterDynamic(PDynamic* field)
 {
     m_pLastField = field;
+    const PDrawingPath* path = field != nullptr ? field->GetDrawingPath() : nullptr;
     CParser::RegisterDynamic(field);
+    if (!m_bInRunPiece || path == nullptr)
+        return;
+    // The lines and rings the run's pieces go on.
+    if (m_pFirstPathOf != nullptr) {
+        *m_pFirstPathOf = path;
+        if (const auto* line = dynamic_cast<const CLinePath*>(path))
+            *m_pBegunOf = line->GetStart();
+        m_pFirstPathOf = nullptr;
+        m_pBegunOf = nullptr;
+    }
+    Block& block = m_Blocks.back();
+    if (const auto* line = dynamic_cast<const CLinePath*>(path)) {
+        if (block.lines.empty() || block.lines.back() != line)
+            block.lines.push_back(line);
+    } else {
+        block.ring = true;
+    }
 }
 
 void CFixParser::ParseSerial()

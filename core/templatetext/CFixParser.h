@@ -1,4 +1,5 @@
 #pragma once
+#include "core/geometry/CPointF.h"
 #include "core/templatetext/CParser.h"
 
 #include <cstddef>
@@ -8,12 +9,19 @@
 #include <unordered_set>
 #include <vector>
 
+class CLinePath;
+class PDrawingPath;
+
 // The rewriting reader: reads a template text exactly like CParser (the same
 // model objects are made) and at the same time produces a corrected copy of
 // the text in which every object and text block carries a uid. Missing uids
 // are inserted, all uids are renewed while the reader ignores the text's uids,
 // and quoted texts and dynamic fields outside a text block are wrapped in a
-// text block of their own.
+// text block. A block holds the whole run of free text the plain reader lays
+// out as one (its chain of lines, with the statements between them), so that
+// alignment and the pen between pieces stay as they were; it ends where that
+// run ends. A run that begins where a block would move its first line (after
+// a line end whose height still counts) stays free.
 //
 // Edits are collected as a list of (input position, text) and the output is
 // assembled once, so a text with many missing uids costs linear time.
@@ -55,6 +63,11 @@ public:
     void ParseTime() override;
     void ParsePrompt() override;
     void ParseShift() override;
+    // A statement that ended the plain reader's chain of lines ends the
+    // free-text block in front of it; the text's end ends it too.
+    void BeforeStatement(const std::string& keyword) override;
+    void AfterStatement() override;
+    void AfterStatements() override;
     // Notes the field for the statement's uid form, then the base.
     void RegisterDynamic(PDynamic* field) override;
     // The value (or the context's uid when none is given). A value already
@@ -74,6 +87,7 @@ private:
         std::size_t at = 0;     // input position
         std::size_t erase = 0;  // input bytes replaced
         std::string text;
+        int group = -1;         // the block or split it belongs to
     };
     std::size_t Position(const char* p) const { return static_cast<std::size_t>(p - m_pText); }
     void Insert(const char* at, std::string text);
@@ -89,8 +103,15 @@ private:
     // read none, and a text block around it when it stands outside one.
     template <class Base>
     void FieldStatement(Base base);
-    // Wraps [start, end) in a new text block.
-    void Wrap(const char* start, const char* end);
+    // Around each free piece and field statement: the first piece of a run
+    // opens its block, the first behind ABS or REL splits it.
+    void BeginPiece(const char* start);
+    void EndPiece();
+    // END_TEXTCOMP at `end` for the run's block (FIXED_WIDTH again behind it
+    // when in force).
+    void EndWrapBehind(const char* end, bool fixedWidth);
+    bool Separated(const char* end) const;
+    void InsertGrouped(const char* at, std::string text, int group);
     bool OutsideTextBlock() const;
     static std::string Quoted(const std::string& uid);
 
@@ -114,4 +135,33 @@ private:
     PDynamic* m_pLastField = nullptr;  // registered by the statement being read
     bool m_bMatrixStatement = false;
     std::size_t m_iBegEdit = static_cast<std::size_t>(-1);
+    // The run of free text in progress has a block.
+    enum class Run { None, Wrapped };
+    Run m_Run = Run::None;
+    std::uint32_t m_uRunChainEnds = 0;            // the chain's end count when it began
+    const char* m_pPrevEnd = nullptr;             // where the statement before ended
+    std::uint8_t m_bFixedBeforeLast = 0;          // FIXED_WIDTH in force behind it
+    const char* m_pSplitEnd = nullptr;            // ABS or REL in the run: its block may end here
+    // Blocks and splits until the end decides on them (see CFixParser.cpp).
+    struct Block {
+        int group;
+        float heldHeight;                         // of a line end before it
+        const PDrawingPath* firstPath;            // of its first piece
+        CPointF begun;                            // where that path began
+        bool ring;
+        std::vector<const CLinePath*> lines;      // of its pieces
+    };
+    struct Split {
+        std::size_t block;
+        int group;
+        float heldHeight;
+        const PDrawingPath* firstPath;
+        CPointF begun;
+    };
+    std::vector<Block> m_Blocks;
+    std::vector<Split> m_Splits;
+    int m_iNextGroup = 0;
+    const PDrawingPath** m_pFirstPathOf = nullptr;  // awaits the next piece's path
+    CPointF* m_pBegunOf = nullptr;
+    bool m_bInRunPiece = false;
 };

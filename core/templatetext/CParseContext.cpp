@@ -166,6 +166,7 @@ void CParseContext::EndLineChain()
         m_pFirstLinePath->EndReading();
     m_pFirstLinePath = nullptr;
     m_pLastLinePath = nullptr;
+    ++m_uLineChainEnds;
 }
 
 void CParseContext::Assign(const CParseContext& other)

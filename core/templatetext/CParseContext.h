@@ -75,6 +75,9 @@ public:
     // Ends the chain of text lines: the reading of its block ends (its lines
     // take their final layout) and the next line starts a new chain.
     void EndLineChain();
+    // Counts the chain's ends (EndLineChain, and a code that starts none): a
+    // rewriting reader tells by it where the plain reader's chains end.
+    std::uint32_t m_uLineChainEnds = 0;
     // Destroys the owned drawing path, parameter objects, projection and fill
     // record and clears these references.
     void ReleaseObjects();

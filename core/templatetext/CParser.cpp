@@ -205,6 +205,7 @@ void CParser::ReadStatements()
             if (ReadString()) {
                 m_pStatement = m_pCurrent;
                 ParseText();
+                AfterStatement();
                 SkipBlanks();
             } else {
                 SkipBlanks();
@@ -246,6 +247,7 @@ void CParser::ReadStatements()
             m_pLaidOutLine = pending;
         BeforeStatement(keyword);
         (this->*handler)();
+        AfterStatement();
         m_pLaidOutLine = nullptr;
         SkipBlanks();
     }

@@ -225,6 +225,12 @@ public:
     virtual bool TakesString(const std::string& /*content*/) { return true; }
     // Hook before each statement's handler runs, with its upper-case keyword.
     virtual void BeforeStatement(const std::string& /*keyword*/) {}
+    // Hook right behind each statement and quoted text, the reading position
+    // at its last character.
+    virtual void AfterStatement() {}
+    // A line feed inside a quoted text: a line end as EOL's, which does not
+    // count for a composite code's parts.
+    virtual void TextLineEnd();
     // Hook after the last statement, once the open drawing path is finished
     // (the lines have their final start points).
     virtual void AfterStatements() {}

@@ -158,6 +158,7 @@ void CParser::ParseBc()
     m_bFirstItem = 1;
     ctx.m_pFirstLinePath = nullptr;
     ctx.m_pLastLinePath = nullptr;
+    ++ctx.m_uLineChainEnds;
     m_bPositionHold = 0;
     m_iHoldCounter = 1;
     CloseDrawingPath();
@@ -411,6 +412,7 @@ void CParser::ParseIdMatrix()
     m_bFirstItem = 1;
     ctx.m_pFirstLinePath = nullptr;
     ctx.m_pLastLinePath = nullptr;
+    ++ctx.m_uLineChainEnds;
     if (!ReadParenthesis(0)) {
         CloseDrawingPath();
         return;

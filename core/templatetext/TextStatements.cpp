@@ -268,6 +268,8 @@ void CParser::LineEnd(bool countHold)
 
 void CParser::ParseEol() { LineEnd(true); }
 
+void CParser::TextLineEnd() { LineEnd(false); }
+
 void CParser::MarkSecondPart(PDynamic& field, const PDrawingPath* path)
 {
     if (!m_bPositionHold || m_iHoldCounter != 2)
@@ -345,7 +347,7 @@ void CParser::ParseText()
         TextLine(line, lastLine);
         if (lastLine)
             break;
-        LineEnd(false);
+        TextLineEnd();
         from = feed + 1;
     }
 }

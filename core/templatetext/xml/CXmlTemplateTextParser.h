@@ -73,6 +73,7 @@ public:
     // --- overrides, in slot order ------------------------------------------------
     void ParseLogo() override;
     void ParseEol() override;
+    void TextLineEnd() override;
     void ParseBc() override;
     void ParseRing() override;
     void ParseLine() override;
@@ -168,6 +169,11 @@ private:
     // piece starts.
     void PlacePiece(PDynamic* field);
     void PlaceCodePiece(PDynamic* field);
+    // A line of a quoted text in a code's data: appended to the text of the
+    // token before, as the text wrote it; false when that is no constant text.
+    bool JoinCodePiece(const PDynamic& field);
+    // EOL's line end, or a quoted text's (`inText`).
+    void HandleLineEnd(bool inText);
     void StartTextObject(const PDrawingPath& path, const PDynamic& piece);
     // The piece's line after a line end of the current text object.
     bool IsNextLine(const PDrawingPath& path) const;
@@ -232,6 +238,7 @@ private:
     float m_fLastPieceHeight = 0.0f;
     // After EOL: where the next line of the current text object starts.
     bool m_bLineEndHeld = false;
+    bool m_bJoinNextCodePiece = false;  // a line feed inside a quoted code text came last
     float m_fNextX = 0.0f, m_fNextY = 0.0f, m_fNextRadius = 0.0f;
     std::set<const PDrawingPath*> m_PathsWithText;
     // Blocks of the plain reader that the elements cut: every line must lay

@@ -227,6 +227,7 @@ void CXmlTemplateTextParser::RegisterDynamic(PDynamic* field)
         return;
     PlacePiece(field);
     m_iPendingLineEnds = 0;
+    m_bJoinNextCodePiece = false;
 }
 
 void CXmlTemplateTextParser::PlacePiece(PDynamic* field)
@@ -380,6 +381,11 @@ void CXmlTemplateTextParser::PlaceCodePiece(PDynamic* field)
 {
     if (TakeSettings(true) != m_CodeSettings)
         Refuse(kRefuseCodeSettings);
+    if (m_bJoinNextCodePiece) {
+        m_bJoinNextCodePiece = false;
+        if (JoinCodePiece(*field))
+            return;
+    }
     if (NameIs(m_pCodeNode, "IDMatrix")) {
         WriteIdMatrixToken(field);
         return;
@@ -392,6 +398,36 @@ void CXmlTemplateTextParser::PlaceCodePiece(PDynamic* field)
     }
     m_pTextNode = m_pCodeLine;
     WriteFragment(field);
+}
+
+bool CXmlTemplateTextParser::JoinCodePiece(const PDynamic& field)
+{
+    // The last token of the code's data, a constant text, takes the line.
+    if (!IsConstantPiece(field))
+        return false;
+    xmlNodePtr last = nullptr;
+    if (NameIs(m_pCodeNode, "IDMatrix")) {
+        xmlNodePtr data = CXmlLibWrapper::FindChild(m_pCodeNode, "IDMatrixText");
+        for (xmlNodePtr token = data != nullptr ? CXmlLibWrapper::GetChildren(data) : nullptr; token != nullptr;
+             token = CXmlLibWrapper::GetNext(token))
+            if (NameIs(token, "IDMToken"))
+                last = CXmlLibWrapper::FindChild(token, "IDMTextToken");
+    } else if (m_pCodeLine != nullptr) {
+        for (xmlNodePtr fragment = CXmlLibWrapper::GetChildren(m_pCodeLine); fragment != nullptr;
+             fragment = CXmlLibWrapper::GetNext(fragment))
+            if (NameIs(fragment, "TextFragment")) {
+                xmlNodePtr token = CXmlLibWrapper::FindChild(fragment, "Token");
+                last = token != nullptr ? CXmlLibWrapper::FindChild(token, "TextToken") : nullptr;
+            }
+    }
+    if (last == nullptr)
+        return false;
+    char* before = CXmlLibWrapper::GetContent(last);
+    const char* text = field.GetValue();
+    const std::string joined = std::string(before != nullptr ? before : "") + "\n" + (text != nullptr ? text : "");
+    CXmlLibWrapper::Free(before);
+    CXmlLibWrapper::SetContent(last, joined.c_str());
+    return true;
 }
 
 void CXmlTemplateTextParser::OpenTextField(bool fixedWidth)
@@ -506,8 +542,19 @@ void CXmlTemplateTextParser::PlaceLineEndMarker()
     WriteFragment(&marker);
 }
 
-void CXmlTemplateTextParser::ParseEol()
+void CXmlTemplateTextParser::ParseEol() { HandleLineEnd(false); }
+
+void CXmlTemplateTextParser::TextLineEnd() { HandleLineEnd(true); }
+
+void CXmlTemplateTextParser::HandleLineEnd(bool inText)
 {
+    // The base's own line end: EOL's, or a line feed inside a quoted text.
+    auto base = [this, inText] {
+        if (inText)
+            CParser::TextLineEnd();
+        else
+            CParser::ParseEol();
+    };
     CParseContext& ctx = *m_pContext;
     const PDrawingPath* open = ctx.m_DrawingPath.Get();
     if (m_pCodePath != nullptr && open == m_pCodePath) {
@@ -517,7 +564,13 @@ void CXmlTemplateTextParser::ParseEol()
         const bool barcode = NameIs(m_pCodeNode, "Barcode");
         if (barcode && TakeSettings(true) != m_CodeSettings)
             Refuse(kRefuseCodeSettings);
-        CParser::ParseEol();
+        base();
+        if (inText) {
+            // The text's next line stays in its token, line feed and all: as
+            // EOL it would count for a composite code's parts.
+            m_bJoinNextCodePiece = true;
+            return;
+        }
         if (!barcode)
             return;
         // Every line end of the data is kept: each one opens the next line
@@ -543,7 +596,7 @@ void CXmlTemplateTextParser::ParseEol()
     const bool held = m_pTextNode != nullptr && (closesLine || afterLineEnd) &&
                       ctx.m_fLineFeed == m_ObjectSettings.feed && ctx.m_fStartX == m_fObjectX &&
                       TakeSettings(false) == m_ObjectSettings;
-    CParser::ParseEol();
+    base();
     if (!held) {
         EndText();
         return;

@@ -137,7 +137,25 @@ TEST_F(FixParserTest, InsertsUidsInTheStatementsForm)
         {"\"AB\"", "BEG_TEXTCOMP(uid=\"U\")\"AB\"END_TEXTCOMP\n"},
         {"\"\"", "BEG_TEXTCOMP(uid=\"U\")\"\"END_TEXTCOMP\n"},
         {"\"\"\"\"", "BEG_TEXTCOMP(uid=\"U\")\"\"\"\"END_TEXTCOMP\n"},
-        {"\"AB\" \"C\"", "BEG_TEXTCOMP(uid=\"U\")\"AB\"END_TEXTCOMP\n BEG_TEXTCOMP(uid=\"U\")\"C\"END_TEXTCOMP\n"},
+        // One block for a run of free text the reader lays out as one: its
+        // lines keep their common alignment and the pen between pieces.
+        {"\"AB\" \"C\"", "BEG_TEXTCOMP(uid=\"U\")\"AB\" \"C\"END_TEXTCOMP\n"},
+        {"ALIGN(CENTER) \"P\" EOL \"50 HZ\" LINE(0,0:1,1) \"Q\"",
+         "ALIGN(CENTER) BEG_TEXTCOMP(uid=\"U\")\"P\" EOL \"50 HZ\"END_TEXTCOMP\n LINE(uid=\"U\",0,0:1,1) "
+         "BEG_TEXTCOMP(uid=\"U\")\"Q\"END_TEXTCOMP\n"},
+        {"\"N \" Serial(\"1\",\"9\",1,1,zero,1,9) # end", "BEG_TEXTCOMP(uid=\"U\")\"N \" Serial(\"1\",\"9\",1,1,zero,1,9 uid=\"U\")END_TEXTCOMP\n # end"},
+        // FIXED_WIDTH, which END_TEXTCOMP drops, stays in force behind the block.
+        {"FIXED_WIDTH \"A\" MID(0,0) \"B\"",
+         "FIXED_WIDTH BEG_TEXTCOMP(uid=\"U\")\"A\"END_TEXTCOMP\nFIXED_WIDTH\n MID(0,0) BEG_TEXTCOMP(uid=\"U\")\"B\"END_TEXTCOMP\n"},
+        // A line end whose height still puts the next line back to the line
+        // start, moved down by what it is taller: that run stays free (a block
+        // forgets the height).
+        {"\"A\" EOL MID(0,0) \"B\"", "BEG_TEXTCOMP(uid=\"U\")\"A\" EOL END_TEXTCOMP\n MID(0,0) BEG_TEXTCOMP(uid=\"U\")\"B\"END_TEXTCOMP\n"},
+        {"\"A\" EOL MID(0,0) HEIGHT(20) \"B\"", "BEG_TEXTCOMP(uid=\"U\")\"A\" EOL END_TEXTCOMP\n MID(0,0) HEIGHT(20) \"B\""},
+        {"\"A\" EOL RING(IN) \"R\" FIELD \"B\"", "BEG_TEXTCOMP(uid=\"U\")\"A\" EOL END_TEXTCOMP\n RING(IN) \"R\" FIELD \"B\""},
+        // A run of lines that lay out alone: a block per place.
+        {"ABS(1,1) \"A\" ABS(1,5) \"B\"", "ABS(1,1) BEG_TEXTCOMP(uid=\"U\")\"A\"END_TEXTCOMP\n ABS(1,5) BEG_TEXTCOMP(uid=\"U\")\"B\"END_TEXTCOMP\n"},
+        {"ALIGN(RIGHT) ABS(1,1) \"A\" ABS(1,5) \"B\"", "ALIGN(RIGHT) ABS(1,1) BEG_TEXTCOMP(uid=\"U\")\"A\" ABS(1,5) \"B\"END_TEXTCOMP\n"},
         {"BEG_TEXTCOMP(uid=\"b\") \"AB\" END_TEXTCOMP", nullptr},
         {"BEG_TEXTCOMP(HL) \"AB\" END_TEXTCOMP", "BEG_TEXTCOMP(uid=\"U\",HL) \"AB\" END_TEXTCOMP"},
         {"BEG_TEXTCOMP \"AB\" END_TEXTCOMP", "BEG_TEXTCOMP(uid=\"U\") \"AB\" END_TEXTCOMP"},
