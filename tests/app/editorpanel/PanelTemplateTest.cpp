@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <iostream>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -610,37 +609,6 @@ TEST_F(PanelTest, ALoneGlyphInTheProgramsFontIsStoredAsWideAsItIsMarked)
         ASSERT_EQ(Dlg::NormalizeTemplateText(stored, again, true), 0);
         EXPECT_EQ(again, stored);
     }
-}
-
-// The same comparison over every corpus text the editor reads (a few seconds, run by
-// hand: --gtest_also_run_disabled_tests); it lists the texts that mark a record elsewhere.
-TEST_F(PanelTest, DISABLED_CorpusTextsDrawEachRecordWhereTheyDidAfterAStore)
-{
-    int read = 0, moved = 0;
-    for (const char* corpus : {"fuzz/corpus/qx_fuzz_templatetext_parser", "fuzz/corpus/qx_fuzz_templatetext_roundtrip",
-                               "fuzz/corpus/qx_fuzz_graphics_template", "fuzz/corpus/qx_fuzz_editor_reader",
-                               "tests/data/templatetext/corpus"}) {
-        std::vector<std::filesystem::path> files;
-        for (const auto& entry : std::filesystem::directory_iterator(SourcePath(corpus)))
-            files.push_back(entry.path());
-        std::sort(files.begin(), files.end());
-        for (const auto& file : files) {
-            const std::string given = ReadAll(file.string());
-            std::string stored;
-            if (Dlg::NormalizeTemplateText(given, stored, true) != 0)
-                continue;
-            const auto before = DrawnBoxes(local, given);
-            if (before.records <= 0)
-                continue;
-            ++read;
-            if (!MarkAlike(DrawnBoxes(local, stored), before)) {
-                ++moved;
-                std::cout << "moved: " << file.string() << "\n";
-            }
-        }
-    }
-    std::cout << moved << " of " << read << " texts mark some record elsewhere\n";
-    EXPECT_EQ(moved, 0);
 }
 
 // The translation of the TransMatrix written before the first text `piece` of a stored text.

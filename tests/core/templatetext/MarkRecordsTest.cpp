@@ -8,6 +8,8 @@
 #include <string>
 
 #include "core/templatetext/TemplateTextClasses.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/marks/KnownChanges.h"
 #include "tests/support/marks/MarkRecords.h"
 #include "tests/support/marks/MarksDatabase.h"
 
@@ -42,7 +44,7 @@ TEST_F(MarkRecordsTest, ListsEachRecordWithItsAttributes)
     EXPECT_EQ(line.repeatCount, 1);
     EXPECT_TRUE(line.drawn);
     EXPECT_EQ(line.box, (std::array<std::int32_t, 4>{0, 0, 100000, 0})) << "a polyline's points are absolute";
-    EXPECT_EQ(line.fill, "none");
+    EXPECT_EQ(line.fill, "") << "a polyline takes no fill parameters";
 
     const Marks text = Build(kFont + "ABS(5,5) \"AB\"");
     ASSERT_EQ(text.records.size(), 2u);
@@ -70,6 +72,11 @@ TEST_F(MarkRecordsTest, TextsThatMarkTheSameCompareEqual)
         {"ABS(5,5) LINE(0,0:10,0) LINE(0,5:10,5)", "ABS(5,5) LINE(0,5:10,5) LINE(0,0:10,0)"},
         {"ABS(5,5) LINE(0,0:10,0)", "ABS(5.00005,5) LINE(0,0:10.00005,0)"},
         {"ABS(5,5) LINE(0,0:10,0)", "PARAMETER(1) ABS(5,5) LINE(0,0:10,0)"},
+        // No fill parameters draw as the defaults with the fill off; the fill lines' values
+        // do not count while it is off.
+        {"RECT(0,0:10:10)", "FILLPARAM(SQUARE,NORMAL,YES,NO,100,1000,500,0,1,45,NO,YES,NO) RECT(0,0:10:10)"},
+        {"FILLPARAM(SQUARE,NORMAL,YES,NO,100,1000,500,0,1,45,NO,YES,NO) RECT(0,0:10:10)",
+         "FILLPARAM(SQUARE,NORMAL,YES,NO,100,2000,700,30,2,45,NO,YES,NO) RECT(0,0:10:10)"},
         {kFont + "ABS(5,5) \"AB\"", kFont + "ABS(5,5) \"A\" \"B\""},
     };
     for (const auto& [a, b] : same) {
@@ -159,6 +166,26 @@ TEST_F(MarkRecordsTest, EachDifferenceIsNamed)
          "FILLPARAM(SQUARE,NORMAL,YES,NO,100,2000,500,0,1,45,YES,YES,NO) RECT(0,0:10:10)",
          {kChangeFill},
          "space 10000"},
+        {"a projection dropped",
+         "PROJECT(PLANE,0,0,0,60,0,0) RECT(0,0:40:20) PROJECT",
+         "RECT(0,0:40:20)",
+         {kChangeBox},
+         "box 0.0000,0.0000 - 40.0000,9.2029 -> 0.0000,0.0000 - 40.0000,20.0000"},
+        {"the fill switched on",
+         "RECT(0,0:10:10)",
+         "FILLPARAM(SQUARE,NORMAL,YES,NO,100,1000,500,0,1,45,YES,YES,NO) RECT(0,0:10:10)",
+         {kChangeFill},
+         "no fill -> outline 1 step 1000 overlapped 0 offset 0 acceleration 0/0 fill space 10000"},
+        {"an outline offset",
+         "RECT(0,0:10:10)",
+         "FILLPARAM(SQUARE,NORMAL,YES,NO,100,1000,500,0,1,45,NO,YES,NO,O50) RECT(0,0:10:10)",
+         {kChangeFill, kChangeBox},
+         "offset 0 acceleration 0/0 no fill -> outline 1 step 1000 overlapped 0 offset 50"},
+        {"a code's pixels",
+         "ABS(5,5) IDMATRIX(ECC200,16,16) \"AB1\"",
+         "FILLPARAM(DOT,NORMAL,YES,NO,100,1000,500,0,1,45,NO,YES,NO) ABS(5,5) IDMATRIX(ECC200,16,16) \"AB1\"",
+         {kChangeFill},
+         "fill pixels style 1 dither 0 scalable 1 inverted 0 swipe 0/0 -> pixels style 0"},
         {"a matrix cell switched off",
          "MATRIX(2,1,10,10,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0) MATRIXCELL(1,0) LINE(0,0:1,1) MATRIXCELL(1,1) LINE(0,0:2,2) "
          "MATRIX()",
@@ -202,6 +229,42 @@ TEST_F(MarkRecordsTest, TheReportIsBounded)
     const MarksDiff diff = DiffMarks(Build(many), Build("DOT(1)"), 5);
     EXPECT_EQ(diff.categories, (std::set<std::string>{kChangeLost, kChangeAdded}));
     EXPECT_NE(diff.report.find("... and 26 more"), std::string::npos) << diff.report;
+}
+
+// The list of known changes: a listed text passes while it changes as listed, and fails once
+// it marks the same or changes otherwise; a text not listed fails when it changes.
+TEST(KnownChangesTest, AnOutcomeIsCheckedAgainstItsLine)
+{
+    TempDir dir;
+    WriteAll(dir.file("list"),
+             "# comment\n"
+             "corpus/a box,layer_sequence  # moved\n"
+             "seed 12 refused\n"
+             "\n");
+    KnownChanges known;
+    std::string error;
+    ASSERT_TRUE(known.Load(dir.file("list"), error)) << error;
+    EXPECT_EQ(known.Check("corpus/a", {kChangeLayerSequence, kChangeBox}), "");
+    EXPECT_EQ(known.Check("seed 12", {}), "marks the same now: remove \"seed 12 refused\" from the list");
+    EXPECT_EQ(known.Check("corpus/b", {}), "");
+    EXPECT_EQ(known.Check("corpus/c", {kChangeLost}), "changes and is not listed: add \"corpus/c lost\"");
+    EXPECT_EQ(known.Check("corpus/a", {kChangeBox}),
+              "changes otherwise than listed: \"corpus/a box,layer_sequence\" is now \"corpus/a box\"");
+    EXPECT_EQ(known.Count([](const std::string& key) { return key.rfind("seed ", 0) == 0; }), 1u);
+
+    KnownChanges again;
+    WriteAll(dir.file("list"), "seed 1 box\nseed 1 lost\n");
+    EXPECT_FALSE(again.Load(dir.file("list"), error));
+    EXPECT_NE(error.find("listed twice"), std::string::npos) << error;
+    KnownChanges lacking;
+    WriteAll(dir.file("list"), "corpus/a\n");
+    EXPECT_FALSE(lacking.Load(dir.file("list"), error));
+    KnownChanges unchecked;
+    WriteAll(dir.file("list"), "seed 1 box\nseed 2 box\ncorpus/a box\n");
+    ASSERT_TRUE(unchecked.Load(dir.file("list"), error)) << error;
+    (void)unchecked.Check("seed 1", {kChangeBox});
+    EXPECT_EQ(unchecked.Unchecked([](const std::string& key) { return key.rfind("seed ", 0) == 0; }),
+              std::set<std::string>{"seed 2"});
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "core/graphics/fields/PDynamic.h"
 #include "core/graphics/fonts/CCFont.h"
 #include "core/graphics/logos/CLogo.h"
+#include "core/graphics/logos/CScaleBitmap.h"
 #include "core/graphics/paths/PDrawingPath.h"
 #include "core/graphics/paths/PPath.h"
 #include "core/graphics/polygroups/CPolygroup.h"
@@ -129,23 +130,48 @@ std::string DescribeParameter(ParamRef reference)
     return text;
 }
 
-std::string DescribeFill(const CDrawOptions* fill)
+// The fill and outline parameters as they act on the item: shapes take the outline and
+// fill values, 2-D codes and bitmaps their pixel values, other items none. A record without
+// any draws as one with the defaults whose fill is switched off, and the values of the fill
+// lines count only while the fill is on.
+std::string DescribeFill(const CDrawOptions* options, const PPolygroup* item)
 {
-    if (fill == nullptr)
-        return "none";
-    const CDrawOptions& f = *fill;
+    CDrawOptions f;
+    if (options != nullptr)
+        f = *options;
+    else
+        f.m_bFillingActive = 0;
+    const qx::ItemKind kind = item != nullptr ? item->GetKind() : qx::ItemKind::None;
+    if (kind == qx::ItemKind::IDMatrix || kind == qx::ItemKind::ScaleBitmap) {
+        // Without fill parameters a bitmap draws with its own values.
+        const CScaleBitmap* bitmap = kind == qx::ItemKind::ScaleBitmap
+                                         ? dynamic_cast<const CScaleBitmap*>(item)
+                                         : static_cast<const CIDMatrix*>(item)->GetModuleBitmap();
+        if (options == nullptr && bitmap != nullptr) {
+            f.m_iStyle = bitmap->GetRepresentation();
+            f.m_iDithering = bitmap->GetDithering();
+            f.m_bScalable = bitmap->IsScalable() ? 1 : 0;
+            f.m_bInverted = bitmap->IsInverted() ? 1 : 0;
+            f.m_fSwipeJumpDistance = bitmap->GetSwipeJumpDistance();
+            f.m_fSwipeLineDisplacement = bitmap->GetSwipeLineDisplacement();
+        }
+        return "pixels style " + std::to_string(f.m_iStyle) + " dither " + std::to_string(f.m_iDithering) +
+               " scalable " + std::to_string(f.m_bScalable) + " inverted " + std::to_string(f.m_bInverted) + " swipe " +
+               Number(f.m_fSwipeJumpDistance) + "/" + Number(f.m_fSwipeLineDisplacement);
+    }
+    if (kind != qx::ItemKind::GraphObject)
+        return std::string();
     // Angles to 0.001 degree, lengths to 0.1 micrometre: what the texts can say.
     auto degrees = [](float radians) { return Number(std::round(radians * 57.29578 * 1000.0) / 1000.0); };
     auto length = [](float value) { return Number(std::round(value)); };
-    return "style " + std::to_string(f.m_iStyle) + " dither " + std::to_string(f.m_iDithering) + " scalable " +
-           std::to_string(f.m_bScalable) + " inverted " + std::to_string(f.m_bInverted) + " step " +
-           length(f.m_fCurveStep) + " space " + length(f.m_fLineSpace) + " edge " + length(f.m_fEdgeDist) +
-           " direction " + degrees(f.m_fFillDirection) + " cycles " + std::to_string(f.m_iFillCycles) + " angle " +
-           degrees(f.m_fFillAngle) + " filling " + std::to_string(f.m_bFillingActive) + " outline " +
-           std::to_string(f.m_bOutline) + " overlapped " + std::to_string(f.m_bOverlappedLine) + " swipe " +
-           Number(f.m_fSwipeJumpDistance) + "/" + Number(f.m_fSwipeLineDisplacement) + " offset " +
-           Number(f.m_fOutlineDist) + " acceleration " + Number(f.m_fOutlineExtBegin) + "/" +
-           Number(f.m_fOutlineExtEnd) + "/" + Number(f.m_fFillExtBegin) + "/" + Number(f.m_fFillExtEnd) +
+    std::string text = "outline " + std::to_string(f.m_bOutline) + " step " + length(f.m_fCurveStep) + " overlapped " +
+                       std::to_string(f.m_bOverlappedLine) + " offset " + Number(f.m_fOutlineDist) + " acceleration " +
+                       Number(f.m_fOutlineExtBegin) + "/" + Number(f.m_fOutlineExtEnd);
+    if (f.m_bFillingActive == 0)
+        return text + " no fill";
+    return text + " fill space " + length(f.m_fLineSpace) + " edge " + length(f.m_fEdgeDist) + " direction " +
+           degrees(f.m_fFillDirection) + " cycles " + std::to_string(f.m_iFillCycles) + " angle " +
+           degrees(f.m_fFillAngle) + " acceleration " + Number(f.m_fFillExtBegin) + "/" + Number(f.m_fFillExtEnd) +
            " bidirectional " + std::to_string(f.m_bFillBidirectional) + " sort " + std::to_string(f.m_bFillSort) +
            " meander " + std::to_string(f.m_bFillMeander);
 }
@@ -378,7 +404,7 @@ Marks BuildMarks(CPerDatabase& database, const std::string& text)
         record.zOffset = path->GetZOffset();
         record.repeatCount = path->GetRepeatCount();
         record.layerSequence = path->GetLayerSequence();
-        record.fill = DescribeFill(path->GetDrawOptions());
+        record.fill = DescribeFill(path->GetDrawOptions(), item);
 
         std::string data = items.Of(item);
         const auto origin = origins.find(path.get());
@@ -403,8 +429,11 @@ Marks BuildMarks(CPerDatabase& database, const std::string& text)
                              it->second[static_cast<std::size_t>(cell)] == 0;
         }
 
+        // Drawn with its own fill parameters and projection (DrawOnce would leave the
+        // projection out), its fill lines left out: they lie inside its outline, and the fill
+        // is compared by its values (a fine fill of a large shape takes long to draw).
         CInfoDC device(true);
-        path->DrawOnce(&device, &identity, true, true);
+        path->Draw(&device, &identity, false, false);
         device.GetExtent(record.box[0], record.box[1], record.box[2], record.box[3]);
         record.drawn = record.box[0] <= record.box[2];
         if (!record.drawn)
@@ -645,7 +674,8 @@ std::string DescribeRecord(const MarkRecord& record)
     if (record.zOffset != 0)
         text += ", z " + std::to_string(record.zOffset);
     text += ", layer " + std::to_string(record.layerSequence) + " x" + std::to_string(record.repeatCount);
-    if (record.fill != "none")
+    if (!record.fill.empty() && record.fill != "pixels style 1 dither 0 scalable 1 inverted 0 swipe 0/0" &&
+        record.fill != "outline 1 step 1000 overlapped 0 offset 0 acceleration 0/0 no fill")
         text += ", fill " + record.fill;
     if (record.cellOff)
         text += ", cell off";

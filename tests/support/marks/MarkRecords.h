@@ -44,7 +44,10 @@ struct MarkRecord {
     // definition of the dynamic field it belongs to), a code's kind and the data it
     // encodes (with its fields' definitions), a logo's name; empty for plain geometry.
     std::string data;
-    // The fill and outline parameters in force (FILLPARAM, BMPPARAM): "none" or the values.
+    // The fill and outline parameters in force (FILLPARAM, BMPPARAM) as they act on the item:
+    // a shape's outline and fill values, a 2-D code's or bitmap's pixel values; empty for
+    // items that take none. A shape without any has those of the defaults with the fill
+    // switched off; the values of the fill lines are left out while the fill is off.
     std::string fill;
     // The record lies in a switched-off matrix cell: it is not marked.
     bool cellOff = false;
@@ -61,7 +64,8 @@ struct Marks {
 };
 
 // Builds the text with CTemplate on the database (the clock stands still meanwhile, so
-// that dates and times read the same in every build) and extracts each record. Layer
+// that dates and times read the same in every build) and extracts each record; its box is
+// what it draws alone, with its own fill parameters and projection. Layer
 // definitions (records without an item outside every line and code) are left out: they
 // mark nothing, and their values are every record's of that layer.
 Marks BuildMarks(CPerDatabase& database, const std::string& text);
