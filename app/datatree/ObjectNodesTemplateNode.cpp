@@ -4,6 +4,7 @@
 #include "app/datatree/ObjectNodeBuilder.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 
 #include <libxml/tree.h>
@@ -15,6 +16,7 @@
 #include "core/graphics/fields/CSerial.h"
 #include "core/graphics/fields/CShift.h"
 #include "core/templatetext/CTemplate.h"
+#include "core/templatetext/xml/VariableIds.h"
 #include "core/graphics/fields/PDynamic.h"
 #include "core/orders/COrder.h"
 #include "core/persist/CPerDatabase.h"
@@ -191,34 +193,41 @@ int CObjectNodeBuilder::AddVariableNodes(std::vector<std::unique_ptr<PDynamic>>*
     xmlNodePtr variables = W::FindChild(templateElement, "Variables");
     if (!dynamicFields || !variables)
         return code::kMissing;
+    // The first field of each name: a date or time of that name that shows it
+    // otherwise has a Variable of its own (the element reader refers to it).
+    std::map<std::string, const PDynamic*> firstOfName;
     for (const std::unique_ptr<PDynamic>& field : *dynamicFields) {
         if (!field || field->GetStoreSize() == 0)
             continue;
         const char* uuid = field->GetUuid();
-        const std::string id = uuid ? b::UuidText(uuid) : std::string();
+        std::string id = uuid ? b::UuidText(uuid) : std::string();
+        const char* name = field->GetName();
+        if (name) {
+            const auto [first, added] = firstOfName.emplace(name, field.get());
+            if (!added && qx::MayDeriveVariable(*field) &&
+                qx::FieldDefinition(*first->second) != qx::FieldDefinition(*field))
+                id = qx::DerivedVariableId(id, *field);
+        }
         if (HasVariableWithId(variables, id.c_str()))
             continue;
 
         b::OwnedElement value;
-        const char* name = field->GetName();
-        if (name) {
-            if (auto* date = dynamic_cast<CDate*>(field.get()))
-                value.reset(CreateDateNode(date));
-            else if (auto* serial = dynamic_cast<CSerial*>(field.get()))
-                value.reset(CreateSerialNode(serial));
-            else if (auto* prompt = dynamic_cast<CPrompt*>(field.get()))
-                value.reset(CreatePromptNode(prompt));
-            else
-                continue;
-        } else if (auto* shift = dynamic_cast<CShift*>(field.get())) {
+        // A field without name is a Variable without name; the text written
+        // back names none either.
+        if (auto* date = dynamic_cast<CDate*>(field.get()))
+            value.reset(CreateDateNode(date));
+        else if (auto* serial = dynamic_cast<CSerial*>(field.get()))
+            value.reset(CreateSerialNode(serial));
+        else if (auto* shift = dynamic_cast<CShift*>(field.get())) {
             // A table of one entry has no code to show; the field gets no Variable
-            // instead of failing the whole template.
-            if (shift->GetShiftCodes().size() < 2)
+            // instead of failing the whole template. A shift's statement names none.
+            if (shift->GetShiftCodes().size() < 2 || name)
                 continue;
             value.reset(CreateShiftCodesNode(shift));
-        } else {
+        } else if (auto* prompt = dynamic_cast<CPrompt*>(field.get()))
+            value.reset(CreatePromptNode(prompt));
+        else
             continue;
-        }
         if (!value)
             return code::kCannotCreate;
 

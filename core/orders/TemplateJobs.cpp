@@ -11,6 +11,7 @@
 #include "core/templatetext/xml/ITemplateJobs.h"
 
 #include <cstring>
+#include <typeinfo>
 #include <vector>
 
 namespace {
@@ -103,6 +104,24 @@ public:
         }
         if (last != nullptr && last->GetUuid() != nullptr)
             field.SetUuid(last->GetUuid());
+    }
+
+    void AdoptVariableIdAt(CPerDatabase* database, const std::string& jobName, std::size_t position,
+                           PDynamic& field) const override
+    {
+        COrder* order = FindOrder(database, jobName);
+        if (order == nullptr)
+            return;
+        OrderLock lock(*order);
+        const qx::OwnedList<PDynamic>* list = order->GetDynamicList();
+        if (list == nullptr || position >= list->size())
+            return;
+        const PDynamic* there = (*list)[position].get();
+        // The job's fields are clones of the template's, in its order: the one
+        // at that place is this field, unless the job read another text.
+        if (there != nullptr && there->GetName() == nullptr && typeid(*there) == typeid(field) &&
+            there->GetUuid() != nullptr)
+            field.SetUuid(there->GetUuid());
     }
 };
 

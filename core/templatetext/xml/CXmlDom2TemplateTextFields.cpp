@@ -395,9 +395,10 @@ bool CXmlDom2TemplateText::WriteDate(xmlNodePtr variable, std::string& out, cons
         static constexpr const char* kStatements[] = {"SetDay", "SetWday", "SetMonth", "SetYear"};
         for (int k = 0; k < 4; ++k) {
             xmlNodePtr list = ElementAt(names, k);
-            std::string listName, sequence;
-            if (GetText(FirstElement(list), listName) && GetText(NextElement(FirstElement(list)), sequence))
-                lists += std::string(kStatements[k]) + "(" + Quoted(listName + ":" + sequence) + ")\n";
+            // A list without name (SETDAY(":Mo:Tu")) is a list all the same.
+            std::string sequence;
+            if (FirstElement(list) != nullptr && GetText(NextElement(FirstElement(list)), sequence))
+                lists += std::string(kStatements[k]) + "(" + Quoted(TextOf(FirstElement(list)) + ":" + sequence) + ")\n";
         }
     }
     out += lists + "Date(" + formats + ",offset=" + value + unit + ",daychange=" + change + "," + Quoted(name) +

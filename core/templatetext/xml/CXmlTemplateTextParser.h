@@ -187,6 +187,12 @@ private:
     void OpenLine();
     void WriteFragment(PDynamic* field);
     void WriteIdMatrixToken(PDynamic* field);
+    // The token that refers to a field's Variable, settled at the end.
+    void NoteVariableToken(const PDynamic* field, xmlNodePtr node);
+    // Once all fields are read: a field without name takes the ID of the job's
+    // field at its place, a date or time that shows its name otherwise than
+    // the first the ID of a Variable of its own (qx::DerivedVariableId).
+    void SettleVariableIds();
     void PlaceLineEndMarker();
     // The variable ID of a field taken from the job named like the template.
     void AdoptOrderVariableId(PDynamic* field);
@@ -252,4 +258,12 @@ private:
         const PPath* record;  // the object's first glyph, when its line began before it
     };
     std::vector<Place> m_Places;
+    // Every field read, with the sequence of its layer and the tokens that
+    // refer to its Variable.
+    struct Registered {
+        PDynamic* field;
+        int sequence;
+        std::vector<xmlNodePtr> tokens;
+    };
+    std::vector<Registered> m_Registered;
 };

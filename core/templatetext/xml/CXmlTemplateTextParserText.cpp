@@ -21,9 +21,13 @@
 #include "core/graphics/paths/PPath.h"
 #include "core/persist/Guid.h"
 #include "core/persist/STLpIntVector.h"
+#include "core/templatetext/xml/ITemplateJobs.h"
+#include "core/templatetext/xml/VariableIds.h"
 #include "core/templatetext/xml/internal/XmlReaderSupport.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <map>
 #include <cstring>
 #include <string>
 #include <type_traits>
@@ -55,55 +59,6 @@ bool HoldsShape(xmlNodePtr object)
 }
 
 bool NewId(xmlNodePtr node) { return CXmlLibWrapper::NewProp(node, "ID", NewGuidId().c_str()) != nullptr; }
-
-// What the data tree keeps of a field's statement, as text: fields of one
-// name share one Variable, so they must all say the same.
-std::string FieldDefinition(const PDynamic& field)
-{
-    // A prompt is one kind whether it keeps its UUID in place or not.
-    std::string text = dynamic_cast<const CPrompt*>(&field) != nullptr ? typeid(CPrompt).name() : typeid(field).name();
-    auto add = [&text](const auto& value) {
-        text += '|';
-        if constexpr (std::is_convertible_v<decltype(value), const char*>)
-            text += value != nullptr ? value : "";
-        else
-            text += std::to_string(value);
-    };
-    add(field.GetType());
-    add(field.GetMaxLength());
-    add(field.GetDefault());
-    add(field.GetRepeat());
-    if (const auto* serial = dynamic_cast<const CSerial*>(&field)) {
-        add(serial->GetStartValue());
-        add(serial->GetEndValue());
-        add(serial->GetIncrement());
-        add(serial->GetLeading());
-        add(serial->GetRangeStart());
-        add(serial->GetRangeEnd());
-        add(serial->GetStopOnEnd());
-    } else if (const auto* prompt = dynamic_cast<const CPrompt*>(&field)) {
-        add(prompt->GetPromptOnceMode());
-        add(prompt->IsBinary());
-    } else if (const auto* date = dynamic_cast<const CDate*>(&field)) {
-        add(date->GetValue());  // the offsets
-        for (int i = 0; i < date->GetItemCount(); ++i)
-            add(date->GetItems()[i]);
-        for (int kind = 0; kind < 4; ++kind) {
-            add(date->GetNameWidth(kind));
-            if (const std::vector<std::string>* names = date->GetNames(kind))
-                for (const std::string& name : *names)
-                    add(name.c_str());
-        }
-    } else if (const auto* shift = dynamic_cast<const CShift*>(&field)) {
-        for (const CShiftCode& code : shift->GetShiftCodes()) {
-            add(code.GetWeekday());
-            add(code.GetHour());
-            add(code.GetMinute());
-            add(code.GetText().c_str());
-        }
-    }
-    return text;
-}
 
 // The block a line belongs to: its first line.
 const CLinePath* BlockOf(const CLinePath& line) { return line.GetFirst() != nullptr ? line.GetFirst() : &line; }
@@ -223,6 +178,9 @@ void CXmlTemplateTextParser::DropEmptyBlockObject()
 void CXmlTemplateTextParser::RegisterDynamic(PDynamic* field)
 {
     CParser::RegisterDynamic(field);
+    // The job lists the fields layer by layer, each layer's in the order read.
+    const qx::LayerRecord* layer = m_pContext->m_pLayerRecord;
+    m_Registered.push_back({field, layer != nullptr ? layer->m_iMSeq : 0, {}});
     if (m_bInIdMatrix)
         return;
     PlacePiece(field);
@@ -246,11 +204,12 @@ void CXmlTemplateTextParser::PlacePiece(PDynamic* field)
         return;
     }
     // Fields of one name are one Variable of the data tree: written back, each
-    // says what the first says.
+    // would say what the first says. A date or time has a Variable per format
+    // (their IDs are settled at the end).
     if (const char* name = field->GetName()) {
         const auto first = m_FieldNames.find(name);
-        if (first != m_FieldNames.end() && first->second != field &&
-            FieldDefinition(*first->second) != FieldDefinition(*field))
+        if (first != m_FieldNames.end() && first->second != field && !qx::MayDeriveVariable(*field) &&
+            qx::FieldDefinition(*first->second) != qx::FieldDefinition(*field))
             Refuse(kRefuseFieldsOfOneName, name);
     }
     // The data tree keeps a shift's rows; its first text it takes from the last row.
@@ -513,7 +472,7 @@ void CXmlTemplateTextParser::WriteFragment(PDynamic* field)
         Child(token, "TextToken", text != nullptr ? text : "");
     } else {
         const char* id = field->GetUuid();
-        Child(token, "VariableID", id != nullptr ? id : "");
+        NoteVariableToken(field, Child(token, "VariableID", id != nullptr ? id : ""));
     }
     m_iTextState = kStateFragment;
 }
@@ -531,7 +490,47 @@ void CXmlTemplateTextParser::WriteIdMatrixToken(PDynamic* field)
         Child(token, "IDMTextToken", text != nullptr ? text : "");
     } else {
         const char* id = field->GetUuid();
-        Child(token, "IDMVariableID", id != nullptr ? id : "");
+        NoteVariableToken(field, Child(token, "IDMVariableID", id != nullptr ? id : ""));
+    }
+}
+
+void CXmlTemplateTextParser::NoteVariableToken(const PDynamic* field, xmlNodePtr node)
+{
+    for (auto it = m_Registered.rbegin(); it != m_Registered.rend(); ++it)
+        if (it->field == field) {
+            it->tokens.push_back(node);
+            return;
+        }
+}
+
+void CXmlTemplateTextParser::SettleVariableIds()
+{
+    // The job's fields stand layer by layer (the sequence of marking), each
+    // layer's in the order read: the place of each field there.
+    std::vector<const Registered*> order;
+    for (const Registered& entry : m_Registered)
+        order.push_back(&entry);
+    std::stable_sort(order.begin(), order.end(),
+                     [](const Registered* a, const Registered* b) { return a->sequence < b->sequence; });
+    const qx::ITemplateJobs* jobs = qx::GetTemplateJobs();
+    std::map<std::string, const PDynamic*> firstOfName;
+    for (std::size_t position = 0; position < order.size(); ++position) {
+        const Registered& entry = *order[position];
+        PDynamic& field = *entry.field;
+        const char* name = field.GetName();
+        // A field without name is found by its place among the job's fields.
+        if (name == nullptr && !entry.tokens.empty() && jobs != nullptr)
+            jobs->AdoptVariableIdAt(m_pContext->m_pDatabase, m_TemplateName, position, field);
+        const char* uuid = field.GetUuid();
+        std::string id = uuid != nullptr ? uuid : "";
+        if (name != nullptr) {
+            const auto [first, added] = firstOfName.emplace(name, &field);
+            if (!added && qx::MayDeriveVariable(field) &&
+                qx::FieldDefinition(*first->second) != qx::FieldDefinition(field))
+                id = qx::DerivedVariableId(id, field);
+        }
+        for (xmlNodePtr token : entry.tokens)
+            CXmlLibWrapper::SetContent(token, id.c_str());
     }
 }
 
@@ -664,6 +663,7 @@ void CXmlTemplateTextParser::ParseEndTextComp()
 void CXmlTemplateTextParser::AfterStatements()
 {
     DropEmptyBlockObject();
+    SettleVariableIds();
     // A block of the plain reader that the elements cut in parts lays out
     // the same in parts only when each of its lines lays out alone.
     for (const CLinePath* first : m_CutBlocks)

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <string>
 
 class CPerDatabase;
@@ -20,6 +21,10 @@ public:
                                     std::string& setId) const = 0;
     // The field takes the variable ID of the job's last field of the same name.
     virtual void AdoptVariableId(CPerDatabase* database, const std::string& jobName, PDynamic& field) const = 0;
+    // A field without name takes the variable ID of the job's field at that
+    // place of its list (counted from 0), when that field is of its kind.
+    virtual void AdoptVariableIdAt(CPerDatabase* database, const std::string& jobName, std::size_t position,
+                                   PDynamic& field) const = 0;
 };
 
 // Null unregisters. The look-up is not owned.

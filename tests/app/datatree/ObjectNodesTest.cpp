@@ -25,6 +25,7 @@
 #include "core/graphics/fields/CSerial.h"
 #include "core/graphics/fields/CShift.h"
 #include "core/templatetext/CTemplate.h"
+#include "core/templatetext/xml/VariableIds.h"
 #include "core/model/CParameterSet.h"
 #include "core/model/CProductConf.h"
 #include "core/model/MessageCatalogue.h"
@@ -450,7 +451,7 @@ TEST_F(VariableNodes, WhichFieldsBecomeVariables)
     auto empty = MakeDate("noSlot", "aD2");
     empty->SetMaxLength(0);                       // no bytes in the variable block
     fields.push_back(std::move(empty));
-    fields.push_back(MakeDate(nullptr, "aD3"));   // a nameless date
+    fields.push_back(MakeDate(nullptr, "aD3"));   // a nameless date: a Variable without name
     auto serial = std::make_unique<CSerial>();
     serial->SetName("s");
     serial->SetUuid("aS1");
@@ -479,11 +480,30 @@ TEST_F(VariableNodes, WhichFieldsBecomeVariables)
     fields.push_back(nullptr);
 
     EXPECT_EQ(tree.ObjectNodes().AddVariableNodes(&fields, element.get()), 0);
-    EXPECT_EQ(Variables(), (std::vector<std::string>{"d|aD1|Date", "s|aS1|SerialNumber", "p|aP1|Prompt",
+    EXPECT_EQ(Variables(), (std::vector<std::string>{"d|aD1|Date", "|aD3|Date", "s|aS1|SerialNumber", "p|aP1|Prompt",
                                                      "|aC1|ShiftCodes", "t|aT1|Time"}));
     // Run again: every field is there already.
     EXPECT_EQ(tree.ObjectNodes().AddVariableNodes(&fields, element.get()), 0);
-    EXPECT_EQ(Variables().size(), 5u);
+    EXPECT_EQ(Variables().size(), 6u);
+}
+
+// A date shown in two formats under one name (one UUID, as the reader gives fields of one
+// name): the first format is the Variable of that UUID, the other one of its own, named
+// alike, whose ID the element reader computes the same way.
+TEST_F(VariableNodes, ADateOfOneNameInTwoFormatsIsTwoVariables)
+{
+    Fields fields;
+    fields.push_back(MakeDate("p", "aP1"));
+    auto other = MakeDate("p", "aP1");
+    const int items[] = {3, 2, 1};
+    other->SetFormat(items, 3, {});
+    const std::string derived = qx::DerivedVariableId("aP1", *other);
+    fields.push_back(std::move(other));
+    fields.push_back(MakeDate("p", "aP1"));  // the first format again: no third Variable
+    EXPECT_EQ(tree.ObjectNodes().AddVariableNodes(&fields, element.get()), 0);
+    EXPECT_EQ(Variables(), (std::vector<std::string>{"p|aP1|Date", "p|" + derived + "|Date"}));
+    EXPECT_NE(derived, "aP1");
+    EXPECT_EQ(derived.size(), 37u);
 }
 
 TEST_F(VariableNodes, MissingListOrVariables)

@@ -306,6 +306,15 @@ public:
         if (last != nullptr && last->GetUuid() != nullptr)
             field.SetUuid(last->GetUuid());
     }
+    void AdoptVariableIdAt(CPerDatabase*, const std::string&, std::size_t position, PDynamic& field) const override
+    {
+        if (m_pFields == nullptr || position >= m_pFields->size())
+            return;
+        const PDynamic* there = (*m_pFields)[position].get();
+        if (there != nullptr && there->GetName() == nullptr && typeid(*there) == typeid(field) &&
+            there->GetUuid() != nullptr)
+            field.SetUuid(there->GetUuid());
+    }
 
 private:
     const qx::OwnedList<PDynamic>* m_pFields;

@@ -314,7 +314,19 @@ TEST_F(XmlWriterFieldsTest, DateNameListsAndShiftValue)
     }
     std::string out;
     ASSERT_TRUE(writer.WriteDate(date, out, "d1", "dn"));
-    EXPECT_EQ(out.rfind("SetMonth(\"mo:Jan:Feb\"\":\")\nDate(", 0), 0u) << out;
+    // A list without name is written as one (the reader takes SETDAY(":Mo:Tu") as the
+    // day names all the same).
+    EXPECT_EQ(out.rfind("SetDay(\":Jan:Feb\"\":\")\nSetWday(\":Jan:Feb\"\":\")\nSetMonth(\"mo:Jan:Feb\"\":\")\n"
+                        "SetYear(\":Jan:Feb\"\":\")\nDate(",
+                        0),
+              0u)
+        << out;
+    // An empty list is none.
+    for (xmlNodePtr list = D::FirstElement(lists); list != nullptr; list = D::NextElement(list))
+        X::SetContent(D::NextElement(D::FirstElement(list)), "");
+    out.clear();
+    ASSERT_TRUE(writer.WriteDate(date, out, "d1", "dn"));
+    EXPECT_EQ(out.rfind("Date(", 0), 0u) << out;
 
     // A shift without its "Value" gets one in front.
     xmlNodePtr shift = VariableOf(t, "h1");

@@ -293,14 +293,19 @@ TEST_F(XmlPlacesTest, CodeThatEndsAMatrixCellStaysInIt)
 
 // A field without a name in a text without uids: no job's field can lend it
 // its ID, so the writer refuses the template and says which field.
-TEST_F(XmlPlacesTest, NamelessFieldIsRefusedWithAMessage)
+// A field without name is a Variable without name: carried there and back on both
+// routes (the plain one finds the job's field by its place among the job's fields).
+TEST_F(XmlPlacesTest, NamelessFieldsAreCarried)
 {
-    testing::internal::CaptureStderr();
-    const RoundTrip result = Check("ABS(1,1) Serial(\"1\",\"9\",1,1,zero,1,9)", false);
-    const std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_STREQ(result.Name(), "refused") << result.reason;
-    EXPECT_EQ(result.reason, CXmlDom2TemplateText::kRefuseNoVariable);
-    EXPECT_NE(said.find("its field cannot be written"), std::string::npos) << said;
+    for (const char* text : {"ABS(1,1) Serial(\"1\",\"9\",1,1,zero,1,9)",
+                             "ABS(1,1) Time(hh:mm) ABS(1,5) Date(dd.mm.yy,offset=2d) ABS(1,9) Prompt(5,\"ab\")",
+                             "ABS(1,1) \"N \" Serial(\"1\",\"9\",1,1,zero,1,9) Time(hh:mm:ss) Serial(\"1\",\"99\",1,1,zero,1,9)",
+                             "SetDay(\":Mo:Tu:We:Th:Fr:Sa:Su\") ABS(1,1) Date(dn)"})
+        for (const bool uids : {false, true}) {
+            SCOPED_TRACE(std::string(text) + (uids ? ", uids" : ", plain"));
+            const RoundTrip result = Check(text, uids);
+            EXPECT_STREQ(result.Name(), "equal") << result.reason << "\n" << result.written;
+        }
 }
 
 // A dynamic logo stays refused with a message: without a size it would be a

@@ -53,6 +53,10 @@ const Case kCases[] = {
     {"D3 line feed in 2-D code data", "FONT(\"STAND-1L\") HEIGHT(2) ABS(5,5) IDMATRIX(ECC200) \"AB\nCD\" \"E\""},
     {"D3 line feed in barcode data",
      "FONT(\"STAND-1L\") HEIGHT(2) ABS(5,5) BC(BC128,0.25,8,10,OFF,DOWN,ON,1,2,1) \"AB\nCD\" EOL \"E\""},
+    {"D5 ring with shift",
+     "FONT(\"STAND-1L\") HEIGHT(2) MID(30,30) RADIUS(14) RING(IN,270) \"CREW \" SHIFT(\"A\",6:00,\"B\",18:00,\"A\")"},
+    {"D4 one date in two formats",
+     "FONT(\"STAND-1L\") HEIGHT(2) ABS(5,5) IDMATRIX(ECC200) DATE(yyyy|mm|dd,\"p\") ABS(5,20) DATE(dd.mm.yyyy,\"p\")"},
 };
 
 TEST_F(XmlRouteMarksTest, SmallestTextsMarkTheSameOnBothRoutes)
