@@ -270,11 +270,10 @@ bool CGraphBarcodeComponent::UpdateTemplateText()
     CGraphBarcodeProperties* set = GetSymbology();
     if (set == nullptr)
         return false;
-    const int n = GetParameterIndex();
-    const bool indexed = n > 1 && n <= kMaxParameterIndex;
-    std::string text;
-    if (indexed)
-        text = "Parameter(" + std::to_string(n) + ")\n";
+    std::string before;
+    std::string after;
+    GetParameterLines(before, after);
+    std::string text = before;
     if (set->GetCodeType() == kMatrixCode) {
         text += MatrixStatement();
     } else {
@@ -288,8 +287,7 @@ bool CGraphBarcodeComponent::UpdateTemplateText()
         text += LinearStatement();
     }
     text += ContentStatements();
-    if (indexed)
-        text += "\nParameter(1)";
+    text += after;
     return CommitText(text);
 }
 

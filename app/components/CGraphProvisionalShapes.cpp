@@ -46,11 +46,10 @@ bool CGraphBBSplineComponent::UpdateTemplateText()
     const std::vector<qx::diagram::IntPoint>& points = GetPoints();
     if (points.empty())
         return false;
-    const int index = GetParameterIndex();
-    const bool framed = index > 1 && index <= 1024;
-    std::string text;
-    if (framed)
-        text += "Parameter(" + std::to_string(index) + ")\n";
+    std::string before;
+    std::string after;
+    GetParameterLines(before, after);
+    std::string text = before;
     if (const CGraphFillProperties* fill = GetFill()) {
         std::string statement;
         CGraphTemplateTextGenerator().WriteFillParam(*fill, statement);
@@ -64,8 +63,7 @@ bool CGraphBBSplineComponent::UpdateTemplateText()
         text += qx::FormatFixed(points[i].x / 10000.0, 3) + "," + qx::FormatFixed(points[i].y / 10000.0, 3);
     }
     text += ")";
-    if (framed)
-        text += "\nParameter(1)";
+    text += after;
     const bool built = SetTemplateText(text);
     UpdateRegion();
     return built;

@@ -301,16 +301,21 @@ void CGraphComponentParser::PrepareComponent(CGraphTemplateComponent& component,
     }
 }
 
-void CGraphComponentParser::ApplyParameterIndex(CGraphTemplateComponent& component, bool second) const
+void CGraphComponentParser::ApplyParameterIndex(CGraphTemplateComponent& component, bool) const
 {
+    // The laser parameters in force, as the reader hands them to every record: PARAMETER
+    // and the YAG statements stay in force until another of them, ZOFFSET too.
+    const CParseContext& ctx = *m_pContext;
+    component.SetZOffset(ctx.m_iZOffset);
     auto* pair = dynamic_cast<CGraphTwoIntProperty*>(
         component.GetProperties().Find(CGraphTemplateComponent::kParameterProperty));
     if (pair == nullptr)
         return;
-    if (second && m_iSecondParameter > 0 && m_iSecondParameter <= kMaxParameterIndex)
-        pair->SetSecond(m_iSecondParameter);
-    if (m_iParameterIndex > 1 && m_iParameterIndex <= kMaxParameterIndex)
-        pair->SetInt(m_iParameterIndex);
+    const int second = ctx.m_SecondParameter.GetIndex();
+    pair->SetSecond(second > 0 && second <= kMaxParameterIndex ? second : 0);
+    const int index = ctx.m_Parameter.GetIndex();
+    pair->SetInt(index > 0 && index <= kMaxParameterIndex ? index : 1);
+    component.SetLaserParameter(ctx.m_Parameter.IsObject() ? m_strLaserStatement : std::string());
 }
 
 bool CGraphComponentParser::ApplyPendingFill(CGraphTemplateComponent& component)
@@ -321,7 +326,6 @@ bool CGraphComponentParser::ApplyPendingFill(CGraphTemplateComponent& component)
         own->CopyValues(m_pPendingFill.get(), 0xFFFFFFFFu);
     else
         component.GetProperties().Set(std::shared_ptr<qx::diagram::Property>(m_pPendingFill->Clone()));
-    m_pPendingFill.reset();
     return true;
 }
 
@@ -337,13 +341,6 @@ void CGraphComponentParser::TakeReaderUid(CGraphTemplateComponent& component)
         component.m_strUid = NewGuidId();
 }
 
-void CGraphComponentParser::ResetPerComponent()
-{
-    // A TRANSMATRIX stays: the reader maps everything after it by it.
-    m_iParameterIndex = 1;
-    m_iSecondParameter = 0;
-}
-
 void CGraphComponentParser::FinishWithFill(std::unique_ptr<CGraphTemplateComponent> component,
                                            qx::editor::ComponentKindId kind, bool uid, bool second)
 {
@@ -356,7 +353,6 @@ void CGraphComponentParser::FinishWithFill(std::unique_ptr<CGraphTemplateCompone
     component->UpdateTemplate();
     qx::editor::SetKindName(*component, kind);
     AddComponent(std::move(component));
-    ResetPerComponent();
 }
 
 void CGraphComponentParser::SetTypeName(qx::diagram::Node& node, int textId)
@@ -465,6 +461,26 @@ void CGraphComponentParser::BeforeStatement(const std::string& keyword)
 {
     EndBlockPieceAfterItsChain();
     FollowFreeLineStart();
+    if (keyword == "PARAMETER" || keyword == "ZOFFSET" || keyword == "FILLPARAM" || keyword == "PROJECT" ||
+        keyword.rfind("YAG", 0) == 0)
+        ++m_iSettingsRead;
+    if (keyword == "YAGFREQUENCY" || keyword == "YAGMARKINGINTENSITY" || keyword == "YAGSPEED") {
+        // The laser parameters a YAG statement makes are the components' after it, written
+        // back as the statement with its number as it stands.
+        const ReadPosition start = Here();
+        std::string number;
+        float value = 0.0f;
+        if (ReadParenthesis(0)) {
+            SkipBlanks();
+            const char* from = m_pCurrent;
+            if (ReadNumber(value))
+                number.assign(from, m_pCurrent);
+        }
+        GoTo(start);
+        const char* name = keyword == "YAGFREQUENCY" ? "YagFrequency(" : keyword == "YAGSPEED" ? "YagSpeed(" : "YagMarkingIntensity(";
+        m_strLaserStatement = name + number + ")";
+        return;
+    }
     if (keyword != "PROJECT")
         return;
     const ReadPosition start = Here();
@@ -497,6 +513,12 @@ void CGraphComponentParser::BeforeStatement(const std::string& keyword)
             }
         }
     }
+    // The reader scales the centre and the radii by the scale in force: the component keeps
+    // them as marked (its text is read again at scale 1).
+    const float sx = m_pContext->m_fScaleX / 10000.0f, sy = m_pContext->m_fScaleY / 10000.0f;
+    for (const auto& [index, factor] : {std::pair{2, sx}, std::pair{3, sy}, std::pair{4, sx}, std::pair{5, sx},
+                                        std::pair{6, sy}, std::pair{7, sx}})
+        values[static_cast<std::size_t>(index)] *= factor;
     m_ProjectionValues = values;
     GoTo(start);
 }
@@ -527,20 +549,6 @@ void CGraphComponentParser::ParseAbs()
         m_Placement.dx = static_cast<float>(m_iPositionX);
         m_Placement.dy = static_cast<float>(m_iPositionY);
         m_bPositionSet = 1;
-    }
-    GoTo(end);
-}
-
-void CGraphComponentParser::ParseParameter()
-{
-    const ReadPosition start = Here();
-    CParser::ParseParameter();
-    const ReadPosition end = Here();
-    GoTo(start);
-    float n = 1.0f, m = 0.0f;
-    if (ReadParenthesis(0) && ReadNumber(n)) {
-        m_iParameterIndex = Truncated(n);
-        m_iSecondParameter = (ReadComma() && ReadNumber(m)) ? Truncated(m) : 0;
     }
     GoTo(end);
 }
@@ -656,13 +664,13 @@ CGraphTextFieldComponent* CGraphComponentParser::FreeLine() const
 
 bool CGraphComponentParser::ContinuesFreeLine() const
 {
-    // The settings a component takes once (parameter, fill) are back at their defaults
-    // after the line's first piece: one given since starts a component. (A TRANSMATRIX
-    // between them starts the reader's next line.)
+    // A component has one set of laser parameters, z offset, fill and projection: one given
+    // since the line's first piece (the pieces after it are marked with it) starts a component.
+    // (A TRANSMATRIX between them starts the reader's next line.)
     const PDrawingPath* path = m_pContext->m_DrawingPath.Get();
     const bool free = !m_bInTextComponent || (m_bBlockJoinsLine && m_pPending == nullptr);
-    return free && FreeLine() != nullptr && path != nullptr && path == m_pFreeLinePath && m_iParameterIndex == 1 &&
-           m_iSecondParameter == 0 && !m_pPendingFill;
+    return free && FreeLine() != nullptr && path != nullptr && path == m_pFreeLinePath &&
+           m_iSettingsRead == m_iFreeLineSettings;
 }
 
 void CGraphComponentParser::FinishFreeLine()
@@ -871,14 +879,7 @@ void CGraphComponentParser::RegisterDynamic(PDynamic* field)
     if (!m_bInTextComponent)
         ctx.m_SecondText.reset();
     component->SetCharacterData(m_TextItems, false, false);
-    auto* pair = dynamic_cast<CGraphTwoIntProperty*>(
-        component->GetProperties().Find(CGraphTemplateComponent::kParameterProperty));
-    if (pair != nullptr) {
-        if (m_iSecondParameter > 0 && m_iSecondParameter <= kMaxParameterIndex)
-            pair->SetSecond(m_iSecondParameter);
-        if (m_iParameterIndex > 1 && m_iParameterIndex <= kMaxParameterIndex)
-            pair->SetInt(m_iParameterIndex);
-    }
+    ApplyParameterIndex(*component, true);
     // A block's field would be built here with its first run only and again at its end:
     // it is built once, with all its runs.
     if (m_bInTextComponent)
@@ -902,10 +903,9 @@ void CGraphComponentParser::RegisterDynamic(PDynamic* field)
             m_JoinedPieces.push_back({made, static_cast<const CLinePath*>(path), records->GetPtrAt<PPath>(0)});
     }
     if (!m_bInTextComponent) {
-        m_iParameterIndex = 1;
-        m_iSecondParameter = 0;
         if (ApplyPendingFill(*made))
             made->UpdateTemplate();
+        m_iFreeLineSettings = m_iSettingsRead;
         m_pFreeLine = made;
         m_pFreeLinePath = path;
         m_bFreeLineGrew = false;
@@ -1158,8 +1158,6 @@ void CGraphComponentParser::ParseEndTextComp()
     // with no text it wrote nothing and was gone at the next read.
     if (dynamic_cast<CGraphBarcodeComponent*>(m_pPending) == nullptr)
         m_pPending = nullptr;
-    m_iSecondParameter = 0;
-    m_iParameterIndex = 1;
     // An end that is not anchored leaves the block's last line open: a free text after it
     // goes on with that line, so it is more of the block.
     const PDrawingPath* open = m_pContext->m_DrawingPath.Get();

@@ -92,7 +92,6 @@ public:
     void ParseBc() override;
     void ParseFont() override;
     void ParseAbs() override;
-    void ParseParameter() override;
     void ParseLine() override;
     void ParseRLine() override;
     void ParsePolygon() override;
@@ -199,7 +198,8 @@ private:
     void TakeReaderLayer();
     // A new component gets layer, load flag and the projection in force.
     void PrepareComponent(CGraphTemplateComponent& component, bool loadFlag = true) const;
-    // Parameter index (and with `second` the second value) into property 65577.
+    // The reader's laser parameters in force (index pair, or a YAG statement's own) and z
+    // offset into the component.
     void ApplyParameterIndex(CGraphTemplateComponent& component, bool second) const;
     // The pending fill goes to the component (a copy) and is deleted; true when there was one.
     bool ApplyPendingFill(CGraphTemplateComponent& component);
@@ -207,7 +207,6 @@ private:
     void FinishWithFill(std::unique_ptr<CGraphTemplateComponent> component, qx::editor::ComponentKindId kind, bool uid,
                         bool second);
     void TakeReaderUid(CGraphTemplateComponent& component);
-    void ResetPerComponent();
     // The run of the text being read: height, font, system-font flag, alignment word.
     void DescribeItem(CDynamicFieldRef& item) const;
     static std::string AlignmentWord(int alignment);
@@ -326,9 +325,15 @@ private:
     bool m_bBlockJoinsLine = false;
     std::uint8_t m_bInMatrix = 0;
     std::string m_strFontName;
-    int m_iParameterIndex = 1;
-    int m_iSecondParameter = 0;
+    // The fill in force (the last FILLPARAM read), which every component after it takes.
     std::unique_ptr<CGraphFillProperties> m_pPendingFill;
+    // Statements read that set what a component is marked with once (parameters, z offset,
+    // fill, projection), and their count when the free line's component was made.
+    int m_iSettingsRead = 0;
+    int m_iFreeLineSettings = 0;
+    // The last YAG statement read, as components write it back while its laser parameters
+    // are in force.
+    std::string m_strLaserStatement;
     int m_iPositionX = 0;
     int m_iPositionY = 0;
     // The position ABS read (units), moved to the next line's start by a free line's EOL: a

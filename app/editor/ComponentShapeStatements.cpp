@@ -269,7 +269,6 @@ void CGraphComponentParser::ParseDot()
     dot->m_strUid = NewGuidId();
     dot->UpdateTemplate();
     AddComponent(std::move(dot));
-    ResetPerComponent();
     TakeReaderLayer();
     GoTo(end);
 }
@@ -302,7 +301,6 @@ void CGraphComponentParser::ParseBbSpline()
     spline->UpdateTemplate();
     qx::editor::SetKindName(*spline, qx::editor::ComponentKindId::Spline);
     AddComponent(std::move(spline));
-    ResetPerComponent();
     GoTo(end);
 }
 
@@ -390,7 +388,6 @@ void CGraphComponentParser::ParseLogo()
     qx::editor::SetKindName(*logo, qx::editor::ComponentKindId::Logo);
     CGraphLogoComponent* made = logo.get();
     AddComponent(std::move(logo));
-    ResetPerComponent();
     made->UpdateTemplate();
     GoTo(end);
 }
@@ -452,8 +449,6 @@ void CGraphComponentParser::ParseBc()
     ApplyPlacement(*code, FreeLinePlacement(nullptr));
     m_pPending = code.get();
     AddComponent(std::move(code));
-    ResetPerComponent();
-    m_pPendingFill.reset();
     GoTo(end);
 }
 
@@ -626,7 +621,6 @@ void CGraphComponentParser::ParseIdMatrix()
         symbology->SetFillInverted(m_pPendingFill->GetIntValue(F::kInverted));
         symbology->SetJumpDistance(m_pPendingFill->GetFloatValue(F::kUnnamed13));
         symbology->SetLineDisplacement(m_pPendingFill->GetFloatValue(F::kUnnamed14));
-        m_pPendingFill.reset();
     } else if (symbology != nullptr) {
         // Without a fill statement of its own the code is marked as the fill in force draws it
         // (the default record: square modules); the text written back must say the same.
@@ -640,7 +634,6 @@ void CGraphComponentParser::ParseIdMatrix()
     if (auto* text =
             dynamic_cast<CGraphTextProperties*>(code->GetProperties().Find(CGraphBarcodeComponent::kTextProperty)))
         text->m_iRinged = 0;
-    ResetPerComponent();
     m_pPending = code.get();
     m_pPendingOwned = std::move(code);
     GoTo(end);

@@ -1,6 +1,7 @@
 #include "app/editorbase/CGraphTemplateComponent.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -95,6 +96,8 @@ CGraphTemplateComponent::CGraphTemplateComponent(const CGraphTemplateComponent& 
     m_iPointMarkers = source.m_iPointMarkers;
     m_DirtyFlags = source.m_DirtyFlags;
     m_strName = source.m_strName;
+    m_strLaserParameter = source.m_strLaserParameter;
+    m_iZOffset = source.m_iZOffset;
     SetTemplateText(source.m_strText);
 }
 
@@ -286,7 +289,7 @@ std::string CGraphTemplateComponent::TransformStatement(const qx::diagram::Xform
            DecimalText(t.m22, 5) + "," + DecimalText(Round(t.dx), 5) + "," + DecimalText(Round(t.dy), 5) + ")";
 }
 
-std::string CGraphTemplateComponent::GetProjectionText(float ox, float oy) const
+std::string CGraphTemplateComponent::GetProjectionText() const
 {
     const auto* set = dynamic_cast<const CGraphComponentProperties*>(GetProperties().Find(kComponentProperty));
     if (set == nullptr)
@@ -299,13 +302,20 @@ std::string CGraphTemplateComponent::GetProjectionText(float ox, float oy) const
         text = "Project(Sphere,";
     else
         return {};
-    auto value = [](double v) { return DecimalText(v, 0) + ","; };
-    text += value(set->GetValue(2) + ox) + value(set->GetValue(3) + oy) + value(set->GetValue(4));
+    // Every value as the reader reads it back to the same number.
+    auto number = [](double v) {
+        char buffer[64];
+        const auto result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<float>(v), std::chars_format::fixed);
+        std::string written(buffer, result.ptr);
+        return written == "-0" ? std::string("0") : written;
+    };
+    auto value = [&number](double v) { return number(v) + ","; };
+    text += value(set->GetValue(2)) + value(set->GetValue(3)) + value(set->GetValue(4));
     if (kind == 2) {
         text += value(static_cast<int>(set->GetValue(11)) * set->GetValue(5)) +
                 value(static_cast<int>(set->GetValue(12)) * set->GetValue(6)) + value(set->GetValue(7));
     }
-    text += value(set->GetValue(8)) + value(set->GetValue(9)) + DecimalText(set->GetValue(10), 0) + ")\n";
+    text += value(set->GetValue(8)) + value(set->GetValue(9)) + number(set->GetValue(10)) + ")\n";
     return text;
 }
 
@@ -374,13 +384,16 @@ CLayer* CGraphTemplateComponent::GetLayer(const CLayerList* list) const
 void CGraphTemplateComponent::Serialize(qx::platform::BinArchive& ar)
 {
     if (ar.IsStoring()) {
-        ar << std::uint32_t{0};
+        // Schema 1 adds the laser parameters and the z offset after the name.
+        ar << std::uint32_t{1};
         for (float v : m_fPosition)
             ar << v;
         ar.WriteString(GetArchiveText());
         ar << static_cast<std::uint32_t>(m_iPointMarkers) << m_fMarkerScale << static_cast<std::uint32_t>(m_iLayerId);
         ar.WriteString(m_strUid);
         ar.WriteString(m_strName);
+        ar.WriteString(m_strLaserParameter);
+        ar << static_cast<std::uint32_t>(m_iZOffset);
         PointNode::Serialize(ar);
         return;
     }
@@ -396,6 +409,12 @@ void CGraphTemplateComponent::Serialize(qx::platform::BinArchive& ar)
     ar >> markers >> scale >> layer;
     std::string uid = ar.ReadString();
     std::string name = ar.ReadString();
+    std::string laser;
+    std::uint32_t zOffset = 0;
+    if (schema >= 1) {
+        laser = ar.ReadString();
+        ar >> zOffset;
+    }
     PointNode::Serialize(ar);
     m_fPosition = position;
     m_iPointMarkers = static_cast<int>(markers);
@@ -403,6 +422,8 @@ void CGraphTemplateComponent::Serialize(qx::platform::BinArchive& ar)
     m_iLayerId = static_cast<int>(layer);
     m_strUid = std::move(uid);
     m_strName = std::move(name);
+    m_strLaserParameter = std::move(laser);
+    m_iZOffset = static_cast<int>(zOffset);
     if (BuildsStoredText()) {
         SetTemplateText(text);
     } else {
@@ -443,16 +464,34 @@ void CGraphTemplateComponent::GetParameterLines(std::string& before, std::string
         n = 1;
     before.clear();
     after.clear();
-    if (s > kMaxParameterIndex) {
+    if (s > kMaxParameterIndex)
         s = 1;
-        before = "Parameter(" + std::to_string(n) + ",1)\n";
-    } else if (s != 0) {
-        before = "Parameter(" + std::to_string(n) + "," + std::to_string(s) + ")\n";
-    } else if (n > 1) {
-        before = "Parameter(" + std::to_string(n) + ")\n";
-    }
-    if ((n > 1 && n <= kMaxParameterIndex) || s != 0)
+    if (!m_strLaserParameter.empty()) {
+        // Its own laser parameters take the index's place; the second index stays.
+        if (s != 0)
+            before = "Parameter(1," + std::to_string(s) + ")\n";
+        before += m_strLaserParameter + "\n";
         after = "\nParameter(1)";
+    } else {
+        if (GetSecondParameterIndex() > kMaxParameterIndex)
+            before = "Parameter(" + std::to_string(n) + ",1)\n";
+        else if (s != 0)
+            before = "Parameter(" + std::to_string(n) + "," + std::to_string(s) + ")\n";
+        else if (n > 1)
+            before = "Parameter(" + std::to_string(n) + ")\n";
+        if ((n > 1 && n <= kMaxParameterIndex) || s != 0)
+            after = "\nParameter(1)";
+    }
+    if (m_iZOffset != 0) {
+        before = "ZOffset(" + std::to_string(m_iZOffset) + ")\n" + before;
+        after += "\nZOffset\n";  // a bare keyword: the next statement must not run into it
+    }
+    // The projection the component is marked under, and its end after it.
+    const std::string projection = GetProjectionText();
+    if (!projection.empty()) {
+        before = projection + before;
+        after += "\nProject\n";
+    }
 }
 
 std::string CGraphTemplateComponent::GetUidNameText() const
@@ -487,6 +526,8 @@ void CGraphTemplateComponent::CopyCommonFrom(const CGraphTemplateComponent& sour
     if (source.GetTransform())
         SetTransform(source.GetTransform());
     SetParameterIndex(source.GetParameterIndex(), source.GetSecondParameterIndex());
+    m_strLaserParameter = source.m_strLaserParameter;
+    m_iZOffset = source.m_iZOffset;
 }
 
 PParameter* CGraphTemplateComponent::ResolveParameter(PDC& device) const

@@ -94,8 +94,8 @@ public:
     // "TransMatrix(m11,m21,m12,m22,dx,dy)\n\n<text>TransMatrix()".
     // A matrix writes its whole block in place of the stored text.
     virtual std::string GetTransMatrixText(const qx::diagram::Xform& transform) const;
-    // The projection statement of the component settings, its centre moved by (ox, oy) mm.
-    std::string GetProjectionText(float ox, float oy) const;
+    // The projection statement of the component settings; empty without a projection.
+    std::string GetProjectionText() const;
     // Degrees 0..<360 of the own transform (or the parents', or the whole chain's).
     double GetRotation(bool wholeChain, bool parentChain) const;
     int GetScaledRotation(bool wholeChain, bool parentChain) const;
@@ -127,6 +127,14 @@ public:
     int GetParameterIndex() const;
     int GetSecondParameterIndex() const;
     void SetParameterIndex(int index, int second);
+    // The laser parameters of their own a text gave the component in place of an index (a
+    // YAGFREQUENCY, YAGMARKINGINTENSITY or YAGSPEED statement, as the component writes it);
+    // empty: the index.
+    void SetLaserParameter(std::string statement) { m_strLaserParameter = std::move(statement); }
+    const std::string& GetLaserParameter() const { return m_strLaserParameter; }
+    // The z offset the component is marked with (whole units of the reader's ZOFFSET).
+    void SetZOffset(int offset) { m_iZOffset = offset; }
+    int GetZOffset() const { return m_iZOffset; }
 
     void SetName(const std::string& name) { m_strName = name; }
     const std::string& GetComponentName() const { return m_strName; }
@@ -208,6 +216,8 @@ public:
 
     std::string m_strUid;
     std::array<float, 5> m_fPosition{};
+    std::string m_strLaserParameter;
+    int m_iZOffset = 0;
     unsigned char m_bExtentFrame = 0;
     int m_iMarkingOrder = 0;
     unsigned char m_bHitTestExcluded = 0;
@@ -219,8 +229,9 @@ protected:
     virtual std::string GetArchiveText() const { return m_strText; }
     // The component's parameter set and its "MaxUsedIndex"; null without one.
     static CParameterSet* FindParameterSet(int* maxUsedIndex);
-    // The parameter lines around a statement: "Parameter(n)" or "Parameter(n,s)" before,
-    // the return to index 1 after; both empty for index 1 without a second index.
+    // The parameter lines around a statement: "Parameter(n)" or "Parameter(n,s)" (or the
+    // laser parameters' statement) and the z offset before, the return to index 1 and to z 0
+    // after; both empty for index 1 without a second index at z 0.
     void GetParameterLines(std::string& before, std::string& after) const;
     // "uid=\"...\"," and "name=\"...\"," for those that are set, quotes doubled.
     std::string GetUidNameText() const;

@@ -173,7 +173,7 @@ std::string CGraphTextFieldComponent::ComposeText(bool withName, bool ring, floa
     std::string before;
     std::string after;
     GetParameterLines(before, after);
-    std::string text = GetProjectionText(m_fPosition[0], m_fPosition[1]) + before;
+    std::string text = before;
     if (const CGraphFillProperties* fill = GetFill()) {
         std::string line;
         CGraphTemplateTextGenerator().WriteFillParam(*fill, line);

@@ -266,9 +266,11 @@ TEST_F(ComponentParser, ADotIsKeptAsItCameOnTheLayerItIsMarkedOn)
     EXPECT_EQ(dot->GetLayerId(), 3);
     EXPECT_FALSE(dot->m_strUid.empty());
     EXPECT_EQ(dynamic_cast<CGraphTemplateComponent&>(*list[2]).GetLayerId(), 4);
+    // PARAMETER stays in force: the rectangle and the last dot are marked with index 2 too.
+    EXPECT_EQ(dynamic_cast<CGraphTemplateComponent&>(*list[2]).GetParameterIndex(), 2);
     auto* bare = dynamic_cast<CGraphStatementComponent*>(list[3].get());
     ASSERT_NE(bare, nullptr);
-    EXPECT_EQ(bare->GetTemplateText(), "Dot()");
+    EXPECT_EQ(bare->GetTemplateText(), "Parameter(2)\nDot()\nParameter(1)");
     const auto copy = dot->Duplicate(true);
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->GetTemplateText(), dot->GetTemplateText());
@@ -392,7 +394,8 @@ TEST_F(ComponentParser, CompositeHeightsLeftOutAreTheStatementsDefaults)
     }
 }
 
-TEST_F(ComponentParser, BarcodeDropsAPendingFill)
+// A code leaves the fill in force for what follows, as the reader marks it.
+TEST_F(ComponentParser, BarcodeLeavesTheFillInForce)
 {
     auto& list = Parse("FillParam(SQUARE,NORMAL,YES,NO,1,1,0,0,1,0,YES,NO,NO)\n"
                        "BC(BC39,0.5,10,10,off,DOWN,on,2,2,1,L0)\"A\"\nRect(0,0:1:1,0)")
@@ -400,9 +403,8 @@ TEST_F(ComponentParser, BarcodeDropsAPendingFill)
     ASSERT_EQ(list.size(), 2u);
     auto* rect = dynamic_cast<CGraphRectComponent*>(list[1].get());
     ASSERT_NE(rect, nullptr);
-    EXPECT_EQ(rect->GetFill()->GetIntValue(CGraphFillProperties::kFillType),
-              CGraphFillProperties().GetIntValue(CGraphFillProperties::kFillType));
-    EXPECT_EQ(rect->GetFill()->GetFloatValue(CGraphFillProperties::kLineDistance),
+    EXPECT_EQ(rect->GetFill()->GetFloatValue(CGraphFillProperties::kLineDistance), 1.0f);
+    EXPECT_NE(rect->GetFill()->GetFloatValue(CGraphFillProperties::kLineDistance),
               CGraphFillProperties().GetFloatValue(CGraphFillProperties::kLineDistance));
 }
 
@@ -612,7 +614,9 @@ TEST_F(ComponentParser, MissingParenthesisOfATextBlockIsError8)
 
 // ------------------------------------------------------------------ fills
 
-TEST_F(ComponentParser, FillParamReachesTheNextComponentOnceAndWritesBack)
+// FILLPARAM stays in force, as the reader marks every record after it with it: each
+// component after it takes it and writes it back.
+TEST_F(ComponentParser, FillParamReachesEveryComponentAfterItAndWritesBack)
 {
     struct Row {
         std::string line;
@@ -635,9 +639,8 @@ TEST_F(ComponentParser, FillParamReachesTheNextComponentOnceAndWritesBack)
         std::string written;
         CGraphTemplateTextGenerator().WriteFillParam(*fill, written);
         EXPECT_EQ(written, row.expected.empty() ? row.line : row.expected);
-        const CGraphFillProperties defaults;
         for (std::size_t k = 1; k < list.size(); ++k)
-            EXPECT_TRUE(dynamic_cast<CGraphRectComponent&>(*list[k]).GetFill()->IsEqual(defaults)) << row.line;
+            EXPECT_TRUE(dynamic_cast<CGraphRectComponent&>(*list[k]).GetFill()->IsEqual(*fill)) << row.line;
     }
     const CGraphFillProperties* fill =
         Only<CGraphRectComponent>("FillParam(SQUARE,NORMAL,YES,NO," + head + ",O0,A1.5,A2.5,3.5,4.5)\nRect(0,0:1:1,0)")

@@ -121,14 +121,17 @@ TEST_F(Components, ProjectionText)
     CGraphTemplateComponent c;
     auto* set = dynamic_cast<CGraphComponentProperties*>(c.GetProperties().Find(65600));
     ASSERT_NE(set, nullptr);
-    const float values[] = {0, 1, 10, 20, 30, 2, 3, 4, 0, 0, 45, 1, 1};
+    // Each value as the reader takes it back (a projection lies in the field, wherever the
+    // component is moved).
+    const float values[] = {0, 1, 10.25f, 20, 30, 2, 3.5f, 4, 0, 0, 45, 1, -1};
     for (std::uint32_t id = 1; id <= 12; ++id)
-        set->SetFloat(id, values[id]);
-    EXPECT_EQ(c.GetProjectionText(1, 2), "Project(Plane,11,22,30,0,0,45)\n");
+        if (!set->SetFloat(id, values[id]))
+            set->SetInt(id, static_cast<std::int32_t>(values[id]));
+    EXPECT_EQ(c.GetProjectionText(), "Project(Plane,10.25,20,30,0,0,45)\n");
     set->SetFloat(1, 2);
-    EXPECT_EQ(c.GetProjectionText(1, 2), "Project(Sphere,11,22,30,2,3,4,0,0,45)\n");
+    EXPECT_EQ(c.GetProjectionText(), "Project(Sphere,10.25,20,30,2,-3.5,4,0,0,45)\n");
     set->SetFloat(1, 3);
-    EXPECT_EQ(c.GetProjectionText(1, 2), "");
+    EXPECT_EQ(c.GetProjectionText(), "");
 }
 
 TEST_F(Components, ArchiveKeepsTheComponentWithoutAnEditor)
