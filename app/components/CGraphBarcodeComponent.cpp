@@ -148,10 +148,12 @@ std::string CGraphBarcodeComponent::LinearStatement() const
     }
     if (code == kBC128)
         t += std::to_string(s.GetBc128Mode()) + ",";
+    // The EAN/UPC family's page offers its text below only, so 1 means below there; the
+    // text's place a text gave as "UP" (which these codes mark their own way) is kept apart.
     const bool belowOnly = code == kEAN8 || code == kEAN13 || code == kUPCA || code == kUPCE;
     if (position == 0)
         t += "NONE,";
-    else if (position == 1 && !belowOnly)
+    else if ((position == 1 && !belowOnly) || position == CGraphBarcodeProperties::kTextAboveAsWritten)
         t += "UP,";
     else
         t += "DOWN,";
@@ -436,8 +438,9 @@ std::unique_ptr<qx::diagram::Node> CGraphBarcodeComponent::Clone() const
 std::unique_ptr<CGraphTemplateComponent> CGraphBarcodeComponent::Duplicate(bool newUid) const
 {
     auto copy = std::make_unique<CGraphBarcodeComponent>();
-    // A copy is another code on the layout: it always gets its own uid.
-    copy->CopyCommonFrom(*this, true);
+    // A copy put on the layout (newUid) is another code with its own uid; the same content
+    // elsewhere (a matrix cell's copy, an undo step) keeps it, as the template text names it.
+    copy->CopyCommonFrom(*this, newUid);
     for (std::uint32_t id : {kSymbologyProperty, kTextProperty}) {
         const qx::diagram::Property* own = GetProperties().Find(id);
         qx::diagram::Property* theirs = copy->GetProperties().Find(id);

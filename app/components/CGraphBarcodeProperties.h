@@ -26,6 +26,9 @@ public:
     static constexpr int kVtInt = 22;
     static constexpr int kVtR4 = 4;
     static constexpr int kVtBool = 11;
+    // "Textposition" of a code of the EAN/UPC family or SCC14 whose text said "UP": their
+    // page knows none and below only (1 is below there), but the reader marks it its own way.
+    static constexpr int kTextAboveAsWritten = 3;
 
     // One entry of the accessor table: integer or float accessors of one field.
     struct Accessor {

@@ -461,6 +461,12 @@ void CGraphComponentParser::BeforeStatement(const std::string& keyword)
 {
     EndBlockPieceAfterItsChain();
     FollowFreeLineStart();
+    if (std::exchange(m_bTakeLayerNext, false))
+        TakeReaderLayer();
+    if (keyword == "LOGOMCL") {
+        KeepLogoMcl();
+        return;
+    }
     if (keyword == "PARAMETER" || keyword == "ZOFFSET" || keyword == "FILLPARAM" || keyword == "PROJECT" ||
         keyword.rfind("YAG", 0) == 0)
         ++m_iSettingsRead;
@@ -586,8 +592,9 @@ void CGraphComponentParser::FinishPendingCode()
     auto* code = dynamic_cast<CGraphBarcodeComponent*>(m_pPending);
     if (code == nullptr)
         return;
+    // (The code keeps the layer its statement was read on: the reader marks it there, whatever
+    // layer statement closed it.)
     code->SetBarcodeText(m_TextItems, true, false);
-    code->SetLayerId(m_iCurrentLayer, false);
     const CGraphBarcodeProperties* symbology = code->GetSymbology();
     if (symbology != nullptr && symbology->GetCodeType() == 20) {
         code->UpdateTemplate();
@@ -1465,12 +1472,20 @@ void CGraphComponentParser::ParseEndMatrixCell()
     if (!m_pMatrix)
         return;
     const CParseContext& ctx = *m_pContext;
+    if (CGraphMatrixProperties* properties = m_pMatrix->GetMatrixProperties())
+        properties->SetCellFlag(ctx.m_iCellCounter, ctx.m_iCellFlag != 0 ? 1 : 0);
+    // Content whose cell is none of the matrix's (MATRIXCELL() leaves the cell index where it
+    // was, before the first cell none) is marked once, as what the matrix holds outside its
+    // cells: it stays in the list and follows the matrix.
+    const CGraphMatrixProperties* grid = m_pMatrix->GetMatrixProperties();
+    const long long cells =
+        grid != nullptr ? static_cast<long long>(grid->GetRows()) * static_cast<long long>(grid->GetColumns()) : 0;
+    if (ctx.m_iCellIndex < 0 || ctx.m_iCellIndex >= cells)
+        return;
     ComponentList& cell = m_CellLists[ctx.m_iCellIndex];
     for (auto& component : m_Components)
         cell.push_back(std::move(component));
     m_Components.clear();
-    if (CGraphMatrixProperties* properties = m_pMatrix->GetMatrixProperties())
-        properties->SetCellFlag(ctx.m_iCellCounter, ctx.m_iCellFlag != 0 ? 1 : 0);
 }
 
 void CGraphComponentParser::CloseComponent()

@@ -229,6 +229,11 @@ private:
     // pen: where a line of one point starts (the reader's pen before the statement).
     void ReadPolyline(bool closed, std::pair<float, float> pen = {});
     void SetUpFromSaved(CGraphTemplateComponent& component) const;
+    // A BC or IDMATRIX statement without arguments: the code open before it takes its text and
+    // ends; true when that is all the statement does.
+    bool ClosesCodeOnly();
+    // LOGOMCL, read before the reader takes it: the statement kept as a component of its own.
+    void KeepLogoMcl();
     void ReadBarcodeValues(class CGraphBarcodeProperties& symbology);
     void ReadIdMatrixValues(class CGraphBarcodeProperties& symbology);
     // A 2-D code's text type word, as the code's record numbers it.
@@ -334,6 +339,8 @@ private:
     // The last YAG statement read, as components write it back while its laser parameters
     // are in force.
     std::string m_strLaserStatement;
+    // A statement kept before the reader read it may have changed the layer: taken at the next.
+    bool m_bTakeLayerNext = false;
     int m_iPositionX = 0;
     int m_iPositionY = 0;
     // The position ABS read (units), moved to the next line's start by a free line's EOL: a

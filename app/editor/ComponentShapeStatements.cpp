@@ -2,6 +2,7 @@
 // ARC, ELLIPSE, DOT, BBSPLINE, LOGO, BC and IDMATRIX. Each lets the reader consume the statement
 // (it raises the statement's errors), then reads the same text again for the component.
 
+#include <charconv>
 #include <cmath>
 
 #include "app/components/CGraphBBSplineComponent.h"
@@ -13,6 +14,7 @@
 #include "app/editor/ComponentKinds.h"
 #include "app/editorbase/CGraphFillProperties.h"
 #include "app/editorbase/CGraphShapeComponents.h"
+#include "app/editorbase/CGraphTemplateTextGenerator.h"
 #include "app/editorbase/CGraphTextProperties.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/barcode/BarcodeOptions.h"
@@ -392,6 +394,49 @@ void CGraphComponentParser::ParseLogo()
     GoTo(end);
 }
 
+void CGraphComponentParser::KeepLogoMcl()
+{
+    // No component kind is a logo in MCL units: the statement is kept as it came, with the
+    // height its line gives the logo, where the reader lays it out (at the pen taken in
+    // units, beside the transform's translation) and on the layer in force before it (its
+    // layer number is for what follows).
+    FinishParse();
+    FinishFreeLine();
+    TakeReaderLayer();
+    const ReadPosition start = Here();
+    std::string name;
+    if (ReadParenthesis(0) && ReadString())
+        name = m_StringBuffer.substr(0, m_uTokenLength);
+    GoTo(start);
+    const CParseContext& ctx = *m_pContext;
+    auto number = [](float v) {
+        char buffer[64];
+        const auto result = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed);
+        return std::string(buffer, result.ptr);
+    };
+    auto logo = std::make_unique<CGraphStatementComponent>(
+        "Height(" + number(ctx.m_fHeight) + ")\nLogoMcl(\"" + CGraphTemplateTextGenerator::DoubleQuotes(name) + "\")",
+        1.0);
+    PrepareComponent(*logo);
+    // The reader's logo starts its line at the pen taken in units, both as the line's start
+    // and as a move of its transform (scaled to MCL units): where the pen is (0, 0) both are 0.
+    const float startX = 10000.0f * ctx.m_fCurrentX, startY = 10000.0f * ctx.m_fCurrentY;
+    CTransMatrix placed = ctx.m_Transform;
+    placed.Scale(0.01f, 0.01f);
+    placed.Translate(startX, startY);
+    float x = startX, y = startY;
+    placed.TransformXY(x, y);
+    qx::diagram::Xform world = KitXform(ctx.m_Transform);
+    world.dx = x;
+    world.dy = y;
+    ApplyPlacement(*logo, world);
+    ApplyParameterIndex(*logo, true);
+    logo->m_strUid = NewGuidId();
+    logo->UpdateTemplate();
+    AddComponent(std::move(logo));
+    m_bTakeLayerNext = true;
+}
+
 void CGraphComponentParser::SetUpFromSaved(CGraphTemplateComponent& component) const
 {
     component.m_fPosition[0] = m_pSaved->m_fStartX;
@@ -399,9 +444,23 @@ void CGraphComponentParser::SetUpFromSaved(CGraphTemplateComponent& component) c
     component.m_fPosition[2] = m_pSaved->m_fAngle;
 }
 
+bool CGraphComponentParser::ClosesCodeOnly()
+{
+    // BC or IDMATRIX without an argument list only ends the code open before it.
+    if (PeekChar('('))
+        return false;
+    FinishParse();
+    ClearTextItems(m_TextItems);
+    return true;
+}
+
 void CGraphComponentParser::ParseBc()
 {
     // A code still open takes its data first: clearing the runs before would leave it empty.
+    if (ClosesCodeOnly()) {
+        CParser::ParseBc();
+        return;
+    }
     FinishParse();
     ClearTextItems(m_TextItems);
     QX_SHAPE_OPENING(ParseBc);
@@ -509,7 +568,11 @@ void CGraphComponentParser::ReadBarcodeValues(CGraphBarcodeProperties& s)
             s.SetBc128Mode(mode);
     }
     if (ReadComma()) {
-        const int position = ReadWord({"NONE", "UP", "DOWN"});
+        int position = ReadWord({"NONE", "UP", "DOWN"});
+        // Their page's 1 is below: an "UP" of these codes is kept as it was written.
+        const bool belowOnly = type == 5 || type == 6 || type == 10 || type == 11 || type == 12;
+        if (position == 1 && belowOnly)
+            position = CGraphBarcodeProperties::kTextAboveAsWritten;
         if (position >= 0)
             s.SetTextPosition(position);
     }
@@ -598,6 +661,10 @@ bool CGraphComponentParser::PeekAlpha()
 
 void CGraphComponentParser::ParseIdMatrix()
 {
+    if (ClosesCodeOnly()) {
+        CParser::ParseIdMatrix();
+        return;
+    }
     FinishParse();
     ClearTextItems(m_TextItems);
     QX_SHAPE_OPENING(ParseIdMatrix);

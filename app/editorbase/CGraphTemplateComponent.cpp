@@ -528,6 +528,10 @@ void CGraphTemplateComponent::CopyCommonFrom(const CGraphTemplateComponent& sour
     SetParameterIndex(source.GetParameterIndex(), source.GetSecondParameterIndex());
     m_strLaserParameter = source.m_strLaserParameter;
     m_iZOffset = source.m_iZOffset;
+    // The component settings hold the projection it is marked under.
+    const qx::diagram::Property* settings = source.GetProperties().Find(kComponentProperty);
+    if (qx::diagram::Property* own = GetProperties().Find(kComponentProperty); own != nullptr && settings != nullptr)
+        own->CopyValues(settings, 0xFFFFFFFFu);
 }
 
 PParameter* CGraphTemplateComponent::ResolveParameter(PDC& device) const
