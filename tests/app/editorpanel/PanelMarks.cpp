@@ -151,9 +151,13 @@ void PanelMarksTest::StoreNormalised(const std::string& text, const Marks& given
         AddFinding(outcome, route, kChangeUnstable, "a second store writes " + FirstDifference(first, second));
 }
 
-StoreOutcome PanelMarksTest::Store(const std::string& text)
+StoreOutcome PanelMarksTest::Store(const std::string& whole)
 {
     StoreOutcome outcome;
+    // A template's text ends at its first NUL byte wherever the system keeps one (the
+    // database's text attribute, the protocol's strings): that is the template the editor is
+    // asked to keep, and what the controller marks.
+    const std::string text = whole.substr(0, whole.find('\0'));
     const Marks given = BuildMarks(local, text);
     if (!given.built)
         return outcome;
