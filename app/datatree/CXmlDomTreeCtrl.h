@@ -4,6 +4,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/datatree/CXmlDBMutex.h"
@@ -137,9 +138,13 @@ public:
     int PutObjectNode(const char* category, const char* name, PPersistent* object, CPerDatabase* database);
     // Appends the elements of every object of the category (in the category's name
     // order) to the list; jobs lists, batches and sequences of "Order" to their own
-    // lists. 0 also without the category; 40005 at the first failure (earlier
-    // elements stay).
+    // lists. 0 also without the category; 40005 when an object's element could not be
+    // made (that object is left out, the others are listed). The direct marking's
+    // helpers are left out.
     int AddCategoryNodes(CPerDatabase* database, const char* category, const char* listLocation);
+    // The direct marking's job, parameter set and configuration ("DirectTemplate",
+    // "DirectPSet", "DirectConfig"): the host's helpers, never elements of the tree.
+    static bool IsDirectMarkingHelper(std::string_view name);
     int AddTemplateNodes(CPerDatabase* database);
     int AddParameterSetNodes(CPerDatabase* database);
     int AddConfigurationNodes(CPerDatabase* database);

@@ -1,6 +1,7 @@
 // The database part of the mirror: the element of one stored object, the
 // elements of whole categories and the build of the whole part.
 #include "app/datatree/CXmlDomTreeCtrl.h"
+#include "core/templatetext/CTemplate.h"
 #include "app/datatree/StoredTreeMerge.h"
 #include "app/datatree/ObjectNodeBuilder.h"
 #include "app/datatree/ControllerSkeleton.h"
@@ -86,6 +87,8 @@ int FirstFailure(std::initializer_list<int> results)
 int CXmlDomTreeCtrl::PutObjectNode(const char* category, const char* name, PPersistent* object,
                                    CPerDatabase* database)
 {
+    if (name && IsDirectMarkingHelper(name))
+        return code::kOk;  // never one of the plant's objects (AddCategoryNodes)
     // The one lock order of the tree: tree lock, then notification lock.
     std::lock_guard<CDeadLockFreeMutex> tree(*m_pTreeLock);
     NotificationLock notification(m_pDBMutex.get());
@@ -145,7 +148,13 @@ int CXmlDomTreeCtrl::AddCategoryNodes(CPerDatabase* database, const char* catego
     std::vector<std::string> names;
     for (const char* name : map->GetNames())
         names.emplace_back(name ? name : "");
+    int result = code::kOk;
     for (const std::string& name : names) {
+        // The direct marking's job, set and configuration are the host's helpers, no
+        // objects of the plant: a client's telegram never finds them, nor misses a job
+        // of the plant for them.
+        if (IsDirectMarkingHelper(name))
+            continue;
         PPersistent* object = database->GetEntry(category, name.c_str());
         if (!object)
             continue;
@@ -154,12 +163,21 @@ int CXmlDomTreeCtrl::AddCategoryNodes(CPerDatabase* database, const char* catego
             target = jobLists;
         else if (auto* sequence = dynamic_cast<CSequentialOrder*>(object))
             target = sequence->GetMode() ? batches : sequences;
+        // An object whose element cannot be made (a job without its template) is left
+        // out and reported; the ones after it are listed all the same.
         b::OwnedElement element(m_pObjectNodes->CreateObjectNode(name.c_str(), object, database, false));
-        if (!element || !W::AddChild(target, element.get()))
-            return code::kFixedNodeMissing;
+        if (!element || !W::AddChild(target, element.get())) {
+            result = code::kFixedNodeMissing;
+            continue;
+        }
         element.release();
     }
-    return code::kOk;
+    return result;
+}
+
+bool CXmlDomTreeCtrl::IsDirectMarkingHelper(std::string_view name)
+{
+    return name == CTemplate::kDirectEntryName || name == "DirectPSet" || name == "DirectConfig";
 }
 
 int CXmlDomTreeCtrl::AddTemplateNodes(CPerDatabase* database)

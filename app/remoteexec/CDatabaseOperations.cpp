@@ -265,7 +265,10 @@ int CDatabaseOperations::GetActualTemplateName(std::string& text)
         const auto result = m_Executor.SendTo(m_Executor.m_pOperationPanel, WM_QX_GET_ACTUAL_TEMPLATE_NAME);
         if (!result || *result != 0)
             return static_cast<int>(qxcUndefinedError);
-        text = job == m_Executor.m_strActualTemplate ? job : job + ":" + m_Executor.m_strActualTemplate;
+        // The panel may still name the direct marking's helper job: that is the plant's job.
+        const std::string shown =
+            m_Executor.m_strActualTemplate == CTemplate::kDirectEntryName ? job : m_Executor.m_strActualTemplate;
+        text = job == shown ? job : job + ":" + shown;
         return static_cast<int>(qxcOk);
     });
 }

@@ -26,6 +26,7 @@
 #include "core/persist/CPerDatabase.h"
 #include "core/persist/CQxConfig.h"
 #include "core/persist/ImportConverter.h"
+#include "core/templatetext/CTemplate.h"
 #include "platform/sys/ProfileStore.h"
 #include "uikit/MessageHub.h"
 
@@ -197,7 +198,14 @@ CPerDatabase* CQuorvantixUICommands::GetDatabase() { return m_Services.database.
 
 bool CQuorvantixUICommands::IsDatabaseOnline() { return m_Services.database.IsOnline(); }
 
-std::string CQuorvantixUICommands::GetActualJobName() { return m_Services.database.GetActualJobName(); }
+std::string CQuorvantixUICommands::GetActualJobName()
+{
+    const std::string& job = m_Services.database.GetActualJobName();
+    if (job == CTemplate::kDirectEntryName)
+        return m_strPlantJob;
+    m_strPlantJob = job;
+    return job;
+}
 
 CActiveConnectionControl* CQuorvantixUICommands::GetConnectionControl()
 {
@@ -523,6 +531,11 @@ int CQuorvantixUICommands::DirectMarking()
     int result = HandOver([&] {
         if (!IsEthernetStartAllowed())
             return static_cast<int>(qxcLaserStartNotAllowed);
+        // A direct marking before left the helper job selected: this one marks the plant's
+        // job again, not the helper.
+        const std::string plant = GetActualJobName();
+        if (m_Services.database.GetActualJobName() == CTemplate::kDirectEntryName && !plant.empty())
+            SetActualJobName(plant);
         gate = GetDirectMarkingGate();
         return static_cast<int>(gate ? qxcOk : qxcUndefinedError);
     });

@@ -120,6 +120,9 @@ public:
     // Always on the user-interface thread; tests replace the virtual ones.
     virtual CPerDatabase* GetDatabase();
     virtual bool IsDatabaseOnline();
+    // The database client's actual job; while that is the direct marking's helper job
+    // ("DirectTemplate", which the controller keeps selected after a direct marking), the
+    // plant's job it was before: clients and XML telegrams never see the helper.
     virtual std::string GetActualJobName();
     // The main window's second connection control; null when there is none.
     virtual qx::shell::CActiveConnectionControl* GetConnectionControl();
@@ -196,4 +199,7 @@ private:
     qx::shell::IMainWindow* m_pMainWindow = nullptr;
     QMetaObject::Connection m_MainWindowGone;
     std::chrono::milliseconds m_DirectMarkingWait;
+    // The plant's job, as the database client last named it other than the direct
+    // marking's helper job (GetActualJobName).
+    std::string m_strPlantJob;
 };

@@ -135,14 +135,23 @@ int CXmlCommandQXProcessor::HandleValue(const char* action, const char* location
     std::optional<std::string> name = Attribute(variable, "Name");
     if (!name)
         return code::kNameMissing;
+    const bool prompt = NameIs(kind, "Prompt");
+    if (!prompt && !NameIs(kind, "SerialNumber"))
+        return code::kWrongParent;
     CQuorvantixCommands* executor = &m_Executor;
     int result = 0;
-    if (NameIs(kind, "Prompt"))
+    // The location names its job (the template element's "Name"): the value goes to that
+    // job's variable, whatever job the job panel shows (after a direct marking that is the
+    // helper job, which has a variable of the same name). Without a job the panel's.
+    const std::optional<std::string> job = Attribute(CXmlLibWrapper::FindNamedNode(variable, "Template"), "Name");
+    if (job && !job->empty()) {
+        const std::string side = m_pDatabase->IsOnline() ? "online" : "offline";
+        result = executor->JobData().SetVarList(side, *job, VariableListEntry(prompt, *name, value));
+    } else if (prompt) {
         result = executor->JobData().SetExternText(*name, value);
-    else if (NameIs(kind, "SerialNumber"))
+    } else {
         result = executor->JobData().SetSerial(*name, value);
-    else
-        return code::kWrongParent;
+    }
     switch (result) {
     case kExecutorNoDatabase:
         return code::kNoDatabase;
@@ -155,6 +164,17 @@ int CXmlCommandQXProcessor::HandleValue(const char* action, const char* location
     default:
         return result;
     }
+}
+
+std::string CXmlCommandQXProcessor::VariableListEntry(bool prompt, const std::string& name, const std::string& value)
+{
+    if (!prompt)
+        return "Serial:" + name + ":" + value;
+    // A prompt's value goes with its length in bytes (six digits), so it may hold ':'.
+    std::string length = std::to_string(value.size());
+    if (length.size() < 6)
+        length.insert(0, 6 - length.size(), '0');
+    return "Prompt:" + name + ":" + length + ":" + value;
 }
 
 // --- template adjustment -----------------------------------------------------------------------------

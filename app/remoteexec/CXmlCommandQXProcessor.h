@@ -48,7 +48,10 @@ public:
     int HandleActualTemplate(const char* action, const char* location, xmlNodePtr element) override;
     int HandleRoot(const char* action, const char* location, xmlNodePtr element) override;
     int HandleRefusedAction(const char* action, const char* location, xmlNodePtr element) override;
+    // A prompt's or serial's value, set on the job the location's template names.
     int HandleValue(const char* action, const char* location, xmlNodePtr element) override;
+    // One entry of a variable list as the executor's SetVarList reads it.
+    static std::string VariableListEntry(bool prompt, const std::string& name, const std::string& value);
     int HandleJobReference(const char* action, const char* location, xmlNodePtr element) override;
     int HandleParameterValue(const char* action, const char* location, xmlNodePtr element) override;
     int HandleIndex(const char* action, const char* location, xmlNodePtr element) override;

@@ -362,6 +362,69 @@ TEST_F(E2eDecode, ACodeReadsAsItsPromptAfterEveryChange)
     Release(q);
 }
 
+// A client marks its job directly and leaves; in a new session another client changes the
+// job's prompt through an XML telegram (the variable's value by its location in the data
+// tree) and marks again. The direct marking's helper job is no job of the plant: the actual
+// template is still the client's, the telegram finds its variable (Result 0) and the marked
+// Code 128 reads as the new value.
+TEST_F(E2eDecode, AnXmlTelegramAfterADirectMarkingChangesTheJobsVariable)
+{
+    NeedHead();
+    {
+        CQuorvantix q;
+        ASSERT_NO_FATAL_FAILURE(Connected(q, "TX"));
+        ASSERT_EQ(q.SetTemplateText("TX", kPromptCodeTemplateText), 1);
+        ASSERT_EQ(q.SetActualTemplate("TX"), 1);
+        ASSERT_EQ(q.ReadDatabaseObjects(0), 1);
+        const Marking first = MarkOnce(q);
+        ASSERT_TRUE(first.ended);
+        Release(q);
+    }
+    CQuorvantix q;
+    q.put_m_iCommandTimeout(10);
+    ASSERT_EQ(q.Connect("TCP", "127.0.0.1", Stack().PortText()), 1);
+    ASSERT_EQ(q.ConnectOnlineDB("LoopBack"), 1);
+    std::string actual;
+    ASSERT_EQ(q.GetActualTemplate(actual), 1);
+    EXPECT_EQ(actual, "TX");
+    int arrivals = 0;
+    std::string answer;
+    q.OnXMLArrival = [&] {
+        ++arrivals;
+        answer = q.m_XmlData;
+    };
+    const std::string value = "XML4711";
+    const std::string location = "/Root/Databases/Database/Templates/Template[attribute::Name=\"TX\"]/Variables/"
+                                 "Variable[attribute::Name=\"pw\"]/Prompt/Value";
+    const std::string document = "<Commands><Command Action=\"modify\" Location='" + location + "'><Value>" + value +
+                                 "</Value></Command></Commands>";
+    // The answer is a telegram, not a reply: the call runs into its (shortest) time-out and
+    // the telegram comes in that wait or in the next command's.
+    q.put_m_iCommandTimeout(1);
+    std::string reply;
+    q.ProtocolHub(":XML:" + document + ":", reply);
+    q.put_m_iCommandTimeout(10);
+    ASSERT_EQ(q.ReadDatabaseObjects(0), 1);
+    EXPECT_EQ(arrivals, 1);
+    EXPECT_NE(answer.find("Result=\"0\""), std::string::npos) << answer;
+    const std::map<std::string, JobVariable> variables = ReadJobVariables(q, "TX");
+    ASSERT_TRUE(variables.contains("pw"));
+    EXPECT_EQ(variables.at("pw").value, value);
+
+    const Marking job = MarkOnce(q);
+    ASSERT_TRUE(job.ended);
+    std::string problem;
+    const std::vector<Stroke> strokes = Strokes(job, LineWidths(), problem);
+    ASSERT_TRUE(problem.empty()) << problem;
+    const GreyImage image = Draw(strokes, {0, 40, 100, 60}, kCodeMicrometresPerPixel);
+    const std::string png = E2eStack::ArtefactFolder("E2eDecode") + "/xml-after-direct.png";
+    SavePng(image, png);
+    const std::vector<DecodedSymbol> found = DecodeZXing(image, "Code128");
+    ASSERT_EQ(found.size(), 1u) << "not read in " << png;
+    EXPECT_EQ(found.front().text, value) << png;
+    Release(q);
+}
+
 // A Code 128 holding a serial number, marked once; then the template's text is stored again
 // through the main program and marked: a counter the new text defines otherwise (another
 // name, start, step or end) is a new counter and starts at its start value; the same

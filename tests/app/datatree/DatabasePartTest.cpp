@@ -13,6 +13,8 @@
 #include "app/datatree/DataTreeCodes.h"
 #include "app/datatree/ObjectNodeBuilder.h"
 #include "core/graphics/fields/CPrompt.h"
+#include "core/model/CProductConf.h"
+#include "core/orders/CDirectOrder.h"
 
 namespace {
 
@@ -129,13 +131,41 @@ protected:
     }
 };
 
-TEST_F(BrokenJob, AddTemplateNodesStopsAtAJobWithoutTemplate)
+TEST_F(BrokenJob, AddTemplateNodesLeavesOutAJobWithoutTemplate)
 {
-    // The jobs before it stay; the ones after it are not appended.
+    // Reported, and the jobs after it are listed all the same: a client's telegram finds
+    // them (before, the list ended at the broken job).
     ASSERT_EQ(tree->Skeleton().BuildTree("db", true), 0);
     EXPECT_EQ(tree->AddTemplateNodes(&db), code::kFixedNodeMissing);
-    EXPECT_EQ(Count(kTemplates), 1);
-    EXPECT_EQ(Prop(tree->FindNodeAt(kTemplates), "ID"), "tA");
+    int result = 0;
+    qx::XPathResult set = tree->EvalNodeSet(kTemplates, result);
+    std::vector<std::string> ids;
+    for (int i = 0; set && i < qx::GetNodeCount(set.get()); ++i)
+        ids.push_back(Prop(qx::GetNodeAt(set.get(), i), "ID"));
+    EXPECT_EQ(ids, (std::vector<std::string>{"tA", "tC"}));
+}
+
+// The direct marking's job (a CDirectOrder "DirectTemplate" without template of that name),
+// set and configuration are the host's helpers: the tree lists none of them, and every job
+// of the plant is there. Before, the direct job failed its element and ended the list, so
+// a telegram of a job after it in name order answered 45023 after every direct marking.
+TEST_F(DatabasePart, TheDirectMarkingsHelpersAreNoElements)
+{
+    ASSERT_TRUE(db.InsertEntry(new CDirectOrder(&db), "Order", "DirectTemplate"));
+    AddSet("DirectPSet", "aSetDirect");
+    auto* configuration = new CProductConf(&db);
+    configuration->SetUuid("aConfDirect");
+    ASSERT_TRUE(db.InsertEntry(configuration, "Product", "DirectConfig"));
+    ASSERT_EQ(tree->Skeleton().BuildTree("db", true), 0);
+    EXPECT_EQ(tree->AddTemplateNodes(&db), 0);
+    EXPECT_EQ(tree->AddParameterSetNodes(&db), 0);
+    EXPECT_EQ(tree->AddConfigurationNodes(&db), 0);
+    EXPECT_EQ(Ids(kTemplates), (std::vector<std::string>{"tA", "tB", "tC"}));
+    EXPECT_EQ(Ids(kSets), (std::vector<std::string>{"aSetPS", "aSetPS2"}));
+    EXPECT_EQ(Ids("/Root/Databases/Database/Configurations/Configuration"), std::vector<std::string>{"aConfC"});
+    const std::string unchanged = DumpTree(*tree);
+    EXPECT_EQ(tree->PutObjectNode("PSet", "DirectPSet", db.GetEntry("PSet", "DirectPSet"), &db), 0);
+    EXPECT_EQ(DumpTree(*tree), unchanged);
 }
 
 TEST_F(BrokenJob, BuildFromDatabaseStillBuildsTheRest)

@@ -71,6 +71,10 @@ public:
     {
         return Record("SetSerial(" + variable + ", " + value + ")");
     }
+    int SetVarList(const std::string& side, const std::string& job, const std::string& list) override
+    {
+        return Record("SetVarList(" + side + ", " + job + ", " + list + ")");
+    }
 
     std::vector<std::string> calls;
     int result = 0;

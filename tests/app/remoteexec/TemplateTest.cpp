@@ -67,9 +67,16 @@ TEST_F(Templates, VariableValuesGoToTheExecutor)
 {
     const std::string prompt = kTemplateVariables + "/Variable[attribute::ID=\"p1\"]/Prompt/Value";
     const std::string serial = kTemplateVariables + "/Variable[attribute::ID=\"s1\"]/SerialNumber/Value";
-    EXPECT_EQ(Run("modify", prompt, "<Value>xy</Value>"), 0);
+    // Each to the job its template names, whatever job the job panel shows; a prompt's
+    // value with its length, so that it may hold ':'.
+    EXPECT_EQ(Run("modify", prompt, "<Value>x:y</Value>"), 0);
     EXPECT_EQ(Run("modify", serial, "<Value>5</Value>"), 0);
-    EXPECT_EQ(executor.calls, (std::vector<std::string>{"SetExternText(P, xy)", "SetSerial(S, 5)"}));
+    database->online = false;
+    EXPECT_EQ(Run("modify", prompt, "<Value>xy</Value>"), 0);
+    database->online = true;
+    EXPECT_EQ(executor.calls, (std::vector<std::string>{"SetVarList(online, A, Prompt:P:000003:x:y)",
+                                                        "SetVarList(online, A, Serial:S:5)",
+                                                        "SetVarList(offline, A, Prompt:P:000002:xy)"}));
     executor.calls.clear();
     EXPECT_EQ(Run("modify", kTemplateVariables + "/Variable[attribute::ID=\"d1\"]/Date/Value", "<Value>1</Value>"),
               40011);
