@@ -3,6 +3,8 @@
 #include "core/persist/CDeadLockFreeMutex.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <iterator>
 #include <unordered_set>
 
@@ -12,6 +14,19 @@ template <class T>
 bool Contains(const std::vector<T*>& list, const T* item)
 {
     return std::find(list.begin(), list.end(), item) != list.end();
+}
+
+// Held while observers are told (Notify) and while one leaves (Detach), one lock for every
+// subject. A notification reaches other subjects on its way (a font tells its
+// templates, each tells its jobs, and a job's template, made again, leaves the font): with a
+// lock per subject held through its Updates, two threads notifying two of them could each
+// wait for the other's. A subject's own lock guards its list only and is never held while an
+// observer is called. An observer that leaves on another thread waits until no Update of it
+// runs; the notifying thread itself may leave and notify again (the lock is recursive).
+CDeadLockFreeMutex& NotificationLock()
+{
+    static CDeadLockFreeMutex lock;
+    return lock;
 }
 
 }  // namespace
@@ -38,11 +53,14 @@ struct CSubject::Watchers {
     {
         index.erase(*at);
         observers.erase(at);
+        ++removals;
     }
 
     CDeadLockFreeMutex lock;
     std::vector<PObserver*> observers;
     std::unordered_set<PObserver*> index;  // empty below kIndexFrom observers
+    // Counts observers taken off the list: a notification asks the list again only after one.
+    std::atomic<std::uint64_t> removals{0};
 };
 
 // The base of every geometry object (with its observer slot).
@@ -76,6 +94,11 @@ CDeadLockFreeMutex& CSubject::GetLock() const
     return Watching().lock;
 }
 
+CDeadLockFreeMutex& CSubject::GetNotificationLock()
+{
+    return NotificationLock();
+}
+
 void CSubject::Attach(PObserver* observer)
 {
     if (!observer)
@@ -98,6 +121,14 @@ void CSubject::Detach(PObserver* observer)
         std::lock_guard<CDeadLockFreeMutex> guard(w->lock);
         if (!w->Has(observer))
             return;
+    }
+    {
+        // Waits for another thread's notification, which may be in this observer's Update;
+        // once it is off the list no other thread's notification reaches it.
+        std::lock_guard<CDeadLockFreeMutex> told(NotificationLock());
+        std::lock_guard<CDeadLockFreeMutex> guard(w->lock);
+        if (!w->Has(observer))
+            return;
         // From the back: observers mostly go last first (an editor's components dropping
         // their templates, each watching the font), so the search ends at once.
         auto it = std::find(w->observers.rbegin(), w->observers.rend(), observer);
@@ -105,7 +136,8 @@ void CSubject::Detach(PObserver* observer)
             return;
         w->Remove(std::next(it).base());
     }
-    // Told outside the lock: the observer may turn to other subjects.
+    // Told outside the locks: the observer may turn to other subjects, or to its own lock (a
+    // job whose parameter set goes), which a job going takes before it leaves its subjects.
     observer->SubjectDropped(this);
     observer->SubjectRemoved(this);
 }
@@ -116,12 +148,25 @@ void CSubject::Notify()
     Watchers* w = WatchingIfMade();
     if (w == nullptr)
         return;
-    std::lock_guard<CDeadLockFreeMutex> guard(w->lock);
-    const std::vector<PObserver*> observers = w->observers;
+    std::lock_guard<CDeadLockFreeMutex> told(NotificationLock());
+    std::vector<PObserver*> observers;
+    std::uint64_t removals = 0;
+    {
+        std::lock_guard<CDeadLockFreeMutex> guard(w->lock);
+        observers = w->observers;
+        removals = w->removals.load();
+    }
+    bool removed = false;
     for (PObserver* observer : observers) {
-        // An earlier Update may have detached (and deleted) a later observer.
-        if (w->Has(observer))
-            observer->Update(this);
+        // An earlier Update may have detached (and deleted) a later observer; another thread
+        // cannot meanwhile (Detach waits for the notification lock).
+        removed = removed || w->removals.load() != removals;
+        if (removed) {
+            std::lock_guard<CDeadLockFreeMutex> guard(w->lock);
+            if (!w->Has(observer))
+                continue;
+        }
+        observer->Update(this);
     }
 }
 
@@ -150,6 +195,7 @@ void CSubject::MoveObserversTo(CSubject& target)
         std::lock_guard<CDeadLockFreeMutex> guard(w->lock);
         observers.swap(w->observers);
         w->index.clear();
+        ++w->removals;
     }
     // Told outside the lock, each as Detach tells it, in the order they came.
     for (PObserver* observer : observers) {
@@ -186,7 +232,7 @@ PObserver::~PObserver()
 
 void PObserver::DetachFromAll()
 {
-    // Detach waits for a running Notify (it holds the subject's lock).
+    // Detach waits for a running Notify (it holds the notification lock).
     for (CSubject* subject : GetSubjects())
         subject->Detach(this);
 }

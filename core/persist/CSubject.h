@@ -10,9 +10,10 @@ class CDeadLockFreeMutex;
 class PObserver;
 
 // A persistent object that observers watch (fonts, logos). The observer list
-// is guarded by the subject's own lock; Notify calls Update on a copy of the
-// list under that lock, skipping observers detached meanwhile. Lock and list
-// are made together on first use (safe from any thread): a template's every
+// is guarded by the subject's own lock, never held while an observer is called;
+// Notify calls Update on a copy of the list under the notification lock that all
+// subjects share (CSubject.cpp), skipping observers detached meanwhile. Lock and
+// list are made together on first use (safe from any thread): a template's every
 // geometry object is a subject, and almost none is ever watched.
 class CSubject : public PPersistent {
 public:
@@ -32,7 +33,10 @@ public:
     std::vector<PObserver*> GetObservers() const;
     std::size_t GetObserverCount() const;
     bool IsObserved() const { return GetObserverCount() != 0; }
+    // The lock of the list (not held during an Update).
     CDeadLockFreeMutex& GetLock() const;
+    // The lock held while any subject's observers are told, the same for all.
+    static CDeadLockFreeMutex& GetNotificationLock();
 
 private:
     struct Watchers;

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -26,7 +29,8 @@ public:
     void Update(CSubject* subject) override
     {
         ++updates;
-        lockedDuringUpdate = subject->GetLock().IsLockedByCurrentThread();
+        lockedDuringUpdate = CSubject::GetNotificationLock().IsLockedByCurrentThread();
+        listLockedDuringUpdate = subject->GetLock().IsLockedByCurrentThread();
         if (onUpdate)
             onUpdate(subject);
     }
@@ -38,6 +42,7 @@ public:
     int updates = 0;
     int removals = 0;
     bool lockedDuringUpdate = false;
+    bool listLockedDuringUpdate = false;
     std::function<void(CSubject*)> onUpdate;
 };
 
@@ -83,7 +88,9 @@ TEST(CSubject, DetachTakesOnlyThatObserverWhereverItStands)
     EXPECT_FALSE(subject.IsObserved());
 }
 
-TEST(CSubject, NotifyUpdatesEveryObserverUnderTheSubjectsLock)
+// Under the notification lock, not the subject's own: an update that reaches another
+// subject holds no lock of this one.
+TEST(CSubject, NotifyUpdatesEveryObserverUnderTheNotificationLock)
 {
     CTestSubject subject;
     CountingObserver a, b;
@@ -93,7 +100,52 @@ TEST(CSubject, NotifyUpdatesEveryObserverUnderTheSubjectsLock)
     EXPECT_EQ(a.updates, 1);
     EXPECT_EQ(b.updates, 1);
     EXPECT_TRUE(a.lockedDuringUpdate);
+    EXPECT_FALSE(a.listLockedDuringUpdate);
+    EXPECT_FALSE(CSubject::GetNotificationLock().IsLockedByCurrentThread());
     EXPECT_FALSE(subject.GetLock().IsLockedByCurrentThread());
+}
+
+// A font tells its template, which tells its job, whose own template, made again, leaves the
+// font and comes back; meanwhile another thread notifies the template. With a lock per
+// subject held through the updates each thread held one and waited for the other's.
+TEST(CSubject, NotificationsOfTwoSubjectsThatReachEachOtherOnTwoThreadsBothEnd)
+{
+    CTestSubject font, templ;
+    CountingObserver templateOfFont, jobsTemplate, job;
+    templateOfFont.onUpdate = [&](CSubject*) { templ.Notify(); };
+    job.onUpdate = [&](CSubject*) {
+        font.Detach(&jobsTemplate);
+        font.Attach(&jobsTemplate);
+    };
+    font.Attach(&templateOfFont);
+    font.Attach(&jobsTemplate);
+    templ.Attach(&job);
+    constexpr int kRounds = 2000;
+    std::atomic<int> finished{0};
+    std::thread fontSide([&] {
+        for (int i = 0; i < kRounds; ++i)
+            font.Notify();
+        ++finished;
+    });
+    std::thread templateSide([&] {
+        for (int i = 0; i < kRounds; ++i)
+            templ.Notify();
+        ++finished;
+    });
+    // A liveness bound far above the rounds' time (milliseconds): two threads waiting for
+    // each other would never end, and could not be joined.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (finished < 2 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (finished < 2) {
+        std::fputs("the two notifications wait for each other\n", stderr);
+        std::abort();
+    }
+    fontSide.join();
+    templateSide.join();
+    EXPECT_EQ(templateOfFont.updates, kRounds);
+    EXPECT_EQ(job.updates, 2 * kRounds);
+    EXPECT_EQ(font.GetObserverCount(), 2u);
 }
 
 TEST(CSubject, NotifySkipsObserversDetachedDuringIt)
@@ -342,6 +394,7 @@ TEST(CSubject, ThreadsMeetingAFreshSubjectShareOneLock)
         for (int t = 0; t < kThreads; ++t) {
             EXPECT_EQ(observers[t]->updates, before[t] + 1);
             EXPECT_TRUE(observers[t]->lockedDuringUpdate);
+            EXPECT_FALSE(observers[t]->listLockedDuringUpdate);
         }
     }
 }
