@@ -123,7 +123,7 @@ TEST(BigTemplate, AMegabyteTemplateOpenedAndSavedShowsItsProgressAndIsStoredWhol
     options.fillController = FillBigJob;
     // Connecting prepares the megabyte job; on a loaded two-core machine that alone may take
     // longer than an ordinary step.
-    options.stepLimit = std::chrono::seconds(90);
+    options.stepLimit = std::chrono::seconds(300);
     Rig rig("big-template-opened-and-saved", options);
     ASSERT_TRUE(rig.Start());
     ProgressWatch watch(rig);
@@ -172,7 +172,7 @@ TEST(BigTemplate, ARestartWithAMegabyteTemplateOnTheControllerShowsItsTreeAndSer
 {
     Rig::Options options;
     options.fillController = FillBigJob;
-    options.stepLimit = std::chrono::seconds(90);
+    options.stepLimit = std::chrono::seconds(300);
     Rig rig("big-template-restart", options);
     ASSERT_TRUE(rig.Start());
     rig.Tab(1);

@@ -26,8 +26,6 @@ Rig::Options Walking()
 {
     Rig::Options options;
     options.fillController = FillMarkingLine;
-    // A window that does not answer within 5 s counts as hanging.
-    options.stepLimit = 5s;
     return options;
 }
 

@@ -109,7 +109,6 @@ void WalkAt(QSize size)
     const std::string resolution = std::to_string(size.width()) + "x" + std::to_string(size.height());
     Rig::Options options;
     options.fillController = FillMarkingLine;
-    options.stepLimit = 5s;
     Rig rig("gallery-" + resolution, options);
     {
         // The program's own resolution setting, as a plant sets it.

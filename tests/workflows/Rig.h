@@ -101,8 +101,9 @@ public:
         std::vector<std::string> arguments;
         // Seams the composition leaves unfilled on purpose.
         std::set<std::string> leaveUnfilled;
-        // How long one step may take before the test program ends with its name.
-        std::chrono::milliseconds stepLimit = 30s;
+        // How long one step may take before the test program ends with its name: a liveness
+        // bound (a step takes milliseconds to seconds, several times that on a loaded machine).
+        std::chrono::milliseconds stepLimit = 120s;
         // Whether the start-up waits until the program's database is open (the controller's
         // online, or the PC's file).
         bool waitOnline = true;
@@ -174,9 +175,9 @@ public:
 
     // --- waits --------------------------------------------------------------------------
     // Lets the events run until the condition holds; false (the test failed, with what) after
-    // the limit.
+    // the limit, a liveness bound far above what any wait here takes.
     bool WaitUntil(const std::function<bool()>& condition, const std::string& what,
-                   std::chrono::milliseconds limit = 10s);
+                   std::chrono::milliseconds limit = 60s);
     // Lets the events run for a while (timers, posted messages).
     void Settle(std::chrono::milliseconds time = 50ms);
     // A grab now, under a name of its own.

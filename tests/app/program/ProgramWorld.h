@@ -74,9 +74,13 @@ public:
     int port = 0;
 };
 
+// How long a reply of the running program is waited for: a liveness bound (replies take
+// milliseconds; a sanitizer build on a loaded machine takes seconds), which a reply ends.
+inline constexpr std::chrono::seconds kReplyPatience{60};
+
 // Exchanges one framed message with the remote endpoint; the answer, or "" on failure.
 inline std::string AskRemote(int port, const std::string& request,
-                             std::chrono::milliseconds patience = std::chrono::seconds(3))
+                             std::chrono::milliseconds patience = kReplyPatience)
 {
     // The server thread may still be on its way to listening.
     CBlockedSocket socket;
@@ -90,7 +94,7 @@ inline std::string AskRemote(int port, const std::string& request,
     socket.SendAll(request.data(), static_cast<int>(request.size()), 1);
     std::string answer;
     char buffer[64];
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    const auto deadline = std::chrono::steady_clock::now() + kReplyPatience;
     while (answer.size() < 15 && std::chrono::steady_clock::now() < deadline) {
         const int got = socket.Receive(buffer, sizeof buffer, 1);
         if (got > 0)
@@ -110,13 +114,13 @@ inline std::string AskRemoteServing(int port, const std::string& request)
         answer = AskRemote(port, request);
         done.Set();
     });
-    qx::ui::MessageHub::Instance().WaitServing(done, std::chrono::seconds(10));
+    qx::ui::MessageHub::Instance().WaitServing(done, 2 * kReplyPatience);
     client.join();
     return answer;
 }
 
 // Runs work on a worker while this (the user-interface) thread serves the hand-overs and
-// events, as the event loop does; at most 30 s.
+// events, as the event loop does, until the work ends.
 inline void RunServing(const std::function<void()>& work)
 {
     qx::platform::SyncEvent done(qx::platform::SyncEvent::Mode::ManualReset, false);
@@ -124,8 +128,7 @@ inline void RunServing(const std::function<void()>& work)
         work();
         done.Set();
     });
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!done.IsSet() && std::chrono::steady_clock::now() < end) {
+    while (!done.IsSet()) {
         qx::ui::MessageHub::Instance().WaitServing(done, std::chrono::milliseconds(5));
         QApplication::processEvents();
     }
@@ -139,9 +142,9 @@ inline std::vector<std::string> RemoteSessionServing(int port, const std::vector
     RunServing([&] {
         RawClient raw;
         if (raw.Connect(port) && raw.Request(":Version:3:") &&
-            raw.ReadTelegram(std::chrono::seconds(5)) == "0000000005:ACK:")
+            raw.ReadTelegram(kReplyPatience) == "0000000005:ACK:")
             for (const std::string& body : bodies)
-                replies.push_back(raw.Request(body) ? raw.ReadTelegram(std::chrono::seconds(8)) : "");
+                replies.push_back(raw.Request(body) ? raw.ReadTelegram(kReplyPatience) : "");
     });
     return replies;
 }
@@ -159,10 +162,10 @@ public:
         RunServing([&] {
             if (!m_open)
                 m_open = m_raw.Connect(m_port) && m_raw.Request(":Version:3:") &&
-                         m_raw.ReadTelegram(std::chrono::seconds(5)) == "0000000005:ACK:";
+                         m_raw.ReadTelegram(kReplyPatience) == "0000000005:ACK:";
             if (m_open)
                 for (const std::string& body : bodies)
-                    replies.push_back(m_raw.Request(body) ? m_raw.ReadTelegram(std::chrono::seconds(8)) : "");
+                    replies.push_back(m_raw.Request(body) ? m_raw.ReadTelegram(kReplyPatience) : "");
         });
         return replies;
     }

@@ -13,6 +13,12 @@ using namespace qx::test;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
+namespace {
+// A start that ends without running out the wait for the first laser state (2 s): three
+// quarters of it lie far above a served command's time.
+constexpr auto kWithoutTheWait = 1500ms;
+}  // namespace
+
 TEST_F(UICommandsServer, LaserStatusComesFromTheOperatorPanel)
 {
     Start();
@@ -68,7 +74,7 @@ TEST_F(UICommandsServer, StartLaserIsRefusedWithoutPermissionOrLink)
         c.arrange(*this);
         const auto start = Clock::now();
         EXPECT_EQ(Ask(":StartLaser:"), c.reply) << c.what;
-        EXPECT_LT(Clock::now() - start, 500ms) << c.what;
+        EXPECT_LT(Clock::now() - start, kWithoutTheWait) << c.what;
         qx::test::ProcessEvents(50);
         EXPECT_TRUE(operatorPanel.Log().empty()) << c.what;
         executor.startAllowed = true;
@@ -87,7 +93,7 @@ TEST_F(UICommandsServer, StartLaserWaitsForTheFirstLaserState)
     EXPECT_EQ(Ask(":StartLaser:"), kAck);
     auto took = Clock::now() - start;
     EXPECT_GE(took, 1900ms);
-    EXPECT_LT(took, 3s);
+    EXPECT_LT(took, 3900ms) << "one wait of 2 s, not two";
     EXPECT_EQ(operatorPanel.Log(), std::vector<std::string>{"1290(0)"});
 
     // A report 100 ms after the start ends the wait; the argument text is not read.
@@ -104,7 +110,7 @@ TEST_F(UICommandsServer, StartLaserWaitsForTheFirstLaserState)
     took = Clock::now() - start;
     reporter.join();
     EXPECT_GE(took, 90ms);
-    EXPECT_LT(took, 600ms);
+    EXPECT_LT(took, kWithoutTheWait);
 
     // A report at once, possibly before the server thread began to wait, ends it too.
     operatorPanel.onMessage = [&](unsigned msg) {
@@ -113,7 +119,7 @@ TEST_F(UICommandsServer, StartLaserWaitsForTheFirstLaserState)
     };
     start = Clock::now();
     EXPECT_EQ(Ask(":StartLaser:"), kAck);
-    EXPECT_LT(Clock::now() - start, 500ms);
+    EXPECT_LT(Clock::now() - start, kWithoutTheWait);
     EXPECT_EQ(operatorPanel.Log().size(), 3u);
 }
 

@@ -215,10 +215,11 @@ public:
     // the handshake, unless told not to.
     void Start(const std::function<void(qx::remote::RemoteSettings&)>& adjust = {}, bool openClient = true);
     // One request of the client; its reply, or "" when none came within the limit. This
-    // thread serves meanwhile.
-    std::string Ask(const std::string& body, std::chrono::milliseconds limit = std::chrono::seconds(8));
-    std::string Ask(RawClient& client, const std::string& body,
-                    std::chrono::milliseconds limit = std::chrono::seconds(8));
+    // thread serves meanwhile. The limit is a liveness bound: a reply takes milliseconds, but
+    // one missed under load would shift every later reply onto the wrong request.
+    static constexpr std::chrono::milliseconds kReplyLimit{60000};
+    std::string Ask(const std::string& body, std::chrono::milliseconds limit = kReplyLimit);
+    std::string Ask(RawClient& client, const std::string& body, std::chrono::milliseconds limit = kReplyLimit);
     // Serves hand-overs until done is set or the limit passes; true when set.
     static bool Serve(qx::platform::SyncEvent& done, std::chrono::milliseconds limit);
 

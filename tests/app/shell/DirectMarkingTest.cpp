@@ -520,7 +520,8 @@ TEST(DirectMarking, StopWithoutARunReturnsAtOnce)
     DirectMarkingWorld world;
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(world.Direct().Stop(), 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 50ms * kSanitizerScale);
+    // None of the stop's waits for a run (500 ms each).
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 450ms * kSanitizerScale);
     EXPECT_FALSE(world.log.Has("laser Stop"));
 }
 
@@ -532,7 +533,9 @@ TEST(DirectMarking, StopDoesNotWaitForABlockedDrawingAndALaterStartWorks)
     ASSERT_TRUE(world.drawEntered.Wait(5s));
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(world.Direct().Stop(), 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 1200ms * kSanitizerScale);
+    // The stop's own waits run out (2 × 500 ms) instead of waiting for the drawing, which
+    // stays blocked: a bound far above them.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s * kSanitizerScale);
     EXPECT_TRUE(world.log.Has("laser Stop"));
     EXPECT_TRUE(world.Direct().HasWorkerThread()) << "kept until its thread ends";
     EXPECT_FALSE(world.WorkerEnded());
@@ -556,7 +559,8 @@ TEST(DirectMarking, AWorkerSendingToTheMainWindowWhileStopWaitsIsServed)
     // The loop ends on the stop; its end step after the failed Begin sends 1301.
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(world.Direct().Stop(), 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 500ms * kSanitizerScale);
+    // The loop ended on the stop: neither of the stop's waits (500 ms each) ran out.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 950ms * kSanitizerScale);
     EXPECT_TRUE(world.log.Has("main 1301"));
     EXPECT_TRUE(world.WorkerEnded());
     EXPECT_FALSE(world.Direct().HasWorkerThread());

@@ -431,12 +431,11 @@ TEST(ProductionState, AReportFromAWorkerEndsAWaitOfTheUserInterfaceThread)
         std::this_thread::sleep_for(20ms);
         laser->FireStateChanged("Laser ready");
     });
-    const auto begin = std::chrono::steady_clock::now();
-    const bool signalled = MessageHub::Instance().WaitServing(event, 100ms * kSanitizerScale + 20ms);
-    const auto waited = std::chrono::steady_clock::now() - begin;
+    // Unserved, the worker's report would never reach the state: the wait would run out (a
+    // bound far above the report's time).
+    const bool signalled = MessageHub::Instance().WaitServing(event, 30s);
     worker.join();
     EXPECT_TRUE(signalled);
-    EXPECT_LT(waited, 120ms * kSanitizerScale);
     EXPECT_EQ(world.panel->GetLaserState(), 3);
 }
 

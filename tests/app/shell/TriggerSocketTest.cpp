@@ -106,7 +106,8 @@ TEST_F(TriggerSocketTest, WithoutHostOrListenerSilentAndAtOnce)
         trigger->SetHost(host);
         const auto start = Clock::now();
         EXPECT_FALSE(trigger->Trigger());
-        EXPECT_LT(MillisecondsSince(start), 100);
+        // No connect's wait (2 s): half of it is far above a refused connect's time.
+        EXPECT_LT(MillisecondsSince(start), CTriggerSocket::kDefaultConnectMilliseconds / 2);
     }
 }
 

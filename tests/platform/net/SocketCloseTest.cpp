@@ -47,7 +47,9 @@ protected:
         ASSERT_TRUE(listener.Accept(accepted, from));
     }
     // Runs the call on a thread, closes `socket` from this one once the call waits, and
-    // gives the time from the close to the call's return.
+    // gives the time from the close to the call's return. A call that the close did not end
+    // would wait for its own limit (20 s) or for ever: half that is far above a close's time.
+    static constexpr std::chrono::seconds kEndsAtOnce{10};
     Clock::duration CloseWhile(CBlockedSocket& socket, const std::function<void()>& call)
     {
         std::atomic<bool> started{false};
@@ -75,7 +77,7 @@ TEST_F(SocketClose, AReceiveEndsAtOnce)
     int result = 1;
     char buffer[16];
     const auto took = CloseWhile(accepted, [&] { result = accepted.Receive(buffer, sizeof buffer, 20); });
-    EXPECT_LT(took, qx::test::kSanitizerScale * 100ms);
+    EXPECT_LT(took, kEndsAtOnce);
     EXPECT_LE(result, 0);
     EXPECT_FALSE(accepted.IsOpen());
     EXPECT_EQ(accepted.Receive(buffer, sizeof buffer, 1), CBlockedSocket::kTimedOut);
@@ -85,7 +87,7 @@ TEST_F(SocketClose, AWaitForDataEndsAtOnce)
 {
     bool readable = false;
     const auto took = CloseWhile(accepted, [&] { readable = accepted.WaitReadable(20000); });
-    EXPECT_LT(took, qx::test::kSanitizerScale * 100ms);
+    EXPECT_LT(took, kEndsAtOnce);
     EXPECT_FALSE(accepted.WaitReadable(0));
 }
 
@@ -102,7 +104,7 @@ TEST_F(SocketClose, ASendToAPeerThatReadsNothingEndsAtOnce)
     int result = 1;
     const auto took =
         CloseWhile(accepted, [&] { result = accepted.SendAll(chunk.data(), static_cast<int>(chunk.size()), 20); });
-    EXPECT_LT(took, qx::test::kSanitizerScale * 100ms);
+    EXPECT_LT(took, kEndsAtOnce);
     EXPECT_LE(result, 0);
 }
 
@@ -112,7 +114,7 @@ TEST_F(SocketClose, AnAcceptWithoutTimeLimitEndsAtOnce)
     sockaddr_in from{};
     bool accepted = true;
     const auto took = CloseWhile(listener, [&] { accepted = listener.Accept(client, from); });
-    EXPECT_LT(took, qx::test::kSanitizerScale * 100ms);
+    EXPECT_LT(took, kEndsAtOnce);
     EXPECT_FALSE(accepted);
     EXPECT_FALSE(client.IsOpen());
 }

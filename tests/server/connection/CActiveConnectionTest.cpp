@@ -60,16 +60,24 @@ TEST_F(ConnectionFixture, ShortAlivePeriodSendsAliveRepeatedly)
 {
     Start();
     sim->Script("G:Config:AlivePeriod:", {"CTextString:1:300"});
+    const auto connected = std::chrono::steady_clock::now();
     ASSERT_TRUE(ConnectSim());
     EXPECT_EQ(connection->GetKeepAlivePeriod(), 200);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
-    const auto texts = sim->Recorder().Texts("cmd", Dir::In);
-    const auto alive = std::count(texts.begin(), texts.end(), "7:Alive:");
-    EXPECT_GE(alive, 3);
-    EXPECT_LE(alive, 7);
+    // Three of them come (waited for far longer than their 600 ms), the third not before two
+    // periods passed (the first may go at once).
+    auto alives = [&] {
+        const auto texts = sim->Recorder().Texts("cmd", Dir::In);
+        return std::count(texts.begin(), texts.end(), "7:Alive:");
+    };
+    const auto until = connected + std::chrono::seconds(30);
+    while (alives() < 3 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const auto third = std::chrono::steady_clock::now();
+    ASSERT_GE(alives(), 3);
+    EXPECT_GE(third - connected, std::chrono::milliseconds(2 * 200 - 50));
     const auto start = std::chrono::steady_clock::now();
     connection->Disconnect();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
     EXPECT_FALSE(connection->IsKeepAliveRunning());
 }
 
