@@ -31,7 +31,9 @@ umask 077
 mkdir -p "$folder/Quorvantix 10.9"
 address=${QX_SIM_ADDRESS:-127.0.0.1}
 [ -e "$folder/Connections.txt" ] || printf '1\nLoopBack:Ethernet:%s:2233:\n' "$address" > "$folder/Connections.txt"
-[ -e "$folder/Quorvantix.sec" ] || printf 'QXSEC 2\n0\n1\n2\nOFF\n' > "$folder/Quorvantix.sec"
+# Protection off and no password given: the program gives levels 1 and 2 their first start's
+# passwords (docs/access.md), so that an empty log-in never opens more than level 0.
+[ -e "$folder/Quorvantix.sec" ] || printf 'QXSEC 2\nOFF\n' > "$folder/Quorvantix.sec"
 profile="$folder/Quorvantix 10.9/Quorvantix.ini"
 [ -e "$profile" ] || printf '[Connection]\nLastLaser=LoopBack\n[LastSelection]\nConnectionRight=LoopBack\n' > "$profile"
 data=${XDG_DATA_HOME:-$HOME/.local/share}

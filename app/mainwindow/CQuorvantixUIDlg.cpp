@@ -21,6 +21,8 @@
 #include "app/shell/ShellMessages.h"
 #include "app/ui/ProgramInstance.h"
 #include "app/ui/access/CAccessRights.h"
+#include "app/ui/controls/ControlText.h"
+#include "app/ui/controls/MessageBoxById.h"
 #include "app/mainwindow/WindowIcon.h"
 #include "core/persist/CQxConfig.h"
 #include "core/persist/PathHelpers.h"
@@ -48,6 +50,8 @@ constexpr int kPanelY = 24;
 constexpr int kFileTemplate = 11600;
 constexpr int kFileTemplateMode1 = 11613;
 constexpr int kFileTemplateMode2 = 11614;
+// "The rights in %s could not be read (%s). The built-in rights hold."
+constexpr int kRightsFileUnread = 7369;
 
 std::u16string ProductName(const CQxConfig& config)
 {
@@ -231,6 +235,14 @@ bool CQuorvantixUIDlg::OnInitDialog()
 
     // From now on remote clients are served.
     SignalRemoteServerStart();
+    m_bRemoteServed = true;
+
+    // The file manager's start-up: the controller used last and the file used last, at every
+    // level (at level 0 its tab is closed and it would never be shown), before the panel in
+    // front is chosen by the database it gives.
+    if (m_FilePanel)
+        m_FilePanel->EnsureInitialised();
+    ApplyAccessRights();
 
     // With a database the operator panel is in front, else the configuration (level 0)
     // or the file manager.
@@ -242,7 +254,19 @@ bool CQuorvantixUIDlg::OnInitDialog()
     } else {
         ActivatePanel(Panel::Operator);
     }
+    ReportRightsFileProblem();
     return true;
+}
+
+void CQuorvantixUIDlg::ReportRightsFileProblem()
+{
+    const CAccessRights& rights = qx::appui::GetAccessRights(m_Services.uiHooks);
+    if (rights.GetRightsFileProblem().empty())
+        return;
+    // The plant's rights are lost: whoever starts the program is told, not only stderr.
+    const std::string text = qx::appui::FormatText(kRightsFileUnread, CAccessRights::GetRightsFilePath(),
+                                                   rights.GetRightsFileProblem());
+    UniMessageBox(Utf8ToCStringW(text), qx::ui::MB_OK | qx::ui::MB_ICONEXCLAMATION);
 }
 
 // --- panels ---------------------------------------------------------------------------------------
@@ -341,7 +365,9 @@ void CQuorvantixUIDlg::CreatePanel(Panel panel, bool front)
         window->show();
     else if (panel == Panel::Layout)
         window->hide();
-    if (IShellPanel* made = PanelOf(panel))
+    // The file manager's start-up (connection, file used last, a first start's chooser)
+    // runs once remote clients are served (OnInitDialog).
+    if (IShellPanel* made = PanelOf(panel); made && (panel != Panel::File || m_bRemoteServed))
         made->EnsureInitialised();
     if (panel == Panel::Config && m_NoDatabase)
         m_ConfigPanel->SetOffline(*m_NoDatabase);
@@ -487,6 +513,8 @@ void CQuorvantixUIDlg::ApplyAccessRights()
     const bool database = HasDatabase();
     m_OperatorTab->setEnabled(rights.GetControlLevel(ID_TAB_OPERATOR) <= rights.GetLevel() && database);
     m_LayoutTab->setEnabled(rights.CanEditTemplate() && database);
+    // The caption names the level.
+    UpdateCaption();
 }
 
 void CQuorvantixUIDlg::ClearEditorClipboard()

@@ -102,6 +102,8 @@ public:
     void SetNoDatabase(bool noDatabase) override;
     void EnableDatabasePanels(bool enable) { SetNoDatabase(!enable); }
     void ApplyAccessRights() override;
+    // A rights file that could not be read, shown once the window stands.
+    void ReportRightsFileProblem();
     void ClearEditorClipboard();
     void ResetEditorState() override;
     void ResetEditorForDatabase();
@@ -216,6 +218,8 @@ private:
     std::unique_ptr<qx::shell::ILaserPreview> m_pLaserPreview;
     bool m_bLaserPreviewShown = false;
     bool m_bPanelsCreated = false;
+    // Remote clients are served: the file manager's start-up may run (it may ask for a file).
+    bool m_bRemoteServed = false;
     // The last SetNoDatabase, handed to a configuration panel made after it.
     std::optional<bool> m_NoDatabase;
     qx::platform::SyncEvent m_DirectMarkingGate{qx::platform::SyncEvent::Mode::AutoReset, false};

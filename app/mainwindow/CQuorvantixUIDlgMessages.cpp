@@ -1,19 +1,29 @@
 // The main window's messages, the direct-marking gate, command routing and caption status.
 #include <QApplication>
+#include <QString>
 
 #include "app/mainwindow/CQuorvantixUIDlg.h"
 #include "app/remote/CQuorvantixCommands.h"
 #include "app/shell/CLaserStatus.h"
 #include "app/shell/CQuorvantixConnectionControl.h"
 #include "app/shell/ShellMessages.h"
+#include "app/ui/access/CAccessRights.h"
 #include "app/ui/controls/ControlText.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/persist/CQxConfig.h"
 #include "core/persist/TextHelpers.h"
 #include "platform/sys/Faults.h"
+#include "uikit/QtText.h"
 #include "uikit/WaitCursor.h"
 
 using namespace qx::shell;
+
+namespace {
+
+// "Zugangsebene"
+constexpr int kLevelLabel = 7158;
+
+}  // namespace
 
 // --- messages -------------------------------------------------------------------------------------------
 
@@ -267,6 +277,11 @@ std::u16string CQuorvantixUIDlg::BuildCaptionStatus()
     caption += u"]";
     if (m_bCaptionShowTemplate)
         caption += u"  [" + text(16231) + u"  " + m_strCaptionTemplate + u"  ]";
+    // Under password protection the level worked at ("Zugangsebene 0"): what the log-in
+    // showed for a moment stays in sight, and so does a level changed on the program page.
+    const CAccessRights& rights = qx::appui::GetAccessRights(m_Services.uiHooks);
+    if (rights.IsAccessControl())
+        caption += u"  [" + text(kLevelLabel) + u" " + qx::ui::ToU16(QString::number(rights.GetLevel())) + u"]";
     m_strCaptionCache = caption;
     m_bCaptionDirty = false;
     return caption;

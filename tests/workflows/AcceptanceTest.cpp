@@ -18,9 +18,11 @@
 #include "app/editor/CGraphModel.h"
 #include "app/editorbase/CGraphTextFieldComponent.h"
 #include "app/editorpanel/CLayoutEditGraphDialog.h"
+#include "app/shell/CLaserStatus.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/persist/CPerDatabase.h"
 #include "core/persist/CTextString.h"
+#include "ctrlsim/CtrlSim.h"
 #include "ctrlsim/SimController.h"
 #include "tests/workflows/Fixtures.h"
 #include "tests/workflows/Rig.h"
@@ -116,6 +118,9 @@ TEST(Buttons, TheSystemPagesApplyStoresOnTheController)
     using Page = CConfigurationPropertiesDialog;
     Rig rig("system-settings-apply", OnAMarkingLine());
     ASSERT_TRUE(rig.Start());
+    // The controller takes changes of its description only with its key switch open.
+    rig.Sim().SetState("Key-switch open");
+    rig.WaitUntil([] { return !CLaserStatus::Instance()->IsLaserOperable(); }, "the laser not operable");
     rig.Tab(4);
     rig.Click(Control::Id(CConfigurationBaseDialog::IDC_TAB_SYSTEM), "system-page");
     QWidget* standby = rig.Find(Control::Id(Page::IDC_STANDBY));

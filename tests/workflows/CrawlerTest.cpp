@@ -73,6 +73,7 @@ TEST(Walk, EveryWindowOnANewDatabase)
     // A new database is made in a folder of its name.
     const std::string chosen = rig.Home().Path() + "/data/new.gz", file = rig.Home().Path() + "/data/new/new.gz";
     // The file pane's list: "< Neu ... >", a file name, the default components from the controller.
+    rig.Tab(1);
     rig.AnswerFile(chosen);
     rig.Answer(1);
     rig.Choose(Control::Id(CQuorvantixFileDialog::IDC_LEFT_LIST), qx::platform::TextCatalog::Instance().GetText(16033),

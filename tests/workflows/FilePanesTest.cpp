@@ -63,6 +63,7 @@ TEST(FilePanes, AFileThatCannotBeOpenedLeavesNoDatabaseFileOpen)
     const std::string before = Bytes(file);
     const std::string emptyHeader = qx::appui::FormatText(11366, 0, "");
     ASSERT_NE(HeaderText(rig, true), emptyHeader) << "the open file is counted and dated";
+    rig.Tab(1);
 
     // "< Durchsuchen ... >": a file of the same extension that holds no database.
     const std::string notes = rig.Home().Work() + "/notiz.gz";

@@ -55,6 +55,8 @@ std::string Selected(Rig& rig, int list)
 std::string MakeDatabase(Rig& rig, const std::string& name, std::function<void(QWidget&)> components)
 {
     const std::string chosen = rig.Home().Work() + "/" + name;
+    // The program starts on the operator's tab with the controller's database online.
+    rig.Tab(1);
     rig.AnswerFile(chosen);
     rig.AnswerDialog(std::move(components), 1);
     rig.Choose(Control::Id(Files::IDC_LEFT_LIST), qx::platform::TextCatalog::Instance().GetText(16033), "new-database");

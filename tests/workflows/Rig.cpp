@@ -40,6 +40,7 @@
 #include "app/program/Program.h"
 #include "app/mainwindow/CQuorvantixUIDlg.h"
 #include "app/shell/ShellMessages.h"
+#include "app/ui/access/CPasswordDlg.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/persist/CDBFile.h"
 #include "core/persist/CPerDatabase.h"
@@ -473,6 +474,19 @@ bool Rig::Start()
     // controller's database serves.
     if (!m_options.pcDatabase)
         qx::ui::ModalHost::ExpectFirst(qx::ui::ModalAnswer{2, {}, {}});
+    // The log-in comes before the main window, so before the chooser too. The dialog shows
+    // the level it opened for a while and ends by itself.
+    if (m_options.logIn) {
+        qx::ui::ModalAnswer logIn;
+        logIn.result = 1;
+        logIn.drive = [this, text = *m_options.logIn](QWidget& dialog) {
+            if (!text.empty())
+                Type(Control::Id(CPasswordDlg::IDC_PASSWORD).In(&dialog), text, "log-in-typed");
+            Click(Control::Text("OK").In(&dialog), "log-in");
+            WaitUntil([&dialog] { return !dialog.isVisible(); }, "the log-in shows the level and ends", 10s);
+        };
+        qx::ui::ModalHost::ExpectFirst(std::move(logIn));
+    }
     // The start-up (connection, database) has a limit of its own.
     const int number = BeginStep("start", 60s);
     CQuorvantixUIApp::Options options;

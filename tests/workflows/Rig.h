@@ -16,6 +16,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -107,6 +108,9 @@ public:
         // Whether the start-up waits until the program's database is open (the controller's
         // online, or the PC's file).
         bool waitOnline = true;
+        // The text typed into the log-in that password protection asks for at start (none:
+        // no log-in is expected).
+        std::optional<std::string> logIn;
     };
 
     explicit Rig(std::string scenario) : Rig(std::move(scenario), Options{}) {}
@@ -125,6 +129,8 @@ public:
     // start with a database file open (used before) meets no chooser and waits for the file.
     // whileStopped runs between the two (files changed while the program is away).
     bool Restart(bool withDatabaseFile, const std::function<void()>& whileStopped = {});
+    // The text the next start's log-in is answered with (none: no log-in expected).
+    void LogInAtStart(std::optional<std::string> text) { m_options.logIn = std::move(text); }
 
     // --- steps: each finds its control, acts, lets the events run and grabs ------------
     void Click(const Control& control, const std::string& step = {});

@@ -113,8 +113,10 @@ public:
 
     // --- qx::shell::IFilePanel ----------------------------------------------------------
     QWidget* GetWindow() override { return this; }
-    // The main window shows every panel once as it starts: that first show made it.
-    void EnsureInitialised() override {}
+    // What its first show makes: the main window makes it hidden behind the panel in front,
+    // and its start-up opens the connection and the file used last (at level 0, whose file
+    // tab is closed, it is never shown, and nothing was connected).
+    void EnsureInitialised() override { OnInitDialog(); }
     std::intptr_t OnShellMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) override;
     bool CanLeave() override { return true; }
     bool GetLayoutFlag() override { return HasFileDatabase(); }

@@ -9,11 +9,6 @@
 
 namespace {
 
-// The defaults written at first start.
-constexpr const char* kDefaultLevel0Password = "4848";
-constexpr const char* kDefaultLevel1Password = "6262";
-constexpr const char* kDefaultLevel2Password = "9595";
-
 // Controls and the level they need (controls of the main window and its panels, and of
 // the configuration dialogs).
 struct ControlLevel {
@@ -69,14 +64,14 @@ void CAccessRights::Load()
     ReadRightsXml();
     if (ReadPasswordFile()) {
         if (m_strPassword[0].empty() && m_bPasswordAtStart) {
-            m_strPassword[0] = NewHash(kDefaultLevel0Password);
+            m_strPassword[0] = NewHash(kDefaultPasswords[0]);
             WritePasswordFile();
         }
     } else {
         // The passwords first, so that no file is ever written without them.
-        m_strPassword[0] = m_bPasswordAtStart ? NewHash(kDefaultLevel0Password) : std::string();
-        m_strPassword[1] = NewHash(kDefaultLevel1Password);
-        m_strPassword[2] = NewHash(kDefaultLevel2Password);
+        m_strPassword[0] = m_bPasswordAtStart ? NewHash(kDefaultPasswords[0]) : std::string();
+        m_strPassword[1] = NewHash(kDefaultPasswords[1]);
+        m_strPassword[2] = NewHash(kDefaultPasswords[2]);
         const bool wasOn = m_bAccessControl;
         SetAccessControl(true);
         if (wasOn)

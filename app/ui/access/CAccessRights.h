@@ -148,6 +148,11 @@ public:
     // password in memory holds even when the file cannot be written.
     bool SetPassword(int level, std::string_view text);
 
+    // Why the rights file there could not be read (not well-formed, another root element,
+    // not a regular file, too large, unreadable); empty when it was read or is missing. The
+    // built-in rights hold then, and the main window shows it after the start.
+    const std::string& GetRightsFileProblem() const { return m_strRightsFileProblem; }
+
     // The steps of Load.
     void SetDefaults();
     void ReadRightsXml();
@@ -174,6 +179,9 @@ protected:
     virtual bool WriteFileBytes(const std::string& path, std::string_view bytes);
 
 private:
+    // The passwords a first start gives levels 0 (only when one is asked at start), 1 and 2.
+    static constexpr std::array<const char*, 3> kDefaultPasswords = {"4848", "6262", "9595"};
+
     // Parses either format; the passwords and the switch it holds, or false.
     struct FileContent;
     bool ParseNewFormat(std::string_view bytes, FileContent& content) const;
@@ -190,6 +198,7 @@ private:
     std::array<bool, kRightFlagCount> m_bRights{};
     CodeHashes m_codes;
     qx::appui::PasswordHashCost m_hashCost;
+    std::string m_strRightsFileProblem;
 };
 
 namespace qx::appui {

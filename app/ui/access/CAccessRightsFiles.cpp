@@ -14,6 +14,7 @@
 #include "core/persist/AsciiChars.h"
 #include "core/persist/GzFile.h"
 #include "core/persist/PathHelpers.h"
+#include "platform/sys/BoundedFile.h"
 
 namespace {
 
@@ -57,6 +58,8 @@ constexpr char kLegacyKey[] = "wlaetbvocfumg7zx";
 
 // More than any password file holds.
 constexpr std::size_t kMaxPasswordFileBytes = 64 * 1024;
+// More than any rights file holds (22 rights at four levels are a few kilobytes).
+constexpr std::uint64_t kMaxRightsFileBytes = 1024 * 1024;
 
 // Granted only by the text "true" in any case, nothing around it.
 bool IsGranted(xmlNodePtr element)
@@ -128,18 +131,34 @@ std::string CAccessRights::GetPasswordFilePath()
 void CAccessRights::ReadRightsXml()
 {
     SetDefaults();
+    m_strRightsFileProblem.clear();
     const std::string path = GetRightsFilePath();
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0)
+    // Read by us within a bound: a pipe or a device in its place is refused without blocking.
+    std::string bytes;
+    const qx::OutsideFileError read = qx::ReadOutsideFile(path, kMaxRightsFileBytes, bytes);
+    if (read == qx::OutsideFileError::Missing)
         return;
+    // A file that is there but gives no rights is the plant's rights lost: it is reported
+    // (the main window shows it after the log-in) and the built-in rights hold, never a part
+    // of what it says.
+    const auto refuse = [&](std::string why) {
+        SetDefaults();
+        m_strRightsFileProblem = std::move(why);
+        std::cerr << "*** <Error> " << path << ": " << m_strRightsFileProblem << "; the built-in rights hold\n";
+    };
+    if (read != qx::OutsideFileError::None)
+        return refuse(qx::OutsideFileErrorText(read));
     // The wrapper starts the XML library itself; no data tree is needed to read the file.
     int errorLine = 0;
-    xmlDocPtr doc = CXmlLibWrapper::ParseFile(path.c_str(), &errorLine);
-    if (!doc) {
-        std::cerr << "*** <Error> " << path << ": cannot be read"
-                  << (errorLine > 0 ? " (line " + std::to_string(errorLine) + ")" : std::string())
-                  << "; the default rights hold\n";
-        return;
+    xmlDocPtr doc = CXmlLibWrapper::ParseMemory(bytes.data(), bytes.size(), &errorLine);
+    if (!doc)
+        return refuse(errorLine > 0 ? "not well-formed XML (line " + std::to_string(errorLine) + ")"
+                                    : std::string("not well-formed XML"));
+    xmlNodePtr root = CXmlLibWrapper::GetRootElement(doc);
+    const char* rootName = root ? CXmlLibWrapper::GetName(root) : nullptr;
+    if (!rootName || std::string_view(rootName) != "AccessRights") {
+        CXmlLibWrapper::FreeDoc(doc);
+        return refuse("its root element is not AccessRights");
     }
     for (int level = 0; level < 4; ++level)
         if (xmlNodePtr element = CXmlLibWrapper::SelectNode(doc, kLevelPaths[level]))
@@ -201,7 +220,7 @@ int CAccessRights::Rc4Crypt(unsigned char* buffer, int length)
 bool CAccessRights::ParseNewFormat(std::string_view bytes, FileContent& content) const
 {
     const std::vector<std::string_view> lines = SplitLines(bytes);
-    if (lines.size() < 5 || lines.front() != kPasswordFileMarker)
+    if (lines.size() < 2 || lines.front() != kPasswordFileMarker)
         return false;
     for (std::size_t n = 1; n + 1 < lines.size(); ++n) {
         const std::string_view line = lines[n];
@@ -210,12 +229,18 @@ bool CAccessRights::ParseNewFormat(std::string_view bytes, FileContent& content)
         const std::string_view value = line.substr(1);
         if (!value.empty() && !qx::appui::IsPasswordHash(value))
             return false;
-        content.password[std::size_t(line.front() - '0')] = std::string(value);
+        const std::size_t level = std::size_t(line.front() - '0');
+        // Levels 1 and 2 always have a password (the change dialog refuses an empty one): an
+        // empty line there is one not given, as an installer's first file leaves them, so
+        // that the empty log-in text never opens more than level 0.
+        if (value.empty() && (level == 1 || level == 2))
+            continue;
+        content.password[level] = std::string(value);
     }
     if (lines.back() != "ON" && lines.back() != "OFF")
         return false;
     content.on = lines.back() == "ON";
-    return content.password[0] && content.password[1] && content.password[2];
+    return true;
 }
 
 bool CAccessRights::ParseLegacyFormat(std::string_view bytes, FileContent& content) const
@@ -266,8 +291,19 @@ bool CAccessRights::ReadPasswordFile()
         std::cerr << "*** <Error> " << path << ": not a password file; the default passwords are written\n";
         return false;
     }
-    for (std::size_t level = 0; level < 3; ++level)
+    // Levels the file leaves out get the passwords of a first start, and the file is
+    // written in full.
+    bool filled = false;
+    for (std::size_t level = 0; level < 3; ++level) {
+        if (!content.password[level]) {
+            m_strPassword[level] = level == 0 ? std::string() : NewHash(kDefaultPasswords[level]);
+            filled = true;
+            continue;
+        }
         m_strPassword[level] = content.legacy ? NewHash(*content.password[level]) : *content.password[level];
+    }
+    if (filled)
+        std::cerr << path << ": a level without a password gets its first start's password\n";
     // A level-3 password of the file's own makes it editable.
     if (const auto& level3 = content.password[3]; level3 && !level3->empty()) {
         const bool builtIn =
@@ -279,8 +315,9 @@ bool CAccessRights::ReadPasswordFile()
     }
     const bool wasOn = m_bAccessControl;
     SetAccessControl(content.on);
-    // A legacy file is read once: it is replaced by this program's format now.
-    if (content.legacy && wasOn == m_bAccessControl)
+    // A legacy file is read once: it is replaced by this program's format now; so is one
+    // that left levels out.
+    if ((content.legacy || filled) && wasOn == m_bAccessControl)
         WritePasswordFile();
     return true;
 }

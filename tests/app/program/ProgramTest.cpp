@@ -415,6 +415,11 @@ TEST_F(ProgramWithSim, RemoteCommandsReachTheMainWindowAndTheControllerClock)
 {
     ProgramWorld world;
     StartSim([](qx::sim::SimSettings& settings) { settings.manualClock = true; });
+    // As delivered: no job to open.
+    sim->WithController([](qx::sim::SimController& c) {
+        c.Database().EraseEntry("Order", "J1");
+        c.Database().EraseEntry("Order", "J2");
+    });
     WriteAll(world.ConfigFolder() + "/Connections.txt",
              "1\nLoopBack:Ethernet:" + sim->Address() + ":" + std::to_string(sim->Port()) + ":\n");
     CQuorvantixUIApp app(world.Options());
@@ -422,11 +427,20 @@ TEST_F(ProgramWithSim, RemoteCommandsReachTheMainWindowAndTheControllerClock)
     ASSERT_TRUE(app.InitInstance());
     CQuorvantixUIDlg* dlg = app.GetMainWindow();
     ASSERT_NE(dlg, nullptr);
-    // As the file manager's online connection does.
+    // As the file manager's online connection does; the file manager, made at start-up at
+    // every level, takes the controller's database online.
     ASSERT_TRUE(dlg->GetConnectionControl2()->ConnectW("Ethernet", "LoopBack"));
+    const auto online = std::chrono::steady_clock::now() + 10s;
+    while (!CDatabaseClient::GetInstance()->IsOnline() && std::chrono::steady_clock::now() < online) {
+        QApplication::processEvents();
+        qx::ui::MessageHub::Instance().ServeSends();
+        std::this_thread::sleep_for(1ms);
+    }
 
     // The panels through the main window; the controller's clock through its second
-    // connection control. The layout editor, shown without a database, says so.
+    // connection control, which may set it while the key switch is open. The layout editor,
+    // shown while no database is selected, says so.
+    sim->SetState("Key-switch open");
     qx::ui::ModalHost::Expect(qx::ui::IDOK);
     const std::vector<std::string> replies = RemoteSessionServing(
         world.port, {":ShowMarkingDlg:", ":SetLaserDate:2008:5:17:", ":SetLaserTime:1:2:3:", ":GetLaserDateTime:",

@@ -23,8 +23,9 @@
 
 namespace qx::test {
 
-inline constexpr const char* kAccessOff = "QXSEC 2\n0\n1\n2\nOFF\n";
-inline constexpr const char* kAccessOn = "QXSEC 2\n0\n1\n2\nON\n";
+// The first-run password files start.sh writes (no password given), protection off or on.
+inline constexpr const char* kAccessOff = "QXSEC 2\nOFF\n";
+inline constexpr const char* kAccessOn = "QXSEC 2\nON\n";
 
 // Temporary program folder, configuration, data and runtime folders.
 class ProgramWorld {

@@ -97,7 +97,7 @@ void WriteFirstRunFiles(const TestHome& home, const std::string& simAddress, int
 {
     fs::create_directories(home.ConfigFolder() + "/Quorvantix 10.9");
     WriteAll(home.ConnectionFile(), "1\nLoopBack:Ethernet:" + simAddress + ":2233:\n");
-    WriteAll(home.ConfigFolder() + "/Quorvantix.sec", "QXSEC 2\n0\n1\n2\nOFF\n");
+    WriteAll(home.ConfigFolder() + "/Quorvantix.sec", "QXSEC 2\nOFF\n");
     WriteAll(home.ProfilePath(), "[Connection]\nConnectionFile=" + home.ConnectionFile() +
                                      "\nLastLaser=LoopBack\n[LastSelection]\nConnectionRight=LoopBack\n"
                                      "[RemoteControl]\nBindAddress=127.0.0.1\nBasePort=" +

@@ -101,6 +101,88 @@ TEST(AccessRights, RightsFromTheRightsFile)
     }
 }
 
+// A rights file that is there but gives no rights is named (the main window shows it), and
+// nothing of it holds: a grant before the damage neither.
+TEST(AccessRights, ARightsFileThatCannotBeReadIsNamedAndGivesTheBuiltInRights)
+{
+    struct Case {
+        const char* name;
+        std::string xml;  // empty: no file; "/": a folder in its place
+        const char* problem;  // empty: read
+    };
+    const std::string huge = "<AccessRights>" + std::string(2 << 20, ' ') + "</AccessRights>";
+    const Case cases[] = {
+        {"no file", "", ""},
+        {"read", "<AccessRights><Level0><TplEdit>true</TplEdit></Level0></AccessRights>", ""},
+        {"cut off", "<AccessRights><Level0><TplEdit>true</TplEdit></Level0><Level1><VarCh", "not well-formed XML (line 1)"},
+        {"another root", "<Rights><Level0><TplEdit>true</TplEdit></Level0></Rights>",
+         "its root element is not AccessRights"},
+        {"a folder", "/", "not a regular file"},
+        {"too large", huge, "the file is too large"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempConfigFolder folder;
+        if (c.xml == "/")
+            fs::create_directories(folder.Root() + "/AccessRights.xml");
+        else if (!c.xml.empty())
+            folder.WriteRights(c.xml);
+        TestAccessRights rights;
+        testing::internal::CaptureStderr();
+        rights.Load();
+        const std::string said = testing::internal::GetCapturedStderr();
+        const std::string problem = c.problem;
+        if (problem.empty()) {
+            EXPECT_EQ(rights.GetRightsFileProblem(), "");
+            continue;
+        }
+        EXPECT_NE(rights.GetRightsFileProblem().find(problem), std::string::npos) << rights.GetRightsFileProblem();
+        EXPECT_NE(said.find(problem), std::string::npos) << said;
+        ASSERT_EQ(0, rights.Login(""));
+        EXPECT_FALSE(rights.CanEditTemplate()) << "only the built-in rights";
+        ASSERT_EQ(1, rights.Login("6262"));
+        EXPECT_TRUE(rights.CanChangeVariables());
+        // Loaded again with the file mended, the problem is gone.
+        fs::remove_all(folder.Root() + "/AccessRights.xml");
+        rights.Load();
+        EXPECT_EQ(rights.GetRightsFileProblem(), "");
+    }
+}
+
+// The password file of a first run by start.sh, which gives no password (and the one it
+// wrote before, with empty lines for the levels): levels 1 and 2 get their first start's
+// passwords and the file is written in full, so the empty log-in text opens level 0 only.
+TEST(AccessRights, AFirstRunFileWithoutPasswordsGetsTheFirstStartsPasswords)
+{
+    struct Case {
+        const char* bytes;
+        bool on;
+    };
+    for (const Case& c : {Case{"QXSEC 2\nOFF\n", false}, Case{"QXSEC 2\n0\n1\n2\nOFF\n", false},
+                          Case{"QXSEC 2\nON\n", true}, Case{"QXSEC 2\n0\n1\n2\nON\n", true}}) {
+        SCOPED_TRACE(c.bytes);
+        TempConfigFolder folder;
+        qx::test::WriteAll(folder.PasswordFile(), c.bytes);
+        TestAccessRights rights;
+        testing::internal::CaptureStderr();
+        rights.Load();
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(c.on, rights.IsAccessControl());
+        EXPECT_EQ(0, rights.GetLevelForPassword(""));
+        EXPECT_EQ(1, rights.GetLevelForPassword("6262"));
+        EXPECT_EQ(2, rights.GetLevelForPassword("9595"));
+        const std::string file = qx::test::ReadAll(folder.PasswordFile());
+        EXPECT_TRUE(file.starts_with("QXSEC 2\n0\n1$argon2id$")) << file;
+        EXPECT_NE(file.find("\n2$argon2id$"), std::string::npos) << file;
+        EXPECT_TRUE(file.ends_with(c.on ? "ON\n" : "OFF\n")) << file;
+        // Read again: the passwords as written, nothing filled in anew.
+        TestAccessRights again;
+        again.Load();
+        EXPECT_EQ(file, qx::test::ReadAll(folder.PasswordFile()));
+        EXPECT_EQ(1, again.GetLevelForPassword("6262"));
+    }
+}
+
 TEST(AccessRights, WithoutRightsFileOnlyTemplateEditingIsDeniedAtLevelZero)
 {
     TempConfigFolder folder;
