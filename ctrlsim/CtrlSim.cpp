@@ -357,6 +357,10 @@ void CtrlSim::Impl::Run()
         DistributeEvents();
         FlushWrites();
         Reap();
+        // A job started in this turn is drawn now that its start is written; its steps are
+        // recorded in the next turn, and the time it took counts as marking time.
+        if (ctl.DrawStartedJob())
+            Wake();
     }
 }
 

@@ -21,6 +21,7 @@
 #include <charconv>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 namespace qx::sim {
 
@@ -228,7 +229,9 @@ void SimController::Post(std::string text, int client, int except)
 void SimController::Advance(std::int64_t ms)
 {
     m_now += ms;
-    if (m_jobStart >= 0 && !m_paused && m_jobElapsed + (m_now - m_jobStart) >= m_settings.markingTime)
+    // A direct job is not over before its data is.
+    if (m_jobStart >= 0 && !m_paused && m_jobElapsed + (m_now - m_jobStart) >= m_settings.markingTime &&
+        (!m_directRunning || m_directDataEnded))
         FinishJob();
 }
 
@@ -284,16 +287,25 @@ bool SimController::Start(std::string& error)
     m_paused = false;
     // The host's direct job is counted when its data on 2230 ends, not again by the clock.
     m_directRunning = m_actJob == "DirectTemplate";
+    m_directDataEnded = false;
     m_jobStart = m_now;
     SetState("Marking");
     Post("Mark:1:0:");
-    if (!m_directRunning) {
-        // The controller draws its own job when it marks it.
-        SimJobMarking marking = DrawJob(*m_pDatabase, m_actJob, m_pFonts.get());
-        if (!marking.error.empty())
-            marking.steps = {"error " + marking.error};
-        m_markings.push_back(std::move(marking.steps));
-    }
+    // The controller draws its own job when it marks it, once the start is out.
+    if (!m_directRunning)
+        m_jobToDraw = m_actJob;
+    return true;
+}
+
+bool SimController::DrawStartedJob()
+{
+    if (m_jobToDraw.empty())
+        return false;
+    const std::string job = std::exchange(m_jobToDraw, std::string());
+    SimJobMarking marking = DrawJob(*m_pDatabase, job, m_pFonts.get());
+    if (!marking.error.empty())
+        marking.steps = {"error " + marking.error};
+    m_markings.push_back(std::move(marking.steps));
     return true;
 }
 
@@ -319,24 +331,38 @@ void SimController::Stop()
 {
     if (!IsBusy())
         return;
+    // What was started is recorded as drawn, also when it is stopped before.
+    DrawStartedJob();
     m_jobStart = -1;
     m_directRunning = false;
+    m_directDataEnded = false;
     m_paused = false;
     SetState("Stand-by");
 }
 
 void SimController::DirectJobStarted()
 {
-    Post("Mark:1:0:");
+    // A START of the direct job reported its start already.
+    if (!m_directRunning)
+        Post("Mark:1:0:");
 }
 
 void SimController::DirectJobEnded()
 {
-    Post("Mark:0:0:");
-    ++m_globalPrint;
-    ++m_print;
-    ++m_product;
-    CountersChanged();
+    // Data without a START is a marking of its own, ended with its data.
+    if (!m_directRunning || m_jobStart < 0) {
+        Post("Mark:0:0:");
+        ++m_globalPrint;
+        ++m_print;
+        ++m_product;
+        CountersChanged();
+        return;
+    }
+    // The direct job a START began is marked when its data has come and its marking time
+    // has passed, whichever is later: one end, then.
+    m_directDataEnded = true;
+    if (!m_paused && m_jobElapsed + (m_now - m_jobStart) >= m_settings.markingTime)
+        FinishJob();
 }
 
 std::vector<std::vector<std::string>> SimController::TakeMarkings()
@@ -348,22 +374,26 @@ std::vector<std::vector<std::string>> SimController::TakeMarkings()
 
 void SimController::FinishJob()
 {
+    // Drawn with the values of this marking, before its fields move on.
+    DrawStartedJob();
     const std::int64_t time = m_settings.markingTime;
     m_jobStart = -1;
     // The controller reports the marking time in microseconds.
     Post("Mark:0:" + NumberText(time * 1000) + ":");
+    ++m_globalPrint;
+    ++m_print;
+    ++m_product;
+    // The host's direct job counts no lot, and has no fields of the controller's to move on.
     if (!m_directRunning) {
-        ++m_globalPrint;
-        ++m_print;
-        ++m_product;
         ++m_lot;
         // Its serial numbers step for the next marking, and the hosts hear their values.
         if (JobMarked(*m_pDatabase, m_actJob))
             if (auto lines = m_pVarList->GetLineList(m_actJob.c_str()))
                 Post("VLStr:" + *lines);
-        CountersChanged();
     }
+    CountersChanged();
     m_directRunning = false;
+    m_directDataEnded = false;
     SetState(m_stateBeforeStart.empty() ? "Stand-by" : m_stateBeforeStart);
 }
 

@@ -80,6 +80,11 @@ public:
     std::int64_t Now() const { return m_now; }
     // Start, Pause, Resume, Stop as the host's messages and port 2211 trigger them.
     bool Start(std::string& error);
+    // The job a START began is drawn here, after its start went out to the hosts (the serving
+    // thread calls it once the turn's writes are done): drawing a large job takes seconds,
+    // and a controller reports the start of a marking at once, its end after the marking.
+    // True when a job was drawn.
+    bool DrawStartedJob();
     void Pause();
     void Resume();
     void Stop();
@@ -210,8 +215,10 @@ private:
     std::int64_t m_jobStart = -1;   // schedule: when the running job started; -1 none
     std::int64_t m_jobElapsed = 0;  // marking time spent before a pause
     bool m_paused = false;
-    bool m_directRunning = false;  // a START of "DirectTemplate": its data's end counts it
+    bool m_directRunning = false;  // a START of "DirectTemplate": marked by the data on 2230
+    bool m_directDataEnded = false;  // its data has ended
     std::vector<std::vector<std::string>> m_markings;
+    std::string m_jobToDraw;  // started, not drawn yet
 
     // The clock the host sets: seconds since the epoch at m_clockSetAt.
     std::int64_t m_customTime = 0;

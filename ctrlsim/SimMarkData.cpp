@@ -75,11 +75,14 @@ SimMarkData::Step SimMarkData::Word(std::uint32_t word)
                 step.text += " " + NumberText(a);
         return step;
     }
-    if (!m_inJob) {
+    const CommandInfo* info = FindCommand(word >> 16);
+    // The host closes its data with an end word after the job's end: the end of what it
+    // sends, which starts no job (a direct marking's "endjob 0", "end 0" is one marking).
+    const bool endOfData = info && info->code == 0x41 && !m_inJob;
+    if (!m_inJob && !endOfData) {
         m_inJob = true;
         step.jobStarted = true;
     }
-    const CommandInfo* info = FindCommand(word >> 16);
     if (!info) {
         step.text = "unknown " + NumberText(word);
         return step;

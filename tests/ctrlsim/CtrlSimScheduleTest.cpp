@@ -138,6 +138,60 @@ TEST_F(CtrlSimScheduleTest, AnOwnJobIsDrawnWhenMarkedAndItsSerialSteps)
     EXPECT_EQ(host.Command("VNameGetVT:sn:J3:"), "1:7:0043:S:");
 }
 
+// A controller reports the start of a marking at once and its end after the marking: the
+// start goes out before the simulator draws the job (a large job takes seconds to draw), the
+// end after the last step is drawn.
+TEST_F(CtrlSimScheduleTest, TheStartGoesOutBeforeTheJobIsDrawnAndTheEndAfter)
+{
+    sim->SetState("Laser ready");
+    ASSERT_EQ(host.Command("SyncOrderSelect:J1:"), "1");
+    EXPECT_EQ(host.Command("Start:"), "1");
+    ASSERT_TRUE(WaitForText("job", Dir::Note, "endjob"));
+    sim->AdvanceClock(std::chrono::milliseconds(500));
+    // The state before the start, told a second time.
+    ASSERT_TRUE(sim->Recorder().WaitFor(
+        [](const sim::SimRecorder::Records& records) {
+            return std::count_if(records.begin(), records.end(), [](const sim::SimRecord& r) {
+                       return r.channel == "evt" && r.dir == Dir::Out && r.client == 1 &&
+                              r.bytes.find("State:Laser ready:0:") != std::string::npos;
+                   }) == 2;
+        },
+        3000ms));
+    std::vector<std::string> order;
+    for (const sim::SimRecord& r : sim->Recorder().Snapshot()) {
+        if (r.channel == "job" && (order.empty() || order.back() != "drawn"))
+            order.push_back("drawn");
+        else if (r.channel == "evt" && r.dir == Dir::Out && r.client == 1)
+            for (const char* event : {"State:Marking:0:", "Mark:1:0:", "Mark:0:500000:", "State:Laser ready:0:"})
+                if (r.bytes.find(event) != std::string::npos)
+                    order.push_back(event);
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"State:Laser ready:0:", "State:Marking:0:", "Mark:1:0:", "drawn",
+                                               "Mark:0:500000:", "State:Laser ready:0:"}));
+}
+
+// A direct marking's data ends with the job's end and the host's end of data ("endjob 0",
+// "end 0"): one marking starts and ends, and no further one starts that nothing ends.
+TEST_F(CtrlSimScheduleTest, TheHostsEndOfDataAfterADirectMarkingStartsNoOther)
+{
+    sim->SetState("Laser ready");
+    EXPECT_EQ(host.Command("SyncOrderSelect:DirectTemplate:"), "1");
+    Events(host.evt);
+    EXPECT_EQ(host.Command("Start:"), "1");
+    RawSocket data;
+    ASSERT_TRUE(data.Connect(sim->Address(), 2230));
+    ASSERT_TRUE(data.Send(std::string("\x00\x42\x00\x00\x00\x00\x00\x0A\x00\x00\x00\x14\x00\x52\x00\x00"
+                                      "\x00\x41\x00\x00", 20)));
+    ASSERT_TRUE(WaitForText("2230", Dir::Note, "end 0"));
+    sim->AdvanceClock(std::chrono::milliseconds(500));
+    EXPECT_EQ(host.Command("GetState:"), "State:Laser ready");
+    std::vector<std::string> marks;
+    for (const std::string& event : Events(host.evt))
+        if (event.starts_with("Mark:"))
+            marks.push_back(event);
+    EXPECT_EQ(marks, (std::vector<std::string>{"Mark:1:0:", "Mark:0:500000:"}));
+}
+
 // A job that cannot be drawn is still marked by the schedule; the record says why it shows
 // nothing.
 TEST_F(CtrlSimScheduleTest, AnOwnJobThatCannotBeDrawnIsRecordedWithItsReason)

@@ -65,10 +65,11 @@ TEST(SimFrames, FieldsAndNumbers)
 
 TEST(SimMarkDataTest, DecodesWordsInAnyPieces)
 {
+    // A job, the host's end of data after it, then the next job's first word.
     const std::string words("\x00\x54\x00\x01\x00\x42\x00\x00\x00\xFF\xFF\xF6\x00\x00\x00\x14"
                             "\x00\x46\x00\x00\x00\x00\x00\x01\x00\x00\x00\x02\x00\x45\x00\x02"
-                            "\x00\x52\x00\x00\x00\x41\x00\x00", 40);
-    for (std::size_t piece : {std::size_t{1}, std::size_t{3}, std::size_t{40}}) {
+                            "\x00\x52\x00\x00\x00\x41\x00\x00\x00\x54\x00\x02", 44);
+    for (std::size_t piece : {std::size_t{1}, std::size_t{3}, std::size_t{44}}) {
         SCOPED_TRACE(piece);
         SimMarkData data;
         std::vector<std::string> texts;
@@ -84,8 +85,8 @@ TEST(SimMarkDataTest, DecodesWordsInAnyPieces)
             }
         }
         EXPECT_EQ(texts, (std::vector<std::string>{"layer 1", "jump -10 20", "mark 1 2", "parameter 2", "endjob 0",
-                                                   "end 0"}));
-        EXPECT_EQ(started, 2) << "the word after an end of job starts the next";
+                                                   "end 0", "layer 2"}));
+        EXPECT_EQ(started, 2) << "the end of data after a job starts none; the next word starts the next job";
         EXPECT_EQ(ended, 1);
     }
     SimMarkData bad;
