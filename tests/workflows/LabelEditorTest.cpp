@@ -15,17 +15,21 @@
 #include "app/componentpages/CGraphIDMatrixPP.h"
 #include "app/components/CGraphBarcodeComponent.h"
 #include "app/components/CGraphBarcodeProperties.h"
+#include "app/editcmds/fields/CGraphBarcodeSerialDlg.h"
 #include "app/editcmds/layout/CGraphBitmapButtonToolbarDialog.h"
 #include "app/editcmds/layout/CGraphLayoutOpenTemplateDlg.h"
 #include "app/editcmds/layout/CGraphSecondToolbar.h"
 #include "app/editcmds/textedit/CGraphEditTextDialog.h"
+#include "app/editcmds/textedit/CGraphTextEditToolbar.h"
 #include "app/editor/CGraphController.h"
 #include "app/editor/CGraphModel.h"
 #include "app/editorpanel/CLayoutEditGraphDialog.h"
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
 #include "app/shell/COperationControlDialog.h"
 #include "app/shell/COperationJobDialog.h"
+#include "app/ui/controls/CGraphEditCtrl.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
+#include "uikit/MessageBoxes.h"
 #include "core/model/CParameterSet.h"
 #include "core/model/PParameter.h"
 #include "core/persist/CPerDatabase.h"
@@ -218,6 +222,89 @@ TEST(LabelEditor, ADataMatrixTakesLettersTypedInPlaceAndMarksThem)
     const auto found = ReadMarked(rig, 1, {-15, -15, 15, 15}, "DataMatrix");
     ASSERT_EQ(found.size(), 1u) << "the Data Matrix is not read:\n" << onController;
     EXPECT_EQ(found.front().text, "LOT4711");
+}
+
+// The serial field's dialog filled in: its name, start and end typed over.
+void FillSerial(Rig& rig, QWidget& dialog, const std::string& name, const std::string& start, const std::string& end)
+{
+    const std::pair<int, std::string> fields[] = {{CGraphBarcodeSerialDlg::IDC_NAME, name},
+                                                  {CGraphBarcodeSerialDlg::IDC_START, start},
+                                                  {CGraphBarcodeSerialDlg::IDC_END, end}};
+    for (const auto& [id, value] : fields) {
+        if (value.empty())
+            continue;
+        const Control control = Control::Id(id).In(&dialog);
+        rig.Click(control);
+        rig.Key(Qt::Key_A, Qt::ControlModifier);
+        rig.Type(control, value);
+    }
+}
+
+std::size_t Occurrences(const std::string& text, const std::string& part)
+{
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++n;
+    return n;
+}
+
+// A serial "Serie" counting 1000 to 9999 in a text; a barcode's content gets a serial field
+// too, and the user names it "Serie" as well: the dialog says that the template counts
+// "Serie" already and takes its settings. Both fields are stored as the one counter 1000 to
+// 9999 (the second name silently made both count 000 to 999).
+TEST(LabelEditor, ASerialsNameReusedKeepsItsCounter)
+{
+    Rig::Options options;
+    options.fillController = FillMarkingLine;
+    Rig rig("label-serial-reused", options);
+    ASSERT_TRUE(rig.Start());
+    XInput user(rig);
+    ASSERT_TRUE(user.Ready());
+    rig.Tab(3);
+    rig.Answer(1);
+    rig.Click(Control::Id(Toolbar::IDC_NEW), "new-template");
+    const std::string job = ActualJob();
+    CGraphModel& model = rig.Editor()->GetModel();
+
+    rig.Click(Control::Id(Palette::IDC_TEXT), "tool-text");
+    rig.DragOnLayout({-25, 20}, {0, 12}, "draw-text");
+    ASSERT_NE(TextEditor(), nullptr);
+    rig.Key(Qt::Key_A, Qt::ControlModifier, "select-text");
+    rig.Type("SN ", "type-SN");
+    rig.AnswerDialog([&](QWidget& dialog) { FillSerial(rig, dialog, "Serie", "1000", "9999"); });
+    rig.Click(Control::Id(CGraphTextEditToolbar::IDC_SERIAL), "serial-in-text");
+    user.ClickOnLayout({25, -25}, "leave-text");
+    ASSERT_EQ(TextEditor(), nullptr);
+    ASSERT_NE(EditorText(rig).find("Serial(\"1000\",\"9999\""), std::string::npos) << EditorText(rig);
+
+    rig.Click(Control::Id(Palette::IDC_BARCODE), "tool-barcode");
+    rig.DragOnLayout({-25, -5}, {5, -20}, "draw-barcode");
+    ASSERT_EQ(Codes(model).size(), 1u);
+    user.DoubleClickOnLayout(Centre(*Codes(model).front()), "open-content");
+    ASSERT_NE(TextEditor(), nullptr) << "a double click opens the code's content";
+    rig.Key(Qt::Key_A, Qt::ControlModifier, "select-content");
+    std::string proposed;
+    rig.AnswerDialog([&](QWidget& dialog) {
+        if (auto* name = dynamic_cast<CGraphEditCtrl*>(rig.Find(Control::Id(CGraphBarcodeSerialDlg::IDC_NAME).In(&dialog))))
+            name->GetTextUtf8(proposed, false);
+        FillSerial(rig, dialog, "Serie", "", "");
+    });
+    rig.Answer(qx::ui::IDYES);  // "Ja: ihre Einstellungen übernehmen."
+    rig.Click(Control::Id(CGraphTextEditToolbar::IDC_SERIAL), "serial-in-code");
+    EXPECT_NE(proposed, "Serie") << "the name proposed is one the template does not have";
+    const auto modals = rig.Modals();
+    ASSERT_FALSE(modals.empty());
+    EXPECT_NE(modals.back().text.find("„Serie“ gibt es in dieser Vorlage schon"), std::string::npos) << modals.back().text;
+    user.ClickOnLayout({25, -25}, "leave-content");
+    ASSERT_EQ(TextEditor(), nullptr);
+
+    rig.AnswerMenu("Speichern");
+    rig.Click(Control::Id(Toolbar::IDC_SAVE), "save");
+    std::string stored;
+    rig.WithController([&](sim::SimController& c) { stored = Rig::TemplateText(c.Database(), job); });
+    EXPECT_EQ(Occurrences(stored, "Serial(\"1000\",\"9999\","), 2u) << stored;
+    EXPECT_EQ(Occurrences(stored, "\"Serie\""), 2u) << stored;
+    EXPECT_EQ(Occurrences(stored, "Serial(\"000\""), 0u) << "the text's counter was reset:\n" << stored;
 }
 
 }  // namespace

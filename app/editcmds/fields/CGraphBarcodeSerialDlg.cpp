@@ -10,6 +10,7 @@
 #include "app/shell/CQuorvantixStatic.h"
 #include "app/ui/controls/CBackgroundButton.h"
 #include "app/ui/controls/CGraphEditCtrl.h"
+#include "app/ui/controls/MessageBoxById.h"
 #include "core/graphics/fields/CSerial.h"
 #include "core/persist/NumberText.h"
 #include "core/persist/TextHelpers.h"
@@ -22,6 +23,9 @@ using SerialDlg = CGraphBarcodeSerialDlg;
 namespace ed = qx::editcmds;
 
 namespace {
+
+// "„%s“ zählt in dieser Vorlage schon von %s bis %s (Schrittweite %s). ..."
+constexpr unsigned kTakeTheCounter = 16281;
 
 constexpr DialogItem kSerialItems[] = {
     {SerialDlg::IDC_NAME_GROUP, qx::appui::kGroupBox, 7, 4, 286, 30, SerialDlg::IDC_NAME_GROUP},
@@ -229,6 +233,33 @@ bool SerialDlg::OnCommand(int id)
     return qx::editcmds::CFieldDialogBase::OnCommand(id);
 }
 
+bool SerialDlg::KeepsTheTemplatesCounter()
+{
+    const PDynamic* other = FieldNamedElsewhere(m_Choice.name);
+    if (other == nullptr)
+        return true;
+    const auto* counter = dynamic_cast<const CSerial*>(other);
+    if (counter == nullptr || other->GetType() != 'S') {
+        RefuseNameOfOtherKind(m_Choice.name);
+        return false;
+    }
+    ed::SerialChoice theirs;
+    theirs.name = m_Choice.name;
+    ed::ReadSerial(*counter, theirs);
+    if (ed::SameCounter(theirs, m_Choice))
+        return true;
+    // One name is one counter in the template: the one there is kept, or another name chosen.
+    const std::u16string question =
+        FormatText(kTakeTheCounter, {m_Choice.name, theirs.start, theirs.end, ed::IntText(theirs.increment)});
+    if (UniMessageBox(question, qx::ui::MB_YESNO | qx::ui::MB_ICONQUESTION) != qx::ui::IDYES) {
+        FocusItem(IDC_NAME);
+        return false;
+    }
+    m_Choice = theirs;
+    WriteControls();
+    return true;
+}
+
 void SerialDlg::OnOK()
 {
     if (!ReadControls()) {
@@ -239,6 +270,8 @@ void SerialDlg::OnOK()
         Refuse(16233, IDC_NAME);
         return;
     }
+    if (!KeepsTheTemplatesCounter())
+        return;
     ed::BuildSerial(m_pField, m_Choice);
     const std::optional<std::u16string> start = m_pField->GetDefaultW(0);
     constexpr int kPostnet = 9;

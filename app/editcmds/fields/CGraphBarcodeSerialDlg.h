@@ -68,6 +68,10 @@ private:
     bool ReadControls();
     void WriteControls();
     void RestoreRefused(int id);
+    // A name another serial field of the template has: the same settings pass; other ones
+    // are taken from there after the question, or the name is chosen again (false). A name
+    // of a field of another kind is refused.
+    bool KeepsTheTemplatesCounter();
     void FocusRemembered();
 
     qx::editcmds::SerialChoice m_Choice;

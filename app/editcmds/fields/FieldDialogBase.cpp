@@ -24,11 +24,15 @@
 #include "app/ui/controls/MessageBoxById.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/persist/PPersistent.h"
+#include "platform/sys/Utf16.h"
 #include "uikit/MessageBoxes.h"
 
 namespace qx::editcmds {
 
 namespace {
+
+// "Der Name „%s“ gehört in dieser Vorlage schon einem Feld anderer Art."
+constexpr unsigned kNameOfOtherKind = 16280;
 
 FieldDialogServices ProgramServices()
 {
@@ -216,6 +220,39 @@ void CFieldDialogBase::Refuse(unsigned textId, int focusId)
 {
     UniMessageBoxId(textId, qx::ui::MB_OK);
     FocusItem(focusId);
+}
+
+void CFieldDialogBase::SetTemplateFields(TemplateFieldLookup lookup, std::string ownName)
+{
+    m_FindField = std::move(lookup);
+    m_strOwnName = std::move(ownName);
+}
+
+const PDynamic* CFieldDialogBase::FieldNamedElsewhere(const std::string& name) const
+{
+    if (!m_FindField || name.empty() || name == m_strOwnName)
+        return nullptr;
+    return m_FindField(name);
+}
+
+void CFieldDialogBase::RefuseNameOfOtherKind(const std::string& name)
+{
+    UniMessageBox(FormatText(kNameOfOtherKind, {name}), qx::ui::MB_OK | qx::ui::MB_ICONINFORMATION);
+    FocusItem(m_nNameEdit);
+}
+
+std::u16string CFieldDialogBase::FormatText(unsigned textId, std::initializer_list<std::string> values)
+{
+    std::string text = qx::appui::LoadText(textId);
+    std::size_t at = 0;
+    for (const std::string& value : values) {
+        at = text.find("%s", at);
+        if (at == std::string::npos)
+            break;
+        text.replace(at, 2, value);
+        at += value.size();
+    }
+    return qx::platform::Utf8ToUtf16(text);
 }
 
 void CFieldDialogBase::FocusItem(int id)

@@ -8,6 +8,7 @@
 #include "app/ui/controls/CUnicodeDialog.h"
 
 class CGraphBarcodeProperties;
+class PDynamic;
 class CUnicodeComboboxEx;
 class QLineEdit;
 class QSpinBox;
@@ -72,6 +73,13 @@ public:
     void SetBarcode(const CGraphBarcodeProperties* barcode) { m_pBarcode = barcode; }
     const CGraphBarcodeProperties* GetBarcode() const { return m_pBarcode; }
 
+    // The template's fields by name (its texts' and codes' and the edit's own): a field of
+    // the same name is the same variable wherever it stands, so a name chosen here that a
+    // field elsewhere has is checked against it. ownName is the name the edited field had
+    // (empty for a new one): keeping it changes that variable on purpose.
+    using TemplateFieldLookup = std::function<const PDynamic*(const std::string& name)>;
+    void SetTemplateFields(TemplateFieldLookup lookup, std::string ownName);
+
 protected:
     // The name edit (a CGraphEditCtrl) limited to 29 characters and showing the name; it is
     // selected and focused whenever the dialog is shown.
@@ -85,6 +93,13 @@ protected:
                              bool ownBox = false);
     // A catalogue message and the focus to the control.
     void Refuse(unsigned textId, int focusId);
+    // The field of that name elsewhere in the template; null for the edited field's own
+    // name, a name no field has, or without a lookup.
+    const PDynamic* FieldNamedElsewhere(const std::string& name) const;
+    // The name belongs to a field of another kind: said, the focus to the name edit.
+    void RefuseNameOfOtherKind(const std::string& name);
+    // The catalogue text with each "%s" replaced by the next value.
+    static std::u16string FormatText(unsigned textId, std::initializer_list<std::string> values);
     void FocusItem(int id);
 
     void showEvent(QShowEvent* event) override;
@@ -94,6 +109,8 @@ protected:
 
 private:
     const CGraphBarcodeProperties* m_pBarcode = nullptr;
+    TemplateFieldLookup m_FindField;
+    std::string m_strOwnName;
     int m_nNameEdit = 0;
     bool m_bDragging = false;
     QPoint m_DragStart;

@@ -132,4 +132,16 @@ void ReadSerial(const CSerial& field, SerialChoice& choice)
     choice.lowest = std::string(1, field.GetRangeStart());
 }
 
+bool SameCounter(const SerialChoice& a, const SerialChoice& b)
+{
+    auto value = [](const SerialChoice& c) {
+        std::string start = c.start;
+        const std::size_t first = start.find_first_not_of(" 0");
+        start.erase(0, first == std::string::npos ? start.size() : first);
+        return start.empty() ? c.lowest : start;
+    };
+    return a.increment == b.increment && a.repeat == b.repeat && a.fill == b.fill && a.stop == b.stop &&
+           a.end == b.end && a.lowest == b.lowest && a.highest == b.highest && value(a) == value(b);
+}
+
 }  // namespace qx::editcmds

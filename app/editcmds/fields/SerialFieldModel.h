@@ -40,6 +40,9 @@ int CountSteps(const SerialChoice& choice, std::unique_ptr<CSerial>& field);
 std::string SerialStatement(const SerialChoice& choice);
 // A new field from the choice; the old one's uid is kept (a fresh one without it).
 void BuildSerial(std::unique_ptr<CSerial>& field, const SerialChoice& choice);
+// Whether two choices count alike (everything but the name); the starts compare as the
+// counter values they are (leading blanks and zeros aside).
+bool SameCounter(const SerialChoice& a, const SerialChoice& b);
 // The choice a field shows; the start loses leading blanks and zeros (nothing left: the
 // lowest character as the choice holds it).
 void ReadSerial(const CSerial& field, SerialChoice& choice);

@@ -10,6 +10,7 @@
 #include <charconv>
 
 #include "app/components/CGraphBarcodeProperties.h"
+#include "app/components/CGraphBarcodeComponent.h"
 #include "app/components/CurrentShift.h"
 #include "app/components/textedit/CGraphTextEditSurface.h"
 #include "app/editcmds/CGraphBasePP.h"
@@ -22,6 +23,9 @@
 #include "app/editcmds/fields/CGraphDynamicVarDlg.h"
 #include "app/editcmds/textedit/CGraphInsertCharacterDlg.h"
 #include "app/editcmds/textedit/CGraphTextEditToolbar.h"
+#include "app/editor/CGraphModel.h"
+#include "app/editorbase/CGraphTextFieldComponent.h"
+#include "app/matrix/CGraphMatrixComponent.h"
 #include "app/ui/controls/ControlText.h"
 #include "app/ui/controls/DialogTemplate.h"
 #include "core/graphics/fields/CDynamicFieldRef.h"
@@ -440,20 +444,59 @@ void CGraphEditTextDialog::ShowMessage(const std::u16string& text)
 
 // ---------------------------------------------------------------- fields
 
+namespace {
+
+void VisitFields(const qx::diagram::Node& node, const std::function<void(const PDynamic&)>& visit)
+{
+    auto take = [&visit](const CDynamicFieldRef* run) {
+        if (run != nullptr && run->GetField() != nullptr)
+            visit(*run->GetField());
+    };
+    if (const auto* text = dynamic_cast<const CGraphTextFieldComponent*>(&node)) {
+        for (const auto& run : text->GetItems())
+            take(run.get());
+    } else if (const auto* code = dynamic_cast<const CGraphBarcodeComponent*>(&node)) {
+        for (const auto& run : code->GetDynamicElements())
+            take(run.get());
+    } else if (const auto* matrix = dynamic_cast<const CGraphMatrixComponent*>(&node)) {
+        for (const CDynamicFieldRef* run : matrix->GetDynamicElements())
+            take(run);
+    }
+    for (const auto& child : node.GetChildren())
+        VisitFields(*child, visit);
+}
+
+}  // namespace
+
+void CGraphEditTextDialog::ForEachTemplateField(const std::function<void(const PDynamic&)>& visit) const
+{
+    if (m_pFieldList != nullptr)
+        for (const auto& element : *m_pFieldList)
+            if (element != nullptr && element->GetField() != nullptr)
+                visit(*element->GetField());
+    if (const CGraphModel* model = m_pHost != nullptr ? m_pHost->GetModel() : nullptr)
+        for (const auto& node : model->GetNodes())
+            if (node != nullptr)
+                VisitFields(*node, visit);
+}
+
+const PDynamic* CGraphEditTextDialog::FindTemplateField(const std::string& name) const
+{
+    const PDynamic* found = nullptr;
+    ForEachTemplateField([&](const PDynamic& field) {
+        if (found == nullptr && field.GetName() != nullptr && name == field.GetName())
+            found = &field;
+    });
+    return found;
+}
+
 std::string CGraphEditTextDialog::MakeUniqueName(const std::string& base) const
 {
+    // Unique in the whole template: a name another text or code has already is the same
+    // variable there.
     for (int n = 1;; ++n) {
         const std::string name = base + std::to_string(n);
-        bool taken = false;
-        if (m_pFieldList != nullptr)
-            for (const auto& element : *m_pFieldList) {
-                const PDynamic* field = element->GetField();
-                if (field != nullptr && field->GetName() != nullptr && name == field->GetName()) {
-                    taken = true;
-                    break;
-                }
-            }
-        if (!taken)
+        if (FindTemplateField(name) == nullptr)
             return name;
     }
 }
@@ -498,13 +541,17 @@ static void RunFieldDialog(CGraphEditTextDialog& window, int index, int defaultN
     unsigned char systemFont = 0;
     ctrl.GetFontSelection(font, systemFont);
     dialog.SetPreviewFont(font, systemFont);
+    std::string ownName;
     if (existing == nullptr) {
         dialog.SetFieldName(window.MakeUniqueName(qx::appui::LoadText(defaultNameId)));
     } else {
         (dialog.*setField)(existing->GetField());
         const char* name = existing->GetField()->GetName();
-        dialog.SetFieldName(name != nullptr ? name : "");
+        ownName = name != nullptr ? name : "";
+        dialog.SetFieldName(ownName);
     }
+    dialog.SetTemplateFields([&window](const std::string& name) { return window.FindTemplateField(name); },
+                             ownName);
     if (dialog.DoModal() != 1)
         return;
     std::unique_ptr<PDynamic> field = (dialog.*getField)();

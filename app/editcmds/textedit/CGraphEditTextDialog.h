@@ -111,7 +111,12 @@ public:
     void EndOnLeave();
     int FinishEditing(bool changed) override;
     void EnableWindow(bool enable) override { setEnabled(enable); }
+    // A name no field of the template has: the base with 1, 2, ... after it.
     std::string MakeUniqueName(const std::string& base) const;
+    // The fields of the template: the edit's own, then the layout's texts, codes and
+    // matrices (in groups too); the first of a name.
+    void ForEachTemplateField(const std::function<void(const PDynamic&)>& visit) const;
+    const PDynamic* FindTemplateField(const std::string& name) const;
 
     // The size the text asks for (EN_REQUESTRESIZE).
     void OnRequestResize(int width, int height);

@@ -3,6 +3,7 @@
 #include "app/editcmds/fields/CGraphBarcodeSerialDlg.h"
 #include "app/shell/CQuorvantixStatic.h"
 #include "app/ui/controls/CGraphEditCtrl.h"
+#include "core/graphics/fields/CPrompt.h"
 #include "core/graphics/fields/CSerial.h"
 #include "tests/app/editcmds/fields/FieldDialogFixture.h"
 
@@ -94,6 +95,81 @@ TEST_F(SerialDialogTest, RefusalsComeInTheirOrderAtTheirControl)
             },
             refused ? qx::ui::IDCANCEL : qx::ui::IDOK);
         EXPECT_EQ(result, refused ? qx::ui::IDCANCEL : qx::ui::IDOK);
+    }
+}
+
+// A name another field of the template has is that variable: a serial of other settings is
+// kept (its settings taken, "Ja") or the name chosen again ("Nein"); one of the same
+// settings passes without a question; another kind of field refuses the name.
+TEST_F(SerialDialogTest, ANameOfTheTemplateKeepsItsCounterOrIsChosenAgain)
+{
+    CSerial counter;
+    counter.SetParameters("1000", "9999", 1, 1, 4, true, '0', '9', false);
+    counter.SetName("Serie");
+    counter.SetType('S');
+    CPrompt prompt;
+    prompt.SetName("Los");
+    prompt.SetType('P');
+    const auto lookup = [&](const std::string& name) -> const PDynamic* {
+        return name == "Serie" ? static_cast<const PDynamic*>(&counter) : name == "Los" ? &prompt : nullptr;
+    };
+    struct Case {
+        const char* what;
+        const char* name;
+        const char *start, *end;
+        int answer;             // to the question; 0: none asked
+        const char* message;    // of the refusal or question, its start
+        int result;
+        const char *keptStart, *keptEnd;
+    };
+    const Case cases[] = {
+        {"taken over", "Serie", "0", "999", qx::ui::IDYES, "Die Seriennummer „Serie“ gibt es in dieser Vorlage schon: sie zählt von 1000 bis 9999",
+         qx::ui::IDOK, "1000", "9999"},
+        {"named again", "Serie", "0", "999", qx::ui::IDNO, "Die Seriennummer „Serie“", qx::ui::IDCANCEL, "", ""},
+        {"the same counter", "Serie", "1000", "9999", 0, "", qx::ui::IDOK, "1000", "9999"},
+        {"its own name", "Ser11", "0", "999", 0, "", qx::ui::IDOK, "000", "999"},
+        {"another kind", "Los", "0", "999", 0, "Der Name „Los“ gehört in dieser Vorlage schon einem Feld anderer Art.",
+         qx::ui::IDCANCEL, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SerialDlg dialog;
+        dialog.SetFieldName("Ser11");
+        dialog.SetTemplateFields(lookup, "Ser11");
+        const int result = Run(
+            dialog,
+            [&](QWidget& shown) {
+                FindControl<CGraphEditCtrl>(&shown, SerialDlg::IDC_NAME)->SetTextUtf8(c.name, false);
+                Set(shown, SerialDlg::IDC_START, c.start);
+                Set(shown, SerialDlg::IDC_END, c.end);
+                const std::size_t before = qx::ui::ModalHost::Log().size();
+                if (*c.message != '\0')
+                    qx::ui::ModalHost::Expect(c.answer != 0 ? c.answer : qx::ui::IDOK);
+                FindControl<QPushButton>(&shown, 1)->click();
+                const auto& log = qx::ui::ModalHost::Log();
+                if (*c.message == '\0') {
+                    EXPECT_EQ(log.size(), before) << log.back().text;
+                    return;
+                }
+                ASSERT_GT(log.size(), before);
+                EXPECT_EQ(log.back().text.rfind(c.message, 0), 0u) << log.back().text;
+                if (c.result == qx::ui::IDCANCEL) {
+                    EXPECT_TRUE(shown.isVisible()) << "the dialog stays for another name";
+                    EXPECT_EQ(shown.focusWidget(), FindControl<QWidget>(&shown, SerialDlg::IDC_NAME));
+                } else {
+                    EXPECT_EQ(FindControl<QLineEdit>(&shown, SerialDlg::IDC_START)->text(), "1000")
+                        << "the dialog shows what it took";
+                }
+            },
+            qx::ui::IDCANCEL);
+        EXPECT_EQ(result, c.result);
+        if (result != qx::ui::IDOK)
+            continue;
+        const std::unique_ptr<CSerial> serial = AsSerial(dialog.GetSerialField());
+        ASSERT_NE(serial, nullptr);
+        EXPECT_STREQ(serial->GetName(), c.name);
+        EXPECT_STREQ(serial->GetDefault(), c.keptStart);
+        EXPECT_STREQ(serial->GetEndValue(), c.keptEnd);
     }
 }
 
