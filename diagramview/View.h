@@ -156,8 +156,8 @@ public:
     static constexpr ui::COLORREF kRulerTrackColour = ui::RGB(255, 0, 0);
 
     // The top node under the logical point (within kHitTolerance pixels), or none: what a
-    // click selects.
-    Node* HitTest(IntPoint point) const;
+    // click selects. An editor may narrow what counts as a hit.
+    virtual Node* HitTest(IntPoint point) const;
     // The node a double click edits; by default the one HitTest finds.
     virtual Node* PickForEditing(IntPoint point) const { return HitTest(point); }
 

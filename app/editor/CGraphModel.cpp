@@ -1,4 +1,5 @@
 #include "app/editor/CGraphModel.h"
+#include "app/editor/HitTest.h"
 
 #include "app/editor/CommonProperties.h"
 
@@ -642,8 +643,9 @@ int CGraphModel::FindComponentsAt(std::vector<Node*>& out, int x, int y, int tol
     out.clear();
     // The document's index narrows the candidates by bounds; each is then tested
     // against its region, in stacking order.
+    // An unfilled shape is hit on its outline only: what lies inside a frame stays reachable.
     for (Node* node : PointQuery({x, y}, tolerance))
-        if (!CGraphTemplateComponent::IsExcludedRecursive(node))
+        if (!CGraphTemplateComponent::IsExcludedRecursive(node) && !qx::editor::InHollowOf(*node, {x, y}, tolerance))
             out.push_back(node);
     return static_cast<int>(out.size());
 }

@@ -606,6 +606,14 @@ void CGraphViewport::PaintOrderOverlay(qx::ui::DeviceContext& dc)
 
 int CGraphViewport::GetOverlayBuildCount() const { return m_pOverlay->GetBuildCount(); }
 
+Node* CGraphViewport::HitTest(IntPoint point) const
+{
+    const int tolerance = int(std::ceil(kHitTolerance * std::max(UnitsPerPixelX(), UnitsPerPixelY())));
+    std::vector<Node*> hits;
+    m_model.FindComponentsAt(hits, point.x, point.y, tolerance);
+    return hits.empty() ? nullptr : hits.back();
+}
+
 Node* CGraphViewport::PickForEditing(IntPoint point) const
 {
     const int tolerance = std::max(1, RoundAway(2 * UnitsPerPixelX()));

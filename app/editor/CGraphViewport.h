@@ -128,6 +128,8 @@ public:
     int OnMoveFeedback(qx::diagram::IntPoint offset) override;
     int OnResizeFeedback(double sx, double sy, int anchor) override;
     qx::diagram::Node* PickForEditing(qx::diagram::IntPoint point) const override;
+    // The topmost component the model finds there: an unfilled shape only on its outline.
+    qx::diagram::Node* HitTest(qx::diagram::IntPoint point) const override;
 
     // The marking-order overlay: while the source gives a template text (the controller
     // shows the marking order), that text is drawn over the components with its jumps

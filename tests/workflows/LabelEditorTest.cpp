@@ -23,6 +23,7 @@
 #include "app/editcmds/textedit/CGraphTextEditToolbar.h"
 #include "app/editor/CGraphController.h"
 #include "app/editor/CGraphModel.h"
+#include "app/editorbase/CGraphShapeComponents.h"
 #include "app/editorpanel/CLayoutEditGraphDialog.h"
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
 #include "app/shell/COperationControlDialog.h"
@@ -305,6 +306,65 @@ TEST(LabelEditor, ASerialsNameReusedKeepsItsCounter)
     EXPECT_EQ(Occurrences(stored, "Serial(\"1000\",\"9999\","), 2u) << stored;
     EXPECT_EQ(Occurrences(stored, "\"Serie\""), 2u) << stored;
     EXPECT_EQ(Occurrences(stored, "Serial(\"000\""), 0u) << "the text's counter was reset:\n" << stored;
+}
+
+// A frame drawn around a label's parts, over them: a click inside it selects the code under
+// the pointer, a drag inside it is a rubber band, its outline selects the frame; Delete
+// removes the code and the frame stays. (The frame took every click inside it.)
+TEST(LabelEditor, AClickInsideAFrameTakesWhatLiesThere)
+{
+    Rig::Options options;
+    options.fillController = FillMarkingLine;
+    Rig rig("label-inside-a-frame", options);
+    ASSERT_TRUE(rig.Start());
+    rig.Tab(3);
+    rig.Answer(1);
+    rig.Click(Control::Id(Toolbar::IDC_NEW), "new-template");
+    const std::string job = ActualJob();
+    CGraphModel& model = rig.Editor()->GetModel();
+    CGraphController& controller = *rig.Editor()->GetController();
+    auto selected = [&] { return controller.GetView().GetSelection(); };
+
+    rig.Click(Control::Id(Palette::IDC_IDMATRIX), "tool-2d-code");
+    rig.DragOnLayout({5, 5}, {15, -5}, "draw-2d-code");
+    rig.Click(Control::Id(Palette::IDC_TEXT), "tool-text");
+    rig.DragOnLayout({-20, 10}, {-5, 2}, "draw-text");
+    rig.Type("LOT", "type-text");
+    rig.ClickOnLayout({40, -40}, "leave-text");
+    rig.Click(Control::Id(Palette::IDC_RECT), "tool-frame");
+    rig.DragOnLayout({-25, 20}, {25, -20}, "draw-frame");
+    ASSERT_EQ(model.GetNodes().size(), 3u);
+    ASSERT_EQ(Codes(model).size(), 1u);
+    qx::diagram::Node* code = Codes(model).front();
+    qx::diagram::Node* frame = model.GetNodes().back().get();
+    ASSERT_NE(dynamic_cast<CGraphRectComponent*>(frame), nullptr) << "the frame lies over the others";
+
+    rig.Click(Control::Id(Palette::IDC_SELECT), "tool-select");
+    rig.ClickOnLayout(Centre(*code), "click-code");
+    EXPECT_EQ(selected(), std::vector<qx::diagram::Node*>{code}) << "the code under the pointer is taken";
+    const qx::diagram::IntRect b = frame->GetBounds();
+    rig.ClickOnLayout({b.right / 1e4, 0}, "click-outline");
+    EXPECT_EQ(selected(), std::vector<qx::diagram::Node*>{frame}) << "the frame's outline takes the frame";
+    rig.ClickOnLayout({0, -10}, "click-inside");
+    EXPECT_TRUE(selected().empty()) << "the empty inside of the frame selects nothing";
+    rig.DragOnLayout({-22, 16}, {22, -16}, "rubber-band-inside");
+    const std::vector<qx::diagram::Node*> banded = selected();
+    EXPECT_EQ(banded.size(), 2u) << "a drag inside the frame takes the code and the text";
+    EXPECT_EQ(std::count(banded.begin(), banded.end(), frame), 0);
+
+    rig.ClickOnLayout({0, -10}, "click-inside-again");
+    rig.ClickOnLayout(Centre(*code), "click-code-again");
+    EXPECT_EQ(selected(), std::vector<qx::diagram::Node*>{code});
+    rig.Key(Qt::Key_Delete, Qt::NoModifier, "delete");
+    EXPECT_TRUE(Codes(model).empty()) << "Delete removes the code";
+    EXPECT_EQ(model.GetNodes().size(), 2u) << "the frame and the text stay";
+    rig.AnswerMenu("Speichern");
+    rig.Click(Control::Id(Toolbar::IDC_SAVE), "save");
+    std::string stored;
+    rig.WithController([&](sim::SimController& c) { stored = Rig::TemplateText(c.Database(), job); });
+    EXPECT_NE(stored.find("Rect("), std::string::npos) << stored;
+    EXPECT_EQ(stored.find("IDMatrix("), std::string::npos) << stored;
+    EXPECT_NE(stored.find("\"LOT\""), std::string::npos) << stored;
 }
 
 }  // namespace

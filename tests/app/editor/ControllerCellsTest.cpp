@@ -193,7 +193,7 @@ TEST_F(CellEdit, DoubleClickOpensACellOfAnUnrotatedMatrixOnly)
     EXPECT_FALSE(panel.directMarking);
     // Nothing outside the cell can be hit meanwhile.
     std::vector<Node*> hits;
-    model->FindComponentsAt(hits, 305000, 5000, 10);
+    model->FindComponentsAt(hits, 305000, 10000, 10);
     EXPECT_TRUE(hits.empty());
     (void)outside;
     controller->Cells().EndCellEdit();
@@ -201,7 +201,7 @@ TEST_F(CellEdit, DoubleClickOpensACellOfAnUnrotatedMatrixOnly)
     EXPECT_EQ(model->GetActiveHistory(), 0);
     EXPECT_TRUE(panel.matrixTool);
     EXPECT_EQ(controller->GetView().GetSelection(), std::vector<Node*>{matrix});
-    model->FindComponentsAt(hits, 305000, 5000, 10);
+    model->FindComponentsAt(hits, 305000, 10000, 10);
     EXPECT_EQ(hits.size(), 1u);
 
     matrix->Rotate(300, {95000, 95000});

@@ -411,7 +411,7 @@ TEST_F(Controller, ReleasingShiftDuringADragChangesNothing)
     viewport->SetClientSize(window.viewport()->size());
     Node* a = Add(NamedRect(0, 0, 200000, 200000));
     controller->SelectComponents({a});
-    const QPoint p = Device(100000, 100000);
+    const QPoint p = Device(200000, 50000);  // on its outline, between two handles
     controller->OnLButtonDown({}, p);
     controller->OnMouseMove(Qt::ShiftModifier, p + QPoint(30, 7));
     ASSERT_EQ(controller->State(), view::kStateMove);
@@ -592,7 +592,7 @@ TEST_F(Controller, DraggingInACellStopsAtItsEdge)
     cellList = {a};
     controller->SelectComponents({a});
     const IntRect before = a->GetBounds();
-    const QPoint p = Device(150000, -250000);
+    const QPoint p = Device(100000, -250000);  // on its outline
     // Far beyond the right edge: the step is not taken, the release moves nothing.
     controller->OnLButtonDown({}, p);
     controller->OnMouseMove({}, p + QPoint(300, 0));
@@ -1135,8 +1135,8 @@ TEST_F(Controller, LoadedComponentsRenewTheirUidInSelectionAndOnCtrlDragOnly)
         return static_cast<CGraphTemplateComponent&>(*content.nodes.at(0)).m_strUid;
     };
     EXPECT_NE(uidAfterRead(), "a-original");  // state 0
-    // Pressed on the selected component and dragged: the move state.
-    const QPoint p = Device(150000, 50000);
+    // Pressed on the selected component (its line) and dragged: the move state.
+    const QPoint p = Device(200000, 50000);
     controller->OnLButtonDown({}, p);
     controller->OnMouseMove({}, p + QPoint(10, 10));
     ASSERT_EQ(controller->State(), view::kStateMove);
@@ -1172,7 +1172,7 @@ TEST_F(Controller, RealDragWithoutDropChangesNothing)
 {
     Node* a = Add(NamedRect(0, 0, 200000, 200000));
     controller->SelectComponents({a});
-    const QPoint p = Device(100000, 100000);
+    const QPoint p = Device(200000, 50000);  // on its outline, between two handles
     controller->OnLButtonDown({}, p);
     controller->OnMouseMove({}, p + QPoint(10, 0));
     ASSERT_EQ(controller->State(), view::kStateMove);
@@ -1297,8 +1297,13 @@ TEST_F(Controller, AClickedRectangleShowsItsEightHandles)
     viewport->SetOrigin({0, 0});
     Node* a = Add(NamedRect(50000, -150000, 250000, -50000));
     const QRect r = viewport->LPtoDP(a->GetBounds());
+    // Inside an unfilled rectangle nothing is hit; its outline takes it.
     controller->OnLButtonDown({}, r.center());
     controller->OnLButtonUp({}, r.center());
+    ASSERT_TRUE(controller->GetView().GetSelection().empty());
+    const QPoint edge(r.left(), r.center().y());
+    controller->OnLButtonDown({}, edge);
+    controller->OnLButtonUp({}, edge);
     ASSERT_EQ(controller->GetView().GetSelection(), std::vector<Node*>{a});
     window.UpdateFromView();
     QImage image = qx::test::SaveGrab(window, "editor-controller-handles");

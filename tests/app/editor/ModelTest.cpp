@@ -4,6 +4,8 @@
 
 #include "app/shell/AppServices.h"
 #include "app/components/CGraphBarcodeComponent.h"
+#include "app/components/CGraphEllipseComponent.h"
+#include "app/editorbase/CGraphShapeComponents.h"
 #include "app/editor/CGraphModel.h"
 #include "app/editorbase/CGraphFillProperties.h"
 #include "app/editorbase/CGraphTextProperties.h"
@@ -197,12 +199,55 @@ TEST_F(Model, PointQueryLeavesOutExcludedComponentsAndGroupsHoldingOne)
     auto nodes = AddRects({0});
     Node* group = AddGroup({0, 0}, 0);  // overlaps the rectangle at (5000, 5000)
     std::vector<Node*> found;
-    EXPECT_EQ(model->FindComponentsAt(found, 5000, 5000, 10), 2);
+    // On the rectangles' top edge (an unfilled shape is hit on its outline).
+    EXPECT_EQ(model->FindComponentsAt(found, 5000, 10000, 10), 2);
     model->SetHitTestExcluded({group->GetChildren()[1].get()}, true);
-    EXPECT_EQ(model->FindComponentsAt(found, 5000, 5000, 10), 1);
+    EXPECT_EQ(model->FindComponentsAt(found, 5000, 10000, 10), 1);
     EXPECT_EQ(found[0], nodes[0]);
     model->SetHitTestExcluded({nodes[0]}, true);
-    EXPECT_EQ(model->FindComponentsAt(found, 5000, 5000, 10), 0);
+    EXPECT_EQ(model->FindComponentsAt(found, 5000, 10000, 10), 0);
+}
+
+// A frame drawn over a label's parts must not take the clicks meant for them: an unfilled
+// rectangle, ellipse or polyline is hit on its line (within the tolerance), a filled one
+// anywhere inside.
+TEST_F(Model, AnUnfilledShapeIsHitOnItsOutlineOnly)
+{
+    auto filled = Rect(0, 300000, 0, 400000, 100000);
+    filled->GetFill()->SetInt(CGraphFillProperties::kFillingOn, 1);
+    Node* solid = model->Append(std::move(filled));
+    Node* frame = model->Append(Rect(0, 0, 0, 200000, 100000));
+    auto ellipse = std::make_unique<CGraphEllipseComponent>();
+    ellipse->ResetPoints(4);
+    for (qx::diagram::IntPoint p : {qx::diagram::IntPoint{0, 200000}, qx::diagram::IntPoint{0, 400000},
+                                    qx::diagram::IntPoint{200000, 400000}, qx::diagram::IntPoint{200000, 200000}})
+        ellipse->AddPoint(p);
+    ellipse->UpdateTemplate();
+    Node* ring = model->Append(std::move(ellipse));
+    auto polyline = std::make_unique<CGraphPolygonComponent>();
+    polyline->SetPoints({{300000, 200000}, {400000, 200000}, {400000, 300000}});
+    Node* corner = model->Append(std::move(polyline));
+    struct Case {
+        const char* what;
+        int x, y;
+        Node* hit;  // null: none
+    } cases[] = {
+        {"inside the frame", 100000, 50000, nullptr},
+        {"on the frame's left line", 5, 50000, frame},
+        {"on its top line, within the tolerance", 100000, 100008, frame},
+        {"inside the filled rectangle", 350000, 50000, solid},
+        {"inside the ellipse", 100000, 300000, nullptr},
+        {"on the ellipse", 100000, 400000, ring},
+        {"on the ellipse's right side", 200000, 300000, ring},
+        {"in the ellipse's box outside it", 10000, 210000, nullptr},
+        {"beside the open polyline's corner", 370000, 230000, nullptr},
+        {"on the polyline", 400000, 250000, corner},
+    };
+    for (const Case& c : cases) {
+        std::vector<Node*> found;
+        model->FindComponentsAt(found, c.x, c.y, 10);
+        EXPECT_EQ(found, c.hit ? std::vector<Node*>{c.hit} : std::vector<Node*>{}) << c.what;
+    }
 }
 
 TEST_F(Model, ComponentsOfLayerByRule)
