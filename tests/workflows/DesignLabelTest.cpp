@@ -222,7 +222,8 @@ TEST(DesignLabel, ToolsPlaceTheLabelInTheFieldAndItComesBackAsSaved)
 
     // The arrow keys move the selection.
     CGraphController& controller = *rig.Editor()->GetController();
-    rig.ClickOnLayout({-30, 35}, "select-rectangle");
+    // On its outline: an unfilled rectangle is not hit inside.
+    rig.ClickOnLayout({-40, 35}, "select-rectangle");
     ASSERT_EQ(controller.GetView().GetSelection().size(), 1u);
     const IntRect was = controller.GetView().GetSelectionBounds();
     auto* canvas = rig.Editor()->findChild<qx::diagram::view::Canvas*>();
