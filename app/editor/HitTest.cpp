@@ -39,24 +39,39 @@ bool NearPolyline(const std::vector<IntPoint>& points, bool closed, IntPoint p, 
     return closed && points.size() > 2 && SegmentDistance(p, points.back(), points.front()) <= tolerance;
 }
 
-// The ellipse inscribed in the parallelogram of the reference points (corner, the two
-// neighbours of it): whether the point lies within the tolerance of its line.
-bool NearEllipse(const std::vector<IntPoint>& corners, IntPoint p, int tolerance)
+// The outline of an ellipse, arc, pie or chord: the ellipse inscribed in the parallelogram
+// of the reference points (a corner, then its neighbours along y and x), from the start
+// to the end angle, closed through the centre (2) or by the chord (3), as a polyline.
+std::vector<IntPoint> EllipseOutline(const std::vector<IntPoint>& corners, int kind, int startAngle, int endAngle,
+                                     bool& closed)
 {
+    std::vector<IntPoint> points;
+    closed = true;
     if (corners.size() < 4)
-        return true;
+        return points;
     const double ux = double(corners[1].x) - corners[0].x, uy = double(corners[1].y) - corners[0].y;
     const double vx = double(corners[3].x) - corners[0].x, vy = double(corners[3].y) - corners[0].y;
-    const double det = ux * vy - uy * vx;
-    if (std::abs(det) < 1.0)
-        return true;
-    const double qx = double(p.x) - corners[0].x, qy = double(p.y) - corners[0].y;
-    // Unit-square coordinates, the centre at 0: the ellipse is the circle of radius 1.
-    const double s = 2.0 * (qx * vy - qy * vx) / det - 1.0;
-    const double t = 2.0 * (ux * qy - uy * qx) / det - 1.0;
-    const double r = std::hypot(s, t);
-    const double radius = 0.5 * std::min(std::hypot(ux, uy), std::hypot(vx, vy));
-    return std::abs(r - 1.0) * radius <= tolerance;
+    auto at = [&](double c, double s) {
+        const double fx = (c + 1.0) / 2.0, fy = (s + 1.0) / 2.0;
+        return IntPoint{static_cast<std::int32_t>(std::lround(corners[0].x + fx * vx + fy * ux)),
+                        static_cast<std::int32_t>(std::lround(corners[0].y + fx * vy + fy * uy))};
+    };
+    const bool arc = kind >= 1 && kind <= 3;
+    double from = arc ? startAngle : 0.0;
+    double to = arc ? endAngle : 360.0;
+    while (to <= from)
+        to += 360.0;
+    constexpr double kPi = 3.14159265358979323846;
+    constexpr int kSegments = 96;
+    const int steps = std::max(4, static_cast<int>(std::ceil(kSegments * (to - from) / 360.0)));
+    for (int i = 0; i <= steps; ++i) {
+        const double a = (from + (to - from) * i / steps) * kPi / 180.0;
+        points.push_back(at(std::cos(a), std::sin(a)));
+    }
+    if (kind == 2)
+        points.push_back(at(0.0, 0.0));
+    closed = kind != 1;
+    return points;
 }
 
 }  // namespace
@@ -82,7 +97,10 @@ bool InHollowOf(const qx::diagram::Node& node, IntPoint point, int tolerance)
     if (const auto* ellipse = dynamic_cast<const CGraphEllipseComponent*>(&node)) {
         if (Filled(ellipse->GetFill()))
             return false;
-        return !NearEllipse(ellipse->GetReferencePoints(), point, tolerance);
+        bool closed = true;
+        const std::vector<IntPoint> outline = EllipseOutline(ellipse->GetReferencePoints(), ellipse->GetArcKind(),
+                                                             ellipse->GetStartAngle(), ellipse->GetEndAngle(), closed);
+        return !outline.empty() && !NearPolyline(outline, closed, point, tolerance);
     }
     return false;
 }

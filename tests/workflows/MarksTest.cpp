@@ -301,7 +301,7 @@ TEST(Marks, ChordsEllipsesDotsAndATransMatrixOpenedAndSavedMarkAsBefore)
 
     rig.AnswerDialog([&](QWidget&) { rig.Choose(Control::Id(14898), qx::workflow::kJob); });
     rig.Click(Control::Id(CGraphSecondToolbar::IDC_OPEN), "opened again");
-    rig.ClickOnLayout({0, 8}, "chord selected");
+    rig.ClickOnLayout({0, 10}, "chord selected");  // on its arc: an unfilled shape is hit on its line
     const auto& selection = rig.Editor()->GetController()->GetView().GetSelection();
     ASSERT_EQ(selection.size(), 1u);
     const auto* chord = dynamic_cast<const CGraphEllipseComponent*>(selection.front());

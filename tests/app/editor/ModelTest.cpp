@@ -224,6 +224,14 @@ TEST_F(Model, AnUnfilledShapeIsHitOnItsOutlineOnly)
         ellipse->AddPoint(p);
     ellipse->UpdateTemplate();
     Node* ring = model->Append(std::move(ellipse));
+    auto arc = std::make_unique<CGraphEllipseComponent>();
+    arc->ResetPoints(4);
+    for (qx::diagram::IntPoint p : {qx::diagram::IntPoint{500000, 200000}, qx::diagram::IntPoint{500000, 400000},
+                                    qx::diagram::IntPoint{700000, 400000}, qx::diagram::IntPoint{700000, 200000}})
+        arc->AddPoint(p);
+    arc->SetArc(30, 150, CGraphEllipseComponent::kChordKind);
+    arc->UpdateTemplate();
+    Node* chord = model->Append(std::move(arc));
     auto polyline = std::make_unique<CGraphPolygonComponent>();
     polyline->SetPoints({{300000, 200000}, {400000, 200000}, {400000, 300000}});
     Node* corner = model->Append(std::move(polyline));
@@ -242,6 +250,10 @@ TEST_F(Model, AnUnfilledShapeIsHitOnItsOutlineOnly)
         {"in the ellipse's box outside it", 10000, 210000, nullptr},
         {"beside the open polyline's corner", 370000, 230000, nullptr},
         {"on the polyline", 400000, 250000, corner},
+        {"on a chord's line", 600000, 350000, chord},
+        {"on its arc", 600000, 400000, chord},
+        {"inside the chord", 600000, 380000, nullptr},
+        {"where the whole ellipse would be", 600000, 250000, nullptr},
     };
     for (const Case& c : cases) {
         std::vector<Node*> found;
