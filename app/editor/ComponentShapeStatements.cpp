@@ -685,6 +685,7 @@ void CGraphComponentParser::ParseIdMatrix()
     if (m_pPendingFill && symbology != nullptr) {
         using F = CGraphFillProperties;
         symbology->SetRepresentation(m_pPendingFill->GetIntValue(F::kFillType));
+        symbology->SetFillScalable(m_pPendingFill->GetIntValue(F::kScalable));
         symbology->SetFillInverted(m_pPendingFill->GetIntValue(F::kInverted));
         symbology->SetJumpDistance(m_pPendingFill->GetFloatValue(F::kUnnamed13));
         symbology->SetLineDisplacement(m_pPendingFill->GetFloatValue(F::kUnnamed14));
@@ -693,6 +694,8 @@ void CGraphComponentParser::ParseIdMatrix()
         // (the default record: square modules); the text written back must say the same.
         const CDrawOptions* fill = m_pContext->m_FillRecord.Get();
         symbology->SetRepresentation(fill != nullptr ? fill->m_iStyle : CDrawOptions().m_iStyle);
+        // The code's modules, drawn without a fill statement, are scalable.
+        symbology->SetFillScalable(fill != nullptr ? fill->m_bScalable : 1);
     }
     TakeReaderUid(*code);
     // The reader starts the code at its pen, as a linear code.
