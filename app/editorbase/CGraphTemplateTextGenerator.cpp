@@ -118,6 +118,7 @@ bool CGraphTemplateTextGenerator::WriteTextItems(const std::vector<std::unique_p
     std::string lastAlignment;
     float lastHeight = 0.0f;
     bool fieldOpen = false;
+    bool fieldClosed = false;
     if (fixedWidth) {
         text += "FIXED_WIDTH\nField(" + Fixed(fieldWidth) + ")\n";
         fieldOpen = true;
@@ -134,9 +135,13 @@ bool CGraphTemplateTextGenerator::WriteTextItems(const std::vector<std::unique_p
             if (fieldOpen && item->m_strAlignment == "Left" && !fixedWidth) {
                 text += "Field(0)\n";
                 fieldOpen = false;
-            } else if (!fieldOpen && !ring && !fixedWidth) {
+            } else if (!fieldOpen && !ring && !fixedWidth && fieldWidth > 0.0f) {
                 text += "Field(" + Fixed(fieldWidth) + ")\n";
                 fieldOpen = true;
+            } else if (!fieldOpen && !ring && !fixedWidth && !fieldClosed) {
+                // Lines laid out without a width: none in force either.
+                text += "Field(0)\n";
+                fieldClosed = true;
             }
             text += "Align(" + item->m_strAlignment + ")\n";
             lastAlignment = item->m_strAlignment;

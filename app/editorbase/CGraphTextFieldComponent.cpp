@@ -256,9 +256,18 @@ bool CGraphTextFieldComponent::TakeMeasuredText()
     const int anchor = m_Alignment.GetFirst();
     const bool fieldWritten = std::any_of(m_Items.begin(), m_Items.end(),
                                           [](const auto& item) { return item && !item->m_strAlignment.empty(); });
-    if (m_bSqueezes && m_fLeastWidth > 0.0f && fieldWritten && IsLeftAligned() && (anchor == 0 || anchor == 1))
+    const bool laidOutAlone = IsLeftAligned() && (anchor == 0 || anchor == 1);
+    const bool squeezed = m_bSqueezes && m_fLeastWidth > 0.0f && fieldWritten && laidOutAlone;
+    if (squeezed)
         m_fFieldWidth = m_fLeastWidth;
-    const std::string measured = ComposeText(true, false, m_fFieldWidth, false);
+    // Such lines without a FIELD of their own are written without one: a width measured now
+    // would squeeze a longer text a field gives another day (a date, a serial, a prompt).
+    const float written = laidOutAlone && !squeezed ? 0.0f : m_fFieldWidth;
+    const std::string measured = ComposeText(true, false, written, false);
+    if (written == 0.0f) {
+        TakeTextKeepingBuild(measured);
+        return true;
+    }
     // Left-aligned runs start where the line does whatever its width, so the build made to
     // measure is the one shown (the width's rounding moves them tenths of a micrometre at
     // most); other alignments, a wider field (an anchor reads it) and a narrower one (it

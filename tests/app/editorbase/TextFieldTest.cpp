@@ -70,13 +70,6 @@ std::string FillLine(const CGraphTextFieldComponent& c)
     return text;
 }
 
-std::string MeasuredWidth(const CGraphTextFieldComponent& c)
-{
-    std::int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    c.GetTemplate()->GetExtent(x0, y0, x1, y1);
-    return qx::FormatFixed(static_cast<float>(static_cast<double>(x1) - x0) / 10000.0f, 6);
-}
-
 // The reader one layer up, as the loading text field meets it: it gives the field runs
 // for the text it re-reads and counts the texts it was given.
 class FakeTextReader final : public IComponentTextReader {
@@ -212,11 +205,11 @@ TEST_F(TextField, WholeTextOfAPlainField)
     CGraphTextFieldComponent field;
     ASSERT_TRUE(field.SetText(u"AB", 2.0f));
     EXPECT_TRUE(field.IsTemplateValid());
-    const std::string width = MeasuredWidth(field);
-    EXPECT_NE(width, "0.000000");
+    // A left-aligned text typed in has no width it would be squeezed into (a longer text a
+    // field gives later would be): it is written without one.
     EXPECT_EQ(field.GetTemplateText(), FillLine(field) +
                                            "Spacing(d0.000)\nFeed(1.500)\nBEG_TEXTCOMP(-1)\nFont(\"STAND-1L\",0)\n"
-                                           "Field(" + width + ")\nAlign(Left)\nHeight(2.000)\n\"AB\"\nField(0)\n"
+                                           "Field(0)\nAlign(Left)\nHeight(2.000)\n\"AB\"\n"
                                            " END_TEXTCOMP\n");
     EXPECT_EQ(field.GetPoints().size(), 4u);
 }

@@ -190,9 +190,11 @@ std::string DescribeField(const PDynamic& field)
         for (int i = 0; i < date->GetItemCount(); ++i)
             text += (i > 0 ? " " : "") + std::to_string(date->GetItems()[i]);
         const CDateOffset& o = date->GetOffsets();
-        text += ") offset " + std::to_string(o.years) + "y" + std::to_string(o.months) + "m" + std::to_string(o.weeks) +
-                "w" + std::to_string(o.days) + "d" + std::to_string(o.hours) + "h" + std::to_string(o.minutes) + "min" +
-                std::to_string(o.seconds) + "s";
+        // A week is seven days wherever an offset is used (and the field's stored form keeps
+        // days only): weeks are counted as days.
+        text += ") offset " + std::to_string(o.years) + "y" + std::to_string(o.months) + "m" +
+                std::to_string(static_cast<long long>(o.weeks) * 7 + o.days) + "d" + std::to_string(o.hours) + "h" +
+                std::to_string(o.minutes) + "min" + std::to_string(o.seconds) + "s";
         for (int kind = 0; kind < 4; ++kind) {
             if (const std::vector<std::string>* names = date->GetNames(kind)) {
                 text += " names" + std::to_string(kind) + "[";
