@@ -216,6 +216,10 @@ std::string CGraphBarcodeComponent::MatrixStatement()
     }
     switch (type) {
     case 5:
+        // ECC 200 is ASCII unless a text said otherwise: that text type is kept.
+        if (s.GetTextType() != 5)
+            t += std::string(",") +
+                 Pick(s.GetTextType(), {"NUM", "UPALPHA", "UPALPHANUM", "UPALPHANUMDOT", "ASCII128", "ASCII"});
         if (FitTest(s.GetRows(), s.GetColumns(), GetContentSampleText()) != 1) {
             s.SetRows(0);
             s.SetColumns(0);

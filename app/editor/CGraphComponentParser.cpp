@@ -468,7 +468,7 @@ void CGraphComponentParser::BeforeStatement(const std::string& keyword)
         return;
     }
     if (keyword == "PARAMETER" || keyword == "ZOFFSET" || keyword == "FILLPARAM" || keyword == "PROJECT" ||
-        keyword.rfind("YAG", 0) == 0)
+        keyword == "LAYER" || keyword.rfind("YAG", 0) == 0)
         ++m_iSettingsRead;
     if (keyword == "YAGFREQUENCY" || keyword == "YAGMARKINGINTENSITY" || keyword == "YAGSPEED") {
         // The laser parameters a YAG statement makes are the components' after it, written
@@ -722,12 +722,17 @@ void CGraphComponentParser::PlaceJoinedPieces()
         if (!line.GetStartOf(index, start))
             continue;
         line.GetTransform().TransformXY(start.x, start.y);
-        qx::diagram::Xform placement = piece.component->GetLocalXform();
-        if (std::fabs(start.x - placement.dx) < 1.0 && std::fabs(start.y - placement.dy) < 1.0)
+        // The component lies in the frame it was read in (the open groups'): its place in the
+        // model moves to the start, its turn and scale stay.
+        qx::diagram::Xform toModel = piece.toLocal;
+        if (!toModel.Invert())
             continue;
-        placement.dx = start.x;
-        placement.dy = start.y;
-        piece.component->SetTransform(placement);
+        qx::diagram::Xform world = piece.component->GetLocalXform().Then(toModel);
+        if (std::fabs(start.x - world.dx) < 1.0 && std::fabs(start.y - world.dy) < 1.0)
+            continue;
+        world.dx = start.x;
+        world.dy = start.y;
+        piece.component->SetTransform(world.Then(piece.toLocal));
     }
 }
 
@@ -904,10 +909,11 @@ void CGraphComponentParser::RegisterDynamic(PDynamic* field)
     // The end of a block that is not anchored leaves its line open: the next block's first
     // text goes on with that line, where the line's last glyph left the pen.
     if (m_bInTextComponent && mode == CParseContext::kLinePath && m_LeadingLineEnds.count == 0 && path != nullptr &&
-        path == m_pPathBeforeBlock && path->GetPathKind() == qx::PathKind::Line && !m_bInMatrix) {
+        path == m_pPathBeforeBlock && path->GetPathKind() == qx::PathKind::Line) {
         const STLpIntVector* records = field->GetPaths();
         if (records != nullptr && records->Count() > 0)
-            m_JoinedPieces.push_back({made, static_cast<const CLinePath*>(path), records->GetPtrAt<PPath>(0)});
+            m_JoinedPieces.push_back(
+                {made, static_cast<const CLinePath*>(path), records->GetPtrAt<PPath>(0), InFrame(qx::diagram::Xform{})});
     }
     if (!m_bInTextComponent) {
         if (ApplyPendingFill(*made))
@@ -936,10 +942,9 @@ void CGraphComponentParser::RegisterDynamic(PDynamic* field)
             const auto& start = static_cast<const CLinePath&>(*line).GetStart();
             m_Followed = {made, static_cast<const CLinePath*>(line), start.x, start.y};
             const STLpIntVector* records = field->GetPaths();
-            // (A matrix's cells place their components of their own.)
-            if (records != nullptr && records->Count() > 0 && !m_bInMatrix)
-                m_JoinedPieces.push_back(
-                    {made, static_cast<const CLinePath*>(line), records->GetPtrAt<PPath>(0)});
+            if (records != nullptr && records->Count() > 0)
+                m_JoinedPieces.push_back({made, static_cast<const CLinePath*>(line), records->GetPtrAt<PPath>(0),
+                                          InFrame(qx::diagram::Xform{})});
         }
     }
 }
@@ -1434,6 +1439,7 @@ void CGraphComponentParser::ResetContext()
     FinishLineChain();
     CParser::ResetContext();
     m_bInMatrix = 1;
+    m_bInCell = false;
     DeleteCellVector();
     m_CellLists.clear();
     m_iMatrixGroupMembers = m_iGroupMembers;
@@ -1464,11 +1470,28 @@ void CGraphComponentParser::FillMatrixProperties(CGraphMatrixComponent& matrix) 
     matrix.SetStatementValues(values);
 }
 
+void CGraphComponentParser::ParseMatrixCell()
+{
+    // A cell ends where the next begins, with or without ENDMATRIXCELL: the reader gives what
+    // follows the next cell's index.
+    if (m_bInCell)
+        TakeCellContent();
+    CParser::ParseMatrixCell();
+    m_bInCell = m_pMatrix != nullptr;
+}
+
 void CGraphComponentParser::ParseEndMatrixCell()
 {
+    CParser::ParseEndMatrixCell();
+    if (m_bInCell)
+        TakeCellContent();
+}
+
+void CGraphComponentParser::TakeCellContent()
+{
+    m_bInCell = false;
     FinishParse();
     FinishLineChain();
-    CParser::ParseEndMatrixCell();
     if (!m_pMatrix)
         return;
     const CParseContext& ctx = *m_pContext;
@@ -1490,6 +1513,11 @@ void CGraphComponentParser::ParseEndMatrixCell()
 
 void CGraphComponentParser::CloseComponent()
 {
+    if (m_bInCell)
+        TakeCellContent();
+    // The pieces read in the cells are placed before the cells take copies of them (their
+    // lines are laid out by now).
+    PlaceJoinedPieces();
     // A free line read in the matrix outside its cells goes with the components below.
     FinishFreeLine();
     FinishLineChain();  // before the components outside the cells move behind the matrix

@@ -109,6 +109,7 @@ public:
     void ParseEndTextComp() override;
     void ResetContext() override;    // start of a matrix
     void CloseComponent() override;  // end of a matrix ("Matrix()")
+    void ParseMatrixCell() override;
     void ParseEndMatrixCell() override;
     void ParseFixedWidth() override;
     void ParseLayer() override;
@@ -238,11 +239,19 @@ private:
     void ReadIdMatrixValues(class CGraphBarcodeProperties& symbology);
     // A 2-D code's text type word, as the code's record numbers it.
     int TextTypeWord();
+    // A 2-D code's settings as the reader's code item has them.
+    static void TakeIdMatrixSettings(const class CIDMatrix& read, class CGraphBarcodeProperties& symbology);
+    // The records the reader made so far, and the last of them.
+    std::size_t RecordCount() const;
+    const PPath* LastRecord() const;
     // Fill values of FILLPARAM after the reader consumed them.
     void ReadFillValues(CGraphFillProperties& fill);
     // Matrix properties from the reader's matrix settings.
     void FillMatrixProperties(CGraphMatrixComponent& matrix) const;
     void DeleteCellVector();
+    // The components read since the cell began go to it (or stay outside the cells, for an
+    // index that is none of them), with its flag.
+    void TakeCellContent();
 
     std::unique_ptr<CLayerList> m_pLayerList;
     std::unique_ptr<CUnitSettings> m_pUnitSettings;
@@ -294,6 +303,8 @@ private:
         CGraphTextFieldComponent* component = nullptr;
         const CLinePath* line = nullptr;
         const PPath* first = nullptr;
+        // From the model into the frame the component was read in.
+        qx::diagram::Xform toLocal;
     };
     std::vector<JoinedPiece> m_JoinedPieces;
     // The free lines' components of the reader's line chain read last (its first line), each
@@ -307,6 +318,8 @@ private:
     float m_fBlockFieldWidth = 0.0f;
     std::unique_ptr<CGraphMatrixComponent> m_pMatrix;
     std::map<int, ComponentList> m_CellLists;
+    // A MATRIXCELL began a cell that no ENDMATRIXCELL, next cell or end of the matrix ended yet.
+    bool m_bInCell = false;
     std::vector<ComponentList> m_CellVector;
     int m_iReserved = 0;
     int m_iLoadFlag = 0;

@@ -18,6 +18,8 @@
 #include "app/editorbase/CGraphTextProperties.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/barcode/BarcodeOptions.h"
+#include "core/barcode/matrix/CIDMatrix.h"
+#include "core/graphics/paths/PPath.h"
 #include "core/persist/CDrawOptions.h"
 #include "core/persist/Guid.h"
 
@@ -311,9 +313,7 @@ void CGraphComponentParser::ParseLogo()
     FinishParse();
     SaveSettings();
     const CParseContext& before = *m_pSaved;
-    std::size_t recordsBefore = 0;
-    for (const auto& [sequence, list] : m_LayerPaths)
-        recordsBefore += list.size();
+    const std::size_t recordsBefore = RecordCount();
     const ReadPosition start = Here();
     CParser::ParseLogo();
     const ReadPosition end = Here();
@@ -343,16 +343,7 @@ void CGraphComponentParser::ParseLogo()
         logo->m_fRight = numbers > 3 ? value[2] : CGraphLogoComponent::kNotSet;
         logo->m_fTop = numbers > 3 ? value[3] : CGraphLogoComponent::kNotSet;
     }
-    // The logo's record: the last the reader made on the layer in force.
-    std::size_t recordsAfter = 0;
-    for (const auto& [sequence, list] : m_LayerPaths)
-        recordsAfter += list.size();
-    const PPath* record = nullptr;
-    if (recordsAfter > recordsBefore && m_pContext->m_pLayerRecord != nullptr) {
-        const auto found = m_LayerPaths.find(m_pContext->m_pLayerRecord->m_iMSeq);
-        if (found != m_LayerPaths.end() && !found->second.empty())
-            record = found->second.back().get();
-    }
+    const PPath* record = RecordCount() > recordsBefore ? LastRecord() : nullptr;
     const PPolygroup* item = record != nullptr ? record->GetItem() : nullptr;
     if (numbers == 4) {
         // Two corners in the reader's frame.
@@ -667,7 +658,9 @@ void CGraphComponentParser::ParseIdMatrix()
     }
     FinishParse();
     ClearTextItems(m_TextItems);
+    const std::size_t recordsBefore = RecordCount();
     QX_SHAPE_OPENING(ParseIdMatrix);
+    const PPath* record = RecordCount() > recordsBefore ? LastRecord() : nullptr;
     auto code = std::make_unique<CGraphBarcodeComponent>();
     PrepareComponent(*code);
     CGraphBarcodeProperties* symbology = code->GetSymbology();
@@ -679,6 +672,11 @@ void CGraphComponentParser::ParseIdMatrix()
         if (symbology != nullptr)
             ReadIdMatrixValues(*symbology);
     }
+    // The settings as the reader took them, whatever the text's spelling: the code is marked
+    // with these.
+    if (const auto* read = record != nullptr ? dynamic_cast<const CIDMatrix*>(record->GetItem()) : nullptr;
+        read != nullptr && symbology != nullptr)
+        TakeIdMatrixSettings(*read, *symbology);
     code->SetName(name);
     ApplyParameterIndex(*code, false);
     code->ResetPoints(4);
@@ -707,6 +705,64 @@ void CGraphComponentParser::ParseIdMatrix()
     m_pPending = code.get();
     m_pPendingOwned = std::move(code);
     GoTo(end);
+}
+
+std::size_t CGraphComponentParser::RecordCount() const
+{
+    std::size_t count = 0;
+    for (const auto& [sequence, list] : m_LayerPaths)
+        count += list.size();
+    return count;
+}
+
+const PPath* CGraphComponentParser::LastRecord() const
+{
+    // The last record the reader made is the last of the layer in force.
+    if (m_pContext->m_pLayerRecord == nullptr)
+        return nullptr;
+    const auto found = m_LayerPaths.find(m_pContext->m_pLayerRecord->m_iMSeq);
+    return found != m_LayerPaths.end() && !found->second.empty() ? found->second.back().get() : nullptr;
+}
+
+void CGraphComponentParser::TakeIdMatrixSettings(const CIDMatrix& read, CGraphBarcodeProperties& s)
+{
+    // Only the settings the code's kind is marked with: the others keep the set's defaults.
+    const int type = read.GetType();
+    s.SetIdMatrixType(type);
+    s.SetQuietZone(static_cast<float>(read.GetQuietZone()));
+    if (type <= 5) {
+        // The reader numbers "UPALPHANUMDOT" 2 and "UPALPHANUM" 3; the code's record the other
+        // way round (and its writer writes them so).
+        int format = read.GetDataFormat();
+        if (format == 2 || format == 3)
+            format = 5 - format;
+        s.SetTextType(format);
+    }
+    // A plain code without a size is marked 20 by 20, and written without one reads so again.
+    const bool plainDefault = type == 6 && s.GetRows() == 0 && s.GetColumns() == 0;
+    if (type <= 6 || type == 9) {
+        if (!plainDefault) {
+            s.SetRows(read.GetRows());
+            s.SetColumns(read.GetColumns());
+        }
+    }
+    if (type == 7 || type == 8) {
+        s.SetQrVersion(read.GetQrVersion());
+        s.SetQrLevel(read.GetLevel());
+        s.SetQrMode(read.GetQrMode());
+        s.SetQrCaseSensitive(read.IsCaseSensitive() ? 1 : 0);
+    } else if (type == 9) {
+        s.SetGap(read.GetDotSize());
+        s.SetDotCodeLiteral(read.IsRawFnc1() ? 1 : 0);
+        s.SetDotCodeRowColModeFixed(read.IsFixedSize() ? 1 : 0);
+    } else if (type == 10) {
+        s.SetAztecMode(read.GetAztecKind());
+        s.SetAztecLayers(read.GetAztecLayers());
+        s.SetErrorCorrection(read.GetErrorCorrection());
+    } else if (type == 11) {
+        s.SetCompaction(read.GetCompaction());
+        s.SetErrorCorrection(read.GetErrorCorrection());
+    }
 }
 
 int CGraphComponentParser::TextTypeWord()
