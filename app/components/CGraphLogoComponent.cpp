@@ -67,6 +67,8 @@ bool CGraphLogoComponent::UpdateTemplateText()
         CGraphTemplateTextGenerator().WriteFillParam(*set, fill);
     std::string text = before + fill + "Logo(" + GetUidNameText() + "\"" +
                        CGraphTemplateTextGenerator::DoubleQuotes(GetLogoName()) + "\"";
+    if (!m_strDynamicName.empty())
+        text += ",\"" + CGraphTemplateTextGenerator::DoubleQuotes(m_strDynamicName) + "\"";
     auto value = [](float v) { return "," + qx::FormatFixed(v, 6); };
     // A width, a width and a height, or two corners; only the corners take a layer number
     // after them (any other number would be read as a size).
@@ -158,6 +160,7 @@ std::unique_ptr<CGraphTemplateComponent> CGraphLogoComponent::Duplicate(bool) co
     copy->CopyCommonFrom(*this, true);
     copy->ClearLogo(0);
     copy->SetPoints(GetPoints());
+    copy->m_strDynamicName = m_strDynamicName;
     copy->m_fLeft = m_fLeft;
     copy->m_fBottom = m_fBottom;
     copy->m_fRight = m_fRight;

@@ -44,6 +44,8 @@ public:
     CGraphFillProperties* GetFill() const;
     bool IsLoaded() const { return m_bLoaded != 0; }
 
+    // The dynamic field that chooses the logo by its name when marking (empty: none).
+    std::string m_strDynamicName;
     float m_fLeft = kNotSet;
     float m_fBottom = kNotSet;
     float m_fRight = kNotSet;

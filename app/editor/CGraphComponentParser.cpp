@@ -329,6 +329,17 @@ bool CGraphComponentParser::ApplyPendingFill(CGraphTemplateComponent& component)
     return true;
 }
 
+std::string CGraphComponentParser::ParametersInForce() const
+{
+    const CParseContext& ctx = *m_pContext;
+    const int second = ctx.m_SecondParameter.GetIndex();
+    const std::string secondText = second > 0 && second <= kMaxParameterIndex ? "," + std::to_string(second) : "";
+    if (ctx.m_Parameter.IsObject())
+        return "Parameter(1" + secondText + ")\n" + m_strLaserStatement;
+    const int index = ctx.m_Parameter.GetIndex();
+    return "Parameter(" + std::to_string(index > 0 && index <= kMaxParameterIndex ? index : 1) + secondText + ")";
+}
+
 void CGraphComponentParser::TakeReaderUid(CGraphTemplateComponent& component)
 {
     CParseContext& ctx = *m_pContext;
@@ -782,6 +793,11 @@ void CGraphComponentParser::FollowFreeLineStart()
 
 void CGraphComponentParser::RegisterDynamic(PDynamic* field)
 {
+    // A logo's field is the logo component's (its statement names it), no text's run.
+    if (field->GetType() == 'L') {
+        CParser::RegisterDynamic(field);
+        return;
+    }
     // A field the editor would write as nothing (a text that began with a NUL byte, a time
     // without items) is no run: a component of such runs alone would vanish once written.
     if (CGraphTemplateTextGenerator::IsEmptyField(*field)) {
@@ -832,6 +848,9 @@ void CGraphComponentParser::RegisterDynamic(PDynamic* field)
         m_fBlockFieldWidth = std::max(m_fBlockFieldWidth, ctx.m_fFieldWidth);
     if (m_bInTextComponent && pendingText != nullptr) {
         DescribeItem(run);
+        // A PARAMETER or YAG statement inside the block marks the runs after it with them.
+        if (std::string inForce = ParametersInForce(); inForce != pendingText->GetParameterStatement())
+            run.m_strParameters = std::move(inForce);
         return;
     }
 

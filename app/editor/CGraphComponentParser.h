@@ -202,6 +202,8 @@ private:
     // The reader's laser parameters in force (index pair, or a YAG statement's own) and z
     // offset into the component.
     void ApplyParameterIndex(CGraphTemplateComponent& component, bool second) const;
+    // The reader's laser parameters in force, as a component's GetParameterStatement writes them.
+    std::string ParametersInForce() const;
     // The pending fill goes to the component (a copy) and is deleted; true when there was one.
     bool ApplyPendingFill(CGraphTemplateComponent& component);
     // The common end of LINE, RLINE, POLYGON, RECT, ARC.

@@ -331,8 +331,10 @@ void CGraphComponentParser::ParseLogo()
             logoName = m_StringBuffer.substr(0, m_uTokenLength);
         float value[4] = {};
         const ReadPosition afterName = Here();
-        // A dynamic name is not kept: the logo is marked as the one named.
-        if (ReadComma() && !ReadString())
+        // The dynamic field that chooses the logo when marking.
+        if (ReadComma() && ReadString())
+            logo->m_strDynamicName = m_StringBuffer.substr(0, m_uTokenLength);
+        else
             GoTo(afterName);
         while (numbers < 4 && ReadComma() && ReadNumber(value[numbers]))
             ++numbers;

@@ -494,6 +494,19 @@ void CGraphTemplateComponent::GetParameterLines(std::string& before, std::string
     }
 }
 
+std::string CGraphTemplateComponent::GetParameterStatement() const
+{
+    int n = GetParameterIndex();
+    int s = GetSecondParameterIndex();
+    if (n < 1 || n > kMaxParameterIndex)
+        n = 1;
+    if (s > kMaxParameterIndex)
+        s = 1;
+    if (!m_strLaserParameter.empty())
+        return "Parameter(1" + (s != 0 ? "," + std::to_string(s) : std::string()) + ")\n" + m_strLaserParameter;
+    return "Parameter(" + std::to_string(n) + (s != 0 ? "," + std::to_string(s) : std::string()) + ")";
+}
+
 std::string CGraphTemplateComponent::GetUidNameText() const
 {
     std::string text;

@@ -233,6 +233,11 @@ protected:
     // laser parameters' statement) and the z offset before, the return to index 1 and to z 0
     // after; both empty for index 1 without a second index at z 0.
     void GetParameterLines(std::string& before, std::string& after) const;
+public:
+    // The statement that puts the component's laser parameters in force (its index pair, or
+    // its own laser parameters), whatever is in force before it.
+    std::string GetParameterStatement() const;
+protected:
     // "uid=\"...\"," and "name=\"...\"," for those that are set, quotes doubled.
     std::string GetUidNameText() const;
     // Takes text (when it differs) and recomputes the region; false when it does not read.

@@ -110,9 +110,10 @@ void CGraphTemplateTextGenerator::WriteFillParam(const CGraphFillProperties& fil
 }
 
 bool CGraphTemplateTextGenerator::WriteTextItems(const std::vector<std::unique_ptr<CDynamicFieldRef>>& items,
-                                                 std::string& text, bool ring, float fieldWidth,
-                                                 bool fixedWidth) const
+                                                 std::string& text, bool ring, float fieldWidth, bool fixedWidth,
+                                                 const std::string& ownParameters) const
 {
+    std::string parameters = ownParameters;
     text.clear();
     std::string lastFont;
     std::string lastAlignment;
@@ -150,8 +151,15 @@ bool CGraphTemplateTextGenerator::WriteTextItems(const std::vector<std::unique_p
             text += "Height(" + Fixed(item->m_fHeight, 3) + ")\n";
             lastHeight = item->m_fHeight;
         }
+        const std::string& wanted = item->m_strParameters.empty() ? ownParameters : item->m_strParameters;
+        if (wanted != parameters) {
+            text += wanted + "\n";
+            parameters = wanted;
+        }
         WriteDynamic(nullptr, item->GetField(), text);
     }
+    if (parameters != ownParameters)
+        text += ownParameters + "\n";
     if (fieldOpen || ring)
         text += "Field(0)\n";
     return true;

@@ -21,9 +21,11 @@ public:
 
     // The FillParam line of the fill set.
     void WriteFillParam(const CGraphFillProperties& fill, std::string& text) const;
-    // The statements of the items (text is replaced); always true.
+    // The statements of the items (text is replaced); always true. A run with laser
+    // parameters of its own is written after them, and the text's own (`ownParameters`, in
+    // force before the first run) are in force again at the end.
     bool WriteTextItems(const std::vector<std::unique_ptr<CDynamicFieldRef>>& items, std::string& text, bool ring,
-                        float fieldWidth, bool fixedWidth) const;
+                        float fieldWidth, bool fixedWidth, const std::string& ownParameters = {}) const;
     // Appends the statement of one field by its kind letter; always true.
     bool WriteDynamic(const CGraphFillProperties* fill, const PDynamic* field, std::string& text) const;
     // The same for a field of a code's content (the text set does not change it).

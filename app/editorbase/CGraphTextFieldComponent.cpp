@@ -200,7 +200,7 @@ std::string CGraphTextFieldComponent::ComposeText(bool withName, bool ring, floa
     }
     text += alignment + layer + ")\n";
     std::string body;
-    CGraphTemplateTextGenerator().WriteTextItems(m_Items, body, ring, width, fixed);
+    CGraphTemplateTextGenerator().WriteTextItems(m_Items, body, ring, width, fixed, GetParameterStatement());
     text += body + " END_TEXTCOMP\n" + after;
     return text;
 }

@@ -24,6 +24,7 @@ std::unique_ptr<CDynamicFieldRef> CDynamicFieldRef::Clone(bool newUuid) const
     copy->m_bSystemFont = m_bSystemFont;
     copy->m_fHeight = m_fHeight;
     copy->m_strAlignment = m_strAlignment;
+    copy->m_strParameters = m_strParameters;
     if (m_pField)
         copy->m_pField = m_pField->CloneWithPaths(newUuid);
     return copy;

@@ -26,6 +26,9 @@ public:
     unsigned char m_bSystemFont = 0;
     float m_fHeight = 0.0f;
     std::string m_strAlignment;
+    // The laser parameters the run is marked with when they are not its text's (a PARAMETER
+    // or YAG statement inside a block, as written before the run); empty: the text's.
+    std::string m_strParameters;
 
 private:
     std::unique_ptr<PDynamic> m_pField;

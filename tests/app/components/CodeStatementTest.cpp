@@ -216,12 +216,22 @@ TEST_F(CodeStatement, MatrixStatementsPerType)
              s.SetQuietZone(1.0f);
          },
          "IDMatrix(ECC050,ASCII,L0,1.000)"},
+        // ECC 200 is ASCII (as a new code and a statement without a text type have it); another
+        // text type a statement gave is written.
         {"ECC200 automatic",
          [](CGraphBarcodeProperties& s) {
              s.SetIdMatrixType(5);
+             s.SetTextType(5);
              s.SetQuietZone(1.0f);
          },
          "IDMatrix(ECC200,L0,1.000)"},
+        {"ECC200 of digits",
+         [](CGraphBarcodeProperties& s) {
+             s.SetIdMatrixType(5);
+             s.SetTextType(0);
+             s.SetQuietZone(1.0f);
+         },
+         "IDMatrix(ECC200,NUM,L0,1.000)"},
         {"DotCode",
          [](CGraphBarcodeProperties& s) {
              s.SetIdMatrixType(9);
@@ -388,6 +398,7 @@ TEST_F(CodeSizing, AutoSizeAndFixedSize)
     auto code = Code([](CGraphBarcodeProperties& s) {
         s.SetCodeType(20);
         s.SetIdMatrixType(5);
+        s.SetTextType(5);
         s.SetRows(10);
         s.SetColumns(10);
     });
