@@ -63,8 +63,17 @@ bool cSVG::OpenSVG(const std::string& sSVGFile, float WidthCm, float HeightCm, f
     if (WidthCm == 0.0f || HeightCm == 0.0f || sSVGFile.empty()) return false;
     SVGWidthCm = WidthCm;
     SVGHeightCm = HeightCm;
-    if (ViewBoxXmin < 0.0f) OffsetX = std::fabs(ViewBoxXmin);
-    if (ViewBoxYmin < 0.0f) OffsetY = std::fabs(ViewBoxYmin);
+    // A drawing with y up keeps its own coordinates: x as drawn, y turned about 0 (SVG's y
+    // points down), the viewBox where that puts the drawing. Shifted into positive numbers
+    // and mirrored inside the box, as before, a reader that turns y about 0 (every SVG reader
+    // of this program) brought a frame drawn at y 5..15 in at -15..-5.
+    if (!m_originTopLeft) {
+        OffsetX = 0.0f;
+        OffsetY = 0.0f;
+    } else {
+        if (ViewBoxXmin < 0.0f) OffsetX = std::fabs(ViewBoxXmin);
+        if (ViewBoxYmin < 0.0f) OffsetY = std::fabs(ViewBoxYmin);
+    }
     BoxXmin = ToSingle(ViewBoxXmin + OffsetX);
     BoxYmin = ToSingle(ViewBoxYmin + OffsetY);
     BoxXmax = ToSingle(ViewBoxXmax + OffsetX);
@@ -91,7 +100,7 @@ bool cSVG::OpenSVG(const std::string& sSVGFile, float WidthCm, float HeightCm, f
     std::string svg = "<svg" + sID + " width=" + QuoteText(NumberText(WidthCm) + sUnitSuffix) +
                       " height=" + QuoteText(NumberText(HeightCm) + sUnitSuffix);
     if (BoxXmin != BoxXmax || BoxYmin != BoxYmax) {
-        svg += " viewBox=" + QuoteText(NumberText(BoxXmin) + " " + NumberText(BoxYmin) + " " +
+        svg += " viewBox=" + QuoteText(NumberText(BoxXmin) + " " + NumberText(m_originTopLeft ? BoxYmin : -BoxYmax) + " " +
                                        NumberText(ToSingle(BoxXmax - BoxXmin)) + " " +
                                        NumberText(ToSingle(BoxYmax - BoxYmin)));
     }
@@ -136,7 +145,7 @@ float cSVG::SVGx(float x) const { return OffsetX + x; }
 
 float cSVG::SVGy(float y) const {
     if (m_originTopLeft) return OffsetY + y;
-    return (BoxYmax + BoxYmin) - (OffsetY + y);
+    return -y;
 }
 
 float cSVG::SVGAngle(float a) const { return m_originTopLeft ? a : -a; }

@@ -8,8 +8,9 @@
 #include "dexvelin/internal/SvgOutput.h"
 
 // The converter's SVG writer: one SVG file at a time, record by record, each record ended by
-// CR LF. Callers pass drawing coordinates (y up unless OriginTopLeft); the writer shifts them
-// so that the viewBox never starts below 0 and mirrors y inside the viewBox. Colour numbers
+// CR LF. Callers pass drawing coordinates (y up unless OriginTopLeft). With y up the file
+// holds x as drawn and y turned about 0, the viewBox around them; with the origin at the top
+// left the writer shifts them so that the viewBox never starts below 0. Colour numbers
 // are red + 256 x green + 65536 x blue; -1 is no colour. sID, sStyle and the other caller
 // texts go into the file unchanged. Writing operations return false and write nothing while
 // no file is open; faults raise qx::dexvelin::RuntimeError.

@@ -46,8 +46,8 @@ TEST(DxfConversionTest, HeaderExtentsGiveTheExactFile) {
         "<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 20001102 Stylable//EN\"",
         "   \"http://www.w3.org/TR/2000/03/WD-SVG-20001102/DTD/svg-20001102-stylable.dtd\">",
         "<!-- ours -->",
-        "<svg width=\" 12cm\" height=\" 12cm\" viewBox=\" 0  0  10  5\" enableZoomAndPanControls=\"true\">",
-        "   <line x1=\" 0\" y1=\" 5\" x2=\" 10\" y2=\" 0\"",
+        "<svg width=\" 12cm\" height=\" 12cm\" viewBox=\" 0 -5  10  5\" enableZoomAndPanControls=\"true\">",
+        "   <line x1=\" 0\" y1=\" 0\" x2=\" 10\" y2=\"-5\"",
         "    style=\"fill:none; stroke:red; stroke-width: .001\" />",
         "</svg>",
         "",
@@ -56,12 +56,39 @@ TEST(DxfConversionTest, HeaderExtentsGiveTheExactFile) {
     EXPECT_EQ(h.sink.committed.substr(h.sink.committed.size() - 2), "\r\n");
 }
 
+// A frame drawn at x 10..30 and y 5..15 keeps its x and has its y turned about 0 in the file,
+// whatever its box: a reader that turns y back (every SVG reader of the program) finds it where
+// it was drawn. Before, y was mirrored inside the box: the frame lay at -15..-5 for the reader.
+TEST(DxfConversionTest, ADrawingKeepsItsCoordinates) {
+    for (const bool header : {true, false}) {
+        SCOPED_TRACE(header ? "header extents" : "measured");
+        DxfText d;
+        if (header) d.Section("HEADER").Extents(0, 0, 50, 40).EndSection();
+        d.Section("ENTITIES").Line(10, 5, 30, 5).Line(30, 5, 30, 15).Line(30, 15, 10, 15).Line(10, 15, 10, 5);
+        ConversionHarness h;
+        ASSERT_TRUE(h.Run(d.EndSection().Eof().str()));
+        const auto lines = h.probe.Named("line");
+        ASSERT_EQ(lines.size(), 4u);
+        const double expected[4][4] = {{10, -5, 30, -5}, {30, -5, 30, -15}, {30, -15, 10, -15}, {10, -15, 10, -5}};
+        for (std::size_t i = 0; i < 4; ++i) {
+            EXPECT_EQ(lines[i]->Number("x1"), expected[i][0]);
+            EXPECT_EQ(lines[i]->Number("y1"), expected[i][1]);
+            EXPECT_EQ(lines[i]->Number("x2"), expected[i][2]);
+            EXPECT_EQ(lines[i]->Number("y2"), expected[i][3]);
+        }
+        // The viewBox holds them.
+        EXPECT_LE(h.probe.viewBox[1], -15);
+        EXPECT_GE(h.probe.viewBox[1] + h.probe.viewBox[3], -5);
+    }
+}
+
 TEST(DxfConversionTest, MeasuredExtentsGetMargins) {
     ConversionHarness h;
     ASSERT_TRUE(h.Run(DxfText().Section("ENTITIES").Line(0, 0, 10, 5, 1).EndSection().Eof().str()));
     const std::vector<std::string> lines = CrLfLines(h.sink.committed);
-    EXPECT_NE(lines[4].find("viewBox=\" 0  0  14.4  7.2\""), std::string::npos);
-    EXPECT_EQ(lines[5], "   <line x1=\" 2\" y1=\" 6.2\" x2=\" 12\" y2=\" 1.2\"");
+    // The drawing keeps its coordinates (y turned about 0); the viewBox takes the margins.
+    EXPECT_NE(lines[4].find("viewBox=\"-2 -6.2  14.4  7.2\""), std::string::npos);
+    EXPECT_EQ(lines[5], "   <line x1=\" 0\" y1=\" 0\" x2=\" 10\" y2=\"-5\"");
 }
 
 TEST(DxfConversionTest, UnsetHeaderExtentsAreMeasured) {
@@ -72,7 +99,7 @@ TEST(DxfConversionTest, UnsetHeaderExtentsAreMeasured) {
             .Section("ENTITIES").Line(0, 0, 10, 5).EndSection().Eof();
         ConversionHarness h;
         ASSERT_TRUE(h.Run(d.str()));
-        EXPECT_EQ(h.probe.elements[0].attributes.at("viewBox"), " 0  0  14.4  7.2");
+        EXPECT_EQ(h.probe.elements[0].attributes.at("viewBox"), "-2 -6.2  14.4  7.2");
     }
 }
 

@@ -100,7 +100,7 @@ TEST(DxfReaderTest, IgnoredInput) {
     ConversionHarness h;
     ASSERT_TRUE(h.Run(d.str()));
     EXPECT_EQ(h.Lines().size(), 1u);
-    EXPECT_EQ(h.probe.elements[0].attributes.at("viewBox"), " 0  0  14.4  7.2");
+    EXPECT_EQ(h.probe.elements[0].attributes.at("viewBox"), "-2 -6.2  14.4  7.2");
     EXPECT_TRUE(h.conversion->Entities.size() == 1);
 }
 

@@ -19,7 +19,6 @@ public:
     // A drawing-unit point back from SVG coordinates.
     static void ToDrawing(const cSVG& s, double svgX, double svgY, double& x, double& y) {
         x = svgX - s.OffsetX;
-        y = s.OriginTopLeft() ? svgY - s.OffsetY
-                              : (static_cast<double>(s.BoxYmax) + s.BoxYmin) - svgY - s.OffsetY;
+        y = s.OriginTopLeft() ? svgY - s.OffsetY : -svgY;
     }
 };

@@ -70,7 +70,8 @@ std::vector<std::pair<double, double>> ParsePoints(const std::string& record) {
 TEST_F(cSVGTest, LineIsMappedAndStyledExactly) {
     Open(0, 0, 50, 50, 450, 600);  // a default stroke width of 0.1
     EXPECT_TRUE(svg.AddLine(10, 40, 20, 30, 0, 0, "", ""));
-    EXPECT_EQ(Body().at(0), "   <line x1=\" 10\" y1=\" 10\" x2=\" 20\" y2=\" 20\"");
+    // y up: turned about 0, so that SVG's y down shows the drawing upright where it was drawn.
+    EXPECT_EQ(Body().at(0), "   <line x1=\" 10\" y1=\"-40\" x2=\" 20\" y2=\"-30\"");
     EXPECT_EQ(Body().at(1), "    style=\"fill:none; stroke:black; stroke-width: .1\" />");
     svg.SetOriginTopLeft(true);
     EXPECT_TRUE(svg.AddPoint(10, 40, 255, 0, " id=\"p\"", "stroke:red"));
@@ -88,18 +89,29 @@ TEST_F(cSVGTest, HeaderRecordsAndClosing) {
     EXPECT_EQ(lines[1], "<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 20001102 Stylable//EN\"");
     EXPECT_EQ(lines[2], "   \"http://www.w3.org/TR/2000/03/WD-SVG-20001102/DTD/svg-20001102-stylable.dtd\">");
     EXPECT_EQ(lines[3].substr(0, 4), "<!--");
-    EXPECT_EQ(lines[4], "<svg width=\" 12cm\" height=\" 12cm\" viewBox=\" 0  0  10  5\" "
+    EXPECT_EQ(lines[4], "<svg width=\" 12cm\" height=\" 12cm\" viewBox=\" 0 -5  10  5\" "
                         "enableZoomAndPanControls=\"true\">");
     EXPECT_EQ(lines[5], "</svg>");
     EXPECT_EQ(lines[6], "");
     EXPECT_EQ(sink.committed.substr(sink.committed.size() - 4), "\r\n\r\n");
 }
 
-TEST_F(cSVGTest, NegativeBoxIsShifted) {
-    Open(-10, 0, 90, 50);
-    EXPECT_NE(SvgElement().find("viewBox=\" 0  0  100  50\""), std::string::npos);
-    svg.AddLine(-10, 0, 90, 50, 0, 0, "", "");
-    EXPECT_EQ(Body().at(0), "   <line x1=\" 0\" y1=\" 50\" x2=\" 100\" y2=\" 0\"");
+// A drawing with y up keeps its coordinates (y turned about 0) and the viewBox goes where they
+// are: a reader that turns y back finds the drawing where it was drawn. With the origin at the
+// top left a box below 0 is shifted into positive numbers.
+TEST_F(cSVGTest, ADrawingKeepsItsPlaceAndOnlyATopLeftBoxIsShifted) {
+    Open(-10, 5, 90, 55);
+    EXPECT_NE(SvgElement().find("viewBox=\"-10 -55  100  50\""), std::string::npos);
+    svg.AddLine(-10, 5, 90, 55, 0, 0, "", "");
+    EXPECT_EQ(Body().at(0), "   <line x1=\"-10\" y1=\"-5\" x2=\" 90\" y2=\"-55\"");
+
+    cSVG topLeft;
+    topLeft.SetOutputFactory(qx::test::MemoryOutputs(sink));
+    topLeft.SetOriginTopLeft(true);
+    ASSERT_TRUE(topLeft.OpenSVG("b.svg", 12, 12, -10, 0, 90, 50, "", "", "cm", true));
+    EXPECT_NE(CrLfLines(sink.bytes).at(4).find("viewBox=\" 0  0  100  50\""), std::string::npos);
+    topLeft.AddLine(-10, 0, 90, 50, 0, 0, "", "");
+    EXPECT_EQ(CrLfLines(sink.bytes).at(5), "   <line x1=\" 0\" y1=\" 0\" x2=\" 100\" y2=\" 50\"");
 }
 
 TEST_F(cSVGTest, UnitsAndViewBox) {
@@ -109,11 +121,11 @@ TEST_F(cSVGTest, UnitsAndViewBox) {
         std::string expected;
     };
     const std::vector<Row> rows = {
-        {" MM ", 1, 1, "<svg width=\" 12mm\" height=\" 12mm\" viewBox=\" 0  0  1  1\""},
+        {" MM ", 1, 1, "<svg width=\" 12mm\" height=\" 12mm\" viewBox=\" 0 -1  1  1\""},
         {"km", 1, 1, "<svg width=\" 12cm\" height=\" 12cm\""},
         {"", 1, 1, "<svg width=\" 12\" height=\" 12\" viewBox"},
         {"cm", 0, 0, "<svg width=\" 12cm\" height=\" 12cm\" enableZoomAndPanControls"},
-        {"cm", 0, 5, "<svg width=\" 12cm\" height=\" 12cm\" viewBox=\" 0  0  0  5\""},
+        {"cm", 0, 5, "<svg width=\" 12cm\" height=\" 12cm\" viewBox=\" 0 -5  0  5\""},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.unit + " " + std::to_string(row.y2));
@@ -177,7 +189,7 @@ TEST_F(cSVGTest, TextIsEscapedAndRotatedInGroups) {
     EXPECT_TRUE(svg.AddText(u"x", 2, 3, size, 30, 255, 0, "", ""));
     EXPECT_EQ(size, 1.0f);  // a size of 0 becomes 1
     const std::vector<std::string> expected = {
-        "   <g transform=\"translate( 2, 7)\">",
+        "   <g transform=\"translate( 2,-3)\">",
         "   <g transform=\"rotate(-30)\">",
         "      <text x=\" 0\" y=\" 0\"",
         "    style=\"font-family:Verdana; font-size: 1; fill:red\">",
@@ -191,7 +203,7 @@ TEST_F(cSVGTest, TextIsEscapedAndRotatedInGroups) {
 
     float big = 2.5f;
     svg.AddText(u"A", 2, 3, big, 0, 0, 0, "", "");
-    EXPECT_EQ(Body().at(8), "   <text x=\" 2\" y=\" 7\"");
+    EXPECT_EQ(Body().at(8), "   <text x=\" 2\" y=\"-3\"");
     EXPECT_EQ(Body().at(10), "   &#x0041;");
 }
 
@@ -263,13 +275,13 @@ TEST_F(cSVGTest, OtherElementsAndGroups) {
     svg.EndG();
     svg.EndTransform();
     const std::vector<std::string> expected = {
-        "   <rect x=\" 1\" y=\" 8\" width=\" 3\" height=\" 4\" rx=\" 2\" ry=\" 2\"",
+        "   <rect x=\" 1\" y=\"-2\" width=\" 3\" height=\" 4\" rx=\" 2\" ry=\" 2\"",
         "    style=\"s\" />",
-        "   <rect x=\" 1\" y=\" 8\" width=\" 3\" height=\" 4\"",
+        "   <rect x=\" 1\" y=\"-2\" width=\" 3\" height=\" 4\"",
         "    style=\"s\" />",
-        "   <ellipse cx=\" 5\" cy=\" 5\" rx=\" 2\" ry=\" 1\"",
+        "   <ellipse cx=\" 5\" cy=\"-5\" rx=\" 2\" ry=\" 1\"",
         "    style=\"s\" />",
-        "   <image x=\" 1\" y=\" 4\" width=\" 3\" height=\" 4\" xlink:href=\"pic.png\" />",
+        "   <image x=\" 1\" y=\"-6\" width=\" 3\" height=\" 4\" xlink:href=\"pic.png\" />",
         "   <desc>a <b></desc>",
         "   <g transform=\"matrix( 11, 12, 13, 21, 22, 23)\">",
         "   <g transform=\"scale( 1, 1)\">",
