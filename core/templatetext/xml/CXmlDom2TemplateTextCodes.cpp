@@ -349,7 +349,9 @@ bool CXmlDom2TemplateText::WriteIdMatrix(xmlNodePtr shape, std::string& out, int
     } else {
         return false;
     }
-    const std::string fill = "FillParam(" + pattern + ",NORMAL,NO," +
+    // Scalable pixels, as a code without a fill statement of its own is drawn (and as the
+    // other shapes' fill lines say): "NO" snapped the modules to whole line widths.
+    const std::string fill = "FillParam(" + pattern + ",NORMAL,YES," +
                              (TextOf(FindElement(shape, "Inverted")) == "false" ? "NO" : "YES") +
                              ",100.0,1000.0,500.0,0.0,1,45.0,YES,YES,YES" + extra + ")\n";
 

@@ -12,6 +12,7 @@
 #include "core/templatetext/xml/internal/XmlReaderSupport.h"
 
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <string>
@@ -223,12 +224,16 @@ void CXmlTemplateTextParser::WriteFillNode(xmlNodePtr parent, const char* name)
         static const char* const kDefaults[][2] = {
             {"FillingActive", "false"}, {"Outline", "true"}, {"OverlappedLine", "false"}, {"FillDirection", "0"},
             {"EdgeDist", "0"}, {"LineSpace", "0.1"}, {"NumberFillCycles", "1"}, {"FillAngle", "0"},
-            {"FillParameterIndex", "0"}, {"FillIndexPSetID", nullptr}, {"FillAccelerationCompBegin", "0.0"},
+            {"FillParameterIndex", nullptr}, {"FillIndexPSetID", nullptr}, {"FillAccelerationCompBegin", "0.0"},
             {"FillAccelerationCompEnd", "0.0"}, {"FillSort", "false"}, {"FillBidirectional", "true"},
             {"FillMeander", "false"},
         };
+        // The second parameter (PARAMETER's second index) is the object's whatever fill is
+        // in force: the writer's Parameter line takes it from here.
         for (const auto& [child, value] : kDefaults)
-            Child(fill, child, value);
+            Child(fill, child,
+                  std::strcmp(child, "FillParameterIndex") == 0 ? qx::FormatInt(ctx.m_SecondParameter.GetIndex())
+                                                                : std::string(value != nullptr ? value : ""));
         outline = Child(fill, "OutlineParameter");
         Child(outline, "OutlineDist", "0");
         Child(outline, "AccelerationCompBegin", "0.0");
@@ -302,7 +307,7 @@ void CXmlTemplateTextParser::BeforeStatement(const std::string& keyword)
     CheckOpenCode();
     // What no element carries would vanish from the tree. (A projection and a
     // laser parameter object are refused with the first object they reach.)
-    static const char* const kWithout[] = {"ELLIPSE", "DOT", "LOGOMCL"};
+    static const char* const kWithout[] = {"DOT", "LOGOMCL"};
     for (const char* word : kWithout)
         if (keyword == word)
             Refuse(kRefuseStatement, keyword);
@@ -316,9 +321,24 @@ void CXmlTemplateTextParser::RefuseUncarriedState()
         Refuse(kRefuseStatement, "a laser parameter object of a YAG statement");
     if (m_pContext->m_Projection.Get() != nullptr)
         Refuse(kRefuseStatement, "PROJECT");
+    if (m_pContext->m_SecondParameter.IsObject())
+        Refuse(kRefuseStatement, "a laser parameter object of a YAG statement");
 }
 
-void CXmlTemplateTextParser::ParseRLine() { Refuse(kRefuseStatement, "RLINE"); }
+void CXmlTemplateTextParser::RefuseSecondParameterWithoutFill()
+{
+    // The tree keeps PARAMETER's second index in an object's fill node; a line or a 2-D
+    // code has none.
+    if (!m_pContext->m_SecondParameter.IsNone())
+        Refuse(kRefuseSecondParameter);
+}
+
+void CXmlTemplateTextParser::RefuseUncarriedPixelFill()
+{
+    const CDrawOptions* fill = m_pContext->m_FillRecord.Get();
+    if (fill != nullptr && (fill->m_bScalable == 0 || fill->m_iDithering != 0))
+        Refuse(kRefusePixelFill);
+}
 
 void CXmlTemplateTextParser::ParseBbSpline() { Refuse(kRefuseStatement, "BBSPLINE"); }
 

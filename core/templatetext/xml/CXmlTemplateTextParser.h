@@ -93,6 +93,7 @@ public:
     void ParseTemplateParam() override;
     void FinishParse() override;
     void ParseRLine() override;
+    void ParseEllipse() override;
     void ParseBbSpline() override;
     bool TakesString(const std::string& content) override;
     void BeforeStatement(const std::string& keyword) override;
@@ -110,7 +111,7 @@ public:
         "a quoted text, name or uid that is not UTF-8 or holds a control XML cannot hold";
     static constexpr const char* kRefuseDateFormat =
         "a DATE or TIME whose format needs more than six format words, or one the data tree does not know";
-    static constexpr const char* kRefuseAlignment = "a text aligned FIT, which the data tree does not know";
+    static constexpr const char* kRefuseAlignment = "a text alignment the data tree does not know";
     static constexpr const char* kRefuseFieldsOfOneName =
         "fields of one name that say different things (the data tree keeps one Variable per name)";
     static constexpr const char* kRefuseDateOffsets =
@@ -120,6 +121,12 @@ public:
     static constexpr const char* kRefuseDuplicateUid = "two objects with one uid";
     static constexpr const char* kRefuseMatrixObject = "an object inside a matrix but before its first MATRIXCELL";
     static constexpr const char* kRefuseCell = "a MATRIXCELL outside a matrix, or with a cell flag or index of its own";
+    static constexpr const char* kRefuseSecondParameter =
+        "a second laser parameter on a line or a 2-D code (the data tree keeps it in a fill, which they have not)";
+    static constexpr const char* kRefuseCodeCharacters =
+        "a Data Matrix of a character set other than ASCII (the data tree keeps none)";
+    static constexpr const char* kRefusePixelFill =
+        "a 2-D code or logo whose pixels are not scalable or are dithered (the data tree keeps neither)";
 
 private:
     // The settings the elements write once for a text object or a code (its
@@ -144,6 +151,11 @@ private:
     [[noreturn]] void Refuse(const char* reason, const std::string& detail = std::string());
     // Refuses a projection or a laser parameter object in force for an object.
     void RefuseUncarriedState();
+    // Refuses a fill record whose pixel settings (scalable, dithering) a 2-D code or a
+    // logo would lose: the tree writes them scalable and undithered.
+    void RefuseUncarriedPixelFill();
+    // Refuses PARAMETER's second index for an object whose element has no fill node.
+    void RefuseSecondParameterWithoutFill();
     // Refuses an open barcode whose component or cell changed since it began.
     void CheckOpenCode();
 

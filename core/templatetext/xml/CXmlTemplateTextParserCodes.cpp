@@ -178,6 +178,8 @@ void CXmlTemplateTextParser::ParseIdMatrix()
         EndCodeText();  // the base handler closed the open path only
         return;
     }
+    RefuseUncarriedPixelFill();
+    RefuseSecondParameterWithoutFill();
     const std::string reread = again.Uid();
     const std::string uid = m_pContext->m_Uid ? *m_pContext->m_Uid : reread;
     const std::string name = again.Name();
@@ -215,9 +217,13 @@ void CXmlTemplateTextParser::ParseIdMatrix()
 
     if (type <= kEccPlain - 1) {
         const auto before = std::tuple(m_pCurrent, m_iLine, m_pLineStart);
-        if (!again.Comma() ||
-            again.Word({"NUM", "UPALPHA", "UPALPHANUMDOT", "UPALPHANUM", "ASCII128", "ASCII"}) < 0)
+        const int characters =
+            again.Comma() ? again.Word({"NUM", "UPALPHA", "UPALPHANUMDOT", "UPALPHANUM", "ASCII128", "ASCII"}) : -1;
+        if (characters < 0)
             std::tie(m_pCurrent, m_iLine, m_pLineStart) = before;
+        // The element has no place for the character set: written back, the code is ASCII.
+        else if (characters != 5)
+            Refuse(kRefuseCodeCharacters);
     } else if (type == kQr || type == kMicroQr) {
         const QrElements qr = ReadQrElements(false);  // checked by the base handler
         qrVersion = qr.version;

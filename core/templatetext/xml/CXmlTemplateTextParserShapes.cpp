@@ -4,6 +4,7 @@
 #include "core/graphics/fields/CDynamicLogo.h"
 #include "core/persist/CDrawOptions.h"
 #include "core/persist/CPerDatabase.h"
+#include "core/persist/Guid.h"
 #include "core/persist/PPersistent.h"
 #include "core/templatetext/xml/internal/XmlReaderSupport.h"
 
@@ -78,7 +79,31 @@ void CXmlTemplateTextParser::ParseLine()
     // One point: the line runs from the pen to it; the element gives both ends.
     if (points.size() == 1)
         points.insert(points.begin(), {m_LineStartX, m_LineStartY});
+    RefuseSecondParameterWithoutFill();
     xmlNodePtr object = MakeGraphObject(uid, name);
+    WritePoints(Child(object, "Polyline"), points);
+    EndClosedShape();
+}
+
+void CXmlTemplateTextParser::ParseRLine()
+{
+    // The points the plain reader draws: the pen, then each running sum of the offsets
+    // (in single precision, as it sums them), a polyline through all of them.
+    Rewind again(*this);
+    float x = m_pContext->m_fCurrentX, y = m_pContext->m_fCurrentY;
+    CParser::ParseRLine();
+    again.Again();
+    again.Open();
+    Points points{{x, y}};
+    float dx = 0.0f, dy = 0.0f;
+    if (again.Pair(dx, dy))
+        points.emplace_back(x += dx, y += dy);
+    while (again.Colon())
+        if (again.Pair(dx, dy))
+            points.emplace_back(x += dx, y += dy);
+    // RLINE names no object: it is one of its own.
+    RefuseSecondParameterWithoutFill();
+    xmlNodePtr object = MakeGraphObject(NewGuidId(), std::string());
     WritePoints(Child(object, "Polyline"), points);
     EndClosedShape();
 }
@@ -147,6 +172,31 @@ void CXmlTemplateTextParser::ParseArc()
     EndClosedShape();
 }
 
+void CXmlTemplateTextParser::ParseEllipse()
+{
+    // A closed arc from 0 to 360 degrees about the centre (the one given, now the pen), as
+    // the plain reader draws it.
+    Rewind again(*this);
+    CParser::ParseEllipse();
+    again.Again();
+    again.Open();
+    float rx = 0.0f, ry = 0.0f;
+    again.Number(rx);
+    again.Comma();
+    again.Number(ry);
+    xmlNodePtr object = MakeGraphObject(NewGuidId(), std::string());
+    xmlNodePtr arc = Child(object, "Arc");
+    Child(arc, "ArcX", qx::Format4(m_pContext->m_fCurrentX));
+    Child(arc, "ArcY", qx::Format4(m_pContext->m_fCurrentY));
+    WriteFillNode(arc, "ArcFill");
+    Child(arc, "rx", qx::Format4(rx));
+    Child(arc, "ry", qx::Format4(ry));
+    Child(arc, "StartAngle", qx::Format4(0.0f));
+    Child(arc, "EndAngle", qx::Format4(360.0f));
+    Child(arc, "ArcType", "ARC_CLOSE");
+    EndClosedShape();
+}
+
 void CXmlTemplateTextParser::ParseLogo()
 {
     Rewind again(*this);
@@ -211,6 +261,7 @@ void CXmlTemplateTextParser::ParseLogo()
     Child(logo, "LogoName", logoName);
     Child(logo, "PixelRepresentation", fill != nullptr && fill->m_iStyle == 1 ? "Grid" : "Dot");
     Child(logo, "DisplayInverted", fill != nullptr && fill->m_bInverted ? "1" : "0");
+    RefuseUncarriedPixelFill();
     WriteFillNode(logo, "LogoFill");
     EndClosedShape();
 }

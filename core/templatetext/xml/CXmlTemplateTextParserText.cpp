@@ -444,9 +444,11 @@ void CXmlTemplateTextParser::OpenLine()
     if (!NewId(line))
         Error(kErrArgument);
     const int alignment = m_pContext->m_iAlignment;
-    if (alignment < 1 || alignment > 4)
+    if (alignment < 0 || alignment > 4)
         Refuse(kRefuseAlignment);
-    Child(line, "Align", alignment == 2 ? "Right" : alignment == 3 ? "Center" : alignment == 4 ? "Block" : "Left");
+    // FIT (0) too: the writer takes every word of ALIGN.
+    static const char* const kWords[] = {"Fit", "Left", "Right", "Center", "Block"};
+    Child(line, "Align", kWords[alignment]);
     m_pTextNode = line;
     m_iTextState = kStateFragment;
 }

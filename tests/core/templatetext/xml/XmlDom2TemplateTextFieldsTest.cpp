@@ -670,7 +670,7 @@ TEST_F(XmlWriterFieldsTest, RoundTrip)
         {"rss14s", "ABS(5,5) BC(uid=\"c6\",RSS14S,0.3,10,10,OFF,NONE,OFF,1.5,0.5,off) \"1234567890123\"", ""},
         {"rsslim", "ABS(5,5) BC(uid=\"c7\",RSSLIM,0.3,10,10,OFF,NONE,OFF,1.5,off,on,10) \"1234567890123\"", ""},
         {"dotcode", "ABS(5,5) IDMATRIX(uid=\"m6\",DotCode,0,7,0.5) \"123\"", ""},
-        {"swipe", "ABS(5,5) FILLPARAM(SWIPE,NORMAL,NO,NO,100,1000,500,0,1,45,YES,YES,YES,0.5,0.2) "
+        {"swipe", "ABS(5,5) FILLPARAM(SWIPE,NORMAL,YES,NO,100,1000,500,0,1,45,YES,YES,YES,0.5,0.2) "
                   "IDMATRIX(uid=\"m8\",ECC200) \"AB\"", ""},
     };
     for (const Fixture& f : fixtures) {

@@ -1,15 +1,21 @@
 // Template text through the data tree and back, judged by what it marks.
 #include "tests/core/templatetext/TestLogo.h"
 #include "tests/core/templatetext/xml/RoundTrip.h"
-#include "tests/core/templatetext/xml/RouteMarks.h"
 #include "tests/core/templatetext/xml/XmlReaderTestSupport.h"
 
 #include "tests/support/TestSupport.h"
+#include "tests/support/marks/MarkRecords.h"
+#include "tests/support/marks/MarksDatabase.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
+#include <map>
+#include <regex>
+#include <set>
+#include <vector>
 
 namespace {
 
@@ -18,7 +24,53 @@ protected:
     void SetUp() override
     {
         XmlReaderFixture::SetUp();
-        qx::test::AddVectorLogo(db, "lg", 2000, 1000);
+        // The program's stroke font (glyphs of their own widths, so that a glyph moved or
+        // swapped shows), the logos and the parameter levels the marks are measured with.
+        ASSERT_TRUE(qx::test::AddMarksObjects(db));
+    }
+    // What the text marks, the reader's messages kept out of the test's output. The data
+    // tree keeps a date's offset of weeks and days as days (docs/datatree.md), which marks
+    // the same: a field's definition names its weeks as days here.
+    qx::test::Marks Marks(const std::string& text)
+    {
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        qx::test::Marks marks = qx::test::BuildMarks(db, text);
+        testing::internal::GetCapturedStderr();
+        testing::internal::GetCapturedStdout();
+        static const std::regex offset("offset (-?[0-9]+)y(-?[0-9]+)m(-?[0-9]+)w(-?[0-9]+)d");
+        for (qx::test::MarkRecord& record : marks.records) {
+            std::string data;
+            auto from = record.data.cbegin();
+            for (std::sregex_iterator it(record.data.cbegin(), record.data.cend(), offset), end; it != end; ++it) {
+                const std::smatch& m = *it;
+                data.append(from, m[0].first);
+                data += "offset " + m[1].str() + "y" + m[2].str() + "m0w" +
+                        std::to_string(7 * std::stoi(m[3].str()) + std::stoi(m[4].str())) + "d";
+                from = m[0].second;
+            }
+            data.append(from, record.data.cend());
+            record.data = data;
+        }
+        return marks;
+    }
+    std::string Rewritten(const std::string& text)
+    {
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        std::string rewritten = qx::test::WithUids(db, text);
+        testing::internal::GetCapturedStderr();
+        testing::internal::GetCapturedStdout();
+        return rewritten;
+    }
+    qx::test::TreeTrip Through(const std::string& text)
+    {
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        qx::test::TreeTrip trip = qx::test::ThroughTree(db, text);
+        testing::internal::GetCapturedStderr();
+        testing::internal::GetCapturedStdout();
+        return trip;
     }
 };
 
@@ -57,6 +109,21 @@ const Case kCases[] = {
      "FONT(\"STAND-1L\") HEIGHT(2) MID(30,30) RADIUS(14) RING(IN,270) \"CREW \" SHIFT(\"A\",6:00,\"B\",18:00,\"A\")"},
     {"D4 one date in two formats",
      "FONT(\"STAND-1L\") HEIGHT(2) ABS(5,5) IDMATRIX(ECC200) DATE(yyyy|mm|dd,\"p\") ABS(5,20) DATE(dd.mm.yyyy,\"p\")"},
+    // Forms the data tree's vocabulary holds: RLINE as the polyline it draws, ELLIPSE as a
+    // closed arc of 360 degrees, ALIGN(FIT) as its line's "Align".
+    {"RLINE", "ABS(5,5) RLINE(10,0:0,5:-10,0) LINE(0,0:1,1) RLINE(2.5,2.5,0)"},
+    {"ELLIPSE", "ABS(20,20) ELLIPSE(10,5) ELLIPSE(3,4,40,40,0) RECT(0,0:5:5)"},
+    {"ALIGN(FIT)", "FONT(\"STAND-1L\") HEIGHT(2) ABS(5,5) BEG_TEXTCOMP ALIGN(FIT) FIELD(30) \"ABC\" EOL \"D\" END_TEXTCOMP"},
+    // Forms it has no element for are refused, never moved.
+    {"DOT", "ABS(5,5) DOT(2)", CXmlTemplateTextParser::kRefuseStatement},
+    {"BBSPLINE", "BBSPLINE(0,0:1,1:2,1:3,0)", CXmlTemplateTextParser::kRefuseStatement},
+    {"PROJECT", "PROJECT(PLANE,0,0,0,30,0,0) RECT(0,0:40:20) PROJECT", CXmlTemplateTextParser::kRefuseStatement},
+    {"YAG parameters", "YAGSPEED(800) LINE(0,0:50,0)", CXmlTemplateTextParser::kRefuseStatement},
+    {"LOGOMCL", "ABS(0,30) LOGOMCL(\"lg\")", CXmlTemplateTextParser::kRefuseStatement},
+    {"a logo in a line", "FONT(\"STAND-1L\") HEIGHT(2) ABS(5,5) \"A\" LOGO(\"lg\") \"B\"",
+     CXmlTemplateTextParser::kRefuseLogoInLine},
+    {"a date of seven words",
+     "FONT(\"STAND-1L\") HEIGHT(2) ABS(5,5) DATE(dd|mm|yy|dd|mm|yy|dd,\"d7\")", CXmlTemplateTextParser::kRefuseDateFormat},
 };
 
 TEST_F(XmlRouteMarksTest, SmallestTextsMarkTheSameOnBothRoutes)
@@ -64,56 +131,71 @@ TEST_F(XmlRouteMarksTest, SmallestTextsMarkTheSameOnBothRoutes)
     for (const Case& c : kCases)
         for (const bool uids : {false, true}) {
             SCOPED_TRACE(std::string(c.name) + (uids ? ", uids" : ", plain"));
-            testing::internal::CaptureStdout();
-            testing::internal::CaptureStderr();
             const std::string given = c.text;
-            const std::string routed = uids ? qx::test::WithUids(db, given) : given;
-            const qx::test::TreeTrip trip = qx::test::ThroughTree(db, routed);
-            const qx::test::RouteMarks before = qx::test::BuildRouteMarks(db, given);
-            const qx::test::RouteMarks rewritten = qx::test::BuildRouteMarks(db, routed);
-            std::optional<qx::test::RouteMarks> after;
-            if (trip.written)
-                after = qx::test::BuildRouteMarks(db, *trip.written);
-            testing::internal::GetCapturedStderr();
-            testing::internal::GetCapturedStdout();
-            ASSERT_TRUE(before.built) << given;
-            EXPECT_EQ(qx::test::CompareRouteMarks(before, rewritten), "") << routed;
+            const std::string routed = uids ? Rewritten(given) : given;
+            const qx::test::TreeTrip trip = Through(routed);
+            const qx::test::Marks before = Marks(given);
+            ASSERT_TRUE(before.built) << before.error << "\n" << given;
+            EXPECT_EQ(qx::test::CompareMarks(before, Marks(routed)), "") << routed;
             if (c.refusal != nullptr) {
                 EXPECT_FALSE(trip.written) << *trip.written;
                 EXPECT_EQ(trip.readerRefusal + trip.writerRefusal, c.refusal);
                 continue;
             }
-            EXPECT_TRUE(trip.written) << trip.readerRefusal << trip.writerRefusal << "\n" << routed;
-            if (after) {
-                EXPECT_EQ(qx::test::CompareRouteMarks(before, *after), "") << routed << "\nwritten\n" << *trip.written;
-            }
+            ASSERT_TRUE(trip.written) << trip.readerRefusal << trip.writerRefusal << "\n" << routed;
+            EXPECT_EQ(qx::test::CompareMarks(before, Marks(*trip.written)), "")
+                << routed << "\nwritten\n" << *trip.written;
         }
 }
 
-// The rewriting reader's text marks what the text it was given marks, for
-// every text of the repository's corpora that builds.
-TEST_F(XmlRouteMarksTest, RewrittenCorpusMarksTheSame)
+// The texts of the repository's corpora: each text that builds is, on both routes, written
+// back marking what it marks, or refused for a reason docs/datatree.md lists (for a form the
+// data tree has no element for). The rewriting reader's text marks the same in either case.
+TEST_F(XmlRouteMarksTest, CorpusMarksTheSameOnBothRoutesOrIsRefusedForAListedReason)
 {
-    int built = 0;
+    const std::string doc = qx::test::ReadAll(qx::test::SourcePath("docs/datatree.md"));
+    std::vector<std::filesystem::path> files;
     for (const char* folder : {QX_TEMPLATE_CORPUS, QX_PARSER_CORPUS, QX_XMLREADER_CORPUS, QX_ROUNDTRIP_CORPUS})
-        for (const auto& entry : std::filesystem::directory_iterator(qx::test::SourcePath(folder))) {
-            if (!entry.is_regular_file())
+        for (const auto& entry : std::filesystem::directory_iterator(qx::test::SourcePath(folder)))
+            if (entry.is_regular_file())
+                files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    std::set<std::string> seen;
+    std::map<std::string, int> refusals;
+    int built = 0, carried = 0;
+    for (const auto& file : files) {
+        const std::string text = qx::test::ReadAll(file.string());
+        if (!seen.insert(text).second)
+            continue;
+        const qx::test::Marks before = Marks(text);
+        if (!before.built)
+            continue;
+        ++built;
+        for (const bool uids : {false, true}) {
+            SCOPED_TRACE(file.filename().string() + (uids ? ", uids" : ", plain"));
+            const std::string routed = uids ? Rewritten(text) : text;
+            if (uids) {
+                EXPECT_EQ(qx::test::CompareMarks(before, Marks(routed)), "") << text << "\nrewritten\n" << routed;
+            }
+            const qx::test::TreeTrip trip = Through(routed);
+            if (!trip.written) {
+                const std::string reason = trip.readerRefusal + trip.writerRefusal;
+                ++refusals[reason];
+                EXPECT_FALSE(reason.empty()) << "refused without a reason\n" << text;
+                EXPECT_NE(doc.find("| " + reason + " |"), std::string::npos)
+                    << "docs/datatree.md does not list the reason \"" << reason << "\"";
                 continue;
-            SCOPED_TRACE(entry.path().string());
-            const std::string text = qx::test::ReadAll(entry.path().string());
-            testing::internal::CaptureStdout();
-            testing::internal::CaptureStderr();
-            const qx::test::RouteMarks before = qx::test::BuildRouteMarks(db, text);
-            const std::string rewritten = qx::test::WithUids(db, text);
-            const qx::test::RouteMarks after = qx::test::BuildRouteMarks(db, rewritten);
-            testing::internal::GetCapturedStderr();
-            testing::internal::GetCapturedStdout();
-            if (!before.built)
-                continue;
-            ++built;
-            EXPECT_EQ(qx::test::CompareRouteMarks(before, after), "") << text << "\nrewritten\n" << rewritten;
+            }
+            ++carried;
+            EXPECT_EQ(qx::test::CompareMarks(before, Marks(*trip.written)), "")
+                << text << "\nwritten\n" << *trip.written;
         }
-    EXPECT_GT(built, 300);
+    }
+    std::cout << built << " texts that build, each on both routes: carried " << carried << ";";
+    for (const auto& [reason, count] : refusals)
+        std::cout << "\n  refused " << count << "x: " << reason;
+    std::cout << "\n";
+    EXPECT_GT(carried, 500);
 }
 
 }  // namespace

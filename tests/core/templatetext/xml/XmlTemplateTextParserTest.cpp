@@ -291,8 +291,8 @@ TEST_F(XmlReaderTest, StatementsWithoutElementOfTheirOwn)
         EXPECT_EQ(Convert(text), -1) << output;
         EXPECT_TRUE(All(Objects(), "GraphObject").empty());
     }
-    for (const char* text : {"RLINE(1,0:0,1)", "ELLIPSE(5,3)", "DOT(0.5,3)", "BBSPLINE(O:0,0:1,1:2,2:3,3)",
-                             "LOGOMCL(\"lg\")", "PROJECT(PLANE,1,0,3,0,0,90) LINE(0,0:1,1)"}) {
+    for (const char* text : {"DOT(0.5,3)", "BBSPLINE(O:0,0:1,1:2,2:3,3)", "LOGOMCL(\"lg\")",
+                             "PROJECT(PLANE,1,0,3,0,0,90) LINE(0,0:1,1)"}) {
         SCOPED_TRACE(text);
         CXmlTemplateTextParser reader(&db, text, static_cast<int>(std::strlen(text)));
         reader.SetTarget(NewTemplate(), "T");
@@ -300,6 +300,28 @@ TEST_F(XmlReaderTest, StatementsWithoutElementOfTheirOwn)
         EXPECT_STREQ(reader.GetRefusal().c_str(), CXmlTemplateTextParser::kRefuseStatement);
         EXPECT_NE(output.find("The data tree cannot hold this template"), std::string::npos) << output;
     }
+}
+
+// RLINE is the polyline it draws (the pen, then each running sum of its offsets), ELLIPSE a
+// closed arc of 360 degrees about its centre.
+TEST_F(XmlReaderTest, RelativeLinesAndEllipsesAreShapesOfTheTree)
+{
+    ASSERT_EQ(Convert("ABS(2,3) RLINE(1,0:0,1.5) ELLIPSE(5,3) ELLIPSE(4,2,-7,8)"), -1) << output;
+    const std::vector<xmlNodePtr> objects = All(Objects(), "GraphObject");
+    ASSERT_EQ(objects.size(), 3u);
+    EXPECT_EQ(TextAt(objects[0], "Polyline/Points"), "2.0000,3.0000 3.0000,3.0000 3.0000,4.5000");
+    for (const auto& [object, centre] : {std::pair{objects[1], std::pair{"3.0000", "4.5000"}},
+                                          std::pair{objects[2], std::pair{"-7.0000", "8.0000"}}}) {
+        EXPECT_EQ(ChildNames(One(object, "Arc")), (Names{"ArcX", "ArcY", "ArcFill", "rx", "ry", "StartAngle",
+                                                         "EndAngle", "ArcType"}));
+        EXPECT_EQ(TextAt(object, "Arc/ArcX"), centre.first);
+        EXPECT_EQ(TextAt(object, "Arc/ArcY"), centre.second);
+        EXPECT_EQ(TextAt(object, "Arc/StartAngle"), "0.0000");
+        EXPECT_EQ(TextAt(object, "Arc/EndAngle"), "360.0000");
+        EXPECT_EQ(TextAt(object, "Arc/ArcType"), "ARC_CLOSE");
+    }
+    EXPECT_EQ(TextAt(objects[1], "Arc/rx"), "5.0000");
+    EXPECT_EQ(TextAt(objects[2], "Arc/ry"), "2.0000");
 }
 
 TEST_F(XmlReaderTest, ParameterIndexAndYagObjects)
@@ -543,8 +565,30 @@ TEST_F(XmlReaderTest, FillParameterGivenAsAnObjectFails)
     reader.LoadContext(context);
     reader.SetTarget(target, "T");
     EXPECT_EQ(RunReader(reader), 0);
-    // The line before has no fill node and stays.
-    EXPECT_EQ(All(One(target, "GraphObjectPool"), "GraphObject/Polyline").size(), 1u);
+    // The line has no fill node to keep a second parameter in: refused with its reason
+    // (it used to go in without it).
+    EXPECT_STREQ(reader.GetRefusal().c_str(), CXmlTemplateTextParser::kRefuseSecondParameter);
+    EXPECT_TRUE(All(One(target, "GraphObjectPool"), "GraphObject").empty());
+}
+
+// PARAMETER's second index: in an object's fill node (with a fill statement in force or
+// without), written back in its Parameter line; a line or a 2-D code has no fill node and is
+// refused with it.
+TEST_F(XmlReaderTest, SecondParameterGoesIntoTheFillNode)
+{
+    ASSERT_EQ(Convert("PARAMETER(3,4) RECT(0,0:5:5) PARAMETER(2) ARC(1,1,0,90,ARC_OPEN)"), -1) << output;
+    const std::vector<xmlNodePtr> objects = All(Objects(), "GraphObject");
+    ASSERT_EQ(objects.size(), 2u);
+    EXPECT_EQ(TextAt(objects[0], "Rect/RectFill/FillParameterIndex"), "4");
+    EXPECT_EQ(TextAt(objects[1], "Arc/ArcFill/FillParameterIndex"), "0");
+    for (const char* text : {"PARAMETER(3,4) LINE(0,0:1,1)", "PARAMETER(3,4) RLINE(1,1)",
+                             "PARAMETER(3,4) IDMATRIX(ECC200) \"A\""}) {
+        SCOPED_TRACE(text);
+        CXmlTemplateTextParser reader(&db, text, static_cast<int>(std::strlen(text)));
+        reader.SetTarget(NewTemplate(), "T");
+        EXPECT_EQ(RunReader(reader, &output), 0) << output;
+        EXPECT_STREQ(reader.GetRefusal().c_str(), CXmlTemplateTextParser::kRefuseSecondParameter);
+    }
 }
 
 TEST_F(XmlReaderTest, ParseErrorKeepsElementsMadeBefore)
