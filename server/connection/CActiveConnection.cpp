@@ -211,6 +211,20 @@ bool CActiveConnection::SendAndWaitForAnswer(const std::string& text, std::strin
     return true;
 }
 
+bool CActiveConnection::SelectJob(const std::string& job, std::string& reply)
+{
+    std::size_t length = 0;
+    if (!SendAndWaitForAnswer(std::string(qx::ctrl::kSyncOrderSelect) + job + ":", reply, length))
+        return false;
+    // A serial line carries the record in order with the reply.
+    if (reply == "1" && dynamic_cast<CTCPIPInterface*>(m_pInterface.get())) {
+        std::string record;
+        if (SendAndWaitForAnswer(std::string(qx::ctrl::kInit), record, length) && EndpointConnected())
+            m_pInterface->ReadInit(record);
+    }
+    return true;
+}
+
 bool CActiveConnection::TransferBlock(const char* data, std::size_t length, bool importFlag, bool isObjectImport)
 {
     if (!EndpointConnected())

@@ -91,6 +91,12 @@ public:
     CSysFontPool* GetFontPool(bool force);
     bool SetProperty(const std::string& name, const std::string& value);
     bool GetProperty(const std::string& name, std::string& value);
+    // Selects the job on the controller ("SyncOrderSelect:"); true when a reply came, which is
+    // in reply. When the controller took the job (reply "1") over TCP/IP, its record of the
+    // actual job is asked for and read before it returns: the record it sends on its own comes
+    // on the event channel, in no order with the reply, so the job and the template read right
+    // after could still be the old ones.
+    bool SelectJob(const std::string& job, std::string& reply);
 
     // --- cached values and setting commands of the endpoint -----------------------------
     bool GetActualJob(std::string& value);

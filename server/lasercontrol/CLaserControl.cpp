@@ -205,8 +205,7 @@ bool CLaserControl::SetProperty(const std::string& name, const std::string& valu
             return (connection->*setter)(value);
     if (name == "ActualJob") {
         std::string reply;
-        std::size_t length = 0;
-        return connection->SendAndWaitForAnswer(std::string(qx::ctrl::kSyncOrderSelect) + value + ":", reply, length);
+        return connection->SelectJob(value, reply);
     }
     if (name == "PilotLaser") {
         const std::string state = UpperCase(value);

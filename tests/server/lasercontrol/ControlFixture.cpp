@@ -33,7 +33,7 @@ std::vector<std::string> EventSink::Events() const
 bool EventSink::WaitForCount(std::size_t count) const
 {
     std::unique_lock lock(m_mutex);
-    return m_changed.wait_for(lock, std::chrono::seconds(3), [&] { return m_events.size() >= count; });
+    return m_changed.wait_for(lock, std::chrono::seconds(30), [&] { return m_events.size() >= count; });
 }
 
 std::string Framed(const std::string& text) { return std::to_string(text.size() + 1) + ":" + text; }

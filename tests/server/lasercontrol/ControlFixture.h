@@ -43,7 +43,7 @@ class EventSink : public qx::Dispatch {
 public:
     qx::HRESULT Invoke(qx::DispId id, uint16_t, std::span<qx::Variant> args, qx::Variant*) override;
     std::vector<std::string> Events() const;
-    // Waits until at least count events came (at most 3 s).
+    // Waits until at least count events came (a liveness bound: at most 30 s).
     bool WaitForCount(std::size_t count) const;
 
 private:

@@ -5,6 +5,7 @@
 
 #include <thread>
 
+#include "core/orders/COrder.h"
 #include "core/persist/CPerDatabase.h"
 #include "core/persist/CTextString.h"
 #include "core/persist/TextHelpers.h"
@@ -171,6 +172,7 @@ TEST_F(LaserControlTest, SettingSendsOneCommandAndKeepsTheCacheRight)
         const char* reply;  // scripted, null: the simulator's own
         const char* sent;   // null: nothing
         bool result;
+        const char* then = nullptr;  // a second command: the record of a job the controller took
     };
     const Row rows[] = {
         {"PrintCounter", "5", nullptr, "SetPrintCounter:5:", true},
@@ -179,7 +181,7 @@ TEST_F(LaserControlTest, SettingSendsOneCommandAndKeepsTheCacheRight)
         {"PrintCounter", "6", "0 E1", "SetPrintCounter:6:", false},
         {"PrintOffset", "-1", "1", "SetPrintOffset:-1:", true},
         {"LaserMask", "7", nullptr, "SetLaserMask:7:", true},
-        {"ActualJob", "J2", nullptr, "SyncOrderSelect:J2:", true},
+        {"ActualJob", "J2", nullptr, "SyncOrderSelect:J2:", true, "Init:"},
         {"PilotLaser", "maybe", nullptr, nullptr, false},
         {"Foo", "1", nullptr, nullptr, false},
     };
@@ -192,6 +194,8 @@ TEST_F(LaserControlTest, SettingSendsOneCommandAndKeepsTheCacheRight)
         std::vector<std::string> expected;
         if (row.sent)
             expected.push_back(Framed(row.sent));
+        if (row.then)
+            expected.push_back(Framed(row.then));
         EXPECT_EQ(Sent("cmd"), expected);
     }
     EXPECT_EQ(Property("PrintCounter"), "5");
@@ -207,6 +211,37 @@ TEST_F(LaserControlTest, SettingSendsOneCommandAndKeepsTheCacheRight)
         });
         EXPECT_EQ(held, stored);
     }
+}
+
+TEST_F(LaserControlTest, AJobTheControllerTookIsTheActualOneWhenTheSettingReturns)
+{
+    StartBound();
+    sim->WithController([](sim::SimController& c) {
+        auto* order = new COrder(&c.Database());
+        order->SetTemplateName("T7");
+        order->SetParameterName("P7");
+        EXPECT_TRUE(c.Database().InsertEntry(order, "Order", "J7"));
+    });
+    ASSERT_NE(Property("ActualJob"), "J7");
+    // The controller's own record of the change comes on the event channel, here long after
+    // the reply to the selection: what a caller reads next must not be the old job.
+    sim->SetEventDelay(std::chrono::milliseconds(1500));
+    auto sink = qx::MakeRef<EventSink>();
+    dynamic_cast<CActiveLaserControl&>(*laser).GetEvents().Advise(sink);
+    EXPECT_TRUE(SetProperty("ActualJob", "J7"));
+    EXPECT_EQ(Property("ActualJob"), "J7");
+    EXPECT_EQ(Property("ActualTemplate"), "T7");
+    EXPECT_EQ(Property("ActualParameter"), "P7");
+    // The change is still told once, by that record.
+    ASSERT_TRUE(sink->WaitForCount(1));
+    EXPECT_EQ(sink->Events(), std::vector<std::string>{"2 J7"});
+
+    // A job the controller refuses asks for no record.
+    sim->SetEventDelay(std::chrono::milliseconds(0));
+    sim->Recorder().Clear();
+    EXPECT_TRUE(SetProperty("ActualJob", "Nope"));
+    EXPECT_EQ(Sent("cmd"), std::vector<std::string>{Framed("SyncOrderSelect:Nope:")});
+    EXPECT_EQ(Property("ActualJob"), "J7");
 }
 
 TEST_F(LaserControlTest, EventsReachEverySinkOfEveryBoundControl)
