@@ -4,6 +4,7 @@
 
 #include "core/geometry/CEllipsoid.h"
 #include "core/geometry/CPlane.h"
+#include "core/graphics/paths/PDrawingPath.h"
 #include "core/model/CNdYAGParameter.h"
 #include "core/templatetext/internal/NumberRead.h"
 
@@ -133,13 +134,20 @@ void CParser::ParseTransMatrix()
     if (!ReadNumberPair(tx, ty))
         Error(kErrArgument);
     RequireClose();
+    // A code still open is finished first (before the positions move into the new frame),
+    // as at IDMATRIX: dropped unclosed it was never checked, its human-readable text never
+    // marked, and a job's copies freed those records twice.
+    if (const PDrawingPath* open = ctx.m_DrawingPath.Get();
+        open != nullptr &&
+        (open->GetPathKind() == qx::PathKind::Barcode || open->GetPathKind() == qx::PathKind::IDMatrix))
+        CloseDrawingPath();
 
     CTransMatrix running(a11 * 10000.0f, a12 * 10000.0f, a21 * 10000.0f, a22 * 10000.0f, 0.0f, 0.0f);
     running.TransformXY(ctx.m_fStartX, ctx.m_fStartY);
     running.TransformXY(ctx.m_fCurrentX, ctx.m_fCurrentY);
     running.tx = tx;  // units of 0.0001 mm as written
     running.ty = ty;
-    ctx.m_DrawingPath.Refer(nullptr);  // dropped, not closed: the next item starts a new path
+    ctx.m_DrawingPath.Refer(nullptr);  // a text line is dropped, not closed: the next item starts a new path
     m_pLastMatrix = std::make_unique<CTransMatrix>(running);
     if (ctx.m_pGroupTransform)
         running = Unscaled(*ctx.m_pGroupTransform).Multiply(running);

@@ -305,6 +305,26 @@ TEST_F(OrderCopyTest, HiddenCodeTextDrawsNothingAfterAStepAndACopy)
     }
 }
 
+// A code left open by a TRANSMATRIX (its data given, no position between) is finished as at
+// any other end: its human-readable text is marked, and a job prepared again and copied
+// frees each of its records once (the text records were freed twice).
+TEST_F(OrderCopyTest, ACodeLeftOpenByATransMatrixIsFinished)
+{
+    const std::string code = "ABS(5,5) BC(EAN13,0.33,20,10,OFF,DOWN,ON,1.5) \"400638133393\"";
+    AddTemplate("Open", code + " TRANSMATRIX(1,0,0,1,0,0)");
+    AddTemplate("Closed", code + " TRANSMATRIX()");
+    auto open = MakeOrder("Open");
+    ASSERT_EQ(open->Assign(false, false, 0, true), 1);
+    ASSERT_EQ(open->Assign(true, false, 0, true), 1) << "prepared again";
+    int result = -1;
+    std::unique_ptr<COrder> copy = open->CreateCopy(&db, result, nullptr, nullptr, false);
+    ASSERT_EQ(result, 1);
+    auto closed = MakeOrder("Closed");
+    ASSERT_EQ(closed->Assign(false, false, 0, true), 1);
+    EXPECT_EQ(DrawLines(*open), DrawLines(*closed));
+    EXPECT_EQ(DrawLines(*copy), DrawLines(*closed));
+}
+
 // --- time, size and reference point --------------------------------------------------------------
 
 TEST_F(OrderCopyTest, JobPositionPlacesTheTemplate)
