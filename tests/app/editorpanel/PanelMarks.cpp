@@ -63,6 +63,7 @@ void StoreTally::Print(std::ostream& out, const std::string& name) const
 
 void PanelMarksTest::SetUp()
 {
+    m_pClock = std::make_unique<qx::ScopedFixedClock>(kMarksClock);
     PanelTest::SetUp();
     if (HasFatalFailure())
         return;
@@ -85,6 +86,7 @@ void PanelMarksTest::TearDown()
 {
     qx::ui::ModalHost::SetResponder({});
     PanelTest::TearDown();
+    m_pClock.reset();
 }
 
 void PanelMarksTest::StoreThroughPanel(const std::string& text, const Marks& given, StoreOutcome& outcome)

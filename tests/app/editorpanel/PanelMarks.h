@@ -5,10 +5,12 @@
 // (CLayoutEditGraphDialog::NormalizeTemplateText). Each outcome is checked against the list
 // of known changes, tests/data/editor/store-known-changes.txt.
 #include <map>
+#include <memory>
 #include <ostream>
 #include <set>
 #include <string>
 
+#include "core/persist/Clock.h"
 #include "tests/app/editorpanel/PanelFixture.h"
 #include "tests/support/marks/KnownChanges.h"
 #include "tests/support/marks/MarkRecords.h"
@@ -57,6 +59,8 @@ protected:
     KnownChanges known;
 
 private:
+    // The editor lays out its fields at the moment the marks are built at.
+    std::unique_ptr<qx::ScopedFixedClock> m_pClock;
     // The panel's store: open as the actual job's template, store; twice.
     void StoreThroughPanel(const std::string& text, const Marks& given, StoreOutcome& outcome);
     // The normalising store; twice.

@@ -47,9 +47,6 @@ namespace qx::test {
 // Named, not anonymous: fuzz targets' replay programs build many files as one.
 namespace marks_detail {
 
-// Monday 10 June 2024, 12:25:30 UTC: every build reads this time.
-constexpr std::int64_t kMarksClock = 1718022330;
-
 std::string ClassName(const void* object, const std::type_info& type)
 {
     if (object == nullptr)

@@ -25,6 +25,11 @@ namespace qx::test {
 // 0.0001 mm: 1 micrometre.
 inline constexpr std::int32_t kBoxTolerance = 10;
 
+// The moment every build reads (Monday 10 June 2024, 12:25:30 UTC, seconds since the epoch).
+// A route that lays out fields itself (the editor measures a date's text) runs at it too,
+// with qx::ScopedFixedClock, or its layout depends on the day it runs.
+inline constexpr std::int64_t kMarksClock = 1718022330;
+
 struct MarkRecord {
     // What the record draws alone on a measuring device (0.0001 mm: left, bottom, right,
     // top); `drawn` false when it draws nothing (a glyph behind a NUL byte): such a record
