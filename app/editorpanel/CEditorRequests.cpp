@@ -209,6 +209,14 @@ CGraphModel& CEditorRequests::Model() const { return m_panel.GetModel(); }
 
 std::intptr_t CEditorRequests::OnMessage(unsigned msg, std::intptr_t lParam)
 {
+    ++m_iServing;
+    const std::intptr_t result = Serve(msg, lParam);
+    --m_iServing;
+    return result;
+}
+
+std::intptr_t CEditorRequests::Serve(unsigned msg, std::intptr_t lParam)
+{
     switch (msg) {
     case WM_QX_CREATE_TEMPLATE:
         return OnCreateTemplate();
@@ -247,7 +255,14 @@ std::intptr_t CEditorRequests::OnMessage(unsigned msg, std::intptr_t lParam)
         return OnLayerRead(msg);
     case WM_QX_STORE_TEMPLATE: {
         bool stored = false;
-        m_panel.StoreTemplate(stored, true);
+        if (m_panel.StoreTemplate(stored, true))
+            return kOk;
+        // A refused text answers with why; a store that was not asked for is no failure.
+        switch (m_panel.GetStoreRefusal().reason) {
+        case qx::editorpanel::StoreRefusal::Reason::Unreadable: return kBadText;
+        case qx::editorpanel::StoreRefusal::Reason::TooLong: return Dlg::kTooLong;
+        case qx::editorpanel::StoreRefusal::Reason::None: break;
+        }
         return kOk;
     }
     default:

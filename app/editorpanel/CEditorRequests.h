@@ -27,6 +27,8 @@ public:
 
     // The message's result (0 for a message that is none of the requests).
     std::intptr_t OnMessage(unsigned msg, std::intptr_t lParam);
+    // A client's request is being served: its result answers it, no window does.
+    bool IsServing() const { return m_iServing > 0; }
     void SetStoreAfterRemoteChange(bool on) { m_bStoreAfterRemoteChange = on; }
     bool IsStoreAfterRemoteChange() const { return m_bStoreAfterRemoteChange; }
     // On (the default), a layer query on a template outside the editor reads only the text's
@@ -38,6 +40,7 @@ public:
     int GetSelectedComponentProps(qx::diagram::IntRect& bounds, int& rotation) const;
 
 private:
+    std::intptr_t Serve(unsigned msg, std::intptr_t lParam);
     struct LayerTarget;
 
     CGraphModel& Model() const;
@@ -65,6 +68,7 @@ private:
     qx::diagram::Node* SingleSelected(int& result) const;
 
     CLayoutEditGraphDialog& m_panel;
+    int m_iServing = 0;
     bool m_bStoreAfterRemoteChange = true;
     bool m_bLayersFromStatements = true;
 };

@@ -8,6 +8,7 @@
 
 #include "app/shell/AppServices.h"
 #include "app/shell/CDirtyFlags.h"
+#include "app/editorpanel/StoreCheck.h"
 #include "app/shell/ShellPanels.h"
 #include "app/ui/controls/CUnicodeDialog.h"
 #include "platform/diagram/Region.h"
@@ -152,11 +153,20 @@ public:
     // parser keeps what it read. kBadText as NormalizeTemplateText.
     static int NormalizeRead(CGraphComponentParser& parser, std::string& out, bool keepLayers);
     // keepRead: the editor shows the text next, and takes the normalising read for that.
-    int WriteTemplateText(COrder* order, std::string text, bool normalise, bool resetVariables, bool keepRead = false);
+    // source: the text the editor made the given one of; a text normalised is made of the
+    // text given. The editor's text is refused (kBadText) where the controller's reader stops
+    // in it and not in its source.
+    int WriteTemplateText(COrder* order, std::string text, bool normalise, bool resetVariables, bool keepRead = false,
+                          const std::string* source = nullptr);
     // The longest text WriteTemplateText stores, in bytes; 0: the configuration's template text
     // limit, which every reader applies.
     void SetTextLimit(int bytes) { m_iTextLimit = bytes; }
+    // A text no reader would read is refused (kBadText), the component that wrote the line
+    // the reader stops in named and selected; the old text stays in both databases.
     int StoreEditorTemplate(bool resetVariables);
+    // Why the last write was refused; the user's store tells it, a client's request only
+    // gets the result.
+    const qx::editorpanel::StoreRefusal& GetStoreRefusal() const { return m_StoreRefusal; }
     bool StoreTemplate(bool& stored, bool noQuestions);
     // Without questions; true when the database was saved with it.
     bool StoreTemplate() override;
@@ -213,6 +223,10 @@ private:
     const std::vector<const qx::diagram::Command*> HistoryCommands(const qx::diagram::History* history) const;
     qx::diagram::History* ActiveHistory() const;
     bool IsChangedForLeave();
+    // The component whose statement holds that line of the text the editor writes.
+    const Node* ComponentWritingLine(int line) const;
+    void TellStoreRefusal() const;
+    int CheckReaderTakes(const std::string& text, const std::string& source);
 
     std::unique_ptr<qx::ui::ScaleLayout> m_pLayoutOwner;
     qx::ui::ScaleLayout* m_pLayout = nullptr;
@@ -237,6 +251,7 @@ private:
     bool m_bEditorShown = false;
     bool m_bNewTemplate = false;
     int m_iTextLimit = 0;
+    qx::editorpanel::StoreRefusal m_StoreRefusal;
     double m_fZoomFactor = 1.0;
     bool m_bOnlineAtShow = false;
     bool m_bVisible = false;

@@ -24,6 +24,8 @@
 #include "app/editorpanel/CEditorToolWindows.h"
 #include "app/editorpanel/CLayoutEditGraphDialog.h"
 #include "app/editorpanel/internal/PanelHelpers.h"
+#include "app/editorpanel/StoreCheck.h"
+#include "app/editorbase/IEditorSession.h"
 #include "app/screen/DeviceColours.h"
 #include "app/shell/CLaserStatus.h"
 #include "app/shell/IMainWindow.h"
@@ -92,9 +94,14 @@ bool IsOnNoLayer(const Node& node)
 // A component's statement names its layer, but "none" keeps the layer in force: a component
 // on no layer after the Layer statements or after one on a layer gets LAYER() before it,
 // which ends that layer. layerInForce is null where that is not tracked.
-void AppendNode(const Node& component, std::string& text, bool* layerInForce)
+// Where each component's statement starts in the text.
+using Starts = std::vector<std::pair<std::size_t, const Node*>>;
+
+void AppendNode(const Node& component, std::string& text, bool* layerInForce, Starts* starts = nullptr)
 {
     if (const auto* templ = dynamic_cast<const CGraphTemplateComponent*>(&component)) {
+        if (starts != nullptr)
+            starts->emplace_back(text.size(), &component);
         const bool onNone = templ->GetLayerId() == -1;
         if (layerInForce != nullptr) {
             if (onNone && *layerInForce)
@@ -111,7 +118,7 @@ void AppendNode(const Node& component, std::string& text, bool* layerInForce)
     text += '\n';
     text += "GROUP\n";
     for (const auto& member : component.GetChildren())
-        AppendNode(*member, text, layerInForce);
+        AppendNode(*member, text, layerInForce, starts);
     text += "END_GROUP\n";
     text += "TransMatrix()";
 }
@@ -120,13 +127,13 @@ void AppendNode(const Node& component, std::string& text, bool* layerInForce)
 // the Layer statements, as a text without any is read.
 template <class Components>
 void AppendTemplate(const CUnitSettings* units, CLayerList* layers, const Components& components, std::string& text,
-                    const std::function<void(const Node&)>& written = nullptr)
+                    const std::function<void(const Node&)>& written = nullptr, Starts* starts = nullptr)
 {
     auto it = std::begin(components);
     const auto end = std::end(components);
     bool layerInForce = false;
     auto append = [&](const Node& component) {
-        AppendNode(component, text, &layerInForce);
+        AppendNode(component, text, &layerInForce, starts);
         if (written)
             written(component);
     };
@@ -240,22 +247,57 @@ int Dlg::NormalizeTemplateText(const std::string& in, std::string& out, bool kee
     return result;
 }
 
-int Dlg::WriteTemplateText(COrder* order, std::string text, bool normalise, bool resetVariables, bool keepRead)
+int Dlg::CheckReaderTakes(const std::string& text, const std::string& source)
 {
+    using qx::editorpanel::ReadCheck;
+    CPerDatabase* database = qx::editor::GetEditorDatabase();
+    CSysFontPool* fonts = m_pModel->GetFontPool();
+    const CParameterSet* owner = CGraphModel::GetActualOrderParameterSet();
+    switch (qx::editorpanel::CheckReads(text, database, fonts, owner, m_StoreRefusal)) {
+    case ReadCheck::Reads:
+        return kOk;
+    case ReadCheck::Interrupted:
+        return kFailed;
+    case ReadCheck::Stops:
+        break;
+    }
+    // Where the text it was made of stops too, what this database lacks (a font, a logo, a
+    // glyph) stops it, not what the editor wrote: the controller reads with its own.
+    qx::editorpanel::StoreRefusal theirs;
+    switch (qx::editorpanel::CheckReads(source, database, fonts, owner, theirs)) {
+    case ReadCheck::Reads:
+        return kBadText;
+    case ReadCheck::Interrupted:
+        return kFailed;
+    case ReadCheck::Stops:
+        break;
+    }
+    m_StoreRefusal = {};
+    return kOk;
+}
+
+int Dlg::WriteTemplateText(COrder* order, std::string text, bool normalise, bool resetVariables, bool keepRead,
+                           const std::string* source)
+{
+    m_StoreRefusal = {};
     const char* job = order ? order->GetTemplateName() : nullptr;
     // A large text shows the window from the start, before anything is written: while the
     // databases take it, it is only painted.
     qx::ui::LongWork work(std::string("Vorlage ") + (job ? job : "") + " wird gespeichert ...",
                           text.size() >= kLargeText ? qx::ui::LongWork::kAtOnce : qx::ui::LongWork::kAfterAMoment);
     std::unique_ptr<CGraphModel::ReadAhead> read;
+    std::string given;
     if (normalise) {
         std::string normalised;
         int result = kOk;
         if (keepRead) {
             read = m_pModel->StartReadAhead(std::move(text), m_pController->Display().IsShowingNumbers());
             result = NormalizeRead(*read->parser, normalised, true);
+            source = &read->source;
         } else {
-            result = NormalizeTemplateText(text, normalised, true);
+            given = std::move(text);
+            result = NormalizeTemplateText(given, normalised, true);
+            source = &given;
         }
         if (result != kOk)
             return qx::ui::LongWork::StopRequested() ? kFailed : kBadText;
@@ -264,8 +306,17 @@ int Dlg::WriteTemplateText(COrder* order, std::string text, bool normalise, bool
     // The editor writes a text longer than it was given (every setting of every component):
     // one past the readers' limit would be stored and then refused by every reader.
     const int limit = m_iTextLimit > 0 ? m_iTextLimit : m_Services.config.GetMaxStoredTemplateTextSize();
-    if (text.size() > static_cast<std::size_t>(std::max(limit, 1)))
+    if (text.size() > static_cast<std::size_t>(std::max(limit, 1))) {
+        m_StoreRefusal.reason = qx::editorpanel::StoreRefusal::Reason::TooLong;
+        m_StoreRefusal.size = text.size();
+        m_StoreRefusal.limit = static_cast<std::size_t>(std::max(limit, 1));
         return kTooLong;
+    }
+    // A text the editor wrote that the controller's reader stops in would be refused at the
+    // job's next build, and the editor could not open it again: the old text stays.
+    if (source != nullptr)
+        if (const int result = CheckReaderTakes(text, *source); result != kOk)
+            return result;
     // From here on the text goes into both databases whole, or not at all.
     if (qx::ui::LongWork::StopRequested())
         return kFailed;
@@ -314,11 +365,54 @@ int Dlg::StoreEditorTemplate(bool resetVariables)
     if (order && client && !client->IsOnline())
         order->SetFontPool(m_pModel->GetFontPool());
     m_pToolWindows->SetTemplateSheetChanged(false);
-    return WriteTemplateText(order, std::move(text), false, resetVariables);
+    const std::string opened = client ? client->GetActualJobTemplateText() : std::string();
+    const int result = WriteTemplateText(order, std::move(text), false, resetVariables, false, &opened);
+    if (m_StoreRefusal.reason == qx::editorpanel::StoreRefusal::Reason::Unreadable) {
+        if (const Node* component = ComponentWritingLine(m_StoreRefusal.line)) {
+            m_StoreRefusal.component = component->GetName();
+            m_pController->SelectComponents({const_cast<Node*>(component)});
+        }
+        // A statement kept as it was read has no kind of its own: its keyword names it.
+        if (m_StoreRefusal.component.empty()) {
+            const std::string& line = m_StoreRefusal.lineText;
+            const std::size_t begin = line.find_first_not_of(" \t");
+            if (begin != std::string::npos)
+                m_StoreRefusal.component = line.substr(begin, line.find_first_of("( \t\"", begin) - begin);
+        }
+    }
+    return result;
+}
+
+const Node* Dlg::ComponentWritingLine(int line) const
+{
+    std::string text;
+    Starts starts;
+    AppendTemplate(&m_pModel->GetUnitSettings(), m_pModel->GetLayerList(), m_pModel->GetNodes(), text, nullptr, &starts);
+    std::size_t at = 0;
+    for (int n = 1; n < line; ++n) {
+        at = text.find('\n', at);
+        if (at == std::string::npos)
+            return nullptr;
+        ++at;
+    }
+    const Node* found = nullptr;
+    for (const auto& [start, component] : starts) {
+        if (start > at)
+            break;
+        found = component;
+    }
+    return found;
+}
+
+void Dlg::TellStoreRefusal() const
+{
+    if (m_StoreRefusal.reason != qx::editorpanel::StoreRefusal::Reason::None && !m_pRequests->IsServing())
+        UniMessageBox(qx::editorpanel::RefusalMessage(m_StoreRefusal), qx::ui::MB_OK | qx::ui::MB_ICONHAND);
 }
 
 bool Dlg::StoreTemplate(bool& stored, bool noQuestions)
 {
+    m_StoreRefusal = {};
     CDatabaseClient* client = &m_Services.database;
     if (!client || client->GetActualJobName().empty())
         return false;
@@ -347,8 +441,10 @@ bool Dlg::StoreTemplate(bool& stored, bool noQuestions)
     if ((!parameterSet || !*parameterSet) && !noQuestions &&
         UniMessageBoxId(kNoParameterSetText, qx::ui::MB_YESNO) == qx::ui::IDNO)
         return true;
-    if (StoreEditorTemplate(textChanged) != kOk)
+    if (StoreEditorTemplate(textChanged) != kOk) {
+        TellStoreRefusal();
         return false;  // still changed: nothing is lost on leaving
+    }
     SnapshotHistory(history);
     if (IsAutosaveEnabled()) {
         if (qx::IFileManager* files = client->GetFileManager())

@@ -4,7 +4,8 @@
 // a template, copied and pasted with the keys, is saved twice. Layers, a composite code's
 // lines, a ring block's radius, free texts after shapes and rotations, a chord, ELLIPSE, DOT
 // and a TRANSMATRIX's reach, aligned lines, blocks after shapes and TRANSLATE, codes, rings,
-// blocks, a spline and a matrix after the pen moved are saved as they mark.
+// blocks, a spline and a matrix after the pen moved are saved as they mark. A label of every
+// kind marked on the controller, saved unchanged and marked again is drawn step for step alike.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +14,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <sstream>
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,13 +25,18 @@
 #include "app/editor/CGraphModel.h"
 #include "app/components/CGraphEllipseComponent.h"
 #include "app/editorpanel/CLayoutEditGraphDialog.h"
+#include "app/shell/COperationControlDialog.h"
+#include "app/shell/COperationJobDialog.h"
 #include "core/devices/CInfoDC.h"
 #include "core/persist/CPerDatabase.h"
 #include "core/templatetext/CTemplate.h"
+#include "ctrlsim/CtrlSim.h"
 #include "ctrlsim/SimController.h"
+#include "ctrlsim/SimRecorder.h"
 #include "diagramview/Canvas.h"
 #include "tests/workflows/Fixtures.h"
 #include "tests/workflows/Rig.h"
+#include "tests/support/marks/MarksDatabase.h"
 
 namespace {
 
@@ -387,6 +395,120 @@ TEST(Marks, CodesRingsBlocksSplinesAndMatricesOpenedAndSavedMarkAsBefore)
         for (int k = 0; k < 4; ++k)  // within 1 um
             EXPECT_LE(std::abs(saved[i][k] - given[i][k]), 10) << i << "," << k << "\n" << first;
 
+    OpenAndSave(rig, "second");
+    EXPECT_EQ(Stored(rig), first) << "saved again as it was saved";
+}
+
+// A label of every kind of component on two layers: a frame, an ellipse and a spline on the
+// first; a text, a turned Code 128, a Data Matrix, a logo by width and height, a turned group
+// holding a group, and a sheet of two by two cells (texts and codes) on the second.
+const std::string kEveryKind =
+    "LAYER(\"Rahmen\",ON,ON,ON,OFF,2,2,1,\"\",\"\",0,1,0,0,1)\n"
+    "LAYER(\"Codes\",ON,ON,ON,OFF,1,1,1,\"\",\"\",0,1,0,0,2)\n"
+    "LAYER(1)\n"
+    "RECT(-28,-28:56:56)\n"
+    "ABS(20,20) ELLIPSE(5,3)\n"
+    "BBSPLINE(-20,-10:-20,-5:-10,-5:-10,-10)\n"
+    "LAYER(2)\n"
+    "FONT(\"STAND-1L\") HEIGHT(3) ABS(-25,22) \"LOT 4711\"\n"
+    "ROTATE(30) ABS(-20,5) BC(BC128,0.25,8,10,OFF,NONE,ON,1,2,1) \"AB12\" BC ROTATE\n"
+    "ABS(19,-8) IDMATRIX(ECC200) \"LOT4711\" IDMATRIX\n"
+    "ABS(-25,-25) LOGO(\"LOGO1\",20,10)\n"
+    "TRANSMATRIX(0.7071,0.7071,-0.7071,0.7071,100000,-50000) GROUP RECT(0,0:8:4) GROUP POLYGON(0,0:5,0:5,5) "
+    "END_GROUP END_GROUP TRANSMATRIX()\n"
+    "MATRIX(2,2,12.0,8.0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0)\n"
+    "MATRIXCELL(1,0) ABS(2,-14) HEIGHT(2) \"A1\" ENDMATRIXCELL\n"
+    "MATRIXCELL(1,1) ABS(14,-18) IDMATRIX(ECC200) \"B1\" IDMATRIX ENDMATRIXCELL\n"
+    "MATRIXCELL(1,2) ABS(2,-24) HEIGHT(2) \"A2\" ENDMATRIXCELL\n"
+    "MATRIXCELL(1,3) ABS(14,-28) IDMATRIX(ECC200) \"B2\" IDMATRIX ENDMATRIXCELL\n"
+    "MATRIX()\n";
+void FillEveryKindJob(CPerDatabase& database)
+{
+    EXPECT_TRUE(qx::test::AddMarksObjects(database));
+    FillJob(database, kEveryKind);
+}
+
+std::int64_t Counted(const Rig& rig)
+{
+    std::int64_t count = -1;
+    rig.WithController([&](qx::sim::SimController& c) { count = c.PrintCounter(); });
+    return count;
+}
+
+// The steps the controller drew for each of its markings so far ("jump x y", "mark x y",
+// ..., "endjob" last).
+std::vector<std::vector<std::string>> JobMarkings(const Rig& rig)
+{
+    std::vector<std::vector<std::string>> markings(1);
+    for (const qx::sim::SimRecord& r : rig.Sim().Recorder().Snapshot()) {
+        if (r.channel != "job")
+            continue;
+        markings.back().push_back(r.bytes);
+        if (r.bytes.rfind("endjob", 0) == 0)
+            markings.emplace_back();
+    }
+    markings.pop_back();
+    return markings;
+}
+
+void MarkOnce(Rig& rig, std::int64_t count, const std::string& step)
+{
+    rig.Tab(2);
+    rig.Click(Control::Text("Markierung einrichten"));
+    rig.Choose(Control::Id(COperationJobDialog::IDC_JOB), qx::workflow::kJob);
+    rig.Click(Control::Text("Markieren"), step + " chosen");
+    rig.Click(Control::Id(COperationControlDialog::IDC_START), step + " started");
+    rig.WaitUntil([&] { return Counted(rig) == count; }, step + " marked");
+    rig.Grab(step + "-marked");
+}
+
+// The label marked as given, then opened in the layout editor and saved unchanged, then
+// marked again: the controller draws the same steps, word for word; saved once more the text
+// stays as it was saved.
+TEST(Marks, ALabelOfEveryKindSavedUnchangedMarksTheSameOnTheController)
+{
+    Rig::Options options;
+    options.fillController = FillEveryKindJob;
+    Rig rig("every-kind-saved-unchanged-marks-the-same", options);
+    ASSERT_TRUE(rig.Start());
+    MarkOnce(rig, 1, "as-given");
+    rig.Tab(3);
+    OpenAndSave(rig, "first");
+    const std::string first = Stored(rig);
+    ASSERT_NE(first, kEveryKind) << "the editor wrote the template";
+    MarkOnce(rig, 2, "after-the-save");
+
+    const auto markings = JobMarkings(rig);
+    ASSERT_EQ(markings.size(), 2u);
+    const auto& given = markings[0];
+    const auto& saved = markings[1];
+    EXPECT_GT(given.size(), 200u) << "every component drawn";
+    EXPECT_EQ(given.back(), "endjob 0");
+    EXPECT_EQ(saved.size(), given.size()) << first;
+    // Each step the same word; each position within 1 um (10 units of 0.1 um): the numbers
+    // the editor writes are rounded to 0.1 um.
+    const std::size_t n = std::min(given.size(), saved.size());
+    std::size_t differing = 0;
+    long deviation = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        std::istringstream a(given[i]), b(saved[i]);
+        std::string wordA, wordB;
+        a >> wordA;
+        b >> wordB;
+        bool same = wordA == wordB;
+        for (long x = 0, y = 0; same && (a >> x);) {
+            same = static_cast<bool>(b >> y);
+            deviation = std::max(deviation, std::labs(x - y));
+            same = same && std::labs(x - y) <= 10;
+        }
+        if (!same && differing++ < 5)
+            ADD_FAILURE() << "step " << i << ": " << given[i] << " became " << saved[i];
+    }
+    EXPECT_EQ(differing, 0u) << first;
+    std::printf("[ figures  ] %zu marking steps, each the same; largest deviation %ld x 0.1 um\n", given.size(),
+                deviation);
+
+    rig.Tab(3);
     OpenAndSave(rig, "second");
     EXPECT_EQ(Stored(rig), first) << "saved again as it was saved";
 }

@@ -1028,6 +1028,40 @@ TEST_F(PanelTest, ATextThatWouldGrowPastTheReadersLimitIsNotStored)
     panel->SetTextLimit(0);
 }
 
+// A component whose statement no reader would read is not stored: the user is told which
+// component wrote which line, it is selected, and both sides keep their text; a client's
+// store request answers with the refusal and opens no window.
+TEST_F(PanelTest, AStoreNoReaderWouldReadIsRefusedNamingTheComponent)
+{
+    Load("J3");
+    auto broken = std::make_unique<CGraphStatementComponent>("LINE(0,0:10", 10.0);
+    broken->UpdateTemplate();
+    const qx::diagram::Node* brokenNode = broken.get();
+    std::vector<std::unique_ptr<qx::diagram::Node>> added;
+    added.push_back(std::move(broken));
+    panel->GetModel().AddComponents(std::move(added));
+    const std::size_t boxes = ModalHost::Log().size();
+
+    ModalHost::Expect(qx::ui::IDOK);
+    bool stored = false;
+    EXPECT_FALSE(panel->StoreTemplate(stored, true));
+    ASSERT_EQ(ModalHost::Log().size(), boxes + 1);
+    const std::string said = ModalHost::Log().back().text;
+    EXPECT_NE(said.find("nicht gespeichert"), std::string::npos) << said;
+    EXPECT_NE(said.find("„LINE“"), std::string::npos) << said;
+    EXPECT_NE(said.find("LINE(0,0:10"), std::string::npos) << said;
+    EXPECT_EQ(panel->GetStoreRefusal().reason, qx::editorpanel::StoreRefusal::Reason::Unreadable);
+    const auto& selection = panel->GetController()->GetView().GetSelection();
+    ASSERT_EQ(selection.size(), 1U);
+    EXPECT_EQ(selection.front(), brokenNode);
+    EXPECT_EQ(LocalText("J3"), "LINE(0,0:1,0)");
+    EXPECT_EQ(ServerText("J3"), "LINE(0,0:1,0)");
+
+    EXPECT_EQ(Send(qx::shell::WM_QX_STORE_TEMPLATE), Dlg::kBadText);
+    EXPECT_EQ(ModalHost::Log().size(), boxes + 1) << "a client's request opens no window";
+    EXPECT_EQ(ServerText("J3"), "LINE(0,0:1,0)");
+}
+
 TEST_F(PanelTest, ANewTemplateRefusedIsErasedOnBothSides)
 {
     Load("J2");
