@@ -281,7 +281,7 @@ bool CXmlDom2TemplateText::WriteGraphObject(xmlNodePtr firstChild, std::string& 
     xmlNodePtr transform = NextElement(firstChild);
     if (IsNamed(transform, "IndexParameterSetID"))
         transform = NextElement(transform);
-    if (!IsNamed(transform, "TransMatrix") || !WriteTransMatrix(transform, out))
+    if (!IsNamed(transform, "TransMatrix") || !(m_CellBase ? WriteCellTransMatrix(transform, out) : WriteTransMatrix(transform, out)))
         return false;
     xmlNodePtr shape = NextElement(transform);
     if (shape == nullptr)
@@ -331,6 +331,50 @@ bool CXmlDom2TemplateText::WriteTransMatrix(xmlNodePtr transMatrix, std::string&
         out += line + "ZOffset(0)\n";
         return true;
     }
+    if (!IsNumber(z))
+        return false;
+    out += line + "ZOffset(" + z + ")\n";
+    return true;
+}
+
+bool CXmlDom2TemplateText::ReadTransMatrix(xmlNodePtr transMatrix, std::array<float, 6>& values)
+{
+    int i = 0;
+    for (const char* name : {"a11", "a12", "a21", "a22", "tx", "ty"}) {
+        xmlNodePtr node = CXmlLibWrapper::FindChild(transMatrix, name);
+        char* text = node != nullptr ? CXmlLibWrapper::GetContent(node) : nullptr;
+        const bool ok = text != nullptr && ParseNumber(text, values[i++]);
+        CXmlLibWrapper::Free(text);
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+bool CXmlDom2TemplateText::WriteCellTransMatrix(xmlNodePtr transMatrix, std::string& out)
+{
+    // The object's transform T is what it is marked with; inside the matrix the reader makes
+    // B o R of a written R, so R = B^-1 o T.
+    std::array<float, 6> t{};
+    if (!ReadTransMatrix(transMatrix, t))
+        return false;
+    const std::array<float, 6>& b = *m_CellBase;
+    const double det = static_cast<double>(b[0]) * b[3] - static_cast<double>(b[1]) * b[2];
+    if (std::fabs(det) < 1e-6) {
+        m_Refusal = kRefuseCellTransform;
+        return false;
+    }
+    // B^-1: linear part inverted, translation -A^-1 t.
+    const double i11 = b[3] / det, i12 = -b[1] / det, i21 = -b[2] / det, i22 = b[0] / det;
+    const double dx = t[4] - b[4], dy = t[5] - b[5];
+    const double r[6] = {i11 * t[0] + i12 * t[2], i11 * t[1] + i12 * t[3], i21 * t[0] + i22 * t[2],
+                         i21 * t[1] + i22 * t[3], i11 * dx + i12 * dy,       i21 * dx + i22 * dy};
+    std::string line = "TransMatrix(";
+    for (int i = 0; i < 6; ++i)
+        line += qx::FormatFixed(r[i], 5) + (i == 5 ? ")\n" : ",");
+    std::string z;
+    if (!GetText(FindElement(transMatrix, "tz"), z))
+        z = "0";
     if (!IsNumber(z))
         return false;
     out += line + "ZOffset(" + z + ")\n";
@@ -485,6 +529,15 @@ bool CXmlDom2TemplateText::WriteMatrix(xmlNodePtr matrix, std::string& out, CPar
         return false;
     if (!WriteTransMatrix(transform, out))
         return false;
+    std::array<float, 6> base{};
+    if (!ReadTransMatrix(transform, base))
+        return false;
+    struct Reset {
+        std::optional<std::array<float, 6>>& base;
+        ~Reset() { base.reset(); }
+    } reset{m_CellBase};
+    if (base != std::array<float, 6>{1, 0, 0, 1, 0, 0})
+        m_CellBase = base;
 
     std::string text[17];
     float number[17] = {};

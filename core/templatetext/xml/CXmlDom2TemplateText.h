@@ -4,6 +4,7 @@
 #include "core/templatetext/CParameterSetIdList.h"
 #include "core/templatetext/xml/ITemplateTree.h"
 
+#include <array>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -44,6 +45,8 @@ public:
     const std::string& GetRefusal() const { return m_Refusal; }
     // Reasons of refusal, each listed in docs/datatree.md.
     static constexpr const char* kRefuseNoVariable = "a text refers to a field that is no Variable of the template";
+    static constexpr const char* kRefuseCellTransform =
+        "an object in a matrix whose transform cannot be undone (its objects' transforms are written relative to it)";
     static constexpr const char* kRefuseSerialLimits =
         "a SERIAL whose start or end is blank, out of its character range or on the wrong side of the other";
 
@@ -82,6 +85,10 @@ public:
     bool WriteParameter(xmlNodePtr indexLevel, std::string& out, CParameterSetIdList& parameterSets);
     // TransMatrix(a11,...,ty) and ZOffset(tz) lines.
     bool WriteTransMatrix(xmlNodePtr transMatrix, std::string& out);
+    // The same for an object inside a matrix (m_CellBase set): relative to the matrix's.
+    bool WriteCellTransMatrix(xmlNodePtr transMatrix, std::string& out);
+    // The six values of a TransMatrix element by name; false when one is missing or no number.
+    static bool ReadTransMatrix(xmlNodePtr transMatrix, std::array<float, 6>& values);
 
     // --- fill and shapes --------------------------------------------------------
     // square: "SQUARE" else "DOT"; inverted: fourth value "YES" else "NO".
@@ -196,4 +203,8 @@ private:
     std::map<std::string, xmlNodePtr> m_PoolIndex;
     std::map<std::string, int> m_RefLayers;
     std::string m_Refusal;
+    // While a matrix's cells are written: its transform as the text sets it (a11 to a22 as
+    // written, tx and ty in 0.0001 mm), when it is not the identity. The reader composes
+    // every TransMatrix inside the matrix with it.
+    std::optional<std::array<float, 6>> m_CellBase;
 };

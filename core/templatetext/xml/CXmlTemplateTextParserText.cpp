@@ -398,8 +398,10 @@ void CXmlTemplateTextParser::OpenTextField(bool fixedWidth)
     const CParseContext& ctx = *m_pContext;
     xmlNodePtr field = Child(m_pObjectNode, "TextField");
     Child(field, "FixedWidth", qx::TrueFalse(fixedWidth));
-    const bool widthUsed = ctx.m_bFixedWidth != 0 || ctx.m_iAlignment != 1;
-    Child(field, "FieldWidth", widthUsed ? qx::Format4(ctx.m_fFieldWidth) : std::string("0"));
+    // The width acts whatever the alignment: an anchor places the block by it, and a line
+    // longer than it is squeezed into it. Written as "0" for a left-aligned line, the text
+    // came back placed by its own width.
+    Child(field, "FieldWidth", qx::Format4(ctx.m_fFieldWidth));
     static const char* const kHorizontal[] = {"LEFT", "MIDDLE", "RIGHT"};
     static const char* const kVertical[] = {"BOTTOM", "MIDDLE", "TOP"};
     const int h = ctx.m_Anchor.m_iFirst, v = ctx.m_Anchor.m_iSecond;

@@ -1,6 +1,7 @@
 // Template text through the data tree and back, judged by what it marks.
 #include "tests/core/templatetext/TestLogo.h"
 #include "tests/core/templatetext/xml/RoundTrip.h"
+#include "tests/core/templatetext/xml/RouteTemplates.h"
 #include "tests/core/templatetext/xml/XmlReaderTestSupport.h"
 
 #include "tests/support/TestSupport.h"
@@ -28,6 +29,7 @@ protected:
         // swapped shows), the logos and the parameter levels the marks are measured with.
         ASSERT_TRUE(qx::test::AddMarksObjects(db));
     }
+public:
     // What the text marks, the reader's messages kept out of the test's output. The data
     // tree keeps a date's offset of weeks and days as days (docs/datatree.md), which marks
     // the same: a field's definition names its weeks as days here.
@@ -114,6 +116,20 @@ const Case kCases[] = {
     {"RLINE", "ABS(5,5) RLINE(10,0:0,5:-10,0) LINE(0,0:1,1) RLINE(2.5,2.5,0)"},
     {"ELLIPSE", "ABS(20,20) ELLIPSE(10,5) ELLIPSE(3,4,40,40,0) RECT(0,0:5:5)"},
     {"ALIGN(FIT)", "FONT(\"STAND-1L\") HEIGHT(2) ABS(5,5) BEG_TEXTCOMP ALIGN(FIT) FIELD(30) \"ABC\" EOL \"D\" END_TEXTCOMP"},
+    // A block's field width places it by its anchor (and squeezes a longer line) whatever
+    // its alignment: written as 0 for a left-aligned block, the text came back placed by
+    // its own width.
+    {"field width of a left-aligned block",
+     "FONT(\"STAND-1L\") HEIGHT(2) BEG_TEXTCOMP(HM,VT,0) FIELD(42) ABS(15,38) \"230 V\" EOL \"LOT\" END_TEXTCOMP"},
+    {"field width squeezing a left-aligned line",
+     "FONT(\"STAND-1L\") HEIGHT(4) BEG_TEXTCOMP FIELD(10) ABS(5,5) \"A LONG LINE\" END_TEXTCOMP"},
+    // A matrix under a transform: the reader composes each TransMatrix inside it with the
+    // matrix's, so an object's transform is written relative to it (it came back applied
+    // twice).
+    {"matrix under a transform",
+     "FONT(\"STAND-1L\") HEIGHT(2) TRANSMATRIX(0.8,0.6,-0.6,0.8,-11000,-7000) "
+     "MATRIX(2,2,10,10,1,1,2,2,0,0,0,0,0,0,0,0,0,0,0) MATRIXCELL ABS(22.9,32.8) LINE(0,0:4.3,0) "
+     "MATRIXCELL TRANSMATRIX(2,0,0,1,300,0) ABS(4.9,29.8) RECT(0,0:3:4) \"AB\" MATRIX() TRANSMATRIX()"},
     // Forms it has no element for are refused, never moved.
     {"DOT", "ABS(5,5) DOT(2)", CXmlTemplateTextParser::kRefuseStatement},
     {"BBSPLINE", "BBSPLINE(0,0:1,1:2,1:3,0)", CXmlTemplateTextParser::kRefuseStatement},
@@ -148,12 +164,56 @@ TEST_F(XmlRouteMarksTest, SmallestTextsMarkTheSameOnBothRoutes)
         }
 }
 
-// The texts of the repository's corpora: each text that builds is, on both routes, written
-// back marking what it marks, or refused for a reason docs/datatree.md lists (for a form the
-// data tree has no element for). The rewriting reader's text marks the same in either case.
+// What the texts of a test did on the routes: how many built, how many trips were carried,
+// and each refusal's reason with how often it came and the first text that gave it.
+struct Tally {
+    int built = 0;
+    int carried = 0;
+    std::map<std::string, std::pair<int, std::string>> refusals;
+
+    void Print(const char* what) const
+    {
+        std::cout << built << " " << what << " that build, each on both routes: carried " << carried << ";";
+        for (const auto& [reason, seen] : refusals)
+            std::cout << "\n  refused " << seen.first << "x (first " << seen.second << "): " << reason;
+        std::cout << "\n";
+    }
+};
+
+// A text that builds through both routes: written back marking what it marks, or refused
+// for a reason docs/datatree.md lists (for a form the data tree has no element for); the
+// rewriting reader's text marks the same in either case.
+void RouteBoth(XmlRouteMarksTest& test, const std::string& name, const std::string& text,
+               const qx::test::Marks& before, Tally& tally)
+{
+    static const std::string doc = qx::test::ReadAll(qx::test::SourcePath("docs/datatree.md"));
+    ++tally.built;
+    for (const bool uids : {false, true}) {
+        SCOPED_TRACE(name + (uids ? ", uids" : ", plain"));
+        const std::string routed = uids ? test.Rewritten(text) : text;
+        if (uids) {
+            EXPECT_EQ(qx::test::CompareMarks(before, test.Marks(routed)), "") << text << "\nrewritten\n" << routed;
+        }
+        const qx::test::TreeTrip trip = test.Through(routed);
+        if (!trip.written) {
+            const std::string reason = trip.readerRefusal + trip.writerRefusal;
+            auto& seen = tally.refusals[reason];
+            if (seen.first++ == 0)
+                seen.second = name;
+            EXPECT_FALSE(reason.empty()) << "refused without a reason\n" << text;
+            EXPECT_NE(doc.find("| " + reason + " |"), std::string::npos)
+                << "docs/datatree.md does not list the reason \"" << reason << "\"\n" << text;
+            continue;
+        }
+        ++tally.carried;
+        EXPECT_EQ(qx::test::CompareMarks(before, test.Marks(*trip.written)), "")
+            << text << "\nwritten\n" << *trip.written;
+    }
+}
+
+// The texts of the repository's corpora (each that builds).
 TEST_F(XmlRouteMarksTest, CorpusMarksTheSameOnBothRoutesOrIsRefusedForAListedReason)
 {
-    const std::string doc = qx::test::ReadAll(qx::test::SourcePath("docs/datatree.md"));
     std::vector<std::filesystem::path> files;
     for (const char* folder : {QX_TEMPLATE_CORPUS, QX_PARSER_CORPUS, QX_XMLREADER_CORPUS, QX_ROUNDTRIP_CORPUS})
         for (const auto& entry : std::filesystem::directory_iterator(qx::test::SourcePath(folder)))
@@ -161,41 +221,37 @@ TEST_F(XmlRouteMarksTest, CorpusMarksTheSameOnBothRoutesOrIsRefusedForAListedRea
                 files.push_back(entry.path());
     std::sort(files.begin(), files.end());
     std::set<std::string> seen;
-    std::map<std::string, int> refusals;
-    int built = 0, carried = 0;
+    Tally tally;
     for (const auto& file : files) {
         const std::string text = qx::test::ReadAll(file.string());
         if (!seen.insert(text).second)
             continue;
         const qx::test::Marks before = Marks(text);
-        if (!before.built)
-            continue;
-        ++built;
-        for (const bool uids : {false, true}) {
-            SCOPED_TRACE(file.filename().string() + (uids ? ", uids" : ", plain"));
-            const std::string routed = uids ? Rewritten(text) : text;
-            if (uids) {
-                EXPECT_EQ(qx::test::CompareMarks(before, Marks(routed)), "") << text << "\nrewritten\n" << routed;
-            }
-            const qx::test::TreeTrip trip = Through(routed);
-            if (!trip.written) {
-                const std::string reason = trip.readerRefusal + trip.writerRefusal;
-                ++refusals[reason];
-                EXPECT_FALSE(reason.empty()) << "refused without a reason\n" << text;
-                EXPECT_NE(doc.find("| " + reason + " |"), std::string::npos)
-                    << "docs/datatree.md does not list the reason \"" << reason << "\"";
-                continue;
-            }
-            ++carried;
-            EXPECT_EQ(qx::test::CompareMarks(before, Marks(*trip.written)), "")
-                << text << "\nwritten\n" << *trip.written;
-        }
+        if (before.built)
+            RouteBoth(*this, file.parent_path().filename().string() + "/" + file.filename().string(), text, before,
+                      tally);
     }
-    std::cout << built << " texts that build, each on both routes: carried " << carried << ";";
-    for (const auto& [reason, count] : refusals)
-        std::cout << "\n  refused " << count << "x: " << reason;
-    std::cout << "\n";
-    EXPECT_GT(carried, 500);
+    tally.Print("texts");
+    EXPECT_GT(tally.carried, 500);
+}
+
+// Random valid templates of the forms a plant writes (RouteTemplates.h): each builds, and
+// goes through both routes as a corpus text does. Most are carried: the refused ones are
+// those with a form the generator now and then puts in that has no element.
+TEST_F(XmlRouteMarksTest, GeneratedTemplatesMarkTheSameOnBothRoutesOrAreRefusedForAListedReason)
+{
+    Tally tally;
+    constexpr int kTemplates = 400;
+    for (int seed = 1; seed <= kTemplates; ++seed) {
+        const std::string text = qx::test::GenerateRouteTemplate(static_cast<std::uint64_t>(seed));
+        const qx::test::Marks before = Marks(text);
+        // A text that does not build is the generator's fault: counted as a failure.
+        EXPECT_TRUE(before.built) << "seed " << seed << ": " << before.error << "\n" << text;
+        if (before.built)
+            RouteBoth(*this, "seed " + std::to_string(seed), text, before, tally);
+    }
+    tally.Print("generated templates");
+    EXPECT_GT(tally.carried, kTemplates);
 }
 
 }  // namespace
