@@ -220,12 +220,6 @@ private:
             Out("HEIGHT(" + Int(m_c.Range(15, 40)) + ")");
             break;
         default:
-            // Not while a code may still be open: the reader does not finish it at a
-            // TRANSMATRIX, and the code marks nothing.
-            if (m_codeOpen) {
-                Out("ZOFFSET(0)");
-                break;
-            }
             Out("TRANSMATRIX(1,0,0,1," + Int(m_c.Range(-20, 20) * 1000) + "," + Int(m_c.Range(-20, 20) * 1000) + ")");
             m_transformed = true;
         }
@@ -259,8 +253,6 @@ private:
     void Item(bool top)
     {
         const int kind = m_c.Below(top ? 20 : 17);
-        if (kind < 13 || kind > 15)
-            m_codeOpen = kind == 11 || kind == 12;
         switch (kind) {
         case 0: case 1: case 2: FreeText(); break;
         case 3: case 4: case 5: Block(); break;
@@ -292,7 +284,6 @@ private:
     int m_fields = 0;
     int m_layers = 0;
     bool m_transformed = false;
-    bool m_codeOpen = false;
 };
 
 }  // namespace
