@@ -425,6 +425,74 @@ TEST_F(E2eDecode, AnXmlTelegramAfterADirectMarkingChangesTheJobsVariable)
     Release(q);
 }
 
+// The same after a job change and a reconnect: the client that marked TX directly chooses
+// another job, TY, marks it directly too and leaves; a third session finds TY as the actual
+// job (no helper of the direct marking), changes TX's prompt through an XML telegram (Result
+// 0, in the job its location names), chooses TX again and marks: the code reads the new value.
+TEST_F(E2eDecode, AnXmlTelegramAfterADirectMarkingAJobChangeAndAReconnectChangesTheNamedJob)
+{
+    NeedHead();
+    {
+        CQuorvantix q;
+        ASSERT_NO_FATAL_FAILURE(Connected(q, "TV"));
+        ASSERT_EQ(q.SetTemplateText("TV", kPromptCodeTemplateText), 1);
+        ASSERT_EQ(q.SetActualTemplate("TV"), 1);
+        ASSERT_EQ(q.ReadDatabaseObjects(0), 1);
+        ASSERT_TRUE(MarkOnce(q).ended);
+        ASSERT_EQ(q.CreateParameterSet("PTY"), 1);
+        ASSERT_EQ(q.CreateConfiguration("CTY"), 1);
+        ASSERT_EQ(q.CreateTemplate("TY", "PTY", "CTY", true), 1);
+        ASSERT_EQ(q.SetTemplateText("TY", kPromptCodeTemplateText), 1);
+        ASSERT_EQ(q.SetActualTemplate("TY"), 1);
+        ASSERT_EQ(q.ReadDatabaseObjects(0), 1);
+        ASSERT_TRUE(MarkOnce(q).ended);
+        Release(q);
+    }
+    CQuorvantix q;
+    q.put_m_iCommandTimeout(10);
+    ASSERT_EQ(q.Connect("TCP", "127.0.0.1", Stack().PortText()), 1);
+    ASSERT_EQ(q.ConnectOnlineDB("LoopBack"), 1);
+    std::string actual;
+    ASSERT_EQ(q.GetActualTemplate(actual), 1);
+    EXPECT_EQ(actual, "TY");
+    int arrivals = 0;
+    std::string answer;
+    q.OnXMLArrival = [&] {
+        ++arrivals;
+        answer = q.m_XmlData;
+    };
+    const std::string value = "JOB0815";
+    const std::string location = "/Root/Databases/Database/Templates/Template[attribute::Name=\"TV\"]/Variables/"
+                                 "Variable[attribute::Name=\"pw\"]/Prompt/Value";
+    const std::string document = "<Commands><Command Action=\"modify\" Location='" + location + "'><Value>" + value +
+                                 "</Value></Command></Commands>";
+    q.put_m_iCommandTimeout(1);
+    std::string reply;
+    q.ProtocolHub(":XML:" + document + ":", reply);
+    q.put_m_iCommandTimeout(10);
+    ASSERT_EQ(q.ReadDatabaseObjects(0), 1);
+    EXPECT_EQ(arrivals, 1);
+    EXPECT_NE(answer.find("Result=\"0\""), std::string::npos) << answer;
+    // The named job took the value; the actual one kept its own.
+    EXPECT_EQ(ReadJobVariables(q, "TV").at("pw").value, value);
+    EXPECT_NE(ReadJobVariables(q, "TY").at("pw").value, value);
+
+    ASSERT_EQ(q.SetActualTemplate("TV"), 1);
+    ASSERT_EQ(q.ReadDatabaseObjects(0), 1);
+    const Marking job = MarkOnce(q);
+    ASSERT_TRUE(job.ended);
+    std::string problem;
+    const std::vector<Stroke> strokes = Strokes(job, LineWidths(), problem);
+    ASSERT_TRUE(problem.empty()) << problem;
+    const GreyImage image = Draw(strokes, {0, 40, 100, 60}, kCodeMicrometresPerPixel);
+    const std::string png = E2eStack::ArtefactFolder("E2eDecode") + "/xml-after-direct-job-change.png";
+    SavePng(image, png);
+    const std::vector<DecodedSymbol> found = DecodeZXing(image, "Code128");
+    ASSERT_EQ(found.size(), 1u) << "not read in " << png;
+    EXPECT_EQ(found.front().text, value) << png;
+    Release(q);
+}
+
 // A Code 128 holding a serial number, marked once; then the template's text is stored again
 // through the main program and marked: a counter the new text defines otherwise (another
 // name, start, step or end) is a new counter and starts at its start value; the same
