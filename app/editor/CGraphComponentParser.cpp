@@ -1451,12 +1451,25 @@ void CGraphComponentParser::ResetContext()
     // anything is sized by it.
     const double rows = m_pContext->GetMatrixValue(1);
     const double columns = m_pContext->GetMatrixValue(2);
-    if (rows < 0.0 || columns < 0.0 || rows * columns > static_cast<double>(kMaxMatrixCells))
-        Error(rows < 0.0 || columns < 0.0 ? kErrBelowMinimum : kErrAboveMaximum);
+    const bool noCell = rows < 1.0 || columns < 1.0;
+    if (!noCell && rows * columns > static_cast<double>(kMaxMatrixCells))
+        Error(kErrAboveMaximum);
     FinishParse();
     // The chain's components may be cells of a matrix before, deleted below.
     FinishLineChain();
     CParser::ResetContext();
+    if (noCell) {
+        // A grid without a cell (no rows or columns, or fewer than none) marks what follows
+        // as if it were not there: no matrix, its contents components of their own.
+        m_bInMatrix = 0;
+        m_bInCell = false;
+        DeleteCellVector();
+        m_CellLists.clear();
+        m_pMatrix.reset();
+        m_pContext->m_iCellIndex = -1;
+        m_pContext->m_iCellCounter = -1;
+        return;
+    }
     m_bInMatrix = 1;
     m_bInCell = false;
     DeleteCellVector();

@@ -804,9 +804,15 @@ TEST_F(ComponentParser, MatrixTakesItsCellsAndFollowsTheComponentsBeforeIt)
     EXPECT_EQ(cells[1].size(), 2u);
 }
 
-TEST_F(ComponentParser, MatrixWithNegativeRowsFailsTheParse)
+// A grid without a cell is no matrix: the controller marks what it holds as it stands, and
+// the editor reads that as components of their own (it refused the text). A grid of more
+// cells than any reader takes fails the parse.
+TEST_F(ComponentParser, AMatrixWithoutACellIsNoMatrixAndOneTooLargeFailsTheParse)
 {
-    EXPECT_NE(ParseErrorOf("Matrix(uid=\"M1\",-1,2,1,1,0,0,0,0,0,0,10,10,1,0,0,0,0,0,0)\nMatrix()"), -1);
+    auto& rect = Only<CGraphRectComponent>(
+        "Matrix(uid=\"M1\",-1,2,1,1,0,0,0,0,0,0,10,10,1,0,0,0,0,0,0)\nMatrixCell(0,1)\nRect(0,0:1:1,0)\nMatrix()");
+    EXPECT_EQ(rect.GetParent(), nullptr);
+    EXPECT_EQ(ParseErrorOf("Matrix(uid=\"M1\",0,2,1,1,0,0,0,0,0,0,10,10,1,0,0,0,0,0,0)\nMatrix()"), -1);
     EXPECT_NE(ParseErrorOf("Matrix(uid=\"M1\",5000,5000,1,1,0,0,0,0,0,0,10,10,1,0,0,0,0,0,0)\nMatrix()"), -1);
 }
 

@@ -59,6 +59,9 @@ const Form kForms[] = {
     {"a projected matrix",
      kFont + "HEIGHT(2) PROJECT(PLANE,0,0,0,30,0,0) " + kMatrix +
          "MATRIXCELL(1,0) IDMATRIX(ECC200) \"AB\" ENDMATRIXCELL MATRIX() PROJECT"},
+    {"a matrix without a cell marks its contents as they stand",
+     kFont + "HEIGHT(2) GROUP RECT(0,0:4:4) MATRIX(-1,2,10,10,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0) MATRIXCELL(0,1) "
+             "ABS(1,1) \"X\" ENDMATRIXCELL MATRIX() END_GROUP ABS(20,20) \"Y\""},
 };
 
 TEST_F(PanelMarksTest, EachFormMarksAfterAStoreWhatItMarkedBefore)
