@@ -69,20 +69,20 @@ bool IsTextCommand(const Command* command)
 
 bool IsAutosaveEnabled() { return GetAppProfile().GetProfileInt("Autosave", "Autosave", 1) != 0; }
 
-// Whether it wrote any: the last of them is then the layer in force.
-bool AppendLayers(CLayerList* layers, std::string& text)
+// The last of them is the layer in force after them: its id, or -1 when it wrote none.
+int AppendLayers(CLayerList* layers, std::string& text)
 {
     if (!layers)
-        return false;
-    bool wrote = false;
+        return -1;
+    int last = -1;
     for (int id : layers->GetIdsInSequence(CLayerList::kMarkingSequence)) {
         if (CLayer* layer = layers->GetLayer(id)) {
             text += layer->GetTemplateText();
             text += '\n';
-            wrote = true;
+            last = id;
         }
     }
-    return wrote;
+    return last;
 }
 
 bool IsOnNoLayer(const Node& node)
@@ -91,22 +91,30 @@ bool IsOnNoLayer(const Node& node)
     return templ != nullptr && templ->GetLayerId() == -1;
 }
 
-// A component's statement names its layer, but "none" keeps the layer in force: a component
-// on no layer after the Layer statements or after one on a layer gets LAYER() before it,
-// which ends that layer. layerInForce is null where that is not tracked.
+// Not every statement names its layer (LOGO, BBSPLINE, DOT, LOGOMCL do not), and "none"
+// keeps the layer in force: a component on another layer than the one in force gets
+// LAYER(n) before it, one on no layer LAYER(), which ends the layer. layerInForce holds the
+// id of the layer in force (-1: none); it is null where that is not tracked. A text without
+// Layer statements (components appended to a template) names no layer by number.
+struct LayerInForce {
+    int id = -1;
+    bool numbered = false;
+};
 // Where each component's statement starts in the text.
 using Starts = std::vector<std::pair<std::size_t, const Node*>>;
 
-void AppendNode(const Node& component, std::string& text, bool* layerInForce, Starts* starts = nullptr)
+void AppendNode(const Node& component, std::string& text, LayerInForce* layerInForce, Starts* starts = nullptr)
 {
     if (const auto* templ = dynamic_cast<const CGraphTemplateComponent*>(&component)) {
         if (starts != nullptr)
             starts->emplace_back(text.size(), &component);
-        const bool onNone = templ->GetLayerId() == -1;
-        if (layerInForce != nullptr) {
-            if (onNone && *layerInForce)
+        const int layer = templ->GetLayerId();
+        if (layerInForce != nullptr && layer != layerInForce->id) {
+            if (layer == -1)
                 text += "LAYER()\n";
-            *layerInForce = !onNone;
+            else if (layerInForce->numbered)
+                text += "LAYER(" + std::to_string(layer) + ")\n";
+            layerInForce->id = layer;
         }
         text += templ->GetTransMatrixText(templ->GetLocalXform());
         text += '\n';
@@ -131,7 +139,7 @@ void AppendTemplate(const CUnitSettings* units, CLayerList* layers, const Compon
 {
     auto it = std::begin(components);
     const auto end = std::end(components);
-    bool layerInForce = false;
+    LayerInForce layerInForce;
     auto append = [&](const Node& component) {
         AppendNode(component, text, &layerInForce, starts);
         if (written)
@@ -144,7 +152,8 @@ void AppendTemplate(const CUnitSettings* units, CLayerList* layers, const Compon
         text += '\n';
         for (; it != end && IsOnNoLayer(**it); ++it)
             append(**it);
-        layerInForce = AppendLayers(layers, text);
+        layerInForce.id = AppendLayers(layers, text);
+        layerInForce.numbered = layerInForce.id != -1;
     }
     for (; it != end; ++it)
         append(**it);

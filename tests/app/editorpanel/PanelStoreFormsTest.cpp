@@ -59,6 +59,10 @@ const Form kForms[] = {
     {"a projected matrix",
      kFont + "HEIGHT(2) PROJECT(PLANE,0,0,0,30,0,0) " + kMatrix +
          "MATRIXCELL(1,0) IDMATRIX(ECC200) \"AB\" ENDMATRIXCELL MATRIX() PROJECT"},
+    {"statements that name no layer stay on the layer in force",
+     "LAYER(\"a\",ON,ON,ON,OFF,2,2,1,\"\",\"\",0,1,103,0,1) LAYER(\"b\",ON,ON,ON,OFF,1,1,1,\"\",\"\",0,1,103,0,2) "
+     "ABS(5,5) LOGO(\"LOGO1\") BBSPLINE(0,0:1,5:5,5:5,0) ABS(3,3) DOT(2) LAYER(1) RECT(0,0:5:5) LOGO(\"LOGO1\") "
+     "LAYER() ABS(20,20) DOT(1)"},
     {"a matrix without a cell marks its contents as they stand",
      kFont + "HEIGHT(2) GROUP RECT(0,0:4:4) MATRIX(-1,2,10,10,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0) MATRIXCELL(0,1) "
              "ABS(1,1) \"X\" ENDMATRIXCELL MATRIX() END_GROUP ABS(20,20) \"Y\""},
