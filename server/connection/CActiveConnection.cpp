@@ -167,9 +167,15 @@ bool CActiveConnection::EndpointConnected() const { return m_bConnected && m_pIn
 
 void CActiveConnection::DropEndpoint()
 {
-    if (m_pInterface)
-        m_pInterface->StopReports();
-    m_pInterface.reset();
+    if (!m_pInterface)
+        return;
+    m_pInterface->StopReports();
+    // A host that ends the link from a report's notice (the lost link's Disconnected, which
+    // comes on the reader thread) runs inside the endpoint: it goes once that report returned.
+    if (m_pInterface->OnReportThread())
+        m_pInterface.release()->DeleteWhenReportsEnd();
+    else
+        m_pInterface.reset();
 }
 
 bool CActiveConnection::IsConnected() { return m_bConnected; }

@@ -87,6 +87,7 @@ bool CActiveConnection::ConnectEthernet(const std::string& name)
     const std::string where = address + ":" + std::to_string(port);
     auto tcp = std::make_unique<CTCPIPInterface>(this, name, address, port, m_protocol);
     tcp->SetKeySwitchCheck(m_bRestricted);
+    DropEndpoint();
     m_pInterface = std::move(tcp);
     if (!m_pInterface->Open())
         return FailConnect("no controller answers on " + where);

@@ -18,6 +18,9 @@ std::string Frame(std::string_view text, std::size_t length)
     return IntText(static_cast<long>(length)) + ":" + std::string(text);
 }
 
+// The endpoint whose reader this thread is.
+thread_local const CTCPIPInterface* t_readerOf = nullptr;
+
 }  // namespace
 
 CTCPIPInterface::CTCPIPInterface(PConnectionEvents* connection, std::string name, std::string address, int port,
@@ -264,8 +267,13 @@ void CTCPIPInterface::ReadEvents()
     }
     const std::size_t readLength = data.size() + m_pending.Pending();
     auto result = m_pending.Feed(data);
-    for (const std::string& message : result.messages)
+    for (const std::string& message : result.messages) {
         DispatchEvent(message, readLength);
+        // A notice's handling ended the link (its host disconnected): the rest is not the
+        // link's any more, and the connection may have let go of this endpoint.
+        if (!m_bReading)
+            return;
+    }
     if (result.fatal) {
         Log("event frame over the limit; link closed");
         Close();
@@ -276,11 +284,31 @@ void CTCPIPInterface::StartReader()
 {
     m_bReading = true;
     m_reader = std::thread([this] {
+        t_readerOf = this;
         while (m_bReading) {
             if (m_eventSocket.WaitReadable(50) && m_bReading)
                 m_eventSocket.OnReceive(0);
         }
+        t_readerOf = nullptr;
+        if (m_bDeleteAtReaderEnd)
+            delete this;
     });
+}
+
+bool CTCPIPInterface::OnReportThread() const
+{
+    return t_readerOf == this;
+}
+
+void CTCPIPInterface::DeleteWhenReportsEnd()
+{
+    // Only the reader itself, which StopReports let go of, can tell when it has returned.
+    if (!OnReportThread()) {
+        delete this;
+        return;
+    }
+    m_bReading = false;
+    m_bDeleteAtReaderEnd = true;
 }
 
 void CTCPIPInterface::StopReader()

@@ -21,6 +21,8 @@ public:
 
     void Close() override;
     void StopReports() override;
+    bool OnReportThread() const override;
+    void DeleteWhenReportsEnd() override;
     bool IsOpen() override { return m_bConnected; }
     const std::string& GetAddress() const { return m_address; }
     bool Open() override;
@@ -54,5 +56,6 @@ private:
     qx::protocol::FrameExtractor m_pending;
     std::thread m_reader;
     std::atomic<bool> m_bReading{false};
+    std::atomic<bool> m_bDeleteAtReaderEnd{false};
     bool m_bCloseAfterCommand = false;  // set under the command lock
 };

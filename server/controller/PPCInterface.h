@@ -44,6 +44,12 @@ public:
     // it lets go of the endpoint: a report's handling asks the connection for its endpoint.
     // An endpoint without a thread of its own has nothing to stop.
     virtual void StopReports() {}
+    // True on the thread that hands the controller's messages to the connection: the call
+    // came from one of its reports' notices.
+    virtual bool OnReportThread() const { return false; }
+    // In place of deleting the endpoint on that thread, after StopReports: the report in hand
+    // still runs in it, so it deletes itself once that report has returned.
+    virtual void DeleteWhenReportsEnd() { delete this; }
 
     // --- cached values ---------------------------------------------------------------
     bool GetState(std::string& state);

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <string>
 #include <thread>
 
 namespace qx::test {
@@ -39,6 +40,41 @@ TEST_F(ConnectionFixture, VariableReportsWhileTheLinkEndsFindTheListOrNone)
             reports.join();
         }
     }
+}
+
+// A host that ends the connection from the lost link's notice: the notice comes on the
+// reader thread, inside the endpoint that the disconnect lets go of.
+TEST_F(ConnectionFixture, AHostThatDisconnectsOnTheLostLinksNoticeCanConnectAgain)
+{
+    Start();
+    std::atomic<int> disconnects{0};
+    owner.SetOnEvent([&](const std::string& event) {
+        if (event != "Disconnected" || !connection)
+            return;
+        connection->Disconnect();
+        ++disconnects;
+    });
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(ConnectSim());
+        const int before = disconnects.load();
+        // A frame longer than any limit: the reader closes the link.
+        sim->InjectRaw("99999999999999999999:x");
+        const auto until = std::chrono::steady_clock::now() + 30s;
+        while (disconnects.load() == before && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(5ms);
+        ASSERT_GT(disconnects.load(), before) << "the link was not lost";
+        EXPECT_FALSE(connection->IsConnected());
+    }
+    // The connection works as before: a report of its last link reaches it.
+    ASSERT_TRUE(ConnectSim());
+    owner.SetOnEvent({});
+    std::string state;
+    sim->Inject("State:Marking:x:1:");
+    const auto until = std::chrono::steady_clock::now() + 30s;
+    while ((!connection->GetState(state) || state != "Marking") && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(5ms);
+    EXPECT_EQ(state, "Marking");
 }
 
 }  // namespace
