@@ -134,6 +134,17 @@ protected:
         ModalHost::Expect(ModalAnswer{qx::ui::IDCANCEL, {}, drive});
         return dialog.DoModal();
     }
+    // The controller's last records, one a line (channel, direction, the first bytes): for
+    // a failure that the program does not explain.
+    std::string ControllerTail(std::size_t count)
+    {
+        const auto records = sim->Recorder().Snapshot();
+        std::string tail;
+        for (std::size_t i = records.size() > count ? records.size() - count : 0; i < records.size(); ++i)
+            tail += records[i].channel + " " + std::to_string(static_cast<int>(records[i].dir)) + " " +
+                    records[i].bytes.substr(0, 100) + "\n";
+        return tail;
+    }
     // Connections to the controller's stop port so far.
     std::size_t StopsAtController() { return sim->Recorder().Texts("2211", qx::sim::SimRecord::Dir::Note).size(); }
 
@@ -178,7 +189,9 @@ TEST_F(ProgramMarkingTest, OpeningStoresTheEditedTemplateAndStopEndsARunningDire
                 ASSERT_NE(direct, nullptr);
                 ASSERT_TRUE(PumpUntil([&] { return direct->IsMarking(); }))
                     << "the direct marking runs (the simulator's clock stands); exit code "
-                    << direct->Worker().GetExitCode() << ", running " << direct->IsRunning();
+                    << direct->Worker().GetExitCode() << ", running " << direct->IsRunning()
+                    << "; what the controller saw last:\n"
+                    << ControllerTail(40);
                 dialog.OnStop();
                 EXPECT_EQ(noting.calls, (std::vector<std::string>{"Start", "Stop"}));
                 EXPECT_TRUE(PumpUntil([&] { return !direct->IsRunning(); }));

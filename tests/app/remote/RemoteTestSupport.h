@@ -72,8 +72,9 @@ public:
     RawClient& operator=(const RawClient&) = delete;
     ~RawClient() { Close(); }
 
-    // Connects within the time limit (the server may still be starting).
-    bool Connect(int port, std::chrono::milliseconds limit = 5s)
+    // Connects within the time limit: the server may still be starting, which on a loaded
+    // machine took more than 5 s (a liveness bound; the connect ends the wait).
+    bool Connect(int port, std::chrono::milliseconds limit = 60s)
     {
         const auto end = std::chrono::steady_clock::now() + limit;
         do {
