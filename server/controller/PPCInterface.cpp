@@ -166,8 +166,10 @@ void PPCInterface::DispatchEvent(std::string_view text, std::size_t length)
     std::vector<Notification> after;
     if (ReadInit(text)) {
         Send(ctrl::kAck, 1000);
-        if (m_pConnection)
-            m_pConnection->NotifyJob(m_actualJob);
+        // Read under the cache lock: a job's selection reads its record on another thread.
+        std::string job;
+        if (m_pConnection && Cached(m_actualJob, job))
+            m_pConnection->NotifyJob(job);
         return;
     }
     if (text.starts_with(ctrl::kState) && ReadState(text, after)) {
