@@ -49,9 +49,7 @@ void AddFinding(StoreOutcome& outcome, const char* route, const char* category, 
 void StoreTally::Print(std::ostream& out, const std::string& name) const
 {
     out << name << ": " << texts << " texts, " << read << " read by the core reader, " << same << " marked the same, "
-        << changed << " changed, " << refused << " refused (" << cut
-        << " of them cut at a NUL byte by the database, which the editor then cannot open), " << unstable
-        << " unstable\n";
+        << changed << " changed, " << refused << " refused, " << unstable << " unstable\n";
     for (const auto& [category, count] : byCategory)
         out << "  " << category << ": " << count << "\n";
     if (!lines.empty()) {
@@ -106,7 +104,6 @@ void PanelMarksTest::StoreThroughPanel(const std::string& text, const Marks& giv
         if (std::any_of(log.begin() + static_cast<std::ptrdiff_t>(asked), log.end(),
                         [](const qx::ui::ModalRequest& r) { return r.text.find(kUnreadable) != std::string::npos; })) {
             const std::string opened = Client().GetJobTemplateText("J3");
-            outcome.cut = outcome.cut || opened != previous;
             AddFinding(outcome, route, kChangeRefused,
                        &written == &stored[1] ? "the editor does not open what it stored"
                        : opened == previous
@@ -184,8 +181,6 @@ void PanelMarksTest::CheckStores(const std::string& key, const std::string& text
         ++tally.same;
     if (found.count(kChangeRefused) != 0)
         ++tally.refused;
-    if (outcome.cut)
-        ++tally.cut;
     if (found.count(kChangeUnstable) != 0)
         ++tally.unstable;
     if (std::any_of(found.begin(), found.end(),

@@ -28,7 +28,6 @@ struct StoreTally {
     int changed = 0;   // marked otherwise after a store
     int refused = 0;   // a store refused, or wrote a text that does not build
     int unstable = 0;  // a second store wrote another text
-    int cut = 0;       // refused: the database keeps the text only up to a NUL byte in it
     std::map<std::string, int> byCategory;
     std::map<std::string, std::string> lines;  // the list's lines of the changed texts, by key
 
@@ -40,7 +39,6 @@ struct StoreOutcome {
     bool read = false;  // the core reader builds the given text
     std::set<std::string> categories;
     std::string report;  // per store: what changed
-    bool cut = false;    // the database gave back less than the text (cut at a NUL byte)
 };
 
 class PanelMarksTest : public PanelTest {

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -17,6 +19,7 @@
 #include "core/persist/PPersistent.h"
 #include "core/templatetext/CTemplate.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/templategen/TemplateGenerator.h"
 
 namespace qx::test {
 namespace {
@@ -106,6 +109,91 @@ INSTANTIATE_TEST_SUITE_P(
                       CorpusPart{"EditorReader", "fuzz/corpus/qx_fuzz_editor_reader", 0, 1, false},
                       CorpusPart{"TemplateTexts", "tests/data/templatetext/corpus", 0, 1, false}),
     PartTestName);
+
+// Generated templates by ranges of seeds, which CTest runs side by side.
+struct SeedRange {
+    std::uint64_t first;
+    std::uint64_t count;
+};
+
+void PrintTo(const SeedRange& range, std::ostream* out)
+{
+    *out << "seeds " << range.first << "+" << range.count;
+}
+
+std::string RangeName(const ::testing::TestParamInfo<SeedRange>& info)
+{
+    return "Seeds" + std::to_string(info.param.first) + "to" + std::to_string(info.param.first + info.param.count - 1);
+}
+
+constexpr std::uint64_t kSeedsPerTest = 500;
+constexpr std::uint64_t kSeedTests = 20;
+
+class PanelGeneratedMarksTest : public PanelMarksTest, public ::testing::WithParamInterface<SeedRange> {};
+
+// Each generated template of the range (every one builds, TemplateGeneratorTest) stored
+// unchanged through both stores, as the corpus texts.
+TEST_P(PanelGeneratedMarksTest, EveryTemplateMarksAfterAStoreWhatItMarkedBefore)
+{
+    const SeedRange& range = GetParam();
+    // QX_MARKS_TEXTS=folder: the first range stores each file of the folder instead and
+    // prints what changed (to look at texts of one's own, or at a template cut down).
+    if (const char* folder = std::getenv("QX_MARKS_TEXTS"); folder != nullptr && *folder != '\0') {
+        if (range.first != 0)
+            return;
+        std::vector<std::filesystem::path> files;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            files.push_back(entry.path());
+        std::sort(files.begin(), files.end());
+        for (const auto& file : files) {
+            const StoreOutcome outcome = Store(ReadAll(file.string()));
+            std::cout << "text " << file.filename().string() << " "
+                      << (outcome.read ? KnownChanges::Line("", outcome.categories) : std::string("not-read")) << "\n"
+                      << outcome.report << "end of text\n";
+        }
+        return;
+    }
+    // QX_MARKS_SEEDS=first-last runs only those seeds of the range (to look at one).
+    std::uint64_t first = range.first, end = range.first + range.count;
+    const char* only = std::getenv("QX_MARKS_SEEDS");
+    if (only != nullptr && *only != '\0') {
+        const std::string bounds = only;
+        const std::size_t dash = bounds.find('-');
+        first = std::max<std::uint64_t>(first, std::stoull(bounds.substr(0, dash)));
+        const std::uint64_t last =
+            dash == std::string::npos ? std::stoull(bounds) : std::stoull(bounds.substr(dash + 1));
+        end = std::min<std::uint64_t>(end, last + 1);
+    }
+    StoreTally tally;
+    for (std::uint64_t seed = first; seed < end; ++seed) {
+        const std::string key = "seed " + std::to_string(seed);
+        SCOPED_TRACE(key);
+        const std::string text = GenerateTemplate(seed);
+        CheckStores(key, text, tally);
+        EXPECT_EQ(tally.read, tally.texts) << "the generator wrote a text that does not build:\n" << text;
+    }
+    if (only != nullptr && *only != '\0')
+        return;
+    ExpectAllChecked([&](const std::string& key) {
+        if (key.compare(0, 5, "seed ") != 0)
+            return false;
+        const std::uint64_t seed = std::stoull(key.substr(5));
+        // Seeds past the last range belong to the last test.
+        return (seed >= range.first && seed < range.first + range.count) ||
+               (range.first + range.count == kSeedsPerTest * kSeedTests && seed >= range.first + range.count);
+    });
+    tally.Print(std::cout, RangeName(::testing::TestParamInfo<SeedRange>(range, 0)));
+}
+
+std::vector<SeedRange> SeedRanges()
+{
+    std::vector<SeedRange> ranges;
+    for (std::uint64_t i = 0; i < kSeedTests; ++i)
+        ranges.push_back(SeedRange{i * kSeedsPerTest, kSeedsPerTest});
+    return ranges;
+}
+
+INSTANTIATE_TEST_SUITE_P(Generated, PanelGeneratedMarksTest, ::testing::ValuesIn(SeedRanges()), RangeName);
 
 }  // namespace
 }  // namespace qx::test
