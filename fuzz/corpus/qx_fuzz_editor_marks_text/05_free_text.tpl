@@ -1,0 +1,3 @@
+#!KEVORA
+ABS(10,10) HEIGHT(2.5) "AB"
+ABS(10,20) "CD"

@@ -1,0 +1,5 @@
+#!KEVORA
+LAYER("A",ON,ON,ON,OFF,1,1,1,"","",0,1,0,0)
+ABS(1,1) LINE(0,0:5,5)
+LAYER("B",ON,ON,ON,OFF,2,1,1,"","",0,1,0,0,2)
+ABS(1,1) LINE(0,0:5,5)

@@ -1,0 +1,3 @@
+#!KEVORA
+ABS(0,0) LOGO("lg",10,10,30,20)
+ABS(2,3) LOGO("lg",20,5)
