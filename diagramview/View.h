@@ -96,15 +96,20 @@ public:
     void ScrollPages(int dx, int dy);
     void ScrollPixels(int dx, int dy);
 
-    // Grid.
-    void SetGridSpacing(int x, int y) { m_gridX = x; m_gridY = y; InvalidateAll(); }
+    // Grid. The settings repaint the view only when they change its look (a dialog that
+    // saves its page gives them again unchanged).
+    void SetGridSpacing(int x, int y)
+    {
+        SetAndRepaint(m_gridX, x);
+        SetAndRepaint(m_gridY, y);
+    }
     int GetGridSpacingX() const { return m_gridX; }
     int GetGridSpacingY() const { return m_gridY; }
-    void SetGridOrigin(IntPoint origin) { m_gridOrigin = origin; InvalidateAll(); }
-    void SetGridColour(ui::COLORREF colour) { m_gridColour = colour; InvalidateAll(); }
+    void SetGridOrigin(IntPoint origin) { SetAndRepaint(m_gridOrigin, origin); }
+    void SetGridColour(ui::COLORREF colour) { SetAndRepaint(m_gridColour, colour); }
     ui::COLORREF GetGridColour() const { return m_gridColour; }
     void SetGridCellLimits(int minPixels, int maxPixels);
-    void SetGridVisible(bool visible) { m_bGrid = visible; InvalidateAll(); }
+    void SetGridVisible(bool visible) { SetAndRepaint(m_bGrid, visible); }
     bool IsGridVisible() const { return m_bGrid; }
     void SetSnapToGrid(bool snap) { m_bSnap = snap; }
     bool IsSnapOn() const { return m_bSnap; }
@@ -114,9 +119,9 @@ public:
     IntPoint Snap(IntPoint p) const { return m_bSnap ? SnapToGrid(p) : p; }
 
     // Rulers.
-    void SetRulersVisible(bool visible) { m_bRulers = visible; InvalidateAll(); }
+    void SetRulersVisible(bool visible) { SetAndRepaint(m_bRulers, visible); }
     bool AreRulersVisible() const { return m_bRulers; }
-    void SetRulerUnit(RulerUnit unit) { m_rulerUnit = unit; InvalidateAll(); }
+    void SetRulerUnit(RulerUnit unit) { SetAndRepaint(m_rulerUnit, unit); }
     RulerUnit GetRulerUnit() const { return m_rulerUnit; }
     // Logical units one ruler unit stands for, and how many units a label step has.
     void SetRulerScale(double unitsPerMeasure, int labelEvery);
@@ -130,10 +135,10 @@ public:
     static constexpr int kRulerLabelPixels = 40;
     static RulerSpacing RulerSpacingFor(double unitsPerMeasure, double unitsPerPixel, int labelEvery);
     // Vertical ruler text angle (tenths of a degree; the font property 30).
-    void SetRulerFontAngle(int tenths) { m_rulerAngle = tenths; InvalidateAll(); }
+    void SetRulerFontAngle(int tenths) { SetAndRepaint(m_rulerAngle, tenths); }
     int GetRulerFontAngle() const { return m_rulerAngle; }
     // Band size in pixels (property 301).
-    void SetRulerSize(int pixels) { m_rulerSize = pixels > 0 ? pixels : m_rulerSize; InvalidateAll(); }
+    void SetRulerSize(int pixels) { SetAndRepaint(m_rulerSize, pixels > 0 ? pixels : m_rulerSize); }
     int GetRulerSize() const { return m_bRulers ? m_rulerSize : 0; }
 
     // Selection.
@@ -147,7 +152,7 @@ public:
     QPoint GetHandlePoint(int handle) const;
     // The handle under the pixel, -1 for none.
     int HandleAt(QPoint point) const;
-    void SetVertexHandles(bool on) { m_bVertexHandles = on; InvalidateAll(); }
+    void SetVertexHandles(bool on) { SetAndRepaint(m_bVertexHandles, on); }
     static constexpr int kHandleSize = 7;
     static constexpr ui::COLORREF kHandleColour = ui::RGB(0, 96, 192);
     // Pixels around a point that still hit a node.
@@ -185,9 +190,17 @@ public:
 
     // Colours.
     ui::COLORREF GetBackgroundColour() const { return m_background; }
-    void SetBackgroundColour(ui::COLORREF colour) { m_background = colour; InvalidateAll(); }
+    void SetBackgroundColour(ui::COLORREF colour) { SetAndRepaint(m_background, colour); }
 
 protected:
+    // A setting changed repaints the whole view; the same value again nothing.
+    template <class T> void SetAndRepaint(T& setting, const T& value)
+    {
+        if (setting == value)
+            return;
+        setting = value;
+        InvalidateAll();
+    }
     // The layers, in this order; dc maps logical units to pixels on entry of each.
     virtual void PaintBackground(ui::DeviceContext& dc);
     virtual void PaintGrid(ui::DeviceContext& dc);

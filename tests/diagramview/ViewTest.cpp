@@ -2,6 +2,8 @@
 
 #include <QImage>
 #include <cmath>
+#include <functional>
+#include <vector>
 
 #include "tests/diagramview/ViewTestSupport.h"
 #include "tests/support/ui/UiTestSupport.h"
@@ -237,6 +239,33 @@ TEST_F(ViewTest, RepaintsOnlyTheAreaOfAnUpdatedNode)
     QPoint moved = v.LPtoDP(IntPoint{Px(80), 0});
     EXPECT_EQ(PixelAt(image, old.x(), old.y()), ToRgb(v.GetBackgroundColour()));
     EXPECT_EQ(PixelAt(image, moved.x(), moved.y()), (Rgb{0, 0, 0}));
+}
+
+// A dialog that saves its page gives the grid and ruler settings again unchanged: that
+// repaints nothing (a big layout took a second whole paint as the editor first showed); a
+// setting that changes repaints the whole view.
+TEST_F(ViewTest, ASettingGivenAgainUnchangedRepaintsNothing)
+{
+    View& v = *s.view;
+    s.AddSquare({0, 0}, 40);
+    const std::vector<std::function<void(bool)>> settings = {
+        [&](bool other) { v.SetGridVisible(other ? !v.IsGridVisible() : v.IsGridVisible()); },
+        [&](bool other) { v.SetGridSpacing(v.GetGridSpacingX() + (other ? 1 : 0), v.GetGridSpacingY()); },
+        [&](bool other) { v.SetGridSpacing(v.GetGridSpacingX(), v.GetGridSpacingY() + (other ? 1 : 0)); },
+        [&](bool other) { v.SetGridColour(v.GetGridColour() + (other ? 1 : 0)); },
+        [&](bool other) { v.SetRulersVisible(other ? !v.AreRulersVisible() : v.AreRulersVisible()); },
+        [&](bool other) { v.SetRulerFontAngle(v.GetRulerFontAngle() + (other ? 10 : 0)); },
+        [&](bool other) { v.SetBackgroundColour(v.GetBackgroundColour() + (other ? 1 : 0)); },
+    };
+    const QRegion whole(QRect(QPoint(0, 0), v.Render().size()));
+    for (std::size_t k = 0; k < settings.size(); ++k) {
+        SCOPED_TRACE(k);
+        v.Render();
+        settings[k](false);
+        EXPECT_TRUE(v.GetDirtyRegion().isEmpty());
+        settings[k](true);
+        EXPECT_EQ(v.GetDirtyRegion(), whole);
+    }
 }
 
 // A ruler names whole measures often enough to be read at every zoom: an inch ruler of a
