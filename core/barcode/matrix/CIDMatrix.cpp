@@ -183,6 +183,7 @@ void CIDMatrix::Assign(const CIDMatrix& source)
     m_bAllowGrowth = source.m_bAllowGrowth;
     m_pModuleBitmap = source.m_pModuleBitmap ? CopyOf(*source.m_pModuleBitmap, m_pDatabase) : nullptr;
     m_pQuietZoneBitmap = source.m_pQuietZoneBitmap ? CopyOf(*source.m_pQuietZoneBitmap, m_pDatabase) : nullptr;
+    m_pEncoded.reset();
 }
 
 int CIDMatrix::GetEffectiveQuietZone() const

@@ -184,10 +184,25 @@ private:
     bool EncodeAztec(const std::vector<unsigned char>& text, qx::ModuleGrid& grid) const;
     bool EncodePdf417(const std::vector<unsigned char>& text, qx::ModuleGrid& grid) const;
     bool EncodeDataMatrix(const std::vector<unsigned char>& text, qx::ModuleGrid& grid) const;
+    // The encoder of the type.
+    bool EncodeGrid(const std::vector<unsigned char>& text, int quietZone, bool allowLarger, qx::ModuleGrid& grid) const;
     // Writes an encoded grid into the bitmaps (creating missing ones).
     bool Transfer(const qx::ModuleGrid& grid, int quietZone);
     // The bitmap drawn and measured with the quiet zone.
     const CScaleBitmap* QuietZoneSource() const;
+
+    // What an encoding read: every setting, the encoders in use, the data's low bytes.
+    struct EncodeInput {
+        std::vector<unsigned char> text;
+        int values[17] = {};
+        const void* encoders[2] = {};
+        bool operator==(const EncodeInput&) const = default;
+    };
+    EncodeInput CurrentInput(int allowLarger, std::vector<unsigned char> text) const;
+    // The process's last few encodings (a grid made from the same input).
+    struct RecentEncodings;
+    static bool RecentEncoding(const EncodeInput& input, qx::ModuleGrid& grid);
+    static void KeepEncoding(const EncodeInput& input, const qx::ModuleGrid& grid);
 
     STLpIntVector m_Data{4};
     int m_iDataFormat = 0;
@@ -212,4 +227,8 @@ private:
     int m_iCompaction = 0;
     bool m_bBinaryData = false;
     bool m_bOutOfMemory = false;  // the last Encode ran out of memory
+    // The input of the last encoding that filled the bitmaps: the same input again leaves
+    // them as they are (a template's code is given its data several times as it is read).
+    // Cleared whenever the bitmaps are replaced otherwise.
+    std::unique_ptr<EncodeInput> m_pEncoded;
 };

@@ -12,7 +12,10 @@
 #include <qrencode.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <mutex>
+#include <utility>
 #include <cerrno>
 #include <iostream>
 #include <new>
@@ -208,42 +211,118 @@ bool FitsInt16(int value)
 
 }  // namespace
 
+CIDMatrix::EncodeInput CIDMatrix::CurrentInput(int allowLarger, std::vector<unsigned char> text) const
+{
+    EncodeInput input;
+    input.text = std::move(text);
+    const int values[] = {allowLarger,         m_iType,        m_iDataFormat,    m_iRows,
+                          m_iColumns,          m_iQuietZone,   m_bRawFnc1,       m_bFixedSize,
+                          m_bAllowGrowth,      m_iQrVersion,   m_iLevel,         m_iQrMode,
+                          m_bCaseSensitive,    m_iAztecKind,   m_iAztecLayers,   m_iErrorCorrection,
+                          m_iCompaction * 2 + (m_bBinaryData ? 1 : 0)};
+    static_assert(std::size(values) == std::size(input.values));
+    std::copy(std::begin(values), std::end(values), input.values);
+    input.encoders[0] = reinterpret_cast<const void*>(qx::g_dotCodeEncoder.load());
+    input.encoders[1] = reinterpret_cast<const void*>(qx::g_renderBuffer.load());
+    return input;
+}
+
+namespace {
+
+// The last encodings the process made: a template's code and the copy the editor's component
+// builds of it are encoded one after the other from the same input. Small symbols only.
+constexpr std::size_t kRecentEncodings = 8;
+constexpr std::size_t kMostModulesKept = 1 << 16;
+
+struct Recent {
+    std::mutex lock;
+    std::size_t next = 0;
+};
+
+}  // namespace
+
+struct CIDMatrix::RecentEncodings {
+    Recent state;
+    std::array<std::pair<EncodeInput, qx::ModuleGrid>, kRecentEncodings> entries;
+    static RecentEncodings& Instance()
+    {
+        static RecentEncodings recent;
+        return recent;
+    }
+};
+
+bool CIDMatrix::RecentEncoding(const EncodeInput& input, qx::ModuleGrid& grid)
+{
+    RecentEncodings& recent = RecentEncodings::Instance();
+    const std::lock_guard hold(recent.state.lock);
+    for (const auto& [key, kept] : recent.entries) {
+        if (key.text.empty() || !(key == input))
+            continue;
+        grid = kept;
+        return true;
+    }
+    return false;
+}
+
+void CIDMatrix::KeepEncoding(const EncodeInput& input, const qx::ModuleGrid& grid)
+{
+    if (grid.dark.size() > kMostModulesKept)
+        return;
+    RecentEncodings& recent = RecentEncodings::Instance();
+    const std::lock_guard hold(recent.state.lock);
+    auto& entry = recent.entries[recent.state.next];
+    recent.state.next = (recent.state.next + 1) % kRecentEncodings;
+    entry.first = input;
+    entry.second = grid;
+}
+
+bool CIDMatrix::EncodeGrid(const std::vector<unsigned char>& text, int quietZone, bool allowLarger,
+                           qx::ModuleGrid& grid) const
+{
+    switch (m_iType) {
+    case kQr:
+        return EncodeQr(text, allowLarger, grid);
+    case kMicroQr:
+        return EncodeMicroQr(text, grid);
+    case kDotCode:
+        return EncodeDotCode(text, quietZone, grid);
+    case kAztec:
+        return EncodeAztec(text, grid);
+    case kPdf417:
+        return EncodePdf417(text, grid);
+    default:
+        return EncodeDataMatrix(text, grid);
+    }
+}
+
 int CIDMatrix::Encode(int allowLarger)
 {
     m_bOutOfMemory = false;
     try {
-        std::vector<unsigned char> text;
-        text.reserve(static_cast<std::size_t>(m_Data.Count()) + 1);
+        std::vector<unsigned char> bytes;
+        bytes.reserve(static_cast<std::size_t>(m_Data.Count()) + 1);
         for (int i = 0; i < m_Data.Count(); ++i)
-            text.push_back(static_cast<unsigned char>(*m_Data.GetAt(i) & 0xFF));
-        text.push_back(0);
+            bytes.push_back(static_cast<unsigned char>(*m_Data.GetAt(i) & 0xFF));
+        bytes.push_back(0);
 
         const int q = GetEffectiveQuietZone();
         if (q < 0 || q > 0xFFFF)
             return 0;
+        EncodeInput input = CurrentInput(allowLarger, std::move(bytes));
+        if (m_pEncoded && *m_pEncoded == input && m_pModuleBitmap && m_pQuietZoneBitmap)
+            return 1;  // the bitmaps hold this encoding
+        m_pEncoded.reset();
         qx::ModuleGrid grid;
-        bool encoded = false;
-        switch (m_iType) {
-        case kQr:
-            encoded = EncodeQr(text, allowLarger != 0, grid);
-            break;
-        case kMicroQr:
-            encoded = EncodeMicroQr(text, grid);
-            break;
-        case kDotCode:
-            encoded = EncodeDotCode(text, q, grid);
-            break;
-        case kAztec:
-            encoded = EncodeAztec(text, grid);
-            break;
-        case kPdf417:
-            encoded = EncodePdf417(text, grid);
-            break;
-        default:
-            encoded = EncodeDataMatrix(text, grid);
-            break;
+        bool encoded = RecentEncoding(input, grid);
+        if (!encoded) {
+            encoded = EncodeGrid(input.text, q, allowLarger != 0, grid);
+            if (encoded)
+                KeepEncoding(input, grid);
         }
-        return encoded && Transfer(grid, q) ? 1 : 0;
+        if (!encoded || !Transfer(grid, q))
+            return 0;
+        m_pEncoded = std::make_unique<EncodeInput>(std::move(input));
+        return 1;
     } catch (const std::bad_alloc&) {
         m_bOutOfMemory = true;
         return 0;  // the bitmaps are untouched or complete

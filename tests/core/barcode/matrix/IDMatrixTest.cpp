@@ -12,6 +12,8 @@
 
 #include <ReadBarcode.h>
 #include <gtest/gtest.h>
+
+#include <atomic>
 #include <zint.h>
 
 #include <cstdint>
@@ -763,6 +765,78 @@ TEST(IDMatrixDotCode, NoMemoryIsAFailureNotABlankSymbol)
     EXPECT_TRUE(item.Set("ABC"));
     EXPECT_FALSE(item.code.RanOutOfMemory());
     EXPECT_NE(Picture(*item.code.GetModuleBitmap()), before);
+}
+
+namespace {
+std::atomic<int> g_dotCodeRuns{0};
+int32_t CountedDotCode(const DotCodeInput& in, DotCodeOutput& out, bool fixed, bool raw, int mask, int render,
+                       bool verbose)
+{
+    if (render != 0)
+        ++g_dotCodeRuns;
+    return DotCodeEncode(in, out, fixed, raw, mask, render, verbose);
+}
+}  // namespace
+
+// A template's code is given its data several times as it is read, and the editor's
+// component encodes the same code again in a template of its own: the same data with the
+// same settings leave the bitmaps of the item's last encoding, and an input one of the last
+// few encodings of the process had is taken from there. Other data, another setting or
+// another encoder encode.
+TEST(IDMatrixDotCode, AnInputEncodedJustBeforeIsNotEncodedAgain)
+{
+    const auto previous = qx::SetIdMatrixDotCodeEncoder(&CountedDotCode);
+    Item item(CIDMatrix::kDotCode);
+    g_dotCodeRuns = 0;
+    ASSERT_TRUE(item.Set("SAME"));
+    const auto first = Picture(*item.code.GetModuleBitmap());
+    ASSERT_TRUE(item.Set("SAME"));
+    EXPECT_EQ(item.code.Encode(1), 1);
+    EXPECT_EQ(g_dotCodeRuns, 1);
+    EXPECT_EQ(Picture(*item.code.GetModuleBitmap()), first);
+
+    ASSERT_TRUE(item.Set("OTHER"));
+    EXPECT_EQ(g_dotCodeRuns, 2);
+    EXPECT_NE(Picture(*item.code.GetModuleBitmap()), first);
+    ASSERT_TRUE(item.Set("SAME"));  // one of the last encodings
+    EXPECT_EQ(g_dotCodeRuns, 2);
+    EXPECT_EQ(Picture(*item.code.GetModuleBitmap()), first);
+
+    item.code.SetRowsColumns(0, 40);  // a setting the encoder reads
+    ASSERT_TRUE(item.Set("SAME"));
+    EXPECT_EQ(g_dotCodeRuns, 3);
+    EXPECT_NE(Picture(*item.code.GetModuleBitmap()), first);
+    item.code.SetRowsColumns(0, 0);
+
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(item.Set("AB#"));  // refused: the bitmaps keep what they held
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(item.Set("SAME"));
+    EXPECT_EQ(Picture(*item.code.GetModuleBitmap()), first);
+
+    // The editor's copy of the code: the same bitmaps without an encoding of its own.
+    const int runs = g_dotCodeRuns;
+    Item copy(CIDMatrix::kDotCode);
+    ASSERT_TRUE(copy.Set("SAME"));
+    EXPECT_EQ(g_dotCodeRuns, runs);
+    EXPECT_EQ(Picture(*copy.code.GetModuleBitmap()), first);
+
+    // Another encoder is another input.
+    qx::SetIdMatrixDotCodeEncoder(previous);
+    Item plain(CIDMatrix::kDotCode);
+    ASSERT_TRUE(plain.Set("SAME"));
+    EXPECT_EQ(Picture(*plain.code.GetModuleBitmap()), first);
+    qx::SetIdMatrixDotCodeEncoder(&CountedDotCode);
+
+    // Only the last few are kept.
+    for (int k = 0; k < 12; ++k)
+        ASSERT_TRUE(Item(CIDMatrix::kDotCode).Set("T" + std::to_string(k)));
+    const int before = g_dotCodeRuns;
+    Item late(CIDMatrix::kDotCode);
+    ASSERT_TRUE(late.Set("SAME"));
+    EXPECT_EQ(g_dotCodeRuns, before + 1);
+    EXPECT_EQ(Picture(*late.code.GetModuleBitmap()), first);
+    qx::SetIdMatrixDotCodeEncoder(previous);
 }
 
 // ---- Aztec and PDF417 ------------------------------------------------------
