@@ -1,9 +1,12 @@
 #include "app/screen/CWindowsDC.h"
 
+#include <QPainter>
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "app/screen/DeviceColours.h"
 #include "app/screen/ScreenPreview.h"
@@ -32,6 +35,61 @@ int32_t PenWidth(float scaleX, int32_t lineWidth)
     return std::max<int32_t>(1, TruncToInt32(RoundDeviceCoord(scaleX * static_cast<float>(lineWidth) * 10.0f)));
 }
 
+// The segments one screen device drew, by their ends in device pixels: a code's raster gives
+// many lines into one pixel row. One table for the thread, reused by each device in turn
+// (a paint makes a device for every component); a generation number empties it at once.
+struct DrawnSegments {
+    static constexpr std::size_t kSlots = 2048;
+    struct Slot {
+        std::uint32_t generation = 0;
+        std::int32_t ax = 0, ay = 0, bx = 0, by = 0;
+    };
+    std::array<Slot, kSlots> slots{};
+    std::uint32_t generation = 0;
+    std::size_t used = 0;
+
+    std::uint32_t Begin()
+    {
+        used = 0;
+        if (++generation == 0) {  // wrapped: every slot empty again
+            slots.fill(Slot{});
+            generation = 1;
+        }
+        return generation;
+    }
+    // True when the segment was there; else it is entered (a full table starts again).
+    bool Seen(std::uint32_t current, const Point& a, const Point& b)
+    {
+        if (current != generation)
+            return false;  // another device's table now
+        std::uint64_t h = std::uint32_t(a.x) * 0x9E3779B1u;
+        h ^= std::uint32_t(a.y) * 0x85EBCA77u + (h << 6);
+        h ^= std::uint32_t(b.x) * 0xC2B2AE3Du + (h >> 3);
+        h ^= std::uint32_t(b.y) * 0x27D4EB2Fu + (h << 11);
+        for (std::size_t i = 0, at = h % kSlots; i < kSlots; ++i, at = (at + 1) % kSlots) {
+            Slot& slot = slots[at];
+            if (slot.generation != generation) {
+                if (used * 4 >= kSlots * 3) {
+                    Begin();
+                    return false;
+                }
+                slot = {generation, a.x, a.y, b.x, b.y};
+                ++used;
+                return false;
+            }
+            if (slot.ax == a.x && slot.ay == a.y && slot.bx == b.x && slot.by == b.y)
+                return true;
+        }
+        return false;
+    }
+};
+
+DrawnSegments& ThreadSegments()
+{
+    thread_local DrawnSegments segments;
+    return segments;
+}
+
 }  // namespace
 
 CWindowsDC::CWindowsDC(DeviceContext& dc, const Rect& output, bool showMarkers, bool showJumps, bool drawFrame)
@@ -46,6 +104,69 @@ CWindowsDC::CWindowsDC(DeviceContext& dc, const Rect& output, bool showMarkers, 
     m_markBrush = {BS_SOLID, kMarkColour};
     m_savedPen = m_dc.SelectPen(m_markPen);
     m_savedBrush = m_dc.SelectBrush(m_markBrush);
+    ForgetDrawn();
+}
+
+void CWindowsDC::ForgetDrawn()
+{
+    m_uDrawnGeneration = ThreadSegments().Begin();
+    // Only where drawing the same pixels again changes nothing: an opaque solid pen, plain
+    // painting, and nothing of another colour drawn between (markers and jumps are; the
+    // frame and a point's circle forget what was drawn).
+    const qx::ui::Pen& pen = m_dc.GetPen();
+    const QPainter* painter = m_dc.Painter();
+    m_bRepeatsSkippable = painter != nullptr && !m_bShowMarkers && !m_bShowJumps && pen.alpha == 255 &&
+                          pen.style == PS_SOLID && painter->opacity() == 1.0 &&
+                          painter->compositionMode() == QPainter::CompositionMode_SourceOver &&
+                          !painter->testRenderHint(QPainter::Antialiasing);
+    // A pen of one device pixel (the context's rule: the width mapped and rounded) draws a
+    // level or upright segment with its end pixel as the same pixels in either direction.
+    const double scale = std::fabs(m_dc.LPtoDPF(1.0, 0.0).x() - m_dc.LPtoDPF(0.0, 0.0).x());
+    m_bThinPen = pen.width <= 0 || pen.width * scale < 1.5 - 1e-6;
+    m_bFromKnown = false;
+}
+
+bool CWindowsDC::DrawnBefore(DevicePoint p)
+{
+    if (!m_bSkipRepeats || !m_bRepeatsSkippable)
+        return false;
+    const Point at = m_dc.GetCurrentPosition();
+    if (!m_bFromKnown || at.x != m_fromLogical.x || at.y != m_fromLogical.y)
+        m_fromDevice = m_dc.LPtoDP(at);
+    Point a = m_fromDevice;
+    m_fromLogical = Point{p.x, p.y};
+    m_fromDevice = m_dc.LPtoDP(m_fromLogical);
+    m_bFromKnown = true;
+    Point b = m_fromDevice;
+    if (m_bThinPen && (a.x == b.x || a.y == b.y) && (b.x < a.x || b.y < a.y))
+        std::swap(a, b);
+    return ThreadSegments().Seen(m_uDrawnGeneration, a, b);
+}
+
+bool CWindowsDC::DrawsAlikeAcross(int32_t from, int32_t to, bool upright) const
+{
+    // A piece's pixels follow from its ends' pixels alone: without the lens table's bends,
+    // the frame of what was drawn, markers and jumps (m_bRepeatsSkippable says the last
+    // two), and with a pen one pixel wide, which draws them the same either way round.
+    if (!m_bSkipRepeats || !m_bRepeatsSkippable || !m_bThinPen || m_bDrawFrame || IsHiResDisplay())
+        return false;
+    if (from == to)
+        return true;
+    const DevicePoint a = upright ? Map(from, 0) : Map(0, from);
+    const DevicePoint b = upright ? Map(to, 0) : Map(0, to);
+    const Point pa = m_dc.LPtoDP(Point{a.x, a.y}), pb = m_dc.LPtoDP(Point{b.x, b.y});
+    return upright ? pa.x == pb.x : pa.y == pb.y;
+}
+
+bool CWindowsDC::ShowsAsOnePixel(int32_t left, int32_t top, int32_t right, int32_t bottom) const
+{
+    // Every piece inside one pixel draws that pixel (its end point), under the same terms
+    // as above; the mappings keep a point inside the box inside its corners' pixel.
+    if (!m_bSkipRepeats || !m_bRepeatsSkippable || !m_bThinPen || m_bDrawFrame || IsHiResDisplay())
+        return false;
+    const DevicePoint a = Map(left, top), b = Map(right, bottom);
+    const Point pa = m_dc.LPtoDP(Point{a.x, a.y}), pb = m_dc.LPtoDP(Point{b.x, b.y});
+    return pa.x == pb.x && pa.y == pb.y;
 }
 
 CWindowsDC::~CWindowsDC()
@@ -100,6 +221,7 @@ int32_t CWindowsDC::GetMarkerHalfSize() const
 
 void CWindowsDC::DrawMarker(DevicePoint p, COLORREF colour)
 {
+    ForgetDrawn();
     const int32_t h = GetMarkerHalfSize();
     const Pen oldPen = m_dc.SelectPen({PS_SOLID, GetMarkerPenWidth(), colour});
     const Brush oldBrush = m_dc.SelectBrush(StockBrush(NULL_BRUSH));
@@ -120,8 +242,8 @@ void CWindowsDC::MoveTo(int32_t x, int32_t y, int32_t pointCount)
     m_iRemainingPoints = pointCount - 1;
     if (m_bShowMarkers)
         DrawMarker(p, kMarkerColour);
-    const int32_t w = GetMarkerPenWidth();
     if (m_bShowJumps) {
+        const int32_t w = GetMarkerPenWidth();
         const qx::screen::SharedPoint shared = qx::screen::SharedLastPoint();
         const DevicePoint from = Compensated({shared.x, shared.y});
         const Pen oldPen = m_dc.SelectPen({PS_SOLID, w, kJumpColour});
@@ -149,11 +271,12 @@ void CWindowsDC::MoveTo(int32_t x, int32_t y, int32_t pointCount)
         m_dc.SelectBrush(oldBrush);
     } else if (pointCount == 1) {
         const int32_t radius = std::max<int32_t>(15, m_iLineWidth / 10);
-        const Pen oldPen = m_dc.SelectPen({PS_SOLID, w, 0});
+        const Pen oldPen = m_dc.SelectPen({PS_SOLID, GetMarkerPenWidth(), 0});
         const Brush oldBrush = m_dc.SelectBrush(StockBrush(NULL_BRUSH));
         m_dc.Ellipse(p.x - radius, p.y - radius, p.x + radius, p.y + radius);
         m_dc.SelectPen(oldPen);
         m_dc.SelectBrush(oldBrush);
+        ForgetDrawn();
     } else {
         m_dc.MoveTo(p.x, p.y);
     }
@@ -164,8 +287,14 @@ void CWindowsDC::DrawSegment(DevicePoint mapped)
 {
     if (!m_bShowJumps) {
         const DevicePoint p = Compensated(mapped);
-        m_dc.LineTo(p.x, p.y);
-        m_dc.SetPixel(p.x, p.y, m_dc.GetPen().color);
+        if (DrawnBefore(p)) {
+            m_dc.MoveTo(p.x, p.y);  // the same pixels again: only the position moves on
+            ++m_iSkipped;
+        } else {
+            m_dc.LineTo(p.x, p.y);
+            m_dc.SetPixel(p.x, p.y, m_dc.GetPen().color);
+            ++m_iDrawn;
+        }
         Grow(p);
         if (m_bShowMarkers)
             DrawMarker(p, m_iRemainingPoints != 0 ? kJumpColour : kEndMarkerColour);
@@ -216,6 +345,7 @@ void CWindowsDC::DrawFrame()
 {
     if (m_bounds.right <= m_bounds.left)
         return;
+    ForgetDrawn();
     const Pen oldPen = m_dc.SelectPen({PS_SOLID, std::max<int32_t>(1, TruncToInt32(m_fScaleX)), kFrameColour});
     const Brush oldBrush = m_dc.SelectBrush(StockBrush(NULL_BRUSH));
     m_dc.Rectangle(m_bounds.left, m_bounds.top, m_bounds.right, m_bounds.bottom);
@@ -229,6 +359,7 @@ void CWindowsDC::SelectMarkPen(const Pen& pen, const Brush& brush)
     m_markBrush = brush;
     m_dc.SelectPen(m_markPen);
     m_dc.SelectBrush(m_markBrush);
+    ForgetDrawn();
 }
 
 void CWindowsDC::SetParameter(ParamRef parameter)

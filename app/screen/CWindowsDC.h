@@ -34,6 +34,12 @@ public:
     float GetMinResolution() const override;
     float GetMinCurveResolution() const override;
     void AddPoints(int32_t count) override { m_iRemainingPoints += count; }
+    // A screen shows few codes at a time and may show thousands over a session.
+    bool DrawsRastersAgain() const override { return true; }
+    // Where a repeat may be left out (see SetSkipRepeats), with a one-pixel pen, no lens
+    // table, frame, markers or jumps: whether both map to one pixel row (column).
+    bool DrawsAlikeAcross(int32_t from, int32_t to, bool upright) const override;
+    bool ShowsAsOnePixel(int32_t left, int32_t top, int32_t right, int32_t bottom) const override;
 
     // Later parameter pens take this colour and opacity (0..255); a 1-pixel pen of it is
     // selected now. The opacity shows only while layer transparency is on.
@@ -52,6 +58,13 @@ public:
     int32_t GetMarkerHalfSize() const;
     int32_t GetMarkerPenWidth() const;
     const qx::ui::Pen& GetMarkPen() const { return m_markPen; }
+    // Whether a segment that covers the device pixels of one drawn before in this device
+    // with the same opaque pen is left out (on by default; off draws every one, for tests
+    // that compare the two).
+    void SetSkipRepeats(bool on) { m_bSkipRepeats = on; }
+    // Segments left out so far, and those handed to the context.
+    std::int64_t GetSkippedSegments() const { return m_iSkipped; }
+    std::int64_t GetDrawnSegments() const { return m_iDrawn; }
 
 private:
     struct DevicePoint {
@@ -64,6 +77,11 @@ private:
     void DrawSegment(DevicePoint p);
     void DrawFrame();
     void SetLast(DevicePoint p);
+    // Whether a segment from the context's position to p draws pixels this
+    // device drew before with the same pen (and notes it when not).
+    bool DrawnBefore(DevicePoint p);
+    // What was drawn before is forgotten (another colour may have gone over it).
+    void ForgetDrawn();
     void SelectMarkPen(const qx::ui::Pen& pen, const qx::ui::Brush& brush);
     // The opacity of the custom colour as drawn now.
     int CustomAlpha() const;
@@ -92,4 +110,15 @@ private:
     qx::ui::Brush m_markBrush;
     qx::ui::Pen m_savedPen;
     qx::ui::Brush m_savedBrush;
+    bool m_bSkipRepeats = true;
+    // Whether the pen and the painter let a repeat be left out (see ForgetDrawn).
+    bool m_bRepeatsSkippable = false;
+    bool m_bThinPen = false;
+    // The context position a segment last ended at, and its device pixel.
+    bool m_bFromKnown = false;
+    qx::ui::Point m_fromLogical{};
+    qx::ui::Point m_fromDevice{};
+    std::uint32_t m_uDrawnGeneration = 0;
+    std::int64_t m_iSkipped = 0;
+    std::int64_t m_iDrawn = 0;
 };

@@ -54,6 +54,17 @@ public:
     void AddPoints(int32_t count) override;
 
     bool IsRecording() const override { return true; }
+    // While it only passes calls on, the target's answer.
+    bool KeepsExtentOnly() const override { return m_bFailed && m_pTarget != nullptr && m_pTarget->KeepsExtentOnly(); }
+    bool DrawsRastersAgain() const override { return m_bFailed && m_pTarget != nullptr && m_pTarget->DrawsRastersAgain(); }
+    bool ShowsAsOnePixel(int32_t left, int32_t top, int32_t right, int32_t bottom) const override
+    {
+        return m_bFailed && m_pTarget != nullptr && m_pTarget->ShowsAsOnePixel(left, top, right, bottom);
+    }
+    bool DrawsAlikeAcross(int32_t from, int32_t to, bool upright) const override
+    {
+        return m_bFailed && m_pTarget != nullptr && m_pTarget->DrawsAlikeAcross(from, to, upright);
+    }
 
     // Passed on, not recorded.
     void Begin() override;

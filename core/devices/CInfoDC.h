@@ -66,6 +66,11 @@ public:
     int64_t GetStrokeDelayTime() const { return m_iStrokeDelayTime; }
 
     bool IsTimeCalculation() const { return m_bTimeCalculation; }
+    // From here on only the extent is read (without time calculation): a drawing may give
+    // only the points that can lie at its edges, so counts, lengths and the start point are
+    // no longer those of the whole drawing.
+    void MeasureExtentOnly() { m_bExtentOnly = !m_bTimeCalculation; }
+    bool KeepsExtentOnly() const override { return m_bExtentOnly; }
 
     // Pulse count and frequency for a requested render time (µs). Runs only for a
     // simple parameter of a set that is not in manual mode (else false, outputs
@@ -82,6 +87,7 @@ private:
     void BookJump(int32_t x, int32_t y, bool first, const PParameter* parameter);
 
     bool m_bTimeCalculation = false;
+    bool m_bExtentOnly = false;
     int64_t m_iMarkCount = 0;
     int64_t m_iJumpCount = 0;
     int64_t m_iMarkLength = 0;

@@ -54,6 +54,30 @@ public:
     // True for a device that keeps what it is given, to give it again later: what is drawn
     // into it need not keep a recording of its own.
     virtual bool IsRecording() const { return false; }
+    // True for a device that keeps only the extent of the points it is given: a drawing
+    // may then leave out points that cannot lie at the extent's edges.
+    virtual bool KeepsExtentOnly() const { return false; }
+    // True for a device a raster (a 2-D code's modules, a picture's pixels) is drawn into
+    // from its pixels every time, keeping none of its strokes (a screen: the strokes of the
+    // codes on show would take far more memory than drawing them again takes time).
+    virtual bool DrawsRastersAgain() const { return false; }
+    // True when a level piece (upright: an upright one) drawn at the cross coordinate `to`
+    // shows exactly as the same piece drawn at `from`, either way round (a screen whose
+    // pixel row holds both): a drawing may leave the second out. Asked only for pieces
+    // whose ends differ in that coordinate alone.
+    virtual bool DrawsAlikeAcross(int32_t from, int32_t to, bool upright) const
+    {
+        (void)from, (void)to, (void)upright;
+        return false;
+    }
+    // True when a polyline of two points or more inside the box shows as the box's one
+    // pixel whatever its points (a screen whose pixel holds the box): a drawing may hand
+    // over its first and last point alone.
+    virtual bool ShowsAsOnePixel(int32_t left, int32_t top, int32_t right, int32_t bottom) const
+    {
+        (void)left, (void)top, (void)right, (void)bottom;
+        return false;
+    }
     virtual float GetMinResolution() const { return 0.0f; }
     virtual float GetMinCurveResolution() const { return 0.0f; }
     virtual void SetLayerDelay(int32_t milliseconds) {}

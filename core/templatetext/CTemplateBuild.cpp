@@ -213,7 +213,10 @@ void CTemplate::CalcExtent()
     }
     if (m_bExtentValid || !m_bBuilt)
         return;
-    CInfoDC device(true);
+    // Only the extent is read: no time sums, and a code's raster may give the points at its
+    // edges alone.
+    CInfoDC device;
+    device.MeasureExtentOnly();
     if (m_pOwnerObject != nullptr)
         device.SetParameterSet(m_pOwnerObject);
     const CTransMatrix identity;

@@ -120,6 +120,8 @@ public:
     // DOT: the dot shapes per pixel, kept while nothing they depend on changes.
     void PrepareDots(PDC* device, const CTransMatrix& R, float spacing);
     void DrawDots(PDC* device, const CTransMatrix& R, float spacing);
+    // As the two above, for a device that draws rasters anew each time: no shapes kept.
+    void DrawDotsUnkept(PDC* device, const CTransMatrix& R, float spacing);
     // x, y pairs: MoveTo the first point with the point count, LineTo the others.
     static void DrawPolyline(PDC* device, std::span<const std::int32_t> points);
     // Every x, y pair of in mapped by transform and cut to integers, into out
@@ -160,7 +162,10 @@ private:
     void TakeDeviceOptions(const PDC& device);
     // Measures the drawing; none when the box has no device size.
     bool MakeFrame(PDC* device, const CTransMatrix& R, float spacing, bool cells, qx::BitmapFrame& frame);
-    void WalkDots(PDC* device, const CTransMatrix& R, const qx::BitmapFrame& frame, bool prepare);
+    // prepare: the dot shapes into the cells (unless they are there for this frame); else
+    // the cells' shapes drawn. unkept: each dot made and drawn, nothing kept.
+    void WalkDots(PDC* device, const CTransMatrix& R, const qx::BitmapFrame& frame, bool prepare,
+                  bool unkept = false);
 
     float m_fDrawnWidth = 0.0f;
     float m_fDrawnHeight = 0.0f;

@@ -123,6 +123,10 @@ void CScaleBitmap::DrawWith(PDC* device, const CTransMatrix& R, float spacing, b
     TakeDeviceOptions(*device);
     switch (m_iRepresentation) {
     case kDot:
+        if (device->DrawsRastersAgain()) {
+            DrawDotsUnkept(device, R, spacing);
+            break;
+        }
         PrepareDots(device, R, spacing);
         DrawDots(device, R, spacing);
         break;
@@ -255,10 +259,19 @@ void CScaleBitmap::DrawLines(PDC* device, const CTransMatrix& R, float spacing, 
     const double jump = swipe ? m_fSwipeJump * 10.0 / alongScale : 0.0;
     const double shift = swipe ? m_fSwipeDisplacement * 10.0 / alongScale : 0.0;
 
-    // Where each raster row lies across the runs and which pixel row it samples.
+    // A device that keeps only the extent gets the outer runs of the outermost rows of each
+    // pixel row: every device coordinate follows a point's place along its row and across
+    // the rows, so the points between lie within those (no projection, no swipe jumps, the
+    // pixels in order along a row).
+    const bool edgesOnly = !swipe && device->KeepsExtentOnly() && R.GetProjection() == nullptr &&
+                           alongPixel + f.gap > 0.0;
+
+    // Where each raster row lies across the runs, which pixel row it samples and which way
+    // it runs (rows alternate).
     struct RasterRow {
         double across;
         int sampled;
+        bool forwards;
     };
     std::vector<RasterRow> rasterRows;
     if (wholeModules) {
@@ -273,10 +286,15 @@ void CScaleBitmap::DrawLines(PDC* device, const CTransMatrix& R, float spacing, 
             const int sampled = f.far ? acrossPixels - 1 - m : m;
             const double low = sampled * (acrossPixel + f.gap);
             for (int k = 0; k < layout.count; ++k) {
+                // A pixel row's lines lie in their order across it: for the extent its
+                // first and last.
+                if (edgesOnly && k != 0 && k != layout.count - 1)
+                    continue;
                 const int line = f.far ? layout.count - 1 - k : k;
                 const double offset =
                     layout.count == 1 ? pixelDevice / 2.0 : f.lw / 2.0 + line * (f.pitch + layout.gap);
-                rasterRows.push_back({low + offset * toPixel, sampled});
+                const bool forwards = (static_cast<long long>(m) * layout.count + k) % 2 == 0;
+                rasterRows.push_back({low + offset * toPixel, sampled, forwards});
             }
         }
     } else {
@@ -293,17 +311,17 @@ void CScaleBitmap::DrawLines(PDC* device, const CTransMatrix& R, float spacing, 
                     across += advance * f.gap;
             }
             previous = sampled;
-            rasterRows.push_back({across, sampled});
+            rasterRows.push_back({across, sampled, i % 2 == 0});
         }
     }
 
-    for (std::size_t i = 0; i < rasterRows.size(); ++i) {
+    auto low = [&](int j) { return j * (alongPixel + f.gap); };
+    // Row i, every run; with outerRunsOnly its first and last run alone.
+    auto drawRow = [&](std::size_t i, bool outerRunsOnly) {
         const double across = rasterRows[i].across;
         const int sampled = rasterRows[i].sampled;
-
-        const bool forwards = i % 2 == 0;
+        const bool forwards = rasterRows[i].forwards;
         const double dir = forwards ? 1.0 : -1.0;
-        auto low = [&](int j) { return j * (alongPixel + f.gap); };
         auto emit = [&](int first, int last, bool firstOfRow) {
             double start = forwards ? low(first) + half : low(first) + alongPixel - half;
             double end = forwards ? low(last) + alongPixel - half : low(last) + half;
@@ -320,13 +338,41 @@ void CScaleBitmap::DrawLines(PDC* device, const CTransMatrix& R, float spacing, 
             Line(device, R, axes.x(start, across), axes.y(start, across), axes.x(end, across),
                  axes.y(end, across));
         };
+        auto ink = [&](int j) { return f.column ? IsInk(sampled, j) : IsInk(j, sampled); };
+        if (outerRunsOnly) {
+            int lo = 0;
+            while (lo < alongPixels && !ink(lo))
+                ++lo;
+            if (lo == alongPixels)
+                return;
+            int loEnd = lo;
+            while (loEnd + 1 < alongPixels && ink(loEnd + 1))
+                ++loEnd;
+            int hi = alongPixels - 1;
+            while (!ink(hi))
+                --hi;
+            int hiStart = hi;
+            while (hiStart - 1 > loEnd && ink(hiStart - 1))
+                --hiStart;
+            // As the whole walk hands them over: a backward row's run from its high end.
+            if (forwards)
+                emit(lo, loEnd, true);
+            else
+                emit(loEnd, lo, true);
+            if (hiStart > loEnd) {
+                if (forwards)
+                    emit(hiStart, hi, false);
+                else
+                    emit(hi, hiStart, false);
+            }
+            return;
+        }
         int runStart = -1;
         int runEnd = -1;
         bool firstOfRow = true;
         for (int step = 0; step < alongPixels; ++step) {
             const int j = forwards ? step : alongPixels - 1 - step;
-            const bool ink = f.column ? IsInk(sampled, j) : IsInk(j, sampled);
-            if (ink) {
+            if (ink(j)) {
                 if (runStart < 0)
                     runStart = j;
                 runEnd = j;
@@ -338,6 +384,41 @@ void CScaleBitmap::DrawLines(PDC* device, const CTransMatrix& R, float spacing, 
         }
         if (runStart >= 0)
             emit(runStart, runEnd, firstOfRow);
+    };
+
+    if (!edgesOnly) {
+        // Unturned, the rows of one pixel row differ only across, where the device may show
+        // several as one (a screen's pixel row): those it shows alike are left out.
+        const bool level = !swipe && R.a12 == 0.0f && R.a21 == 0.0f && R.GetProjection() == nullptr;
+        int lastSampled = -1;
+        std::int32_t lastCross = 0;
+        for (std::size_t i = 0; i < rasterRows.size(); ++i) {
+            if (level) {
+                std::int32_t x, y;
+                const double across = rasterRows[i].across;
+                MapPoint(R, axes.x(0.0, across), axes.y(0.0, across), x, y);
+                const std::int32_t cross = f.column ? x : y;
+                if (rasterRows[i].sampled == lastSampled && device->DrawsAlikeAcross(lastCross, cross, f.column))
+                    continue;
+                lastSampled = rasterRows[i].sampled;
+                lastCross = cross;
+            }
+            drawRow(i, false);
+        }
+        return;
+    }
+    for (std::size_t i = 0; i < rasterRows.size();) {
+        std::size_t nearest = i, farthest = i, next = i;
+        for (; next < rasterRows.size() && rasterRows[next].sampled == rasterRows[i].sampled; ++next) {
+            if (rasterRows[next].across < rasterRows[nearest].across)
+                nearest = next;
+            if (rasterRows[next].across > rasterRows[farthest].across)
+                farthest = next;
+        }
+        drawRow(nearest, true);
+        if (farthest != nearest)
+            drawRow(farthest, true);
+        i = next;
     }
 }
 
@@ -435,7 +516,19 @@ void CScaleBitmap::DrawDots(PDC* device, const CTransMatrix& R, float spacing)
     WalkDots(device, R, f, false);
 }
 
-void CScaleBitmap::WalkDots(PDC* device, const CTransMatrix& R, const qx::BitmapFrame& f, bool prepare)
+void CScaleBitmap::DrawDotsUnkept(PDC* device, const CTransMatrix& R, float spacing)
+{
+    qx::BitmapFrame f;
+    if (!MakeFrame(device, R, spacing, true, f))
+        return;
+    if (!f.hasParameter) {
+        Line(device, R, m_iPixWidth, 0.0, 0.0, m_iPixHeight);
+        return;
+    }
+    WalkDots(device, R, f, false, true);
+}
+
+void CScaleBitmap::WalkDots(PDC* device, const CTransMatrix& R, const qx::BitmapFrame& f, bool prepare, bool unkept)
 {
     const CellGrid grid(f, m_iPixWidth, m_iPixHeight);
     if (grid.runs <= 0 || grid.cells <= 0)
@@ -456,7 +549,7 @@ void CScaleBitmap::WalkDots(PDC* device, const CTransMatrix& R, const qx::Bitmap
         return turn(axes.x(along * grid.e, r * grid.e * advance), axes.y(along * grid.e, r * grid.e * advance));
     };
 
-    if (prepare) {
+    if (prepare || unkept) {
         RasterCache key;
         key.valid = true;
         key.cellsAlong = grid.cells;
@@ -483,6 +576,29 @@ void CScaleBitmap::WalkDots(PDC* device, const CTransMatrix& R, const qx::Bitmap
         // The ring dot follows the laser's line width too.
         key.lineWidth = f.lw;
         key.overlap = f.ov;
+        if (unkept) {
+            // Each dot is the first one moved, made as the cells are drawn and kept nowhere.
+            std::vector<std::int32_t> first, moved;
+            CPolyPoint dot;
+            dot.CalcRingPoints(device, &key.dot, first);
+            bool anyDrawn = false;
+            for (int r = 0; r < grid.runs; ++r) {
+                for (int k = 0; k < grid.cells; ++k) {
+                    int px, py;
+                    grid.Sample(f, r, k, px, py);
+                    const bool last = r == grid.runs - 1 && k == grid.cells - 1;
+                    if (!IsInk(px, py) && !(last && !anyDrawn))
+                        continue;
+                    anyDrawn = true;
+                    if (px < 0 || py < 0 || px >= m_iPixWidth || py >= m_iPixHeight)
+                        continue;
+                    const CPointF offset = cellOffset(r, k);
+                    TransformPolyline(CTransMatrix(1.0f, 0.0f, 0.0f, 1.0f, offset.x, offset.y), moved, first);
+                    DrawPolyline(device, moved);
+                }
+            }
+            return;
+        }
         if (m_pShapeCells && key == m_Cache)
             return;
 
@@ -534,6 +650,21 @@ void CScaleBitmap::DrawPolyline(PDC* device, std::span<const std::int32_t> point
     const std::size_t count = points.size() / 2;
     if (!device || count == 0)
         return;
+    if (count > 2) {
+        std::int32_t left = points[0], right = points[0], top = points[1], bottom = points[1];
+        for (std::size_t i = 1; i < count; ++i) {
+            left = std::min(left, points[2 * i]);
+            right = std::max(right, points[2 * i]);
+            top = std::min(top, points[2 * i + 1]);
+            bottom = std::max(bottom, points[2 * i + 1]);
+        }
+        // A dot that shows as one pixel: from its first point to its last.
+        if (device->ShowsAsOnePixel(left, top, right, bottom)) {
+            device->MoveTo(points[0], points[1], 2);
+            device->LineTo(points[2 * count - 2], points[2 * count - 1]);
+            return;
+        }
+    }
     device->MoveTo(points[0], points[1], static_cast<std::int32_t>(std::min<std::size_t>(count, INT32_MAX)));
     for (std::size_t i = 1; i < count; ++i)
         device->LineTo(points[2 * i], points[2 * i + 1]);

@@ -573,6 +573,9 @@ void PPath::Render(PDC* device, const CTransMatrix& outer, bool useDeviceOptions
 {
     Rare& rare = *RarePart();
     CCacheDC* recording = rare.m_pRecording.get();
+    // Kept from the symbol alone: the next drawing finds no recording and renders again.
+    if (device->DrawsRastersAgain() && GetItem()->GetKind() == qx::ItemKind::IDMatrix)
+        recording->PassOnOnly();
     Paint(*recording, outer, LastRendering().lineWidth, rare.m_SecondParameter, rare.m_pProjected.get(),
           useDeviceOptions, keepFill);
     rare.m_bChanged = false;

@@ -8,6 +8,13 @@
 #include "core/persist/STLpIntVector.h"
 #include "core/persist/CIStream.h"
 #include "core/persist/COStream.h"
+#include "core/devices/CInfoDC.h"
+#include "core/graphics/paths/PPath.h"
+#include "core/graphics/polygroups/PPolygroup.h"
+#include "core/persist/CPerDatabase.h"
+#include "core/persist/Clock.h"
+#include "tests/core/templatetext/TestLogo.h"
+#include "tests/support/TestSupport.h"
 #include "tests/core/graphics/polygroups/StandInItem.h"
 #include "tests/support/CallLogDC.h"
 #include "tests/support/TestFonts.h"
@@ -17,6 +24,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <new>
 #include <string>
@@ -523,6 +531,63 @@ TEST(TemplateDraw, ExtentOfTheDrawnItems)
         EXPECT_TRUE(t.IsExtentValid());
         EXPECT_EQ(ExtentOf(t), row.extent);
     }
+}
+
+// The extent a template measures for itself is that of every point its records draw, though
+// a code's raster then hands over only the outer runs of its rows: every text of the corpora,
+// drawn once whole into a measuring device and then measured, with a thin line that gives
+// the codes many rows.
+TEST(TemplateDraw, TheMeasuredExtentIsThatOfEveryPointDrawnOnEveryCorpusText)
+{
+    const qx::ScopedFixedClock clock(1781000000);
+    CPerDatabase db;
+    ASSERT_NE(qx::test::AddTickFont(db), nullptr);
+    qx::test::AddVectorLogo(db, "lg", 2000, 1000);
+    CParameterSet set;
+    for (int index = 1; index <= 4; ++index) {
+        auto parameter = set.NewParameter();
+        ASSERT_TRUE(parameter->SetAttribute("LineWidth", std::to_string(10 * index).c_str()));
+        ASSERT_TRUE(parameter->SetAttribute("LineOverlap", index == 2 ? "300" : "0"));
+        ASSERT_TRUE(set.SetParameter(std::move(parameter), index));
+    }
+    int measured = 0, withCodes = 0;
+    for (const char* folder : {QX_TEMPLATE_CORPUS, QX_PARSER_CORPUS, QX_ROUNDTRIP_CORPUS}) {
+        for (const auto& entry : std::filesystem::directory_iterator(qx::test::SourcePath(folder))) {
+            if (!entry.is_regular_file())
+                continue;
+            SCOPED_TRACE(entry.path().string());
+            const std::string text = qx::test::ReadAll(entry.path().string());
+            CTemplate t(&db, text.c_str(), static_cast<int>(text.size()));
+            t.SetOwnerObject(&set);
+            testing::internal::CaptureStdout();
+            testing::internal::CaptureStderr();
+            const bool built = t.Build(false, 1);
+            testing::internal::GetCapturedStderr();
+            testing::internal::GetCapturedStdout();
+            if (!built || t.GetPathList() == nullptr)
+                continue;
+            CInfoDC whole;
+            whole.SetParameterSet(&set);
+            const CTransMatrix identity;
+            bool code = false;
+            for (auto& path : *t.GetPathList()) {
+                if (!path)
+                    continue;
+                code = code || (path->GetItem() != nullptr && path->GetItem()->GetKind() == qx::ItemKind::IDMatrix);
+                path->DrawOnce(&whole, &identity, true, true);
+            }
+            Extent expected{};
+            whole.GetClippedExtent(expected.xMin, expected.yMin, expected.xMax, expected.yMax,
+                                   CTemplate::kFailedExtentSize);
+            t.CalcExtent();
+            ASSERT_TRUE(t.IsExtentValid());
+            EXPECT_EQ(ExtentOf(t), expected);
+            ++measured;
+            withCodes += code ? 1 : 0;
+        }
+    }
+    EXPECT_GT(measured, 400);
+    EXPECT_GT(withCodes, 30);
 }
 
 TEST(TemplateDraw, MatrixCellsFlaggedZeroAreNotDrawn)

@@ -1,6 +1,7 @@
 // Marking scaled bitmaps: drawn size, degenerate drawings, GRID and SWIPE
 // rows, DOT and MEANDER cells, the DOT cache, and a re-rasterising oracle.
 #include "core/graphics/logos/CScaleBitmap.h"
+#include "core/devices/CInfoDC.h"
 #include "core/model/CSimpleParameter.h"
 #include "core/persist/CDrawOptions.h"
 #include "tests/support/CallLogDC.h"
@@ -464,4 +465,90 @@ TEST_F(BitmapRaster, GridOracleReRasterisesToTheSource)
             for (int x = 0; x < 16; ++x)
                 ASSERT_EQ(covered[y][x], m_bitmap.IsInk(x, y)) << x << "," << y << "\n" << m_dc.Text();
     }
+}
+
+namespace {
+
+// Counts the points it is given.
+struct CountingInfoDC : CInfoDC {
+    void MoveTo(int32_t x, int32_t y, int32_t pointCount) override
+    {
+        ++count;
+        CInfoDC::MoveTo(x, y, pointCount);
+    }
+    void LineTo(int32_t x, int32_t y) override
+    {
+        ++count;
+        CInfoDC::LineTo(x, y);
+    }
+    int count = 0;
+};
+
+}  // namespace
+
+// A device that keeps only the extent gets the outer runs of each grid row alone; the extent
+// is the whole drawing's at every turn (of the code and of the device, so rows and columns,
+// near and far sides), scale, mirror, gap between pixels, line and whole-module rows.
+TEST_F(BitmapRaster, AnExtentOnlyDeviceMeasuresTheWholeGrid)
+{
+    std::mt19937 random(7);
+    const struct {
+        float sx, sy;
+        double turn;  // radians
+        float deviceRotation;
+        float spacing;
+        const char* lineWidth;
+        bool scalable, wholeModules;
+    } cases[] = {
+        {300.0f, 300.0f, 0.0, 0.0f, 0.0f, "10", false, true},
+        {300.0f, 300.0f, 0.0, 90.0f, 0.0f, "10", false, false},
+        {250.0f, 410.0f, 0.5236, 0.0f, 0.0f, "7", true, false},
+        {250.0f, 250.0f, 1.5708, 270.0f, 1.5f, "12", false, true},
+        {-300.0f, 300.0f, 2.3562, 180.0f, 0.0f, "10", false, true},
+        {310.0f, -290.0f, 3.1416, 45.0f, 0.7f, "31", true, true},
+        {1000.0f, 1000.0f, 0.1, 300.0f, 0.0f, "13", false, true},
+        {300.0f, 300.0f, 4.0, 0.0f, -0.5f, "10", false, true},
+    };
+    int shortened = 0;
+    for (const auto& c : cases) {
+        for (int pattern = 0; pattern < 4; ++pattern) {
+            SCOPED_TRACE(testing::Message() << "scale " << c.sx << "," << c.sy << " turn " << c.turn << " device "
+                                            << c.deviceRotation << " pattern " << pattern);
+            std::vector<std::string> rows(static_cast<std::size_t>(9 + pattern * 4));
+            for (auto& row : rows) {
+                row.resize(rows.size() + 3);
+                for (char& pixel : row)
+                    pixel = random() % 3 == 0 ? '.' : '#';
+            }
+            if (pattern == 3)
+                rows[2] = std::string(rows[2].size(), '.');  // a row without ink
+            Paint(m_bitmap, rows);
+            SetLineWidth(c.lineWidth);
+            CTransMatrix R;
+            R.Scale(c.sx, c.sy);
+            R.Rotate(c.turn);
+            R.tx = 12345.0f;
+            R.ty = -678.0f;
+            CInfoDC whole(true);
+            CountingInfoDC edges;
+            edges.MeasureExtentOnly();
+            for (PDC* device : {static_cast<PDC*>(&whole), static_cast<PDC*>(&edges)}) {
+                device->SetDrawOptions(&m_options);
+                device->SetParameter(ParamRef::Object(&m_parameter));
+                device->SetRotation(c.deviceRotation);
+            }
+            m_options.m_iStyle = CScaleBitmap::kGrid;
+            m_options.m_bScalable = c.scalable ? 1 : 0;
+            m_bitmap.DrawLines(&whole, R, c.spacing, false, c.wholeModules);
+            m_bitmap.DrawLines(&edges, R, c.spacing, false, c.wholeModules);
+            std::int32_t a[4], b[4];
+            whole.GetExtent(a[0], a[1], a[2], a[3]);
+            edges.GetExtent(b[0], b[1], b[2], b[3]);
+            ASSERT_LT(a[0], a[2]);
+            EXPECT_EQ(std::vector<std::int32_t>(a, a + 4), std::vector<std::int32_t>(b, b + 4));
+            EXPECT_LE(edges.count, whole.GetMarkCount());
+            shortened += whole.GetMarkCount() > edges.count ? 1 : 0;
+        }
+    }
+    EXPECT_GT(shortened, 20) << "the extent-only device gets fewer strokes";
 }
