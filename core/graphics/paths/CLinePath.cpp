@@ -6,6 +6,7 @@
 #include "core/persist/STLpIntVector.h"
 
 #include <algorithm>
+#include <atomic>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -115,6 +116,16 @@ bool IsFinite(const CTransMatrix& m)
            std::isfinite(m.tx) && std::isfinite(m.ty);
 }
 
+// Counts every change of any block's chain (and every line gone): a last line found is
+// good while the count stays.
+std::atomic<std::uint64_t> g_blockChanges{0};
+
+struct LastFound {
+    const CLinePath* first = nullptr;
+    std::uint64_t changes = 0;
+    CLinePath* last = nullptr;
+};
+
 }  // namespace
 
 CLinePath::CLinePath() = default;
@@ -135,7 +146,11 @@ CLinePath::CLinePath(float widthLimit, bool fixedWidth, float height, float spac
 
 CLinePath::CLinePath(const CLinePath& source) = default;
 
-CLinePath::~CLinePath() = default;
+CLinePath::~CLinePath()
+{
+    // Its place may be taken by a line of another block.
+    g_blockChanges.fetch_add(1, std::memory_order_relaxed);
+}
 
 std::unique_ptr<PDrawingPath> CLinePath::Clone() const
 {
@@ -166,8 +181,11 @@ void CLinePath::Copy(const CLinePath& source)
     m_Anchor = source.m_Anchor;
     m_bPlaced = source.m_bPlaced;
     m_fOutlineOffset = source.m_fOutlineOffset;
+    // It leaves its block: the block and this line walk again.
+    BlockChanged();
     m_First.SetFirst(nullptr);
     m_pNext = nullptr;
+    m_Block.Reset();
 }
 
 int CLinePath::GetGlyphCount() const
@@ -428,12 +446,9 @@ bool CLinePath::CanPostponeUpdate() const
 bool CLinePath::NeedsCommonWidth(bool assumePlaced) const
 {
     const CLinePath* first = m_First.GetFirst() != nullptr ? m_First.GetFirst() : this;
+    // Every line has `alignment` (and, with placed, has been placed unless assumed).
     auto every = [first, assumePlaced](int alignment, bool placed) {
-        for (const CLinePath* r = first; r != nullptr; r = r->m_pNext) {
-            if (r->m_iAlignment != alignment || (placed && !assumePlaced && !r->m_bPlaced))
-                return false;
-        }
-        return true;
+        return first->BlockAlignment() == alignment && (!placed || assumePlaced || first->BlockPlaced());
     };
     switch (m_Anchor.m_iFirst) {
     case kAnchorNone:
@@ -446,6 +461,72 @@ bool CLinePath::NeedsCommonWidth(bool assumePlaced) const
     default:
         return true;
     }
+}
+
+int CLinePath::BlockAlignment() const
+{
+    if (m_Block.alignment == BlockSummary::kMixedLines)
+        return kMixed;
+    if (m_Block.alignment != BlockSummary::kUnknown)
+        return m_Block.alignment - 1;
+    const int alignment = m_iAlignment;
+    for (const CLinePath* r = m_pNext; r != nullptr; r = r->m_pNext) {
+        if (r->m_iAlignment != alignment) {
+            m_Block.alignment = BlockSummary::kMixedLines;
+            return kMixed;
+        }
+    }
+    // Kept where it fits the summary (the known alignments do).
+    if (alignment >= 0 && alignment + 1 < BlockSummary::kMixedLines)
+        m_Block.alignment = static_cast<std::uint8_t>(alignment + 1);
+    return alignment;
+}
+
+bool CLinePath::BlockPlaced() const
+{
+    if (m_Block.placed)
+        return true;
+    for (const CLinePath* r = this; r != nullptr; r = r->m_pNext)
+        if (!r->m_bPlaced)
+            return false;
+    m_Block.placed = true;
+    return true;
+}
+
+void CLinePath::BlockChanged()
+{
+    g_blockChanges.fetch_add(1, std::memory_order_relaxed);
+    CLinePath* first = m_First.GetFirst() != nullptr ? m_First.GetFirst() : this;
+    first->m_Block.Reset();
+    m_Block.Reset();
+}
+
+CLinePath* CLinePath::LastLine(CLinePath* first)
+{
+    // A marking updates the lines of one block in turn: the last line its first update
+    // found serves the others.
+    thread_local LastFound found;
+    const std::uint64_t changes = g_blockChanges.load(std::memory_order_relaxed);
+    if (found.first == first && found.changes == changes)
+        return found.last;
+    CLinePath* last = first;
+    while (last->m_pNext != nullptr)
+        last = last->m_pNext;
+    found = LastFound{first, changes, last};
+    return last;
+}
+
+void CLinePath::SetYOffset(float y)
+{
+    m_BlockOffset.y = y;
+    CLinePath* first = m_First.GetFirst() != nullptr ? m_First.GetFirst() : this;
+    first->m_Block.anchored = false;
+}
+
+void CLinePath::SetNext(CLinePath* next)
+{
+    m_pNext = next;
+    BlockChanged();
 }
 
 void CLinePath::Update(int mode, float value, PDynamic* field)
@@ -535,7 +616,9 @@ void CLinePath::SetFirst(CLinePath* first)
     if (first == nullptr && m_First.GetFirst() == nullptr)
         return;
     EndReading();
+    BlockChanged();
     m_First.SetFirst(first);
+    BlockChanged();
 }
 
 CLinePath::AnchorBytes CLinePath::ToAnchorBytes(const CIntPair& anchor)
@@ -609,6 +692,7 @@ bool CLinePath::UpdateNewestLine(CLinePath& line)
             r.stale = true;
         r.offsetY = v;
         line.m_BlockOffset.y = v;
+        m_Block.anchored = false;
         line.OffsetRecords(CTransMatrix(m_Transform.a11, m_Transform.a12, m_Transform.a21, m_Transform.a22, 0.0f,
                                         0.0f),
                            m_Anchor.m_iFirst);
@@ -625,6 +709,7 @@ void CLinePath::CatchUp()
     if (!r.stale)
         return;
     r.stale = false;
+    m_Block.anchored = false;
     const bool anchored = m_Anchor.m_iFirst != kAnchorNone && m_Anchor.m_iSecond != kAnchorNone;
     const CTransMatrix linear(m_Transform.a11, m_Transform.a12, m_Transform.a21, m_Transform.a22, 0.0f, 0.0f);
     for (CLinePath* line = this; line != nullptr; line = line->m_pNext) {
@@ -646,19 +731,23 @@ void CLinePath::CatchUp()
 void CLinePath::ApplyAnchor(bool wholeBlock)
 {
     CLinePath* first = m_First.GetFirst() != nullptr ? m_First.GetFirst() : this;
-    CLinePath* last = first;
-    while (last->m_pNext != nullptr)
-        last = last->m_pNext;
+    const CLinePath* last = LastLine(first);
 
     // The block hangs on the first line's start point.
     const float v = first->BlockOffsetY(*last);
     const CTransMatrix linear(m_Transform.a11, m_Transform.a12, m_Transform.a21, m_Transform.a22, 0.0f, 0.0f);
+    if (!wholeBlock && first->m_Block.anchored && first->m_BlockOffset.y == v) {
+        // Every line is placed and has this offset already: only this line's records move.
+        OffsetRecords(linear, m_Anchor.m_iFirst);
+        return;
+    }
     for (CLinePath* r = first; r != nullptr; r = r->m_pNext) {
         r->m_BlockOffset.y = v;
         if (wholeBlock || r == this)
             r->OffsetRecords(linear, m_Anchor.m_iFirst);
         r->m_bPlaced = true;
     }
+    first->m_Block.anchored = true;
 }
 
 float CLinePath::BlockOffsetY(const CLinePath& last) const

@@ -107,7 +107,7 @@ public:
     const CPointF& GetStart() const { return m_Start; }
     void SetStart(const CPointF& start) { m_Start = start; }
     const CPointF& GetBlockOffset() const { return m_BlockOffset; }
-    void SetYOffset(float y) { m_BlockOffset.y = y; }
+    void SetYOffset(float y);
     // Highest and lowest glyph extent from the start line (mm) at the last placement.
     float GetTop() const { return m_fTop; }
     float GetBottom() const { return m_fBottom; }
@@ -119,7 +119,7 @@ public:
     // first: the block keeps the layout the updates so far gave it.
     void SetFirst(CLinePath* first);
     CLinePath* GetNext() const { return m_pNext; }
-    void SetNext(CLinePath* next) { m_pNext = next; }
+    void SetNext(CLinePath* next);
 
     // The reader appends lines to the block this line starts (a line that has
     // a first line starts none: nothing). Until EndReading,
@@ -147,6 +147,17 @@ private:
     void ApplyAnchor(bool wholeBlock);
     // NeedsCommonWidth, optionally as if every line had been placed.
     bool NeedsCommonWidth(bool assumePlaced) const;
+    // On a block's first line: the alignment every line of the block has (kMixed when
+    // they differ), and whether every line has been placed; from what the last walk of
+    // the block found while no line joined or left it since.
+    static constexpr int kMixed = -1;
+    int BlockAlignment() const;
+    bool BlockPlaced() const;
+    // A line joined or left the block this line belongs to: its first line walks it again.
+    void BlockChanged();
+    // The last line of the block that `first` starts (the last one found while no block
+    // changed since, else walked to).
+    static CLinePath* LastLine(CLinePath* first);
     // Reading (on the first line): the update of the newest line `line`, when
     // the block's state allows laying it out alone; false leaves it to Update.
     bool UpdateNewestLine(CLinePath& line);
@@ -197,7 +208,30 @@ private:
     float m_fTop = 0.0f;
     float m_fBottom = 0.0f;
     float m_fOutlineOffset = 0.0f;  // micrometres
+    // What the block's walk found (on its first line; see BlockAlignment): a marking that
+    // updates each of a long block's lines in turn read the whole block for each. A
+    // line's alignment never changes and a placed line stays placed, so the summary
+    // holds while the chain stays as it is; a copy walks again.
+    struct BlockSummary {
+        static constexpr std::uint8_t kUnknown = 0;
+        static constexpr std::uint8_t kMixedLines = 15;
+        std::uint8_t alignment : 4 = kUnknown;  // else the alignment + 1
+        bool placed : 1 = false;                // every line placed (kept once true)
+        // Every line placed, with the first line's vertical block offset (as the
+        // anchor left them); cleared when one line's offset is set alone.
+        bool anchored : 1 = false;
+        BlockSummary() = default;
+        BlockSummary(const BlockSummary&) {}
+        BlockSummary& operator=(const BlockSummary&) = delete;
+        void Reset()
+        {
+            alignment = kUnknown;
+            placed = false;
+            anchored = false;
+        }
+    };
     AnchorBytes m_Anchor;
-    bool m_bFixedWidth = false;
-    bool m_bPlaced = false;
+    bool m_bFixedWidth : 1 = false;
+    bool m_bPlaced : 1 = false;
+    mutable BlockSummary m_Block;
 };

@@ -438,6 +438,71 @@ TEST(LinePathBlock, NeedsCommonWidthByAnchorAndAlignment)
     }
 }
 
+// The block's first line keeps what it found of its lines (their alignment, whether all
+// were placed) while the chain stays as it is: a line that joins, leaves or is copied
+// over is seen at the next question.
+TEST(LinePathBlock, NeedsCommonWidthFollowsTheChain)
+{
+    {
+        SCOPED_TRACE("HL: a RIGHT line joins, then the chain ends before it");
+        Block block(CLinePath::kLeft, {1, 3});
+        EXPECT_FALSE(block.lines[2]->NeedsCommonWidth());
+        CLinePath& right = block.kit.Line(0.0f, CLinePath::kRight, block.kit.Glyphs(1), false, {1, 3}, block.lines[0],
+                                          CPointF(0.0f, -45.0f), CTransMatrix());
+        block.lines[2]->SetNext(&right);
+        EXPECT_TRUE(block.lines[1]->NeedsCommonWidth());
+        EXPECT_TRUE(right.NeedsCommonWidth());
+        block.lines[2]->SetNext(nullptr);
+        EXPECT_FALSE(block.lines[1]->NeedsCommonWidth());
+    }
+    {
+        SCOPED_TRACE("HM: placed, then an unplaced line joins");
+        Block block(CLinePath::kCenter, {2, 3});
+        EXPECT_TRUE(block.lines[1]->NeedsCommonWidth());
+        block.lines[0]->Update(1, 0.0f, nullptr);
+        EXPECT_FALSE(block.lines[1]->NeedsCommonWidth());
+        CLinePath& later = block.kit.Line(0.0f, CLinePath::kCenter, block.kit.Glyphs(1), false, {2, 3}, block.lines[0],
+                                          CPointF(0.0f, -45.0f), CTransMatrix());
+        block.lines[2]->SetNext(&later);
+        EXPECT_TRUE(block.lines[1]->NeedsCommonWidth());
+        later.Update(1, 0.0f, nullptr);
+        EXPECT_FALSE(block.lines[1]->NeedsCommonWidth());
+    }
+    {
+        SCOPED_TRACE("HL: a line of the block takes another line's settings");
+        Block block(CLinePath::kLeft, {1, 3});
+        Block other(CLinePath::kRight, {1, 3});
+        EXPECT_FALSE(block.lines[1]->NeedsCommonWidth());
+        block.lines[1]->Copy(*other.lines[1]);  // RIGHT now, still in the chain
+        EXPECT_TRUE(block.lines[2]->NeedsCommonWidth());
+    }
+}
+
+// An update of one line of an anchored block gives every line the block's vertical offset,
+// also after one line's offset was set alone or the block's last line changed.
+TEST(LinePathBlock, AnUpdateOfOneLineGivesEveryLineTheBlocksOffset)
+{
+    Block block(CLinePath::kLeft, {1, 1});
+    block.lines[1]->Update(1, 0.0f, nullptr);
+    const float v = block.lines[0]->GetBlockOffset().y;
+    for (CLinePath* line : block.lines)
+        EXPECT_EQ(line->GetBlockOffset().y, v);
+    block.lines[2]->SetYOffset(v + 123.0f);
+    block.lines[1]->Update(1, 0.0f, nullptr);
+    EXPECT_EQ(block.lines[2]->GetBlockOffset().y, v);
+
+    // A fourth line below: the block hangs on its bottom now, every line with it.
+    CLinePath& below = block.kit.Line(0.0f, CLinePath::kLeft, block.kit.Glyphs(2), false, {1, 1}, block.lines[0],
+                                      CPointF(0.0f, -45.0f), CTransMatrix());
+    block.lines[2]->SetNext(&below);
+    block.lines[1]->Update(1, 0.0f, nullptr);
+    const float lower = block.lines[0]->GetBlockOffset().y;
+    EXPECT_NE(lower, v);
+    for (CLinePath* line : block.lines)
+        EXPECT_EQ(line->GetBlockOffset().y, lower);
+    EXPECT_EQ(below.GetBlockOffset().y, lower);
+}
+
 TEST(LinePathCopies, CopyLeavesTheBlockCloneSharesRecords)
 {
     Block block(CLinePath::kLeft, {2, 3});
