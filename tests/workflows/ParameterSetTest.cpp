@@ -8,6 +8,7 @@
 #include "app/editcmds/layout/CGraphBitmapButtonToolbarDialog.h"
 #include "app/editcmds/layout/CGraphLayoutOpenTemplateDlg.h"
 #include "app/editcmds/layout/CGraphSecondToolbar.h"
+#include "tests/support/stack/TestStack.h"
 #include "tests/workflows/Fixtures.h"
 #include "tests/workflows/Rig.h"
 #include "uikit/MessageBoxes.h"
