@@ -1,5 +1,6 @@
 // Linear symbols drawn as filled strokes beside libzint, PDF417 beside libzint's encoding, and
-// QR, Data Matrix and Aztec beside libzint's encoding and vector output. Each turn our side makes the symbol for the next serial value, then
+// QR, Data Matrix and Aztec beside libzint's encoding and vector output (Data Matrix and Aztec
+// also beside its encoding alone). Each turn our side makes the symbol for the next serial value, then
 // libzint does the same data (encode and vector output into one symbol it clears;
 // for PDF417 the encode alone). The two alternate, so a loaded machine slows both
 // alike; the counters are the medians of the turns and their ratio.
@@ -263,5 +264,43 @@ BENCHMARK(BM_DataMatrixBesideZint)->Arg(24)->Arg(400)->Arg(1500)->UseManualTime(
 
 void BM_AztecBesideZint(benchmark::State& state) { TwoDimensionalBesideZint(state, {CIDMatrix::kAztec, BARCODE_AZTEC}); }
 BENCHMARK(BM_AztecBesideZint)->Arg(24)->Arg(400)->Arg(1500)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+
+// Data Matrix and Aztec through the 2-D code item, as above, beside libzint's encoding alone
+// (no vector output) into a reused symbol: the anchor the item's encoding is held to.
+void TwoDimensionalBesideZintEncode(benchmark::State& state, const TwoDimensional& kind)
+{
+    CIDMatrix code;
+    code.SetType(kind.type);
+    code.SetCaseSensitive(true);
+    ZintSymbol zint;
+    std::string text = "SN 0000000000";
+    while (static_cast<long>(text.size()) < state.range(0))
+        text.insert(0, "Lot 42 Line 7 ");
+    text = text.substr(text.size() - static_cast<std::size_t>(state.range(0)));
+    Alternate(
+        state, text, 10,
+        [&](const std::string& t) {
+            if (!code.SetData(std::vector<int32_t>(t.begin(), t.end())))
+                state.SkipWithError("not encoded");
+        },
+        [&](const std::string& t) {
+            ZBarcode_Clear(zint.symbol);
+            zint.symbol->symbology = kind.zintSymbology;
+            ZBarcode_Encode(zint.symbol, reinterpret_cast<const unsigned char*>(t.data()), static_cast<int>(t.size()));
+        });
+}
+
+void BM_DataMatrixBesideZintEncode(benchmark::State& state)
+{
+    TwoDimensionalBesideZintEncode(state, {CIDMatrix::kEcc200, BARCODE_DATAMATRIX});
+}
+BENCHMARK(BM_DataMatrixBesideZintEncode)->Arg(24)->Arg(400)->Arg(1500)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_AztecBesideZintEncode(benchmark::State& state)
+{
+    TwoDimensionalBesideZintEncode(state, {CIDMatrix::kAztec, BARCODE_AZTEC});
+}
+BENCHMARK(BM_AztecBesideZintEncode)->Arg(24)->Arg(400)->Arg(1500)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
