@@ -92,6 +92,10 @@ make_database() {
   # after Escape has closed whatever it opened.
   local try
   for try in 1 2 3; do
+    # The file manager's page ("Datei", the first tab): with the controller connected, the
+    # operator's page is in front.
+    "${x[@]}" xdotool mousemove --window "$main" 100 20 click 1
+    sleep 1
     "${x[@]}" xdotool mousemove --window "$main" 186 87 click 1
     sleep $try
     grab list
