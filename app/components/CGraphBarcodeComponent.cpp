@@ -285,7 +285,8 @@ bool CGraphBarcodeComponent::UpdateTemplateText()
     } else {
         if (const auto* font = dynamic_cast<const CGraphTextProperties*>(GetProperties().Find(kTextProperty))) {
             text += "Align(" + font->m_strAlignment + ")\n";
-            text += "Height(" + Fixed3(font->m_fHeight) + ")\nSpacing(" + Fixed3(font->m_fSpacing) + ")\n";
+            // The spacing is the distance itself ("d"): a bare number is a factor of the reader's.
+            text += "Height(" + Fixed3(font->m_fHeight) + ")\nSpacing(d" + Fixed3(font->m_fSpacing) + ")\n";
             if (!font->m_strFontName.empty())
                 text += "Font(\"" + CGraphTemplateTextGenerator::DoubleQuotes(font->m_strFontName) + "\"," +
                         std::to_string(font->m_iSystemFont) + ")\n";
