@@ -85,7 +85,7 @@ void CGraphCodePage::OpenTextEdit(bool idMatrix)
             m_EditElements.push_back(element->Clone(false));
     window->SetFieldList(m_EditElements);
     setEnabled(false);
-    controller->EnableEditing(false);
+    controller->BeginInPlaceEdit();
     window->Show(true);
     window->MoveCaretToEnd();
 }
@@ -123,7 +123,7 @@ int CGraphCodePage::CommitContent(const std::vector<std::unique_ptr<CDynamicFiel
         }
     }
     m_EditElements.clear();
-    controller->EnableEditing(true);
+    controller->EndInPlaceEdit();
     setEnabled(true);
     UpdateData(true);
     UpdateData(false);

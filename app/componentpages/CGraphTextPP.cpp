@@ -640,7 +640,7 @@ void CGraphTextPP::StartTextEdit(bool selectAll)
     CGraphModel* model = Model();
     window->SetSystemFontsAllowed(model != nullptr && model->GetFontPool() != nullptr);
     setEnabled(false);
-    controller->EnableEditing(false);
+    controller->BeginInPlaceEdit();
     window->Show(true);
     window->MoveCaretToEnd();
     if (selectAll)
@@ -680,7 +680,7 @@ int CGraphTextPP::CommitContent(const std::vector<std::unique_ptr<CDynamicFieldR
         }
     }
     if (controller != nullptr)
-        controller->EnableEditing(true);
+        controller->EndInPlaceEdit();
     setEnabled(true);
     UpdateData(true);
     UpdateData(false);

@@ -60,6 +60,11 @@ public:
     void OnListLeft();
     void OnTextFieldDialog();
     void OnRingDialog();
+    bool OpenRingMarking() override
+    {
+        OnRingDialog();
+        return true;
+    }
     void ApplySize() override;
 
     const std::string& GetFeedText() const { return m_strFeed; }

@@ -36,6 +36,10 @@ public:
         return 1;
     }
 
+    // The ring settings of the page's text (the text page's dialog); false where a page
+    // has none.
+    virtual bool OpenRingMarking() { return false; }
+
     float m_fMinSize = 0.0f;
     float m_fMaxSize = 600.0f;
 };

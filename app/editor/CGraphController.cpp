@@ -149,6 +149,14 @@ bool CGraphController::IsEditingEnabled() const
 bool CGraphController::OnCommand(int id)
 {
     using namespace view;
+    // While a content is edited in place its characters take the edit commands, never the
+    // layout's components (the toolbar's cut once cut the component under the text).
+    if (m_bInPlaceEdit && IsInPlaceCommand(id)) {
+        if (m_pPanel != nullptr && m_pPanel->RunInPlaceCommand(id))
+            return true;
+        // The edit window went without its page hearing of it: the layout is back.
+        EndInPlaceEdit();
+    }
     switch (id) {
     case kIdUndo:
         m_pCommands->OnUndo();
@@ -225,6 +233,8 @@ bool CGraphController::OnCommand(int id)
 bool CGraphController::IsCommandEnabled(int id) const
 {
     using namespace view;
+    if (m_bInPlaceEdit && IsInPlaceCommand(id))
+        return m_pPanel != nullptr && m_pPanel->InPlaceCommandState(id) > 0;
     const std::size_t selected = GetView().GetSelection().size();
     switch (id) {
     case kIdUndo:
@@ -306,10 +316,40 @@ void CGraphController::DeleteSelection()
     UpdateEditorState();
 }
 
+void CGraphController::BeginInPlaceEdit()
+{
+    // The layout and the pages rest while the content is typed; the toolbar stays, its
+    // edit commands now the content's.
+    m_bInPlaceEdit = true;
+    if (m_pWndPage != nullptr)
+        m_pWndPage->setEnabled(false);
+    if (m_pPanel != nullptr) {
+        m_pPanel->EnableEditing(false);
+        m_pPanel->InPlaceEditChanged();
+    }
+}
+
+void CGraphController::EndInPlaceEdit()
+{
+    m_bInPlaceEdit = false;
+    EnableEditing(true);
+    if (m_pPanel != nullptr)
+        m_pPanel->InPlaceEditChanged();
+}
+
+bool CGraphController::IsInPlaceCommand(int id)
+{
+    using namespace view;
+    return id == kIdUndo || id == kIdRedo || id == kIdCopy || id == kIdCut || id == kIdPaste;
+}
+
 void CGraphController::EnableEditing(bool on)
 {
     if (m_pToolbar != nullptr)
         m_pToolbar->setEnabled(on);
+    // Back from a dialog over an edit in place: the page and the layout rest on.
+    if (on && m_bInPlaceEdit)
+        return;
     if (m_pWndPage != nullptr)
         m_pWndPage->setEnabled(on);
     if (m_pPanel != nullptr)

@@ -140,6 +140,12 @@ public:
     QPoint GetLastDown() const { return m_ptLastDown; }
     void SetLastDown(QPoint point) { m_ptLastDown = point; }
     void EnableEditing(bool on);
+    // A text's or a code's content is edited in place: the layout and the pages rest, and
+    // the edit commands (undo, redo, cut, copy, paste) go to the content (IEditorWindows).
+    void BeginInPlaceEdit();
+    void EndInPlaceEdit();
+    bool IsInPlaceEditing() const { return m_bInPlaceEdit; }
+    static bool IsInPlaceCommand(int id);
     void MessageBoxWhileDisabled(const std::u16string& text);
     void SelectComponents(const NodeList& components);
     void SelectOnlyMatrix();
@@ -233,6 +239,7 @@ private:
     QPoint m_ptLastInside{0, 0};
     int m_nPageShowCmd = 0;
     bool m_bHasSelection = false;
+    bool m_bInPlaceEdit = false;
 
     QPoint m_ptMove;            // the last pointer position
     NodeList m_lastSelection;   // compared only, never used after its nodes left the model

@@ -116,6 +116,16 @@ public:
     // Message 1334 (UpdateSelection) to the active page: the selection's layer changed.
     virtual void UpdateSelection() = 0;
 
+    // The content edited in place (a text's or a code's, in its window over the layout):
+    // while one is, the editor's edit commands (undo, redo, cut, copy, paste) act on its
+    // characters. The state of such a command: -1 while nothing is edited in place, else 1
+    // when it can act now and 0 when not. Run: false while nothing is edited in place.
+    virtual int InPlaceCommandState(int command) const = 0;
+    virtual bool RunInPlaceCommand(int command) = 0;
+    // The content edited in place changed (characters, selection, history): the toolbar's
+    // edit commands follow.
+    virtual void InPlaceEditChanged() = 0;
+
 protected:
     ~IEditorWindows() = default;
 };

@@ -15,7 +15,10 @@
 #include "app/editcmds/layout/CGraphLayersDlg.h"
 #include "app/editcmds/layout/CGraphLogoPP.h"
 #include "app/editcmds/layout/CGraphSecondToolbar.h"
+#include "app/components/textedit/CGraphTextEditCtrl.h"
+#include "app/components/textedit/CGraphTextEditSurface.h"
 #include "app/editcmds/textedit/CGraphEditTextDialog.h"
+#include "diagramview/Interaction.h"
 #include "app/editor/CGraphModel.h"
 #include "app/editor/CGraphWnd.h"
 #include "app/editorbase/CGraphComponentProperties.h"
@@ -361,3 +364,57 @@ IPropertyPage* CEditorToolWindows::Active() const
 {
     return m_pHost != nullptr ? dynamic_cast<IPropertyPage*>(m_pHost->GetActivePage()) : nullptr;
 }
+
+// --- the content edited in place ------------------------------------------------------------
+
+CGraphEditTextDialog* CEditorToolWindows::InPlaceEdit() const
+{
+    CGraphEditTextDialog* window = m_pHost != nullptr ? m_pHost->GetTextEditWindow() : nullptr;
+    return window != nullptr && window->isVisible() ? window : nullptr;
+}
+
+int CEditorToolWindows::InPlaceCommandState(int command) const
+{
+    using namespace qx::diagram::view;
+    const CGraphEditTextDialog* window = InPlaceEdit();
+    if (window == nullptr)
+        return -1;
+    CGraphTextEditCtrl& edit = window->GetEditCtrl();
+    bool can = false;
+    switch (command) {
+    case kIdUndo: can = edit.CanUndo(); break;
+    case kIdRedo: can = edit.CanRedo(); break;
+    case kIdCopy:
+    case kIdCut: can = edit.HasSelection(); break;
+    case kIdPaste: {
+        const CTextEditTransfer& transfer = edit.GetTransfer();
+        can = !transfer.GetCopyBuffer().empty() || transfer.SystemClipboardHasText();
+        break;
+    }
+    default: break;
+    }
+    return can ? 1 : 0;
+}
+
+bool CEditorToolWindows::RunInPlaceCommand(int command)
+{
+    using namespace qx::diagram::view;
+    CGraphEditTextDialog* window = InPlaceEdit();
+    if (window == nullptr)
+        return false;
+    switch (command) {
+    case kIdUndo: window->Undo(); break;
+    case kIdRedo: window->Redo(); break;
+    case kIdCopy: window->Copy(); break;
+    case kIdCut: window->Cut(); break;
+    case kIdPaste: window->Paste(); break;
+    default: return false;
+    }
+    // The keys go on to the text, not to the toolbar pressed.
+    if (window->isVisible())
+        window->GetEditWindow().SetFocus();
+    InPlaceEditChanged();
+    return true;
+}
+
+void CEditorToolWindows::InPlaceEditChanged() { m_panel.ScheduleToolbarRefresh(); }

@@ -103,8 +103,13 @@ public:
     bool RunLayersDialog() override;
     bool EditProjection(const qx::diagram::Node& component, qx::diagram::Property& projection) override;
     void UpdateSelection() override;
+    int InPlaceCommandState(int command) const override;
+    bool RunInPlaceCommand(int command) override;
+    void InPlaceEditChanged() override;
 
 private:
+    // The in-place edit window while it shows; null otherwise.
+    CGraphEditTextDialog* InPlaceEdit() const;
     CGraphZoomPP* ZoomPage() const;
     CGraphSelectionPP* SelectionPage() const;
     IPropertyPage* Active() const;

@@ -503,6 +503,9 @@ int Dlg::RemoveComponents(bool undoable)
 {
     if (!m_bInitialised || m_pModel->GetNodes().empty())
         return 0;
+    // A text edited in place goes first: its window held the component that goes now (the
+    // program's exit during an edit ended it on a component already gone).
+    m_pToolWindows->EndTextEdit();
     NodeList all;
     for (const auto& node : m_pModel->GetNodes())
         all.push_back(node.get());

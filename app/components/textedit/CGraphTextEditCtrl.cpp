@@ -81,14 +81,21 @@ void CGraphTextEditCtrl::SelectAll()
 
 void CGraphTextEditCtrl::DeleteSelection()
 {
+    const Action action(*this);
     if (!m_bLocked && m_Surface.GetTextLength() > 0)
         OnKeyDown(VK_DELETE, [] {});
 }
 
 void CGraphTextEditCtrl::Rebuild()
 {
+    RebuildWindow();
     m_bChanged = false;
     m_bLoaded = true;
+    ResetHistory();
+}
+
+void CGraphTextEditCtrl::RebuildWindow()
+{
     RemoveRange(m_Surface, 0, m_Surface.GetTextLength());
     m_List.Measure();
     const Elements& elements = m_List.Items();
@@ -139,6 +146,7 @@ void CGraphTextEditCtrl::InsertLineBreak(int position)
 
 void CGraphTextEditCtrl::InsertDynamicField(const PDynamic& field, bool newUuid)
 {
+    const Action action(*this);
     if (m_bLocked || (m_bSingleLine && field.GetType() == 'E'))
         return;
     m_bChanged = true;
@@ -166,6 +174,7 @@ void CGraphTextEditCtrl::InsertDynamicField(const PDynamic& field, bool newUuid)
 
 void CGraphTextEditCtrl::ReplaceDynamicField(int index, const CDynamicFieldRef* replacement, bool synchronise)
 {
+    const Action action(*this);
     if (m_bLocked || index < 0 || index >= m_List.Count())
         return;
     m_bChanged = true;
@@ -236,6 +245,7 @@ void CGraphTextEditCtrl::InsertElement(int index, std::unique_ptr<CDynamicFieldR
 
 void CGraphTextEditCtrl::TypeText(const std::u16string& typed, const std::string& fontName)
 {
+    const Action action(*this, true);
     if (m_bLocked || typed.empty())
         return;
     const std::u16string text = CTextElementList::StorableText(typed);
@@ -272,6 +282,7 @@ void CGraphTextEditCtrl::SetAlignment(const std::string& alignment)
 
 void CGraphTextEditCtrl::Align(const char* alignment, int paragraphAlignment)
 {
+    const Action action(*this);
     if (m_bLocked)
         return;
     m_List.SetCurrentAlignment(alignment);
@@ -300,6 +311,7 @@ bool CGraphTextEditCtrl::FormatTarget(int& start, int& end) const
 
 void CGraphTextEditCtrl::SetHeight(float height)
 {
+    const Action action(*this);
     if (m_bLocked)
         return;
     m_List.SetCurrentHeight(height);
@@ -318,6 +330,7 @@ void CGraphTextEditCtrl::SetHeight(float height)
 
 void CGraphTextEditCtrl::SetFont(const std::string& fontName, unsigned char systemFont)
 {
+    const Action action(*this);
     if (m_bLocked)
         return;
     m_List.SetCurrentFont(fontName, systemFont);

@@ -120,10 +120,27 @@ public:
     void SelectAll();
     // The selection deleted as the Delete key deletes it.
     void DeleteSelection();
-    // The editor's undo and redo reach here while the text is edited: the surface's own
-    // undo is off and the element list is the truth, so neither does anything.
-    void Undo() {}
-    void Redo() {}
+    // ---- history: every change of the element list (or of the text's one format) is a
+    // step; typing makes one step a word (a run of typed characters up to a blank). Undo
+    // and redo put the list back as it was and build the window from it, with the
+    // selection the step had. Ctrl+Z, Ctrl+Y, the toolbar's and the editor's undo and redo
+    // reach here while the text is edited.
+    void Undo();
+    void Redo();
+    bool CanUndo() const { return !m_Undo.empty(); }
+    bool CanRedo() const { return !m_Redo.empty(); }
+    bool HasSelection() const;
+    // A user's action: what it changed becomes a step when the outermost one ends.
+    class Action {
+    public:
+        explicit Action(CGraphTextEditCtrl& edit, bool typing = false);
+        ~Action();
+        Action(const Action&) = delete;
+        Action& operator=(const Action&) = delete;
+
+    private:
+        CGraphTextEditCtrl& m_edit;
+    };
 
     // ---- editing (each sets the changed flag and asks for a new size unless said)
     void InsertText(int position, const std::u16string& text, const std::string& fontName);
@@ -197,14 +214,53 @@ public:
     // ---- clipboards (the transfer's)
     void Copy() { m_Transfer.Copy(); }
     // fromKey: Ctrl+X, whose text also goes to the system clipboard.
-    void Cut(bool fromKey = false) { m_Transfer.Cut(fromKey); }
-    void Paste() { m_Transfer.Paste(); }
-    void PasteText(const std::u16string& text) { m_Transfer.PasteText(text); }
-    void PasteInternal() { m_Transfer.PasteInternal(); }
-    void PasteWindowsClipboard() { m_Transfer.PasteWindowsClipboard(); }
-    void MoveDraggedSelection(int dropPosition) { m_Transfer.MoveDraggedSelection(dropPosition); }
+    void Cut(bool fromKey = false)
+    {
+        const Action action(*this);
+        m_Transfer.Cut(fromKey);
+    }
+    void Paste()
+    {
+        const Action action(*this);
+        m_Transfer.Paste();
+    }
+    void PasteText(const std::u16string& text)
+    {
+        const Action action(*this);
+        m_Transfer.PasteText(text);
+    }
+    void PasteInternal()
+    {
+        const Action action(*this);
+        m_Transfer.PasteInternal();
+    }
+    void PasteWindowsClipboard()
+    {
+        const Action action(*this);
+        m_Transfer.PasteWindowsClipboard();
+    }
+    void MoveDraggedSelection(int dropPosition)
+    {
+        const Action action(*this);
+        m_Transfer.MoveDraggedSelection(dropPosition);
+    }
 
 private:
+    struct Step {
+        Elements elements;
+        std::unique_ptr<CGraphTextProperties> properties;
+        int selStart = 0, selEnd = 0;
+        std::string signature;
+    };
+    Step Snapshot() const;
+    std::string Signature() const;
+    // After an action: a change since the last step becomes one (typing joins the step
+    // before while the word goes on).
+    void Checkpoint();
+    void ResetHistory();
+    void Restore(const Step& step);
+    // The window text from the list, without touching the history.
+    void RebuildWindow();
     void SynchroniseNamedFields(int index);
     void Align(const char* alignment, int paragraphAlignment);
     // The range a height or font change applies to: the selection, or everything with
@@ -238,4 +294,13 @@ private:
     bool m_bLoaded = false;
     bool m_bSystemFontsAllowed = false;
     int m_nPendingCaret = -1;
+
+    std::vector<Step> m_Undo;
+    std::vector<Step> m_Redo;
+    Step m_Shown;
+    std::string m_strLoaded;  // the signature when the edit began
+    int m_nActionDepth = 0;
+    bool m_bTypingAction = false;
+    bool m_bTypingStep = false;   // the newest step was typing
+    bool m_bWordEnded = false;    // and its last character a blank
 };

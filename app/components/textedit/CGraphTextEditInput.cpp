@@ -18,6 +18,15 @@ bool CGraphTextEditCtrl::OnKeyDown(int key, const DefaultProc& defaultProc)
     const unsigned modifiers = m_pKeyboard != nullptr ? m_pKeyboard->Modifiers() : 0u;
     const bool ctrl = (modifiers & qx::components::IKeyboardState::kCtrl) != 0;
     const bool shift = (modifiers & qx::components::IKeyboardState::kShift) != 0;
+    // The edit's own history (Ctrl+Shift+Z redoes too, as Qt's text fields do).
+    if (ctrl && (key == 'Z' || key == 'Y')) {
+        if (key == 'Y' || shift)
+            Redo();
+        else
+            Undo();
+        return true;
+    }
+    const Action action(*this);
     // Keys the element list cannot follow never reach the window.
     if ((key == VK_INSERT && (ctrl || shift)) || (key == VK_BACK && ctrl))
         return true;
@@ -123,6 +132,7 @@ bool CGraphTextEditCtrl::OnKeyDown(int key, const DefaultProc& defaultProc)
 
 void CGraphTextEditCtrl::OnKeyUp(int key)
 {
+    const Action action(*this, true);
     if (m_bLocked)
         return;
     if (key == VK_SHIFT)
@@ -134,6 +144,7 @@ void CGraphTextEditCtrl::OnKeyUp(int key)
 
 void CGraphTextEditCtrl::OnSysKeyDown(int key)
 {
+    const Action action(*this);
     if (m_bLocked)
         return;
     if (key == VK_MENU)
@@ -144,6 +155,7 @@ void CGraphTextEditCtrl::OnSysKeyDown(int key)
 
 void CGraphTextEditCtrl::OnChar(char16_t character)
 {
+    const Action action(*this, true);
     if (m_bLocked || character == 3 || character == 22)
         return;
     if (m_AltEntry.IsHeld() && m_AltEntry.HasDigits()) {
@@ -159,6 +171,7 @@ void CGraphTextEditCtrl::OnChar(char16_t character)
 
 void CGraphTextEditCtrl::OnImeEndComposition(const std::u16string& result)
 {
+    const Action action(*this, true);
     if (!result.empty())
         TypeText(result, {});
 }
@@ -200,6 +213,7 @@ void CGraphTextEditCtrl::OnMouseMove(const DefaultProc& defaultProc)
 
 void CGraphTextEditCtrl::OnLButtonUp(const DefaultProc& defaultProc)
 {
+    const Action action(*this);
     m_Transfer.MouseReleased();
     if (defaultProc)
         defaultProc();
@@ -229,6 +243,7 @@ void CGraphTextEditCtrl::OnSetCursor()
 
 void CGraphTextEditCtrl::OnLinkClick(int x, int y)
 {
+    const Action action(*this);
     if (m_bLocked || m_bShiftHeld)
         return;
     if ((x == 0 && y == 0) || (x == 1 && y == 1))
@@ -317,7 +332,7 @@ int CGraphTextEditCtrl::ExpandSelectionToFields()
 namespace {
 
 void FillTextEditMenu(qx::ui::CommandMenu& menu, bool hasSelection, bool hasBuffer, bool hasSystemText, bool matrix,
-              bool toolbar)
+              bool ring, bool toolbar)
 {
     using C = CGraphTextEditCtrl;
     menu.Add(qx::appui::LoadText(C::ID_CUT), C::ID_CUT, hasSelection);
@@ -333,8 +348,8 @@ void FillTextEditMenu(qx::ui::CommandMenu& menu, bool hasSelection, bool hasBuff
     add.Add(qx::appui::LoadText(C::ID_ADD_SHIFT), C::ID_ADD_SHIFT);
     add.Add(qx::appui::LoadText(C::ID_ADD_MATRIX_VARIABLE), C::ID_ADD_MATRIX_VARIABLE, matrix);
     menu.AddSeparator();
-    // Ring marking is set on the text page, not inside an open edit: greyed here.
-    menu.Add(qx::appui::LoadText(C::ID_RING_MARKING), C::ID_RING_MARKING, false);
+    // A text's ring settings (the edit ends first, the text taken as typed).
+    menu.Add(qx::appui::LoadText(C::ID_RING_MARKING), C::ID_RING_MARKING, ring);
     menu.AddSeparator();
     menu.Add(qx::appui::LoadText(C::ID_SHOW_TOOLBAR), C::ID_SHOW_TOOLBAR, true, toolbar);
 }
@@ -348,7 +363,8 @@ std::string CGraphTextEditCtrl::ContextMenuListing() const
     m_Surface.GetSel(s, e);
     qx::ui::CommandMenu menu;
     FillTextEditMenu(menu, s != e, !m_Transfer.GetCopyBuffer().empty(), m_Transfer.SystemClipboardHasText(),
-             m_pOwner != nullptr && m_pOwner->HasMatrixContext(), m_bToolbarShown);
+             m_pOwner != nullptr && m_pOwner->HasMatrixContext(),
+             m_pOwner != nullptr && m_pOwner->CanEditRingMarking(), m_bToolbarShown);
     return menu.Listing();
 }
 
@@ -362,7 +378,8 @@ void CGraphTextEditCtrl::OnContextMenu(const QPoint& globalPosition)
     m_Surface.GetSel(s, e);
     qx::ui::CommandMenu menu;
     FillTextEditMenu(menu, s != e, !m_Transfer.GetCopyBuffer().empty(), m_Transfer.SystemClipboardHasText(),
-             m_pOwner != nullptr && m_pOwner->HasMatrixContext(), m_bToolbarShown);
+             m_pOwner != nullptr && m_pOwner->HasMatrixContext(),
+             m_pOwner != nullptr && m_pOwner->CanEditRingMarking(), m_bToolbarShown);
     const int command = menu.Track(globalPosition);
     RunMenuCommand(command);
     m_bBusy = false;
@@ -370,6 +387,7 @@ void CGraphTextEditCtrl::OnContextMenu(const QPoint& globalPosition)
 
 void CGraphTextEditCtrl::RunMenuCommand(int command)
 {
+    const Action action(*this);
     const bool busy = m_bBusy;
     m_bBusy = true;
     switch (command) {
@@ -379,6 +397,7 @@ void CGraphTextEditCtrl::RunMenuCommand(int command)
     case ID_ADD_SERIAL: if (m_pOwner) m_pOwner->EditSerialField(-1); break;
     case ID_ADD_SHIFT: if (m_pOwner) m_pOwner->EditShiftField(-1); break;
     case ID_ADD_MATRIX_VARIABLE: if (m_pOwner) m_pOwner->EditMatrixVariable(-1); break;
+    case ID_RING_MARKING: if (m_pOwner && m_pOwner->CanEditRingMarking()) m_pOwner->EditRingMarking(); break;
     case ID_CUT: Cut(false); break;
     case ID_COPY: Copy(); break;
     case ID_PASTE_INTERNAL: PasteInternal(); break;

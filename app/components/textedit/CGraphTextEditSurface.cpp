@@ -70,7 +70,9 @@ int VirtualKey(const QKeyEvent& event)
 
 // The ids of the text toolbar's and the window's own controls: focus there keeps the edit.
 constexpr int kEditControlIds[] = {1,     1001,  14754, 14759, 14763, 14765, 14927, 14931, 14933, 14935,
-                                   14937, 14939, 14941, 14942, 14943, 14944, 14947, 14948, 14968, 17140};
+                                   14937, 14939, 14941, 14942, 14943, 14944, 14947, 14948, 14968, 17140,
+                                   // the layout editor toolbar's copy, cut, paste, undo and redo
+                                   14818, 14752, 14820, 14822, 14824};
 
 }  // namespace textedit_surface
 

@@ -95,6 +95,21 @@ void CTextEditTransfer::Copy()
     if (rs == re || m_Edit.GetElementList().Empty())
         return;
     (drag ? m_DragBuffer : m_CopyBuffer) = m_Edit.GetElementList().CopyRange(rs, re);
+    // Other programs get the text too; a paste of that same text takes the copy with its
+    // fields (PlainText).
+    if (!drag && m_pClipboard != nullptr)
+        m_pClipboard->SetText(PlainText(m_CopyBuffer));
+}
+
+std::u16string CTextEditTransfer::PlainText(const Elements& elements)
+{
+    std::u16string text;
+    for (const auto& element : elements) {
+        if (element == nullptr)
+            continue;
+        text += CTextElementList::IsBreak(*element) ? std::u16string(u"\n") : CTextElementList::DisplayText(*element);
+    }
+    return text;
 }
 
 void CTextEditTransfer::Cut(bool fromKey)
@@ -133,7 +148,8 @@ void CTextEditTransfer::Paste()
         PasteText(text);
         return;
     }
-    if (textedit_transfer::AskPasteSource() == 1)
+    // The system clipboard holds what was copied here: no question.
+    if (text == PlainText(m_CopyBuffer) || textedit_transfer::AskPasteSource() == 1)
         PasteInternal();
     else
         PasteText(text);

@@ -25,7 +25,8 @@ public:
     void SetClipboard(qx::components::ITextClipboard* clipboard) { m_pClipboard = clipboard; }
     bool SystemClipboardHasText() const { return m_pClipboard != nullptr && m_pClipboard->HasText(); }
 
-    // The selection (or the recorded drag selection) into the copy (or drag) buffer.
+    // The selection (or the recorded drag selection) into the copy (or drag) buffer; a
+    // copied selection's text goes to the system clipboard as well.
     void Copy();
     // fromKey: Ctrl+X, whose text also goes to the system clipboard.
     void Cut(bool fromKey);
@@ -36,6 +37,8 @@ public:
     void PasteInternal();
     void PasteWindowsClipboard();
     const Elements& GetCopyBuffer() const { return m_CopyBuffer; }
+    // The elements as plain text: their displayed texts, a line break a line feed.
+    static std::u16string PlainText(const Elements& elements);
 
     // A press on a shown selection may start a drag of it.
     void PressedOnSelection() { m_bMouseSelecting = true; }

@@ -19,6 +19,10 @@ public:
     virtual void EditShiftField(int index) = 0;
     virtual void EditMatrixVariable(int index) = 0;
     virtual bool HasMatrixContext() const = 0;
+    // Ring marking from the context menu: a text's (a code has none). The edit ends as a
+    // click elsewhere ends it, then the text's ring settings open.
+    virtual bool CanEditRingMarking() const = 0;
+    virtual void EditRingMarking() = 0;
     virtual void ShowToolbar(bool show) = 0;
     // The format at the selection, for the toolbar; a height of -1 is mixed.
     virtual void ShowFontSelection(const std::string& fontName, int systemFont) = 0;

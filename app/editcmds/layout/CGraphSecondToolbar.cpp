@@ -22,6 +22,7 @@
 #include "app/editcmds/layout/LayoutBitmaps.h"
 #include "app/editor/CGraphComponentParser.h"
 #include "app/editor/CGraphController.h"
+#include "app/editor/IEditorWindows.h"
 #include "app/editor/CGraphModel.h"
 #include "app/editor/CGraphViewport.h"
 #include "app/editor/MatrixCellEdit.h"
@@ -211,6 +212,18 @@ void Toolbar::Refresh()
     if (client != nullptr && !client->IsActualTemplateEditable())
         enable(IDC_SAVE, false);
 
+    if (m_pController->IsInPlaceEditing()) {
+        // A text's or a code's content is typed: the edit commands are its characters', the
+        // others rest until the edit ends.
+        for (const Button& button : kToolbarButtons)
+            if (button.id != IDC_HIDE)
+                enable(button.id, false);
+        if (const IEditorWindows* panel = m_pController->GetPanel())
+            for (const int id : {IDC_COPY, IDC_CUT, IDC_PASTE, IDC_UNDO, IDC_REDO})
+                if (const Button* button = FindButton(id))
+                    enable(id, panel->InPlaceCommandState(button->command) > 0);
+        return;
+    }
     const QClipboard* clipboard = QGuiApplication::clipboard();
     const QMimeData* data = clipboard != nullptr ? clipboard->mimeData() : nullptr;
     enable(IDC_PASTE, actualOrder && data != nullptr && data->hasFormat(qx::diagram::view::kKitMimeType));

@@ -5,6 +5,7 @@
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolTip>
 #include <algorithm>
 #include <charconv>
@@ -24,6 +25,8 @@
 #include "app/editcmds/textedit/CGraphInsertCharacterDlg.h"
 #include "app/editcmds/textedit/CGraphTextEditToolbar.h"
 #include "app/editor/CGraphModel.h"
+#include "app/editor/IEditorWindows.h"
+#include "app/editor/CGraphController.h"
 #include "app/editorbase/CGraphTextFieldComponent.h"
 #include "app/matrix/CGraphMatrixComponent.h"
 #include "app/ui/controls/ControlText.h"
@@ -208,7 +211,11 @@ CGraphEditTextDialog::CGraphEditTextDialog(IPropertyHost* host, QWidget* parent,
     m_wndEdit->SetResizeHandler([this](int width, int height) { OnRequestResize(width, height); });
     m_wndEdit->setMouseTracking(true);
     m_wndEdit->viewport()->installEventFilter(this);
-    QObject::connect(m_wndEdit, &QTextEdit::textChanged, this, [this] { m_bTextChanged = true; });
+    QObject::connect(m_wndEdit, &QTextEdit::textChanged, this, [this] {
+        m_bTextChanged = true;
+        NotifyEditCommands();
+    });
+    QObject::connect(m_wndEdit, &QTextEdit::selectionChanged, this, [this] { NotifyEditCommands(); });
     m_wndToolbar = toolbar ? toolbar(this) : qx::editcmds::MakeTextEditToolbar(*this);
     if (m_wndToolbar)
         m_wndToolbar->SetTarget(&m_wndEdit->GetCtrl());
@@ -230,6 +237,9 @@ CGraphEditTextDialog::~CGraphEditTextDialog()
 bool CGraphEditTextDialog::OnInitDialog()
 {
     CUnicodeDialog::OnInitDialog();
+    // The edit is part of the editor, not a dialog over it: the editor's toolbar stays, its
+    // edit commands acting on the text (the page and the layout rest meanwhile).
+    SetEditorLock(false);
     m_wndEdit->SetEventMask(0x042F0011);
     m_wndEdit->setReadOnly(false);
     return true;
@@ -346,6 +356,10 @@ void CGraphEditTextDialog::Show(bool show)
     // Presses anywhere else are seen first (EndBeforePressElsewhere).
     qApp->installEventFilter(this);
     QWidget::show();
+    // Made with the property container, it takes the disabled state the container gets
+    // while the text is edited: its own input comes back.
+    if (!isEnabled() && !testAttribute(Qt::WA_ForceDisabled))
+        setEnabled(true);
     if (m_wndToolbar && m_wndToolbar->GetWindow()) {
         QWidget* bar = m_wndToolbar->GetWindow();
         bar->move(ToolbarPosition(geometry(), bar->size(), m_rcAnchor));
@@ -687,6 +701,16 @@ void CGraphEditTextDialog::Paste()
     GetEditCtrl().Paste();
 }
 
+void CGraphEditTextDialog::Undo()
+{
+    GetEditCtrl().Undo();
+}
+
+void CGraphEditTextDialog::Redo()
+{
+    GetEditCtrl().Redo();
+}
+
 void CGraphEditTextDialog::DeleteSelection()
 {
     GetEditCtrl().DeleteSelection();
@@ -730,6 +754,25 @@ int CGraphEditTextDialog::FinishEditing(bool changed)
     return 1;
 }
 
+bool CGraphEditTextDialog::CanEditRingMarking() const
+{
+    return !m_bBarcodeMode && dynamic_cast<const CGraphTextFieldComponent*>(m_pEditedComponent) != nullptr;
+}
+
+void CGraphEditTextDialog::EditRingMarking()
+{
+    // The ring settings belong to the text, not to its characters: the edit ends as a
+    // click elsewhere ends it (the text as typed, or the edit stays when it is refused),
+    // then the text page's ring dialog opens, once the menu has gone.
+    CGraphTextEditCtrl& ctrl = GetEditCtrl();
+    if (!ctrl.ValidateContent() || FinishEditing(ctrl.IsChanged()) == 0 || isVisible())
+        return;
+    QTimer::singleShot(0, this, [this] {
+        if (auto* page = m_pHost != nullptr ? dynamic_cast<CGraphBasePP*>(m_pHost->GetActivePage()) : nullptr)
+            page->OpenRingMarking();
+    });
+}
+
 void CGraphEditTextDialog::EndEdit(bool changed)
 {
     FinishEditing(changed);
@@ -763,14 +806,32 @@ void CGraphEditTextDialog::closeEvent(QCloseEvent* event)
     event->ignore();
 }
 
+void CGraphEditTextDialog::NotifyEditCommands()
+{
+    if (!isVisible() || m_pHost == nullptr)
+        return;
+    if (CGraphController* controller = m_pHost->GetController())
+        if (IEditorWindows* panel = controller->GetPanel())
+            panel->InPlaceEditChanged();
+}
+
+bool CGraphEditTextDialog::IsEditCommandButton(const QWidget& widget)
+{
+    bool number = false;
+    const int id = widget.objectName().toInt(&number);
+    return number && std::find(std::begin(kEditCommandButtons), std::end(kEditCommandButtons), id) !=
+                         std::end(kEditCommandButtons);
+}
+
 bool CGraphEditTextDialog::EndBeforePressElsewhere(QWidget& target)
 {
     if (!isVisible() || m_bEnding || QApplication::activeModalWidget() != nullptr ||
         QApplication::activePopupWidget() != nullptr)
         return false;
-    // The text's own windows (the toolbar, the character picker) keep the edit.
+    // The text's own windows (the toolbar, the character picker) keep the edit, and so do
+    // the editor's edit commands, which act on the text while it is edited.
     for (const QWidget* w = &target; w != nullptr; w = w->parentWidget())
-        if (w == this)
+        if (w == this || IsEditCommandButton(*w))
             return false;
     GetEditCtrl().OnKillFocus(false, true);
     // Refused (the page's message, a content the code does not take): the edit goes on and

@@ -35,6 +35,10 @@ public:
     static constexpr int kFontChooser = 14943;
     static constexpr int kHeightChooser = 14942;
     static constexpr int kAlignmentButtons[4] = {14765, 14939, 14941, 14944};
+    // The layout editor toolbar's copy, cut, paste, undo and redo: while a text is edited
+    // they act on its characters, so a press on them keeps the edit.
+    static constexpr int kEditCommandButtons[5] = {14818, 14752, 14820, 14822, 14824};
+    static bool IsEditCommandButton(const QWidget& widget);
 
     // Where the window goes for a requested size (Reposition's rules, without a window).
     struct Placement {
@@ -80,6 +84,8 @@ public:
     const std::vector<std::unique_ptr<CDynamicFieldRef>>* GetFieldList() const { return m_pFieldList; }
     void SetMatrixCellCount(int columns, int rows);
     bool HasMatrixContext() const override { return m_bMatrixContext; }
+    bool CanEditRingMarking() const override;
+    void EditRingMarking() override;
     void Show(bool show);
     void MoveCaretToEnd();
 
@@ -103,8 +109,9 @@ public:
     void Paste();
     void DeleteSelection();
     void SelectAll();
-    void Undo() {}
-    void Redo() {}
+    // The edit's own history (the element list's steps).
+    void Undo();
+    void Redo();
     void EndEdit(bool changed);
     // The editor's panel goes away: the edit ends as when the text loses the focus; a content
     // the page refuses is dropped rather than left floating over another panel.
@@ -139,6 +146,8 @@ protected:
 
 private:
     void EnableToolbarControl(int id, bool enable);
+    // The editor's toolbar follows the text's selection and history.
+    void NotifyEditCommands();
     // The single-line rule of the field dialogs: a code without a composite part.
     void SingleLineForFields();
     // A press into a window outside the edit ends the edit first; true when the edit stays

@@ -69,6 +69,8 @@ public:
     void EditShiftField(int) override {}
     void EditMatrixVariable(int) override {}
     bool HasMatrixContext() const override { return false; }
+    bool CanEditRingMarking() const override { return false; }
+    void EditRingMarking() override {}
     void ShowToolbar(bool) override {}
     void ShowFontSelection(const std::string&, int) override {}
     void ShowHeight(float) override {}

@@ -48,6 +48,9 @@ public:
     bool RunLayersDialog() override { return false; }
     bool EditProjection(const qx::diagram::Node&, qx::diagram::Property&) override { return false; }
     void UpdateSelection() override {}
+    int InPlaceCommandState(int) const override { return -1; }
+    bool RunInPlaceCommand(int) override { return false; }
+    void InPlaceEditChanged() override {}
 };
 
 }  // namespace qx::test

@@ -111,6 +111,8 @@ public:
     void EditShiftField(int index) override { edits.push_back("C" + std::to_string(index)); }
     void EditMatrixVariable(int index) override { edits.push_back("V" + std::to_string(index)); }
     bool HasMatrixContext() const override { return matrix; }
+    bool CanEditRingMarking() const override { return ring; }
+    void EditRingMarking() override { edits.push_back("R"); }
     void ShowToolbar(bool show) override { toolbar.push_back(show); }
     void ShowFontSelection(const std::string& font, int flag) override
     {
@@ -124,6 +126,7 @@ public:
 
     int answer = 1;
     bool matrix = false;
+    bool ring = true;
     CGraphTemplateComponent* component = nullptr;
     std::vector<bool> finished;
     std::vector<std::string> edits;

@@ -169,6 +169,11 @@ TEST_F(TextEditTest, ContextMenuGreysWhatCannotRun)
     EXPECT_NE(listing.find("Einfügen von  Windows Zwischenablage=49106[grey]"), std::string::npos) << listing;
     EXPECT_NE(listing.find("Matrixvariable=49105[grey]"), std::string::npos) << listing;
     EXPECT_NE(listing.find("Werkzeugleiste Anzeigen=49043[check]"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("Ringbeschriftung=49053"), std::string::npos) << listing;
+    EXPECT_EQ(listing.find("Ringbeschriftung=49053[grey]"), std::string::npos) << "a text's ring marking:\n" << listing;
+    owner.ring = false;
+    EXPECT_NE(ctrl.ContextMenuListing().find("Ringbeschriftung=49053[grey]"), std::string::npos) << "a code has none";
+    owner.ring = true;
 
     surface.SetSel(0, 2);
     ctrl.Copy();
@@ -185,7 +190,9 @@ TEST_F(TextEditTest, ContextMenuGreysWhatCannotRun)
     ctrl.OnContextMenu(QPoint(0, 0));
     qx::ui::ModalHost::Expect(C::ID_SHOW_TOOLBAR);
     ctrl.OnContextMenu(QPoint(0, 0));
-    EXPECT_EQ(owner.edits, std::vector<std::string>{"D-1"});
+    qx::ui::ModalHost::Expect(C::ID_RING_MARKING);
+    ctrl.OnContextMenu(QPoint(0, 0));
+    EXPECT_EQ(owner.edits, (std::vector<std::string>{"D-1", "R"}));
     EXPECT_EQ(owner.toolbar, std::vector<bool>{false});
     EXPECT_FALSE(ctrl.IsToolbarShown());
 }
