@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "app/configbase/correction/CCorrectionMatrixSet.h"
 #include "app/editcmds/CGraphEditorCommandFactory.h"
@@ -18,10 +19,12 @@
 #include "app/editcmds/layout/CGraphBitmapButtonToolbarDialog.h"
 #include "app/editcmds/layout/CGraphSecondToolbar.h"
 #include "app/editcmds/layout/CGraphLayersDlg.h"
+#include "app/editcmds/layout/CGraphLayoutOpenTemplateDlg.h"
 #include "app/editor/CGraphController.h"
 #include "app/editor/CGraphModel.h"
 #include "app/editor/CGraphViewport.h"
 #include "app/editor/CGraphWnd.h"
+#include "app/editor/DisplaySwitches.h"
 #include "app/editor/EditCommands.h"
 #include "app/editor/MatrixCellEdit.h"
 #include "app/editorbase/CGraphComponentProperties.h"
@@ -37,11 +40,14 @@
 #include "app/shell/IMainWindow.h"
 #include "app/ui/UiHooks.h"
 #include "app/ui/controls/CBanner.h"
+#include "app/ui/controls/ControlText.h"
 #include "app/ui/controls/MessageBoxById.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
+#include "core/persist/CPerDatabase.h"
 #include "platform/automation/DispatchDriver.h"
 #include "diagramview/KitClipboard.h"
 #include "platform/sys/Faults.h"
+#include "platform/sys/Utf16.h"
 #include "platform/sys/ProfileStore.h"
 #include "uikit/ScaleLayout.h"
 #include "server/connection/IActiveConnectionControl.h"
@@ -550,4 +556,85 @@ void Dlg::OnShowWindow(bool show)
     ShowToolWindow(m_pToolWindows->GetSecondToolbar(), m_bToolbarShown);
     m_pController->SetPropertyContainerShow(kShowState);
     m_pToolWindows->SetTemplateSheetChanged(false);
+    ShowJobGoneNotice();
+}
+
+// --- a database replaced under the editor --------------------------------------------------------
+
+namespace {
+
+// "Die Vorlage „%s“ gibt es in der verbundenen Datenbank nicht mehr."
+constexpr unsigned kJobGoneText = 16282;
+// "Ihre nicht gespeicherten Änderungen daran sind verloren."
+constexpr unsigned kUnsavedLostText = 16283;
+// "Statt „%s“ ist in der verbundenen Datenbank „%s“ gewählt."
+constexpr unsigned kJobReplacedText = 16284;
+
+}  // namespace
+
+Dlg::KeptTemplate Dlg::KeepShownTemplate()
+{
+    KeptTemplate kept;
+    if (!m_bInitialised || m_strPreviousTemplate.empty() || m_strPreviousTemplate == CGraphLayoutOpenTemplateDlg::kDirectTemplate)
+        return kept;
+    kept.job = m_strPreviousTemplate;
+    kept.changed = IsTemplateChanged() && !m_pModel->GetNodes().empty();
+    if (kept.changed)
+        BuildTemplateText(kept.text);
+    return kept;
+}
+
+void Dlg::KeepJob(const KeptTemplate& kept)
+{
+    CDatabaseClient* client = &m_Services.database;
+    CPerDatabase* database = client->GetDatabase();
+    m_strJobGoneNotice.clear();
+    if (kept.job.empty() || database == nullptr)
+        return;
+    const bool held =
+        database->GetEntry("Order", kept.job.c_str()) != nullptr && database->GetEntry("Template", kept.job.c_str()) != nullptr;
+    const std::string named = client->GetActualJobName();
+    // The new database names no job (the controller connected again): the editor goes on
+    // with its own where the database holds it and the editor is before the user or holds
+    // changes. A job it names is never replaced: a remote client may have chosen it (the
+    // editor put its own back over the client's choice).
+    if (held && named.empty() && (kept.changed || m_bVisible)) {
+        client->SetActualJobName(kept.job);
+        return;
+    }
+    if (named == kept.job || (!kept.changed && !named.empty()))
+        return;  // the same job (its changes come back), or another with nothing lost
+    // The editor shows another job or none: it says why, and what is lost, where the user
+    // looks at it. A database a remote client chose while another tab is shown is no
+    // question to the operator then: the notice waits for the editor's next showing.
+    std::string text = held ? qx::appui::LoadText(kJobReplacedText) : qx::appui::LoadText(kJobGoneText);
+    for (const std::string* part : {&kept.job, &named})
+        if (const std::size_t at = text.find("%s"); at != std::string::npos)
+            text.replace(at, 2, *part);
+    if (kept.changed)
+        text += "\n" + qx::appui::LoadText(kUnsavedLostText);
+    if (held && !kept.changed)
+        return;
+    m_strJobGoneNotice = std::move(text);
+    if (m_bVisible)
+        ShowJobGoneNotice();
+}
+
+void Dlg::ShowJobGoneNotice()
+{
+    if (m_strJobGoneNotice.empty())
+        return;
+    const std::string text = std::exchange(m_strJobGoneNotice, {});
+    UniMessageBox(qx::platform::Utf8ToUtf16(text), qx::ui::MB_OK | qx::ui::MB_ICONINFORMATION);
+}
+
+void Dlg::RestoreUnsaved(const KeptTemplate& kept)
+{
+    CDatabaseClient* client = &m_Services.database;
+    if (!kept.changed || kept.text.empty() || client->GetActualJobName() != kept.job)
+        return;
+    if (!m_pModel->LoadFromText(kept.text, m_pController->Display().IsShowingNumbers()))
+        return;
+    SnapshotHistory(ActiveHistory());
+    m_bRestoredUnsaved = true;
 }

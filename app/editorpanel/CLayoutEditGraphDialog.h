@@ -227,6 +227,22 @@ private:
     const Node* ComponentWritingLine(int line) const;
     void TellStoreRefusal() const;
     int CheckReaderTakes(const std::string& text, const std::string& source);
+    // The template shown when its database is replaced under it (the controller connected
+    // again, another file opened): its job, and its text while it holds what was not stored.
+    struct KeptTemplate {
+        std::string job;
+        std::string text;
+        bool changed = false;
+    };
+    KeptTemplate KeepShownTemplate();
+    // Before the new database's template loads: the editor's job stays the kept one where
+    // the new database holds that job and names none of its own.
+    void KeepJob(const KeptTemplate& kept);
+    // After it loaded: what was not stored comes back (and counts as not stored).
+    void RestoreUnsaved(const KeptTemplate& kept);
+    // The message that the job shown is gone (and its changes with it), once, while the
+    // editor is shown.
+    void ShowJobGoneNotice();
 
     std::unique_ptr<qx::ui::ScaleLayout> m_pLayoutOwner;
     qx::ui::ScaleLayout* m_pLayout = nullptr;
@@ -263,4 +279,9 @@ private:
     bool m_bReloadPending = false;
     // AskSaveBeforeLeave asked and was answered; the leave step asks no more.
     bool m_bLeaveAnswered = false;
+    // Changes brought back over a database replaced under the editor: not stored yet, though
+    // the undo stack starts afresh.
+    bool m_bRestoredUnsaved = false;
+    // The job gone with a replaced database, told at the editor's next showing.
+    std::string m_strJobGoneNotice;
 };

@@ -528,6 +528,7 @@ History* Dlg::ActiveHistory() const { return &m_pModel->GetHistory(); }
 
 void Dlg::SnapshotHistory(const History* history)
 {
+    m_bRestoredUnsaved = false;
     m_HistorySnapshot.clear();
     if (!history)
         return;
@@ -581,14 +582,14 @@ bool Dlg::HasTextCommandsSinceSnapshot(const History* history) const
 
 bool Dlg::IsTemplateChanged() const
 {
-    if (IsHistoryChanged(&m_pModel->GetHistory()))
+    if (m_bRestoredUnsaved || IsHistoryChanged(&m_pModel->GetHistory()))
         return true;
     return m_pToolWindows->IsTemplateSheetChanged() && !m_Services.database.GetActualJobTemplateText().empty();
 }
 
 bool Dlg::IsChangedForLeave()
 {
-    bool changed = IsHistoryChanged(ActiveHistory());
+    bool changed = m_bRestoredUnsaved || IsHistoryChanged(ActiveHistory());
     CDatabaseClient* client = &m_Services.database;
     if (client && !client->GetActualJobTemplateText().empty() && m_pToolWindows->IsTemplateSheetChanged())
         changed = true;
@@ -698,6 +699,8 @@ void Dlg::ReloadTemplate()
 {
     const bool show = m_bVisible;
     CDatabaseClient* client = &m_Services.database;
+    // A database replaced under the editor: the template shown, with what was not stored, stays.
+    const KeptTemplate kept = m_DirtyFlags.Test(kFlagDatabase) ? KeepShownTemplate() : KeptTemplate{};
     if (m_DirtyFlags.Test(kFlagDatabase | kFlagContent | kFlagActualJob | kFlagHeads)) {
         if (m_DirtyFlags.Test(kFlagDatabase | kFlagHeads) || !m_bEditorShown) {
             if (m_DirtyFlags.Test(kFlagDatabase))
@@ -708,12 +711,14 @@ void Dlg::ReloadTemplate()
         ActiveHistory()->Clear();
         SnapshotHistory(ActiveHistory());
         m_pToolWindows->ReadSecondToolbar();
+        KeepJob(kept);
         qx::ui::LongWork work("Vorlage " + m_Services.database.GetActualJobName() + " wird geladen ...");
         if (!m_pModel->LoadFromActualTemplate(m_pController->Display().IsShowingNumbers())) {
             // Stopped for the program's end: no question on the way out.
             if (qx::ui::LongWork::StopRequested() || ReloadFailed())
                 return;
         }
+        RestoreUnsaved(kept);
         m_strPreviousTemplate = m_Services.database.GetActualJobName();
         m_pToolWindows->ClearZoomHistory();
         if (show)

@@ -1124,7 +1124,7 @@ TEST_F(PanelTest, ReloadBitsReloadTheTemplate)
     // A move not stored is undone by a reload from the database.
     Load("J3");
     const int left = panel->GetModel().GetNodes().front()->GetBounds().left;
-    for (std::int32_t bit : {1, 2, 8, 16}) {
+    for (std::int32_t bit : {2, 8, 16}) {
         SCOPED_TRACE(bit);
         MoveAll(30000);
         panel->GetDirtyFlags().Set(bit);
@@ -1134,6 +1134,16 @@ TEST_F(PanelTest, ReloadBitsReloadTheTemplate)
         EXPECT_FALSE(panel->GetDirtyFlags().Test(1 | 2 | 16));
         EXPECT_FALSE(panel->IsHistoryChanged(History()));
     }
+    // The database replaced under the editor (bit 1: the controller connected again) keeps
+    // the job shown, which that database holds, with the move not stored: still to be stored.
+    MoveAll(30000);
+    panel->GetDirtyFlags().Set(Dlg::kFlagDatabase);
+    panel->ReloadTemplate();
+    ASSERT_EQ(panel->GetModel().GetNodes().size(), 1u);
+    EXPECT_EQ(panel->GetModel().GetNodes().front()->GetBounds().left, left + 30000) << "the unstored move kept";
+    EXPECT_FALSE(panel->GetDirtyFlags().Test(1 | 2 | 16));
+    EXPECT_TRUE(panel->IsTemplateChanged());
+    MoveAll(-30000);
     // Bit 8 stays for a hidden panel (its marking field is rebuilt when it shows).
     EXPECT_TRUE(panel->GetDirtyFlags().Test(Dlg::kFlagActualJob));
     panel->GetDirtyFlags().Clear(Dlg::kFlagActualJob);
