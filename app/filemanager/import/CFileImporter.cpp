@@ -146,7 +146,6 @@ void CFileImporter::OnImport(const std::string& presetCategory)
     {
         qx::ui::WaitCursor wait;
         auto& profile = GetAppProfile();
-        const int fileType = profile.GetProfileInt("File", "Filetype", 0);
         const bool maintenance = m_panel.GetServices().maintenance;
         CCorrectionMatrixSet* corrections = m_panel.Transfer().GetCorrectionMatrices();
         if (maintenance && corrections == nullptr) {
@@ -183,7 +182,11 @@ void CFileImporter::OnImport(const std::string& presetCategory)
             std::remove(table.c_str());
         // What a cancelled copy left must not stop the files of this run.
         m_panel.Transfer().m_bTransferCancelled = 0;
-        OpenRequest request{&m_panel, filter, preset ? forced : fileType, m_panel.GetServices().database.GetDatabase()};
+        // The list opens at "Vorlage", not at the kind of the import before: a DXF or an SVG is
+        // a template and a logo alike, and one meant as a template became a logo when the
+        // chooser kept "Logo" unnoticed. The kind chosen is still what the run goes by.
+        const int initial = preset ? forced : maintenance ? 0 : int(kTemplate);
+        OpenRequest request{&m_panel, filter, initial, m_panel.GetServices().database.GetDatabase()};
         std::vector<std::string> paths;
         int chosen = 0;
         const bool ok = m_OpenDialog(request, paths, chosen);
@@ -685,18 +688,22 @@ int CFileImporter::ImportFileAsTemplate(const std::string& path, const std::stri
     std::string converted;
     if (ConvertToSvg(path, converted) != 0) {
         // A drawing of nothing the converter draws: say what it held.
-        AddSkippedEntities();
+        AddSkippedEntities(path);
         if (!m_strUnread.empty())
             error = CSVG2QXDBItem::kEmptyDrawing;
         return -1;
     }
     const int result = ImportSvgAsTemplate(converted, name, error);
-    AddSkippedEntities();
+    AddSkippedEntities(path);
     return result;
 }
 
-void CFileImporter::AddSkippedEntities()
+void CFileImporter::AddSkippedEntities(const std::string& source)
 {
+    // The converter's SVG elements named as the CAD drawing names them ("<text>" told its
+    // author nothing).
+    if (IsOneOf(qx::filemanager::FileExtension(source), {"dxf", "dwg"}))
+        m_strUnread = qx::filemanager::NameAsDxfEntities(m_strUnread);
     if (Folder().empty())
         return;
     // The entities of a CAD drawing that its conversion left out come first.

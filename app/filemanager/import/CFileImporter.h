@@ -144,8 +144,9 @@ private:
     bool ImportPicture(const std::string& file, bool& refreshed, bool fromJpeg);
 
     // Puts the pre-processor's report of the entities a CAD drawing's conversion did not
-    // draw (beside its output in the import's folder) before what GetUnread names.
-    void AddSkippedEntities();
+    // draw (beside its output in the import's folder) before what GetUnread names; the
+    // elements a DXF's conversion drew named by their entities.
+    void AddSkippedEntities(const std::string& source);
 
     // The path the user sees for a file: the chosen file, not its private copy.
     std::string ShownPath(const std::string& path) const;

@@ -67,4 +67,32 @@ bool SameExtension(std::string_view a, std::string_view b)
     return true;
 }
 
+std::string NameAsDxfEntities(std::string_view unread)
+{
+    // The elements the DXF conversion draws from one kind of entity each (a polyline may be
+    // a POLYLINE or an ARC, a polygon a SOLID or a closed POLYLINE: those stay).
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 3> kEntities{{
+        {"<text>", "TEXT"},
+        {"<line>", "LINE"},
+        {"<circle>", "CIRCLE"},
+    }};
+    std::string out;
+    while (!unread.empty()) {
+        const std::size_t end = unread.find('\n');
+        std::string_view line = unread.substr(0, end);
+        unread.remove_prefix(end == std::string_view::npos ? unread.size() : end + 1);
+        for (const auto& [element, entity] : kEntities) {
+            if (line.starts_with(element) && line.substr(element.size()).starts_with(':')) {
+                out += entity;
+                line.remove_prefix(element.size());
+                break;
+            }
+        }
+        out += line;
+        if (end != std::string_view::npos)
+            out += '\n';
+    }
+    return out;
+}
+
 }  // namespace qx::filemanager

@@ -18,4 +18,9 @@ std::string ObjectNameOfFile(std::string_view path);
 // Case-insensitive comparison of extensions (ASCII).
 bool SameExtension(std::string_view a, std::string_view b);
 
+// A CAD drawing's list of what was not read ("<text>: 1", a line each) with the SVG elements
+// of its conversion named as the drawing's author knows them, by the DXF entity each is drawn
+// from (<text> is a TEXT); lines of other elements stay as they are.
+std::string NameAsDxfEntities(std::string_view unread);
+
 }  // namespace qx::filemanager

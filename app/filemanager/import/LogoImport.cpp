@@ -385,12 +385,12 @@ int CFileImporter::ImportFileAsLogo(const std::string& file, const std::string& 
     std::string converted;
     if (ConvertToSvg(file, converted) != 0) {
         // A drawing of nothing the converter draws: say what it held.
-        AddSkippedEntities();
+        AddSkippedEntities(file);
         if (!m_strUnread.empty())
             error = int(kLogoEmpty);
         return -1;
     }
     const int result = ImportSvgAsLogo(converted, name, error);
-    AddSkippedEntities();
+    AddSkippedEntities(file);
     return result;
 }

@@ -47,5 +47,24 @@ TEST(ImportNamesTest, TheExtensionIsWhatFollowsTheLastDotOfTheFileName)
     EXPECT_FALSE(SameExtension("svgz", "svg"));
 }
 
+TEST(ImportNamesTest, WhatADxfDrawingLeftUnreadIsNamedByItsEntities)
+{
+    const struct {
+        const char* unread;
+        const char* named;
+    } rows[] = {
+        {"<text>: 1", "TEXT: 1"},
+        {"MTEXT: 2\n<text>: 3\n<line>: 1\n<circle>: 4", "MTEXT: 2\nTEXT: 3\nLINE: 1\nCIRCLE: 4"},
+        // Elements drawn from more than one kind of entity, and what is not an element.
+        {"<polyline>: 2\n<path> d: 1\ntransform: 1", "<polyline>: 2\n<path> d: 1\ntransform: 1"},
+        {"<textPath>: 1\n<text>", "<textPath>: 1\n<text>"},
+        {"", ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.unread);
+        EXPECT_EQ(NameAsDxfEntities(row.unread), row.named);
+    }
+}
+
 }  // namespace
 }  // namespace qx::filemanager

@@ -47,7 +47,7 @@ protected:
     std::vector<std::pair<std::vector<std::string>, int>> answers;
 };
 
-TEST_F(ImportRunTest, APresetLogoImportRemembersTheLogoTypeForTheNextDialog)
+TEST_F(ImportRunTest, APresetLogoImportIsALogoAndTheNextDialogOpensAtTemplatesNotAtLogos)
 {
     MakeLeft();
     const std::string logo = File("p.svg", Drawing(0, 0, 5, 5));
@@ -61,13 +61,14 @@ TEST_F(ImportRunTest, APresetLogoImportRemembersTheLogoTypeForTheNextDialog)
     EXPECT_EQ(profile.GetProfileInt("File", "Filetype", 0), 3);
     EXPECT_TRUE(ServerHolds(true, "Logo", "p"));
 
-    // The button: its menu, then the dialog with every type, on the logo filter.
+    // The button: its menu, then the dialog with every type, on the template filter: the
+    // logo's kind is not kept for a drawing that may be meant as a template.
     ModalHost::Reset();
     ModalHost::Expect(Dlg::kCmdImportFile);
     panel->GetDlgItem(Dlg::IDC_IMPORT)->setEnabled(true);
     Importer().OnImport();
     ASSERT_EQ(requests.size(), 2u);
-    EXPECT_EQ(requests[1].initialIndex, 3);
+    EXPECT_EQ(requests[1].initialIndex, 1);
     const std::string& all = requests[1].filter;
     EXPECT_EQ(all.rfind("Vorlage (*.tpl,*.svg,*.dxf,*.dwg)|*.tpl;*.svg;*.dxf;*.dwg|Parametersatz (*.par)|", 0), 0u) << all;
     EXPECT_NE(all.find("|Produkterfassung (*.prd)|*.prd|ganze Datenbank (*.ydb,*.gz)|*.ydb;*.gz| (*.*) |*.*||"),
