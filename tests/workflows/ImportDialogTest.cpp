@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
+#include "app/ui/controls/CBmpButton.h"
 #include "ctrlsim/SimController.h"
 #include "tests/workflows/Rig.h"
 
@@ -78,6 +79,10 @@ TEST(ImportDialog, ADxfChosenAsTemplateAfterALogoBecomesATemplate)
 
     Import(rig, label, "Vorlage", shown, "import-template");
     EXPECT_EQ(shown.rfind("Logo", 0), std::string::npos) << "the chooser kept the logo's kind: " << shown;
+    // The button's menu closed: the button looks as before (its lit frame stayed).
+    auto* button = dynamic_cast<CBmpButton*>(rig.Find(Control::Id(Files::IDC_IMPORT)));
+    ASSERT_NE(button, nullptr);
+    EXPECT_FALSE(button->IsHover() || button->IsPressed()) << "the import button looks pressed";
     rig.WaitUntil([&] { return OnController(rig, "Template", "schild"); }, "the template reaches the controller");
     EXPECT_TRUE(OnController(rig, "Order", "schild")) << "a template comes with its job";
     EXPECT_FALSE(OnController(rig, "Logo", "schild")) << "the drawing meant as a template became a logo";

@@ -3,6 +3,9 @@
 // and the take-over of what the server read into the pane's local copy.
 #include "app/filemanager/import/CFileImporter.h"
 
+#include <QCoreApplication>
+#include <QCursor>
+#include <QEvent>
 #include <QString>
 #include <QUrl>
 #include <QWidget>
@@ -136,6 +139,12 @@ void CFileImporter::OnImport(const std::string& presetCategory)
         QWidget* button = m_panel.GetDlgItem(Dlg::IDC_IMPORT);
         const QPoint corner = button ? button->mapToGlobal(QPoint(0, button->height())) : QPoint();
         const int command = menu.Track(corner, &m_panel);
+        // The menu held the pointer as it left the button: the button heard no leave and kept
+        // its lit frame (it looked pressed) through the import that follows.
+        if (button != nullptr && !button->rect().contains(button->mapFromGlobal(QCursor::pos()))) {
+            QEvent leave(QEvent::Leave);
+            QCoreApplication::sendEvent(button, &leave);
+        }
         if (command == Dlg::kCmdImportTrueType) {
             ImportTrueTypeFont();
             return;
