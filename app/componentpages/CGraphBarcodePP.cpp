@@ -279,6 +279,7 @@ void CGraphBarcodePP::OnCodeTypeChanged()
         m_nTextPosition = 2;
     const int n = types->currentIndex() == kGpPosition ? kRssLimited : types->currentIndex();
     int refusal = 0;
+    std::u16string refused;
     if (n != 14 && n != kRssLimited && code->HasLineBreak())
         refusal = kCannotShow;
     if (refusal == 0) {
@@ -294,11 +295,11 @@ void CGraphBarcodePP::OnCodeTypeChanged()
             fields.push_back(copies.back()->GetField());
         }
         int messageId = 0;
-        if (CGraphBarcodeComponent::CheckElements(trial, fields, messageId) != 0)
+        if (CGraphBarcodeComponent::CheckElements(trial, fields, messageId, &refused) != 0)
             refusal = messageId != 0 ? messageId : kCannotShow;
     }
     if (refusal != 0) {
-        ShowRefusal(refusal);
+        ShowRefusal(refusal, refused);
         types->setCurrentIndex(m_nCodeTypeIndex);
         return;
     }

@@ -43,9 +43,12 @@ CGraphEditTextDialog* CGraphCodePage::TextEditWindow() const
     return container != nullptr ? container->GetTextEditWindow() : nullptr;
 }
 
-void CGraphCodePage::ShowRefusal(int textId)
+void CGraphCodePage::ShowRefusal(int textId, const std::u16string& refused)
 {
-    UniMessageBoxId(static_cast<unsigned>(textId), qx::ui::MB_OK | qx::ui::MB_ICONINFORMATION);
+    if (refused.empty())
+        UniMessageBoxId(static_cast<unsigned>(textId), qx::ui::MB_OK | qx::ui::MB_ICONINFORMATION);
+    else
+        UniMessageBox(qx::appui::LoadTextW(textId) + u"\n\n" + refused, qx::ui::MB_OK | qx::ui::MB_ICONINFORMATION);
 }
 
 void CGraphCodePage::OpenTextEdit(bool idMatrix)

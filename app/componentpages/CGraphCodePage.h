@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/editcmds/CGraphComponentPage.h"
@@ -29,8 +30,8 @@ protected:
     // Places and fills the window over the code, disables the page and the editor's own
     // editing and shows the window with the caret at the end.
     void OpenTextEdit(bool idMatrix);
-    // Shows the catalogue text of a refusal.
-    static void ShowRefusal(int textId);
+    // Shows the catalogue text of a refusal, and the character refused where one is.
+    static void ShowRefusal(int textId, const std::u16string& refused = {});
 
 private:
     // The copy of the content the text-edit window edits.

@@ -256,9 +256,10 @@ bool CGraphIDMatrixPP::CheckContent(const CGraphBarcodeProperties& trial) const
         fields.push_back(copies.back()->GetField());
     }
     int messageId = 0;
-    if (CGraphBarcodeComponent::CheckElements(trial, fields, messageId) == 0)
+    std::u16string refused;
+    if (CGraphBarcodeComponent::CheckElements(trial, fields, messageId, &refused) == 0)
         return true;
-    ShowRefusal(messageId != 0 ? messageId : kCannotShow);
+    ShowRefusal(messageId != 0 ? messageId : kCannotShow, refused);
     return false;
 }
 

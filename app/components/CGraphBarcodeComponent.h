@@ -134,8 +134,20 @@ public:
     // an empty 2-D content passes only with allowEmpty. Never throws, changes nothing.
     static int CheckContent(const CGraphBarcodeProperties& set, std::u16string_view content, int& messageId,
                             bool secondLine, bool allowEmpty);
-    // The content the dynamic elements show now, checked as one: 0 accepted, -1 refused.
-    static int CheckElements(const CGraphBarcodeProperties& set, std::span<PDynamic* const> elements, int& messageId);
+    // The content the dynamic elements show now, checked as one: 0 accepted, -1 refused;
+    // `refused` (when given) gets RefusedCharacter of that content.
+    static int CheckElements(const CGraphBarcodeProperties& set, std::span<PDynamic* const> elements, int& messageId,
+                             std::u16string* refused = nullptr);
+    // The first character of a content that the symbology's character set does not take,
+    // named with its place and what the code takes ("Zeichen 1 „A“ (U+0041): …"), for the
+    // message of a refused content; empty where no single character is refused (a length,
+    // a trial encoding, or a content taken).
+    static std::u16string RefusedCharacter(const CGraphBarcodeProperties& set, std::u16string_view content,
+                                           bool secondLine);
+    // The message of a refused content: the text of messageId, and the character refused
+    // where one is.
+    static std::u16string RefusalText(int messageId, const CGraphBarcodeProperties& set, std::u16string_view content,
+                                      bool secondLine);
     CGraphParseObjectLists& GetParseObjectLists() { return m_ParseLists; }
 
 protected:

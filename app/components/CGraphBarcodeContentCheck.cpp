@@ -1,5 +1,7 @@
 // Whether a symbology can represent a content: the barcode component's content checks.
 #include <cstdint>
+#include <cstdio>
+#include <optional>
 #include <string>
 
 #include "app/components/BarcodeContentChecks.h"
@@ -7,6 +9,7 @@
 #include "app/components/CGraphBarcodeProperties.h"
 #include "core/graphics/fields/CShift.h"
 #include "core/graphics/fields/PDynamic.h"
+#include "app/ui/controls/ControlText.h"
 #include "platform/sys/Utf16.h"
 
 namespace {
@@ -22,7 +25,17 @@ constexpr int kMatrixTooLong = 16267;
 constexpr int kDotCodeEscape = 17645;
 constexpr std::uint32_t kRssSegmentsId = 0x40000;
 
-enum class CharClass { Digits, Code39, Below128, UpTo128, Below256, Capitals, CapitalsDigits, CapitalsDigitsMarks };
+// "Zeichen %s „%s“ (U+%s): %s"
+constexpr int kRefusedCharacter = 16330;
+
+enum class CharClass {
+    Digits, Code39, Below128, UpTo128, Below256, Capitals, CapitalsDigits, CapitalsDigitsMarks,
+    // Code 128's sets A and B, and the ZIP code's digits with its hyphen.
+    Code128A, Code128B, DigitsHyphen
+};
+
+// What each class takes, said to the user (16331 onwards, in the order of the classes).
+constexpr int kClassText = 16331;
 
 bool InClass(char16_t c, CharClass cls)
 {
@@ -38,6 +51,9 @@ bool InClass(char16_t c, CharClass cls)
     case CharClass::Capitals: return capital;
     case CharClass::CapitalsDigits: return capital || digit;
     case CharClass::CapitalsDigitsMarks: return capital || digit || c == u',' || c == u'-' || c == u'.';
+    case CharClass::Code128A: return c < 96;
+    case CharClass::Code128B: return c >= 32 && c < 128;
+    case CharClass::DigitsHyphen: return digit || c == u'-';
     }
     return false;
 }
@@ -220,7 +236,107 @@ int CheckMatrix(const CGraphBarcodeProperties& set, std::u16string_view content,
     return Accept(AllIn(content, kByTextType[textType]));
 }
 
+// The character set a content line is checked against, where the check is one by character
+// (the rules of CheckLine and CheckMatrix); none where it is a trial encoding or a length.
+std::optional<CharClass> ContentClass(const CGraphBarcodeProperties& set, bool secondLine)
+{
+    if (set.GetCodeType() == 20) {
+        switch (const int type = set.GetIdMatrixType()) {
+        case 7:
+        case 8: return std::nullopt;
+        case 9:
+        case 10: return CharClass::Below256;
+        case 11: return set.GetCompaction() == 4 ? CharClass::Digits : CharClass::Below256;
+        default: {
+            static constexpr CharClass kByTextType[] = {CharClass::Digits, CharClass::Capitals, CharClass::CapitalsDigits,
+                                                        CharClass::CapitalsDigitsMarks, CharClass::Below128,
+                                                        CharClass::UpTo128};
+            const int textType = type >= 0 && type <= 4 ? set.GetTextType() : 5;
+            if (textType < 0 || textType > 5)
+                return std::nullopt;
+            return kByTextType[textType];
+        }
+        }
+    }
+    switch (set.GetCodeType()) {
+    case 2: return CharClass::Code39;
+    case 3:
+    case 4: return CharClass::Below128;
+    case 7:
+        switch (set.GetBc128Mode()) {
+        case 0: return CharClass::Code128A;
+        case 1: return CharClass::Code128B;
+        case 2: return CharClass::Digits;
+        default: return CharClass::Below128;
+        }
+    case 8: return CharClass::UpTo128;
+    case 9: return CharClass::DigitsHyphen;
+    case 14: return secondLine ? std::nullopt : std::optional<CharClass>(CharClass::Digits);
+    case 16: return secondLine ? CharClass::UpTo128 : CharClass::Digits;
+    case 18: return CharClass::UpTo128;
+    case 0:
+    case 1:
+    case 5:
+    case 6:
+    case 10:
+    case 11:
+    case 12:
+    case 13:
+    case 15:
+    case 19: return CharClass::Digits;
+    default: return std::nullopt;
+    }
+}
+
+std::u16string RefusedIn(const CGraphBarcodeProperties& set, std::u16string_view line, bool secondLine, std::size_t offset)
+{
+    const std::optional<CharClass> cls = ContentClass(set, secondLine);
+    if (!cls)
+        return {};
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char16_t c = line[i];
+        if (InClass(c, *cls))
+            continue;
+        // A surrogate pair is one character.
+        std::u16string shown(1, c);
+        char32_t code = c;
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < line.size() && line[i + 1] >= 0xDC00 && line[i + 1] < 0xE000) {
+            shown += line[i + 1];
+            code = 0x10000 + ((char32_t(c) - 0xD800) << 10) + (char32_t(line[i + 1]) - 0xDC00);
+        } else if (c < 0x20 || c == 0x7F) {
+            shown.clear();  // a control character shows as nothing: its number says it
+        }
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "%04X", static_cast<unsigned>(code));
+        const std::string text =
+            qx::appui::FormatText(kRefusedCharacter, std::to_string(offset + i + 1), qx::platform::Utf16ToUtf8(shown), hex,
+                                  qx::appui::LoadText(kClassText + static_cast<int>(*cls)));
+        return qx::platform::Utf8ToUtf16(text);
+    }
+    return {};
+}
+
 }  // namespace
+
+std::u16string CGraphBarcodeComponent::RefusedCharacter(const CGraphBarcodeProperties& set, std::u16string_view content,
+                                                        bool secondLine)
+{
+    const std::size_t lineBreak = content.find(u'\n');
+    if (set.GetCodeType() == 20 || secondLine || lineBreak == std::u16string_view::npos)
+        return RefusedIn(set, content, secondLine, 0);
+    // A linear code's second line is its second part, with its own set.
+    std::u16string first = RefusedIn(set, content.substr(0, lineBreak), false, 0);
+    return !first.empty() ? first : RefusedIn(set, content.substr(lineBreak + 1), true, lineBreak + 1);
+}
+
+std::u16string CGraphBarcodeComponent::RefusalText(int messageId, const CGraphBarcodeProperties& set,
+                                                   std::u16string_view content, bool secondLine)
+{
+    std::u16string text = qx::appui::LoadTextW(messageId != 0 ? messageId : kCannotShow);
+    if (const std::u16string refused = RefusedCharacter(set, content, secondLine); !refused.empty())
+        text += u"\n\n" + refused;
+    return text;
+}
 
 int CGraphBarcodeComponent::CheckContent(const CGraphBarcodeProperties& set, std::u16string_view content, int& messageId,
                                          bool secondLine, bool allowEmpty)
@@ -231,7 +347,7 @@ int CGraphBarcodeComponent::CheckContent(const CGraphBarcodeProperties& set, std
 }
 
 int CGraphBarcodeComponent::CheckElements(const CGraphBarcodeProperties& set, std::span<PDynamic* const> elements,
-                                          int& messageId)
+                                          int& messageId, std::u16string* refused)
 {
     std::string content;
     for (PDynamic* element : elements) {
@@ -264,5 +380,10 @@ int CGraphBarcodeComponent::CheckElements(const CGraphBarcodeProperties& set, st
             content += text;
     }
     messageId = 0;
-    return CheckContent(set, qx::platform::Utf8ToUtf16(content), messageId, false, false) == 0 ? 0 : -1;
+    const std::u16string text = qx::platform::Utf8ToUtf16(content);
+    if (CheckContent(set, text, messageId, false, false) == 0)
+        return 0;
+    if (refused != nullptr)
+        *refused = RefusedCharacter(set, text, false);
+    return -1;
 }

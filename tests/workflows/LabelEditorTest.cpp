@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QComboBox>
 #include <algorithm>
 #include <cstdio>
@@ -365,6 +367,40 @@ TEST(LabelEditor, AClickInsideAFrameTakesWhatLiesThere)
     EXPECT_NE(stored.find("Rect("), std::string::npos) << stored;
     EXPECT_EQ(stored.find("IDMatrix("), std::string::npos) << stored;
     EXPECT_NE(stored.find("\"LOT\""), std::string::npos) << stored;
+}
+
+// A content the code cannot take is refused with the character that it cannot take and
+// why (the message said only that "the current characters" could not be shown): a lot
+// number with an umlaut, copied from elsewhere and pasted in place into a new Data Matrix.
+TEST(LabelEditor, ARefusedContentNamesTheCharacterAndWhatTheCodeTakes)
+{
+    Rig rig("label-refused-character");
+    ASSERT_TRUE(rig.Start());
+    rig.Tab(3);
+    rig.Answer(1);
+    rig.Click(Control::Id(Toolbar::IDC_NEW), "new-template");
+    CGraphModel& model = rig.Editor()->GetModel();
+    rig.Click(Control::Id(Palette::IDC_IDMATRIX), "tool-2d-code");
+    rig.DragOnLayout({-10, 10}, {10, -10}, "draw-2d-code");
+    ASSERT_EQ(Codes(model).size(), 1u);
+    CGraphBarcodeComponent& code = *Codes(model).front();
+
+    rig.Click(Control::Id(Palette::IDC_SELECT), "tool-select");
+    XInput user(rig);
+    ASSERT_TRUE(user.Ready());
+    user.DoubleClickOnLayout(Centre(code), "open-content");
+    ASSERT_NE(TextEditor(), nullptr) << "a double click opens the code's content";
+    rig.Key(Qt::Key_A, Qt::ControlModifier, "select-content");
+    QGuiApplication::clipboard()->setText(QString::fromUtf8("LOT\u00e4"));
+    rig.Key(Qt::Key_V, Qt::ControlModifier, "paste-LOT-umlaut");
+    rig.Answer(qx::ui::IDOK);
+    rig.ClickOnLayout({25, -25}, "leave-content");
+    const auto modals = rig.Modals();
+    ASSERT_FALSE(modals.empty());
+    const std::string message = modals.back().text;
+    EXPECT_NE(message.find("nicht darstellen"), std::string::npos) << message;
+    EXPECT_NE(message.find("Zeichen 4 „\u00e4“ (U+00E4): dieser Code nimmt nur ASCII-Zeichen"), std::string::npos)
+        << message;
 }
 
 }  // namespace

@@ -433,10 +433,12 @@ bool CGraphTextEditCtrl::ValidateContent()
     if (m_pBarcode != nullptr) {
         int messageId = 0;
         int result = CGraphBarcodeComponent::CheckContent(*m_pBarcode, first, messageId, false, false);
-        if (result == 0 && !second.empty())
-            result = CGraphBarcodeComponent::CheckContent(*m_pBarcode, second, messageId, true, false);
         if (result != 0) {
-            ShowMessage(qx::appui::LoadTextW(messageId));
+            ShowMessage(CGraphBarcodeComponent::RefusalText(messageId, *m_pBarcode, first, false));
+            return false;
+        }
+        if (!second.empty() && CGraphBarcodeComponent::CheckContent(*m_pBarcode, second, messageId, true, false) != 0) {
+            ShowMessage(CGraphBarcodeComponent::RefusalText(messageId, *m_pBarcode, second, true));
             return false;
         }
     }

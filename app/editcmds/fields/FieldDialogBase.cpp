@@ -208,10 +208,12 @@ bool CFieldDialogBase::CheckBarcodeContent(std::u16string_view text, bool second
     int messageId = 0;
     if (CGraphBarcodeComponent::CheckContent(*m_pBarcode, text, messageId, secondLine, allowEmpty) == 0)
         return true;
+    // The character refused is named, not only that one is.
+    const std::u16string message = CGraphBarcodeComponent::RefusalText(messageId, *m_pBarcode, text, secondLine);
     if (ownBox)
-        qx::ui::MessageBoxes::Show(qx::appui::LoadText(messageId), "", qx::ui::MB_ICONINFORMATION);
+        qx::ui::MessageBoxes::Show(qx::platform::Utf16ToUtf8(message), "", qx::ui::MB_ICONINFORMATION);
     else
-        UniMessageBoxId(static_cast<unsigned>(messageId), qx::ui::MB_ICONINFORMATION);
+        UniMessageBox(message, qx::ui::MB_ICONINFORMATION);
     FocusItem(focusId);
     return false;
 }

@@ -204,3 +204,72 @@ TEST(BarcodeContentCheck, ElementsMakeOneContent)
     ASSERT_EQ(shown.size(), 5u) << shown;
     EXPECT_EQ(shown[2], '.');
 }
+
+// The character a refused content is refused for is named, by its place and with what the
+// code takes; it is named exactly where the check refuses by character: each symbology's
+// valid content with its first character replaced by each probe.
+TEST(BarcodeContentCheck, TheRefusedCharacterIsNamedWhereTheCheckRefusesByCharacter)
+{
+    const ForcedTrialEncode encodes(IBarcodeContentChecks::kEncodes);
+    qx::components::SetBarcodeContentChecks(&encodes);
+    const ContentCase valid[] = {
+        {"EAN8", 0, 12, u"1234567", 0},         {"2/5i", 1, 12, u"123456", 0},
+        {"BC39", 2, 12, u"ABC", 0},             {"BC93", 3, 12, u"abc", 0},
+        {"EAN8 short", 5, 12, u"1234567", 0},   {"EAN13", 6, 12, u"123456789012", 0},
+        {"BC128 A", 7, 12, u"ABC", 0, 0},       {"BC128 B", 7, 12, u"abc", 0, 1},
+        {"BC128 auto", 7, 12, u"abc", 0, -1},   {"EAN128", 8, 12, u"ABC", 0},
+        {"UPC_E", 12, 12, u"0123456", 0},
+        {"RSS limited", 16, 12, u"123", 0},     {"PZN", 19, 12, u"1234567", 0},
+        {"Data Matrix", 20, 5, u"LOT", 0},      {"ECC100 digits", 20, 3, u"123", 0, 0},
+        {"ECC100 capitals", 20, 3, u"ABC", 0, 1}, {"ECC100 capitals digits", 20, 3, u"AB1", 0, 2},
+        {"ECC100 marks", 20, 3, u"A,1", 0, 3},  {"ECC100 ASCII", 20, 3, u"a,1", 0, 4},
+        {"DotCode literal", 20, 9, u"ABC", 0, 1}, {"Aztec", 20, 10, u"ABC", 0},
+        {"PDF417 numeric", 20, 11, u"123", 0, 4}, {"PDF417", 20, 11, u"ABC", 0, 0},
+    };
+    const char16_t probes[] = {u'0', u'A', u'a', u'-', u' ', u'$', u',', u'\u00e4', u'\u0080', u'\u0100', u'\x01'};
+    for (const ContentCase& c : valid) {
+        CGraphBarcodeProperties set;
+        Set(set, c);
+        int message = 0;
+        ASSERT_EQ(CGraphBarcodeComponent::CheckContent(set, c.content, message, false, false), 0) << c.what;
+        EXPECT_EQ(CGraphBarcodeComponent::RefusedCharacter(set, c.content, false), u"") << c.what;
+        for (const char16_t probe : probes) {
+            std::u16string content = c.content;
+            content[0] = probe;
+            const bool refused = CGraphBarcodeComponent::CheckContent(set, content, message, false, false) != 0;
+            const std::u16string named = CGraphBarcodeComponent::RefusedCharacter(set, content, false);
+            EXPECT_EQ(refused, !named.empty()) << c.what << " U+" << std::hex << int(probe);
+            if (!named.empty()) {
+                EXPECT_EQ(named.rfind(u"Zeichen 1 ", 0), 0u) << c.what << " U+" << std::hex << int(probe);
+            }
+        }
+    }
+    qx::components::SetBarcodeContentChecks(nullptr);
+}
+
+TEST(BarcodeContentCheck, TheMessageOfARefusedContentNamesItsCharacterAndWhatTheCodeTakes)
+{
+    CGraphBarcodeProperties set;
+    set.SetCodeType(20);
+    set.SetIdMatrixType(5);
+    EXPECT_EQ(CGraphBarcodeComponent::RefusalText(16004, set, u"LOT\u00e4", false),
+              u"Der ausgewählte Barcode kann die aktuellen Zeichen nicht darstellen\n\nZeichen 4 „\u00e4“ (U+00E4): "
+              u"dieser Code nimmt nur ASCII-Zeichen (Code 0 bis 128), keine Umlaute und kein ß.");
+    // A linear code's second line counts its places after the first.
+    set.SetCodeType(16);
+    EXPECT_EQ(CGraphBarcodeComponent::RefusedCharacter(set, u"12\n3\u0100", false),
+              u"Zeichen 5 „\u0100“ (U+0100): dieser Code nimmt nur ASCII-Zeichen (Code 0 bis 128), keine Umlaute und kein ß.");
+    // A control character shows as nothing: its number names it.
+    set.SetCodeType(0);
+    EXPECT_EQ(CGraphBarcodeComponent::RefusedCharacter(set, u"1\x01", false),
+              u"Zeichen 2 „“ (U+0001): dieser Code nimmt nur Ziffern 0 bis 9.");
+    // POSTNET counts its digits (a hyphen for a digit is refused by the count, not by itself).
+    set.SetCodeType(9);
+    EXPECT_EQ(CGraphBarcodeComponent::RefusedCharacter(set, u"12A45", false),
+              u"Zeichen 3 „A“ (U+0041): dieser Code nimmt nur Ziffern und den Bindestrich.");
+    EXPECT_EQ(CGraphBarcodeComponent::RefusedCharacter(set, u"-2345", false), u"");
+    // A length is no character's fault.
+    set.SetCodeType(6);
+    EXPECT_EQ(CGraphBarcodeComponent::RefusalText(16236, set, u"1234567890123", false),
+              u"Sie haben mehr als zwölf Zeichen eingegeben. Der EAN 13 kann maximal zwölf Zeichen beinhalten.");
+}

@@ -321,8 +321,10 @@ TEST_F(DateDialogTest, ADateTheBarcodeCannotShowKeepsTheDialogOpenAndSetsNoVaria
     EXPECT_EQ(Run(
                   dialog,
                   [&](QWidget& shown) {
+                      // The refusal names the character, the date's point, and what the code takes.
                       EXPECT_EQ(PressExpectingMessage(shown, 1),
-                                qx::platform::TextCatalog::Instance().GetText(expectedId));
+                                qx::platform::TextCatalog::Instance().GetText(expectedId) +
+                                    "\n\nZeichen 3 „.“ (U+002E): dieser Code nimmt nur Ziffern 0 bis 9.");
                       EXPECT_EQ(shown.focusWidget(), FindControl<QWidget>(&shown, DateDlg::IDC_PRESET));
                       // Digits only: accepted.
                       FindControl<QComboBox>(&shown, DateDlg::IDC_PRESET)->setCurrentIndex(8);

@@ -125,7 +125,9 @@ TEST_F(PromptDialogTest, EmptyTextsAndBarcodeContentAreRefused)
             FindControl<CGraphEditCtrl>(&shown, ExternDlg::IDC_NAME)->SetTextUtf8("E", false);
             EXPECT_EQ(PressExpectingMessage(shown, 1), "Bitte einen Standard Text eingeben.");
             TypeText(shown, u"F");
-            EXPECT_EQ(PressExpectingMessage(shown, 1), checkMessage);
+            // The refusal names the character and what the code takes.
+            EXPECT_EQ(PressExpectingMessage(shown, 1),
+                      checkMessage + "\n\nZeichen 1 „F“ (U+0046): dieser Code nimmt nur Ziffern 0 bis 9.");
             EXPECT_TRUE(shown.isVisible());
         },
         qx::ui::IDCANCEL);

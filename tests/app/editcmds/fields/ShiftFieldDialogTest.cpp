@@ -217,7 +217,9 @@ TEST_F(ShiftDialogTest, ACodeTheBarcodeCannotShowKeepsTheDialogOpen)
         [&](QWidget& shown) {
             qx::ui::ModalHost::Expect(Entry("06:00", "F"));
             Press(shown, ShiftDlg::IDC_ADD);
-            EXPECT_EQ(PressExpectingMessage(shown, 1), qx::platform::TextCatalog::Instance().GetText(expectedId));
+            // The refusal names the shift's letter and what the code takes.
+            EXPECT_EQ(PressExpectingMessage(shown, 1), qx::platform::TextCatalog::Instance().GetText(expectedId) +
+                                                           "\n\nZeichen 1 „A“ (U+0041): dieser Code nimmt nur Ziffern 0 bis 9.");
             EXPECT_TRUE(shown.isVisible());
         },
         qx::ui::IDCANCEL);
