@@ -112,10 +112,10 @@ bool CGraphEllipseComponent::SetVertex(std::size_t index, qx::diagram::IntPoint 
     return UpdateTemplateText();
 }
 
-std::unique_ptr<CGraphTemplateComponent> CGraphEllipseComponent::Duplicate(bool) const
+std::unique_ptr<CGraphTemplateComponent> CGraphEllipseComponent::Duplicate(bool newUid) const
 {
     auto copy = std::make_unique<CGraphEllipseComponent>();
-    copy->CopyCommonFrom(*this, true);
+    copy->CopyCommonFrom(*this, newUid);
     for (std::uint32_t id : {kFillProperty, kStartAngleProperty, kEndAngleProperty, kArcKindProperty}) {
         const qx::diagram::Property* own = GetProperties().Find(id);
         qx::diagram::Property* theirs = copy->GetProperties().Find(id);

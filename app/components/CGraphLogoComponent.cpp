@@ -154,10 +154,10 @@ bool CGraphLogoComponent::SetVertex(std::size_t index, IntPoint model)
     return UpdateTemplateText();
 }
 
-std::unique_ptr<CGraphTemplateComponent> CGraphLogoComponent::Duplicate(bool) const
+std::unique_ptr<CGraphTemplateComponent> CGraphLogoComponent::Duplicate(bool newUid) const
 {
     auto copy = std::make_unique<CGraphLogoComponent>();
-    copy->CopyCommonFrom(*this, true);
+    copy->CopyCommonFrom(*this, newUid);
     copy->ClearLogo(0);
     copy->SetPoints(GetPoints());
     copy->m_strDynamicName = m_strDynamicName;

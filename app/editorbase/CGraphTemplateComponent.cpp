@@ -538,6 +538,11 @@ void CGraphTemplateComponent::CopyCommonFrom(const CGraphTemplateComponent& sour
     SetPoints(source.GetPoints());
     if (source.GetTransform())
         SetTransform(source.GetTransform());
+    CopyMarkingFrom(source);
+}
+
+void CGraphTemplateComponent::CopyMarkingFrom(const CGraphTemplateComponent& source)
+{
     SetParameterIndex(source.GetParameterIndex(), source.GetSecondParameterIndex());
     m_strLaserParameter = source.m_strLaserParameter;
     m_iZOffset = source.m_iZOffset;

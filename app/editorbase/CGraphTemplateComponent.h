@@ -248,6 +248,9 @@ protected:
     void TakeTextKeepingBuild(const std::string& text) { m_strText = text; }
     // Copies what Duplicate takes over from the source (all but the class's own values).
     void CopyCommonFrom(const CGraphTemplateComponent& source, bool newUid);
+    // Of those, what the component is marked with: its laser parameters (both indices or the
+    // parameter statement), z offset and projection.
+    void CopyMarkingFrom(const CGraphTemplateComponent& source);
     // Rebuilds the template when the rebuild flag is set.
     void RebuildIfFlagged();
     // Whether the fill's outline reaches beyond the points (an outline offset, or an

@@ -644,8 +644,7 @@ std::unique_ptr<CGraphTemplateComponent> CGraphTextFieldComponent::Duplicate(boo
             copy->OnPropertyChanged(id);
         }
     }
-    if (qx::diagram::Property* index = copy->GetProperties().Find(kParameterProperty))
-        index->SetInt(GetParameterIndex());
+    copy->CopyMarkingFrom(*this);
     copy->UpdateTemplate();
     return copy;
 }

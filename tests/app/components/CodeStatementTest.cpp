@@ -714,8 +714,10 @@ TEST_F(ShapeStatements, EllipseArcs)
     const int builds = ellipse.GetTemplate()->GetBuildCount();
     EXPECT_TRUE(ellipse.UpdateTemplateText());
     EXPECT_EQ(ellipse.GetTemplate()->GetBuildCount(), builds);
-    // The copy differs by its new uid only.
-    auto copy = ellipse.Duplicate(false);
+    // A copy kept in its place (a matrix cell's) is the same; one put on the layout differs by
+    // its new uid only.
+    EXPECT_EQ(ellipse.Duplicate(false)->GetTemplateText(), ellipse.GetTemplateText());
+    auto copy = ellipse.Duplicate(true);
     std::string copied = copy->GetTemplateText();
     const std::string uid = "uid=\"" + copy->m_strUid + "\",";
     ASSERT_NE(copied.find(uid), std::string::npos);

@@ -613,10 +613,10 @@ TEST_F(TextField, DuplicateCopiesSettingsButNotTheIdentity)
     EXPECT_TRUE(dup->GetTextProperties()->Compare(*field.GetTextProperties()));
     EXPECT_TRUE(dup->GetFill()->IsEqual(*field.GetFill()));
     EXPECT_EQ(dup->GetParameterIndex(), 3);
-    EXPECT_EQ(dup->GetSecondParameterIndex(), 0);
+    EXPECT_EQ(dup->GetSecondParameterIndex(), 5) << "marked with both parameters, as the original";
     EXPECT_TRUE(dup->m_strUid.empty());
     EXPECT_TRUE(dup->GetComponentName().empty());
-    EXPECT_NE(dup->GetTemplateText().find("Parameter(3)\n"), std::string::npos);
+    EXPECT_NE(dup->GetTemplateText().find("Parameter(3,5)\n"), std::string::npos);
 }
 
 TEST_F(TextField, KitCloneKeepsTheKitPartOnly)

@@ -62,6 +62,10 @@ const Form kForms[] = {
     {"a projected matrix",
      kFont + "HEIGHT(2) PROJECT(PLANE,0,0,0,30,0,0) " + kMatrix +
          "MATRIXCELL(1,0) IDMATRIX(ECC200) \"AB\" ENDMATRIXCELL MATRIX() PROJECT"},
+    {"a logo and an ellipse in matrix cells keep their uids",
+     kMatrix + "MATRIXCELL(1,0) LOGO(\"LOGO1\") ENDMATRIXCELL MATRIXCELL(1,1) ELLIPSE(4.5,11,43.9,43.9) MATRIX()"},
+    {"a text in a matrix cell keeps both laser parameters",
+     kFont + "HEIGHT(2) PARAMETER(7,5) " + kMatrix + "MATRIXCELL(1,0) \"AB\" ENDMATRIXCELL MATRIX()"},
     {"statements that name no layer stay on the layer in force",
      "LAYER(\"a\",ON,ON,ON,OFF,2,2,1,\"\",\"\",0,1,103,0,1) LAYER(\"b\",ON,ON,ON,OFF,1,1,1,\"\",\"\",0,1,103,0,2) "
      "ABS(5,5) LOGO(\"LOGO1\") BBSPLINE(0,0:1,5:5,5:5,0) ABS(3,3) DOT(2) LAYER(1) RECT(0,0:5:5) LOGO(\"LOGO1\") "
