@@ -101,6 +101,7 @@ public:
     bool IsRunning() override { return m_Worker.IsRunning(); }
     bool IsMarking() override { return m_Controller.IsMarking(); }
     void OnLaserState(std::string_view state, int previousState) override;
+    bool PutBackControllerJob() override { return m_Controller.PutBackControllerJob(); }
 
 private:
     CDirectMarkingController m_Controller;

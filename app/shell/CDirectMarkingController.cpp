@@ -105,6 +105,7 @@ void CDirectMarkingController::Release()
     m_nMarkingTimeMs = 0;
     m_strJobName.clear();
     m_strActualJob.clear();
+    m_strControllerJob.clear();
     m_hStopEvent.Reset();
     m_hFinishedEvent.Reset();
     m_hStateEvent.Reset();
@@ -219,6 +220,13 @@ int CDirectMarkingController::Setup(const std::string& name)
         m_pMarkCtrl->SetConnection(m_pConnection);
         m_LaserCtrl.CallBool(IActiveLaserControl::SetConnection, {Variant(m_pConnection)});
         m_DatabaseCtrl.CallBool(IActiveDatabaseControl::SetConnection, {Variant(m_pConnection)});
+        // The controller's selected job, put back after the run; in operating mode 1 the
+        // controller marks the direct job only.
+        m_strControllerJob.clear();
+        std::string selected;
+        if ((!m_pMainWnd || m_pMainWnd->GetMode() != 1) && GetLaserProperty(m_LaserCtrl, "ActualJob", selected) &&
+            !selected.empty() && selected != kDirectTemplateJob)
+            m_strControllerJob = selected;
     } catch (const qx::DispatchException&) {
         return 1;
     }
@@ -428,6 +436,30 @@ void CDirectMarkingController::EndMarking(bool stopLaser)
 }
 
 // --- laser states (user-interface thread) ----------------------------------------------------------------
+
+bool CDirectMarkingController::PutBackControllerJob()
+{
+    if (m_strControllerJob.empty() || m_bMarking.load())
+        return false;
+    try {
+        std::lock_guard lock(m_CallLock);
+        if (!m_LaserCtrl.GetDispatch())
+            return false;
+        std::string selected;
+        if (!GetLaserProperty(m_LaserCtrl, "ActualJob", selected))
+            return false;
+        // Not yet the direct job (the run has not begun) or another job selected meanwhile
+        // (by the operator or a remote client): nothing to put back now.
+        std::u16string job = Utf8ToCStringW(m_strControllerJob);
+        if (selected != kDirectTemplateJob ||
+            !m_LaserCtrl.CallBool(IActiveLaserControl::SetPropertyW, {Variant(Utf8ToCStringW("ActualJob")), Variant::Ref(&job)}))
+            return false;
+    } catch (const qx::DispatchException&) {
+        return false;
+    }
+    m_strControllerJob.clear();
+    return true;
+}
 
 void CDirectMarkingController::OnLaserState(std::string_view state, int previousState)
 {

@@ -94,6 +94,12 @@ public:
     bool IsMarking() const { return m_bMarking.load(); }
     // Every laser state the production panel reports while IsMarking is true.
     void OnLaserState(std::string_view state, int previousState);
+    // The controller's own job, which a run's preparation replaced by "DirectTemplate", selected
+    // again once the run is over and the controller idle (a test marking leaves the plant's job
+    // selected for the next START); false while there is nothing to put back or the controller
+    // refused (it is tried again at its next idle state).
+    bool PutBackControllerJob();
+    const std::string& GetControllerJob() const { return m_strControllerJob; }
     // The main window's 1303 and 1304.
     void EndMarkingKeepLaser() { EndMarking(false); }
     void EndMarkingStopLaser() { EndMarking(true); }
@@ -167,6 +173,8 @@ private:
     qx::DispatchDriver m_LaserCtrl;
     std::string m_strJobName;
     std::string m_strActualJob;
+    // The controller's selected job before a run in operating mode 0 (user-interface thread).
+    std::string m_strControllerJob;
     std::atomic<bool> m_bStopRequested{false};
     std::atomic<bool> m_bMarking{false};
     qx::platform::SyncEvent m_hStopEvent{qx::platform::SyncEvent::Mode::ManualReset, false};

@@ -733,6 +733,10 @@ void COperationControlDialog::OnStateChanged(const std::string& state)
     status->SetLaserOperable(CLaserStatus::IsOperableState(state));
     const int old = m_nLaserState;
     MapStateText(state);
+    // A direct run over and the controller idle: its own job selected again.
+    if (state == "Laser ready" || state == "Stand-by")
+        if (qx::shell::IDirectMarking* direct = m_Services.Shell().directMarking; direct && !direct->IsMarking())
+            direct->PutBackControllerJob();
     if (m_bShown) {
         if (m_nLaserState != old) {
             UpdateControlsFromMembers();

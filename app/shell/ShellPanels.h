@@ -122,6 +122,9 @@ public:
     // reports, with the state before.
     virtual bool IsMarking() = 0;
     virtual void OnLaserState(std::string_view state, int previousState) = 0;
+    // The controller idle after a run: the job it had selected before the run is selected
+    // again; false when there is none to put back or the controller refused.
+    virtual bool PutBackControllerJob() = 0;
 };
 
 // The laser preview window.

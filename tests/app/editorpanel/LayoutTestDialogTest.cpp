@@ -51,6 +51,7 @@ public:
     bool IsRunning() override { return false; }
     bool IsMarking() override { return false; }
     void OnLaserState(std::string_view, int) override {}
+    bool PutBackControllerJob() override { return false; }
     std::vector<std::string> calls;
 };
 

@@ -53,6 +53,7 @@ public:
     bool IsRunning() override { return m_real->IsRunning(); }
     bool IsMarking() override { return m_real->IsMarking(); }
     void OnLaserState(std::string_view state, int previousState) override { m_real->OnLaserState(state, previousState); }
+    bool PutBackControllerJob() override { return m_real->PutBackControllerJob(); }
     std::vector<std::string> calls;
 
 private:

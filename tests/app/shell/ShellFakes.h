@@ -140,6 +140,7 @@ public:
     bool IsRunning() override { return false; }
     bool IsMarking() override { return false; }
     void OnLaserState(std::string_view, int) override {}
+    bool PutBackControllerJob() override { return false; }
 
 private:
     Log& m_log;
