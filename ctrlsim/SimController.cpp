@@ -21,6 +21,7 @@
 #include <charconv>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <utility>
 
 namespace qx::sim {
@@ -352,9 +353,7 @@ void SimController::DirectJobEnded()
     // Data without a START is a marking of its own, ended with its data.
     if (!m_directRunning || m_jobStart < 0) {
         Post("Mark:0:0:");
-        ++m_globalPrint;
-        ++m_print;
-        ++m_product;
+        CountMarking(false);
         CountersChanged();
         return;
     }
@@ -380,12 +379,9 @@ void SimController::FinishJob()
     m_jobStart = -1;
     // The controller reports the marking time in microseconds.
     Post("Mark:0:" + NumberText(time * 1000) + ":");
-    ++m_globalPrint;
-    ++m_print;
-    ++m_product;
     // The host's direct job counts no lot, and has no fields of the controller's to move on.
+    CountMarking(!m_directRunning);
     if (!m_directRunning) {
-        ++m_lot;
         // Its serial numbers step for the next marking, and the hosts hear their values.
         if (JobMarked(*m_pDatabase, m_actJob))
             if (auto lines = m_pVarList->GetLineList(m_actJob.c_str()))
@@ -395,6 +391,19 @@ void SimController::FinishJob()
     m_directRunning = false;
     m_directDataEnded = false;
     SetState(m_stateBeforeStart.empty() ? "Stand-by" : m_stateBeforeStart);
+}
+
+void SimController::CountMarking(bool lot)
+{
+    const auto step = [](std::int64_t& counter) {
+        if (counter < std::numeric_limits<std::int64_t>::max())
+            ++counter;
+    };
+    step(m_globalPrint);
+    step(m_print);
+    step(m_product);
+    if (lot)
+        step(m_lot);
 }
 
 std::string SimController::CountersPath() const

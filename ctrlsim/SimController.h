@@ -209,6 +209,9 @@ private:
     std::string m_laserMask;
     std::string m_actJob;
     std::int64_t m_globalPrint = 0, m_print = 0, m_product = 0, m_lot = 0, m_lotSize = 0;
+    // One marking counted: each counter steps by one and stays at its largest value there
+    // (a kept or set value can be that large; stepping past it is undefined).
+    void CountMarking(bool lot);
     std::vector<SimLogEntry> m_log;
 
     std::int64_t m_now = 0;

@@ -103,6 +103,16 @@ SimReply SimController::SetCounter(FieldReader& f, int)
     const bool offset = m_keyword.find("Offset") != std::string_view::npos;
     if (!offset && *value < 0)
         return {"0 E10112 negative counter"};
+    // An offset adds to the counter; a sum past the counter's range (below 0 or beyond its
+    // largest value) is refused and the counter kept.
+    const auto add = [&](std::int64_t& counter) {
+        std::int64_t sum = 0;
+        if (__builtin_add_overflow(counter, *value, &sum) || sum < 0)
+            return false;
+        counter = sum;
+        return true;
+    };
+    bool taken = true;
     if (m_keyword == "SetPrintCounter:")
         m_print = *value;
     else if (m_keyword == "SetProductCounter:")
@@ -112,11 +122,13 @@ SimReply SimController::SetCounter(FieldReader& f, int)
     else if (m_keyword == "SetLotSize:")
         m_lotSize = *value;
     else if (m_keyword == "SetPrintOffset:")
-        m_print += *value;
+        taken = add(m_print);
     else if (m_keyword == "SetProductOffset:")
-        m_product += *value;
+        taken = add(m_product);
     else if (m_keyword == "SetLotOffset:")
-        m_lot += *value;
+        taken = add(m_lot);
+    if (!taken)
+        return {"0 E10112 counter out of range"};
     CountersChanged();
     return {"1"};
 }

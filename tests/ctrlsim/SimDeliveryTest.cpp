@@ -5,8 +5,10 @@
 #include "core/model/CLens.h"
 #include "core/model/CParameterSet.h"
 #include "core/model/CScanner.h"
+#include "core/orders/COrder.h"
 #include "core/persist/CPerDatabase.h"
 #include "core/persist/CTextString.h"
+#include "core/templatetext/CTemplate.h"
 #include "ctrlsim/SimController.h"
 #include "ctrlsim/SimDelivery.h"
 #include "tests/support/TestSupport.h"
@@ -16,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 
 namespace qx::test {
 namespace {
@@ -141,6 +144,73 @@ TEST(SimDelivery, TheCountersOutliveARestart)
         ASSERT_TRUE(controller.Load(error)) << error;
         EXPECT_EQ(controller.PrintCounter(), 0);
     }
+}
+
+// Counters at the top of their range (kept in the file, set by a client) stay there when a
+// marking counts (stepping past it was undefined and gave negative counters), and an offset
+// that would take one past its range is refused with the counter kept.
+TEST(SimDelivery, CountersAtTheirTopStayThereAndOffsetsStayInRange)
+{
+    TempDir dir;
+    sim::SimSettings settings;
+    settings.root = dir.file("root");
+    const std::string kept = settings.root + "/Vornalis/counters.txt";
+    std::string error;
+    {
+        sim::SimController seeded(settings);
+        ASSERT_TRUE(seeded.Load(error)) << error;
+    }
+    std::ofstream(kept, std::ios::binary | std::ios::trunc)
+        << "Counter:GlobalPrint:9223372036854775807:Print:9223372036854775806:Product:9223372036854775807:Lot:"
+           "9223372036854775807:LotSize:0:\n";
+    sim::SimController controller(settings);
+    ASSERT_TRUE(controller.Load(error)) << error;
+    const auto keptText = [&] {
+        std::ifstream in(kept, std::ios::binary);
+        std::string line;
+        std::getline(in, line);
+        return line;
+    };
+    // A marking of the host's direct data, and one the controller marks on its own.
+    controller.DirectJobEnded();
+    EXPECT_EQ(keptText(),
+              "Counter:GlobalPrint:9223372036854775807:Print:9223372036854775807:Product:9223372036854775807:Lot:"
+              "9223372036854775807:LotSize:0:");
+    const std::string job = "Rect(uid=\"r1\",0.000,0.000:10.000:5.000:0,0)\n";
+    ASSERT_TRUE(controller.Database().InsertEntry(new CTemplate(&controller.Database(), job.c_str(), int(job.size())),
+                                                  "Template", "Oben"));
+    auto* order = new COrder(&controller.Database());
+    order->SetTemplateName("Oben");
+    ASSERT_TRUE(controller.Database().InsertEntry(order, "Order", "Oben"));
+    controller.DatabaseChanged();
+    ASSERT_EQ(controller.Execute("SyncOrderSelect:Oben:", 1).text, "1");
+    controller.SetState("Laser ready");
+    ASSERT_TRUE(controller.Start(error)) << error;
+    controller.DrawStartedJob();
+    controller.Advance(controller.Settings().markingTime);
+    ASSERT_EQ(controller.State(), "Laser ready") << "the marking ended";
+    EXPECT_EQ(controller.PrintCounter(), std::numeric_limits<std::int64_t>::max());
+    EXPECT_EQ(controller.LotCounter(), std::numeric_limits<std::int64_t>::max());
+
+    const struct {
+        const char* command;
+        const char* reply;
+        std::int64_t print;
+    } offsets[] = {
+        {"SetPrintOffset:1:", "0 E10112 counter out of range", std::numeric_limits<std::int64_t>::max()},
+        {"SetPrintOffset:-9223372036854775807:", "1", 0},
+        {"SetPrintOffset:-1:", "0 E10112 counter out of range", 0},
+        {"SetPrintOffset:9223372036854775807:", "1", std::numeric_limits<std::int64_t>::max()},
+        {"SetPrintCounter:5:", "1", 5},
+        {"SetPrintOffset:-5:", "1", 0},
+    };
+    for (const auto& o : offsets) {
+        SCOPED_TRACE(o.command);
+        EXPECT_EQ(controller.Execute(o.command, 1).text, o.reply);
+        EXPECT_EQ(controller.PrintCounter(), o.print);
+    }
+    EXPECT_EQ(controller.Execute("SetLotOffset:1:", 1).text, "0 E10112 counter out of range");
+    EXPECT_EQ(controller.LotCounter(), std::numeric_limits<std::int64_t>::max());
 }
 
 TEST(SimDelivery, WritingIntoAFolderThatCannotBeMadeFails)
