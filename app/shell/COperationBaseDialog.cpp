@@ -91,6 +91,7 @@ void COperationBaseDialog::Initialize(const JobPanelFactory& jobPanel)
     m_ControlPanel->Initialize();
     if (m_JobPanel)
         m_JobPanel->EnsureInitialised();
+    m_ControlPanel->SetJobPanel(m_JobPanel.get());
     QWidget* placeholder = m_Placeholder;
     const QRect area = placeholder ? placeholder->geometry() : rect();
     if (placeholder)

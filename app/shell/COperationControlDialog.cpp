@@ -667,6 +667,10 @@ bool COperationControlDialog::OnCommand(int id)
 {
     switch (id) {
     case IDC_START:
+        // The operator's START marks what the job panel shows: a value typed there and not
+        // applied is asked about first (a remote start asks nobody).
+        if (m_pJobPanel)
+            m_pJobPanel->AskToApplyVariable();
         OnStart();
         return true;
     case IDC_STOP:

@@ -12,6 +12,7 @@
 #include "app/shell/ControlHost.h"
 #include "app/shell/CTriggerSocket.h"
 #include "app/shell/HostedControls.h"
+#include "app/shell/IOperationJobPanel.h"
 #include "app/ui/controls/CUnicodeDialog.h"
 #include "platform/automation/DispatchDriver.h"
 #include "uikit/MessageHub.h"
@@ -96,6 +97,8 @@ public:
     // Makes the controls, the hosted controls and the connections once (the page calls it
     // when it makes the panel; the first showing does it otherwise).
     void Initialize();
+    // The page's job panel, asked before the operator's START (null: none; not owned).
+    void SetJobPanel(qx::shell::IOperationJobPanel* panel) { m_pJobPanel = panel; }
 
     // --- connection -----------------------------------------------------------------------
     void OnConnected();
@@ -202,6 +205,7 @@ protected:
 
 private:
     const qx::shell::AppServices m_Services;
+    qx::shell::IOperationJobPanel* m_pJobPanel = nullptr;
     void OnShowWindow(bool show);
     void UpdateControlsFromMembers();
     void UpdateMembersFromControls();

@@ -150,6 +150,7 @@ public:
     void RefreshJobView() override;
     // Enables the job controls by the current access level.
     void ApplyAccessRights() override;
+    void AskToApplyVariable() override;
     void GetShownJobName(std::string& name) override { name = m_strShownJob; }
 
     // Job selection.

@@ -362,6 +362,11 @@ void CJobVariableEditor::OnLogoChanged()
 void CJobVariableEditor::OnVariableDropDown()
 {
     SetComboDropHeight(&m_panel, COperationJobDialog::IDC_VARIABLE, kVariableDropRows);
+    AskToApplyVariable();
+}
+
+void CJobVariableEditor::AskToApplyVariable()
+{
     m_panel.UpdateData(true);
     if (!m_bVariableModified)
         return;
@@ -509,4 +514,9 @@ void COperationJobDialog::ReshowVariables(bool keepSelection)
 void COperationJobDialog::ApplyVariable(bool full)
 {
     m_pVariables->ApplyVariable(full);
+}
+
+void COperationJobDialog::AskToApplyVariable()
+{
+    m_pVariables->AskToApplyVariable();
 }

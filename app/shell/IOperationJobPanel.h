@@ -34,6 +34,10 @@ public:
     virtual void GetShownJobName(std::string& name) = 0;
     // The user's access level changed (the configuration's program page).
     virtual void ApplyAccessRights() = 0;
+    // Before the operator's START: a value typed into the variable editor and not applied
+    // ("Übernehmen") is asked about, applied with Yes and dropped with No, so that what is
+    // marked is what the operator sees.
+    virtual void AskToApplyVariable() = 0;
 
     // 1294 to 1297: job variables by name.
     virtual int SetDateVariable(const std::string& name, const std::string& value, const std::string& unit) = 0;

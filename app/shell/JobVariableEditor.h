@@ -27,6 +27,9 @@ public:
     void OnApply();
     void OnReset();
     void OnVariableDropDown();
+    // A modified entry not applied: asks (7368) whether to apply it; Yes applies, No shows the
+    // stored value again.
+    void AskToApplyVariable();
     void OnNumberChanged();
     void OnSerialChanged();
     void OnPromptChanged();

@@ -17,6 +17,7 @@ public:
     void SetActualJob(const std::string&) override {}
     void GetShownJobName(std::string& name) override { name.clear(); }
     void ApplyAccessRights() override {}
+    void AskToApplyVariable() override {}
     int SetDateVariable(const std::string&, const std::string&, const std::string&) override { return 1; }
     int SetTimeVariable(const std::string&, const std::string&, const std::string&) override { return 1; }
     int SetSerialVariable(const std::string&, const std::string&) override { return 1; }
