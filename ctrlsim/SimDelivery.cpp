@@ -8,6 +8,7 @@
 #include "core/model/CParameterSet.h"
 #include "core/model/CProductConf.h"
 #include "core/model/CScanner.h"
+#include "core/model/DeliveredParameterSet.h"
 #include "core/persist/CPerDatabase.h"
 #include "core/persist/CTextString.h"
 #include "ctrlsim/SimController.h"
@@ -206,6 +207,12 @@ bool FillDeliveredDatabase(CPerDatabase& database, const std::string& compsFolde
             error = "the parameter set \"Paper\" cannot be made";
             return false;
         }
+        // A plant's starting values, not the parameter class's.
+        for (const qx::model::DeliveredValue& v : qx::model::kDeliveredPaperLevel)
+            if (!paper->SetAttribute(v.name, std::string(v.value).c_str())) {
+                error = "the parameter set \"Paper\" does not take " + std::string(v.name);
+                return false;
+            }
         if (!Put(database, std::move(paper), "PSet", "Paper", error))
             return false;
     }

@@ -3,9 +3,11 @@
 #include "core/graphics/fonts/BuiltinStrokeFont.h"
 #include "core/graphics/fonts/CCFont.h"
 #include "core/model/CParameterSet.h"
+#include "core/model/DeliveredParameterSet.h"
 #include "core/persist/CPerDatabase.h"
 
 #include <memory>
+#include <string>
 
 namespace qx {
 
@@ -29,8 +31,13 @@ bool FillDefaultDatabase(CPerDatabase& database, std::string* error)
     font.release();
     // One index level: a set without levels marks nothing until a level is added.
     auto paper = std::make_unique<CParameterSet>(&database);
-    if (!paper->SetParameterClass("CNdYAGParameter") || !paper->SetParameter(paper->NewParameter(), 1) ||
-        !database.InsertEntry(paper.get(), "PSet", "Paper"))
+    if (!paper->SetParameterClass("CNdYAGParameter") || !paper->SetParameter(paper->NewParameter(), 1))
+        return fail("The parameter set \"Paper\" could not be added to the database");
+    // A plant's starting values, not the parameter class's (docs/model.md).
+    for (const qx::model::DeliveredValue& v : qx::model::kDeliveredPaperLevel)
+        if (!paper->SetAttribute(v.name, std::string(v.value).c_str()))
+            return fail("The parameter set \"Paper\" could not take its delivered values");
+    if (!database.InsertEntry(paper.get(), "PSet", "Paper"))
         return fail("The parameter set \"Paper\" could not be added to the database");
     paper.release();
     stamped->Touch();

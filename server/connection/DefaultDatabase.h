@@ -12,7 +12,8 @@ namespace qx {
 inline constexpr const char* kDefaultFontName = kBuiltInFontName;
 
 // Adds the built-in content to database: the stroke font "STAND-1L" under "Font" and
-// the parameter set "Paper" (parameters of class "CNdYAGParameter", one index level)
+// the parameter set "Paper" (parameters of class "CNdYAGParameter", one index level with
+// the delivered values of core/model/DeliveredParameterSet.h)
 // under "PSet"; the font is stamped with the current time and the database's next
 // change count. False (error tells why) when the database refuses an entry.
 bool FillDefaultDatabase(CPerDatabase& database, std::string* error = nullptr);

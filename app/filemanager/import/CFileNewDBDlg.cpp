@@ -14,6 +14,7 @@
 #include "app/ui/controls/OwnerDraw.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/model/CKeyValueFile.h"
+#include "core/model/DeliveredParameterSet.h"
 #include "core/persist/PathHelpers.h"
 #include "uikit/MessageBoxes.h"
 
@@ -356,10 +357,16 @@ bool Dlg::CreateDefaultComponents(const std::string& laser, const std::string& h
         }
         if (part.CreateDbObject("CProductConf"))
             m_FileDatabase.InsertDbObjectW(part, "Product", "Ostvalen");
-        // The set gets one index level: a set without levels marks nothing.
-        if (part.CreateDbObject("CNdYagPSet")) {
+        // From the connected laser: the controller's own "Paper", as the plant keeps it.
+        // Otherwise (or when it has none) the delivered set: one index level (a set without
+        // levels marks nothing) with a plant's starting values, not the class's.
+        const bool copied = !fromPc && m_ControllerDatabase.GetEntryW("PSet", "Paper", part) &&
+                            m_FileDatabase.InsertDbObjectW(part, "PSet", "Paper");
+        if (!copied && part.CreateDbObject("CNdYagPSet")) {
             part.SetPropertyW("LaserType", laserName);
             part.SetPropertyW("MaxUsedIndex", "1");
+            for (const qx::model::DeliveredValue& v : qx::model::kDeliveredPaperLevel)
+                part.SetPropertyW(v.name, std::string(v.value));
             m_FileDatabase.InsertDbObjectW(part, "PSet", "Paper");
         }
         CDatabaseClient::LoadDefaults((fs::path(GetProgramDirectory()) / CDatabaseClient::kDefaultsFileName).string());

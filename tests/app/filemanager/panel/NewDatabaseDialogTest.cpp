@@ -8,6 +8,7 @@
 
 #include "app/filemanager/import/CFileNewDBDlg.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
+#include "core/model/DeliveredParameterSet.h"
 #include "ctrlsim/SimDelivery.h"
 #include "uikit/MessageBoxes.h"
 #include "uikit/ModalHost.h"
@@ -140,6 +141,14 @@ TEST_F(NewDatabaseDialogTest, TheConnectedControllerGivesLaserHeadAndLens)
 {
     MakePanel();
     ConnectRight();
+    // The plant tuned the controller's "Paper": the new database gets it as it is.
+    {
+        qx::shell::CActiveDbObject tuned(qx::dbclient::DbObjectDriver::kProgId);
+        auto& controller = panel->GetDatabaseControl(false);
+        ASSERT_TRUE(controller.GetEntryW("PSet", "Paper", tuned));
+        ASSERT_TRUE(tuned.SetPropertyW("LineWidth", "35"));
+        ASSERT_TRUE(controller.InsertDbObjectW(tuned, "PSet", "Paper"));
+    }
     NewFile();
     CFileNewDBDlg dialog(panel->GetDatabaseControl(true), panel->GetDatabaseControl(false), &connection1, &connection2,
                          panel.get());
@@ -161,6 +170,8 @@ TEST_F(NewDatabaseDialogTest, TheConnectedControllerGivesLaserHeadAndLens)
     EXPECT_TRUE(Holds("Font", "STAND-1L"));
     EXPECT_EQ(Property("PSet", "Paper", "LaserType"), "Simulator");
     EXPECT_EQ(Property("PSet", "Paper", "MaxUsedIndex"), "1");
+    EXPECT_EQ(Property("PSet", "Paper", "LineWidth"), "35");
+    EXPECT_EQ(Property("PSet", "Paper", "LaserFrequency"), "20000");
     // The lens was asked for by its file's name, as the controller's EEPROM names it.
     EXPECT_TRUE(WaitForText("cmd", sim::SimRecord::Dir::In, "TExport:CLens:ftheta160.obj:"));
 }
@@ -197,6 +208,9 @@ TEST_F(NewDatabaseDialogTest, TheStartFoldersCompsGiveTheSimulatorsComponents)
     EXPECT_TRUE(Holds("Font", "STAND-1L"));
     EXPECT_EQ(Property("PSet", "Paper", "MaxUsedIndex"), "1");
     EXPECT_EQ(Property("PSet", "Paper", "LaserType"), "Simulator");
+    // No controller's set to take: the delivered one, a plant's values over the class's.
+    for (const qx::model::DeliveredValue& v : qx::model::kDeliveredPaperLevel)
+        EXPECT_EQ(std::stod(Property("PSet", "Paper", std::string(v.name))), std::stod(std::string(v.value))) << v.name;
 }
 
 TEST_F(NewDatabaseDialogTest, MissingChoicesAreNamedInOrder)
