@@ -159,7 +159,11 @@ bool JobEngine::RunJob() {
     m_limit = settings.ContRun ? kEndlessCycles : settings.Runs;
     state.progress.SetMax(m_limit);
     bool ended = false;
-    for (int32_t cycle = 1; cycle <= m_limit && !ended; ++cycle) ended = RunCycle(cycle) == Step::End;
+    m_cyclesDone = 0;
+    for (int32_t cycle = 1; cycle <= m_limit && !ended; ++cycle) {
+        ended = RunCycle(cycle) == Step::End;
+        if (!ended) ++m_cyclesDone;
+    }
     if (!ended) m_result = 1;
     EndOfRun();
     return true;
@@ -425,7 +429,9 @@ void JobEngine::EndOfRun() {
     ColourRow(m_lastGreenRow, kWhite);
     grid.SetRedraw(true);
     state.progress.SetValue(0);
-    state.panels.SetText(5, Decimal(state.settings.Runs) + " Cycles");
+    // The cycles the controller marked, not the setting Runs (a run until stop, a stop or a
+    // halt ends after another number).
+    state.panels.SetText(5, Decimal(m_cyclesDone) + " Cycles");
     state.jobRunning = false;
     state.busy = false;
     MenuStates& menus = state.menus;

@@ -59,6 +59,8 @@ private:
     std::string m_lastTemplate;
     std::string m_typeWord;
     int32_t m_limit = 1;
+    // Cycles run to their end in this run: what the status bar reports afterwards.
+    int32_t m_cyclesDone = 0;
     bool m_halted = false;
 };
 

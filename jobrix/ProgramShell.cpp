@@ -142,7 +142,7 @@ bool ProgramShell::ConfirmSaveChanged() {
     ProgramState& state = m_j.State();
     if (!state.modified) return true;
     const MessageAnswer answer =
-        m_j.Host().ShowMessage({"Program changed - export to XML file?'' ", std::string(kProgramName),
+        m_j.Host().ShowMessage({"Program changed - export to XML file?", std::string(kProgramName),
                                 MessageIcon::Question, MessageButtons::YesNoCancel, false, MessageAnswer::No});
     switch (answer) {
         case MessageAnswer::Yes:
@@ -157,10 +157,10 @@ bool ProgramShell::ConfirmStopRunningJob() {
     ProgramState& state = m_j.State();
     if (!state.jobActive) return true;
     if (state.jobRunning)
-        return m_j.Host().ShowMessage({"Job is currently running - stop job now?'", std::string(kProgramName),
+        return m_j.Host().ShowMessage({"Job is currently running - stop job now?", std::string(kProgramName),
                                        MessageIcon::Question, MessageButtons::OkCancel, true, MessageAnswer::Ok}) ==
                MessageAnswer::Ok;
-    m_j.Host().ShowMessage({"Job is being stopped - please stand by'", std::string(kProgramName),
+    m_j.Host().ShowMessage({"Job is being stopped - please stand by", std::string(kProgramName),
                             MessageIcon::Information, MessageButtons::Ok, true});
     return true;
 }

@@ -6,10 +6,13 @@
 #include <libxml/tree.h>
 
 #include <charconv>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "client/api/CQuorvantix.h"
+#include "ctrlsim/CtrlSim.h"
+#include "ctrlsim/SimController.h"
 #include "tests/e2e/E2eJobrix.h"
 #include "tests/e2e/E2eStack.h"
 #include "tests/e2e/E2eSuite.h"
@@ -144,6 +147,57 @@ TEST_F(E2eJobrix, AJobFileRunsTwiceOnTheControllerAndIsLogged)
     EXPECT_EQ(after.GetLayerRepeat(0, t1, top), 3);
     EXPECT_EQ(after.GetLayerRepeat(0, t1, bottom), 0);
     Release(after);
+}
+
+// Two templates for three cycles: the log has three cycles of two rows, and the controller
+// counted six markings, one for each "Mark" row of each cycle (a START that overtook the
+// marking before it, or a marking counted twice, shows here).
+TEST_F(E2eJobrix, TwoTemplatesForThreeCyclesAreSixMarkingsAsTheControllerCounts)
+{
+    {
+        CQuorvantix q;
+        q.put_m_iCommandTimeout(10);
+        ASSERT_EQ(q.Connect("TCP", "127.0.0.1", Stack().PortText()), 1);
+        ASSERT_EQ(q.ConnectOnlineDB("LoopBack"), 1);
+        ASSERT_EQ(q.CreateParameterSet("PZ"), 1);
+        ASSERT_EQ(q.CreateConfiguration("CZ"), 1);
+        for (const char* name : {"J1", "J2"}) {
+            ASSERT_EQ(q.CreateTemplate(name, "PZ", "CZ", true), 1) << name;
+            ASSERT_EQ(q.SetTemplateText(name, kJobrixTwoLayers), 1) << name;
+        }
+        Release(q);
+    }
+    JobFile job;
+    job.runs = 3;
+    job.contRun = false;
+    job.commandTimeout = 60;
+    job.haltAllErrors = true;
+    job.log = job.logActivity = job.logOverwrite = true;
+    job.logFileName = Stack().Work() + "/two_LOG.XML";
+    job.lines = {{"Mark", "J1", "(All Layers)", "PZ", "(Object Settings)", "CZ", "(Layer Settings)", "(Layer Settings)"},
+                 {"Mark", "J2", "(All Layers)", "PZ", "(Object Settings)", "CZ", "(Layer Settings)", "(Layer Settings)"}};
+    const std::string jobPath = Stack().Work() + "/two.xml";
+    WriteAll(jobPath, JobFileText(job));
+
+    const auto counted = [] {
+        std::int64_t n = 0;
+        Stack().Sim().WithController([&](sim::SimController& c) { n = c.PrintCounter(); });
+        return n;
+    };
+    const std::int64_t before = counted();
+    const std::size_t startsBefore = Starts();
+    const JobrixRun run = RunJobrix(Stack(), {"-LoadXML", jobPath, "-Run", "-Close"}, 120s);
+    ASSERT_TRUE(run.started) << run.stderrText;
+    ASSERT_TRUE(run.ended) << "Jobrix still ran after 120 s:\n" << run.stderrText;
+    EXPECT_EQ(run.exitCode, 0) << run.stderrText;
+    const std::string log = ReadAll(job.logFileName);
+    EXPECT_EQ(LogOutline(log, false),
+              "Jobrix_Log[1:Job Run[2:Cycle Nb. 1[3:Row Nb. 1 3:Row Nb. 2] 2:Cycle Nb. 2[3:Row Nb. 1 3:Row Nb. 2] "
+              "2:Cycle Nb. 3[3:Row Nb. 1 3:Row Nb. 2]] E:Wait for Laser ready before reload database]")
+        << log;
+    EXPECT_EQ(LogOutline(log, true).find("Error("), std::string::npos) << log;
+    EXPECT_EQ(Starts() - startsBefore, 6u) << "the controller's starts";
+    EXPECT_EQ(counted() - before, 6) << "the controller's marking counter";
 }
 
 TEST_F(E2eJobrix, WithoutTheMainProgramJobrixEndsWithTheConnectionError)

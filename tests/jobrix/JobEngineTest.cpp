@@ -296,7 +296,7 @@ TEST_F(JobEngineTest, ContinuousRunsUntilStop) {
     EXPECT_TRUE(engine.RunJob());
     EXPECT_EQ(marks, 3);
     EXPECT_EQ(Panel(5)[2], "Loop Cycle 3 (run until stop)");
-    EXPECT_EQ(j.State().panels.Text(5), "7 Cycles");
+    EXPECT_EQ(j.State().panels.Text(5), "3 Cycles") << "the cycles run, not the setting Runs";
     EXPECT_EQ(j.State().progress.Max(), 14);  // the fourth cycle began before the stop showed
 }
 

@@ -183,9 +183,9 @@ TEST_F(ProgramShellTest, TheCloseCheckAsksFirstForTheExportThenForTheStop) {
         bool closes;
         std::vector<std::string> asked;
     };
-    const std::string exportQ = "Program changed - export to XML file?'' ";
-    const std::string stopQ = "Job is currently running - stop job now?'";
-    const std::string notice = "Job is being stopped - please stand by'";
+    const std::string exportQ = "Program changed - export to XML file?";
+    const std::string stopQ = "Job is currently running - stop job now?";
+    const std::string notice = "Job is being stopped - please stand by";
     const Row rows[] = {
         {true, true, true, {A::Cancel}, std::nullopt, false, {exportQ}},
         {true, true, true, {A::No, A::Cancel}, std::nullopt, false, {exportQ, stopQ}},

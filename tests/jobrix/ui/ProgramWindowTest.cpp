@@ -231,7 +231,7 @@ TEST_F(WindowTest, WhatTheOpenListShowsCountsForReturnAndTheMenus) {
             Window().close();
             EXPECT_TRUE(Window().isVisible());
             ASSERT_FALSE(LoggedTexts().empty());
-            EXPECT_EQ(LoggedTexts().back(), "Program changed - export to XML file?'' ");
+            EXPECT_EQ(LoggedTexts().back(), "Program changed - export to XML file?");
         } else {
             Window().Command(how);
             qx::test::ProcessEvents();
@@ -326,10 +326,10 @@ TEST_F(CloseTest, ModifiedAndRunningAsksForTheExportThenForTheStop) {
     });
     Window().Command("StartItem");
     ASSERT_EQ(ModalHost::Log().size(), 2u);
-    EXPECT_EQ(ModalHost::Log()[0].text, "Program changed - export to XML file?'' ");
+    EXPECT_EQ(ModalHost::Log()[0].text, "Program changed - export to XML file?");
     EXPECT_EQ(ModalHost::Log()[0].caption, "Jobrix");
     EXPECT_EQ(ModalHost::Log()[0].style, MB_YESNOCANCEL | MB_ICONQUESTION);
-    EXPECT_EQ(ModalHost::Log()[1].text, "Job is currently running - stop job now?'");
+    EXPECT_EQ(ModalHost::Log()[1].text, "Job is currently running - stop job now?");
     EXPECT_EQ(ModalHost::Log()[1].style, MB_OKCANCEL | MB_ICONQUESTION | MB_SYSTEMMODAL);
     EXPECT_EQ(ends, std::vector<int>{0});
     EXPECT_EQ(Disconnects(), 1);
@@ -368,7 +368,7 @@ TEST_F(CloseTest, AStopStillFinishingIsWaitedFor) {
         Window().close();
     });
     Window().Command("StartItem");
-    EXPECT_EQ(LoggedTexts().back(), "Job is being stopped - please stand by'");
+    EXPECT_EQ(LoggedTexts().back(), "Job is being stopped - please stand by");
     EXPECT_EQ(ModalHost::Log().back().style, MB_OK | MB_ICONINFORMATION | MB_SYSTEMMODAL);
     EXPECT_EQ(ends, std::vector<int>{0});
 }
@@ -387,8 +387,8 @@ TEST_F(CloseTest, UnattendedNobodyIsAsked) {
     EXPECT_EQ(ends, std::vector<int>{0});
     EXPECT_EQ(Disconnects(), 1);
     EXPECT_EQ(m_lines,
-              "unattended: message box \"Jobrix\": \"Program changed - export to XML file?'' \" -> 7\n"
-              "unattended: message box \"Jobrix\": \"Job is currently running - stop job now?'\" -> 1\n");
+              "unattended: message box \"Jobrix\": \"Program changed - export to XML file?\" -> 7\n"
+              "unattended: message box \"Jobrix\": \"Job is currently running - stop job now?\" -> 1\n");
 }
 
 TEST_F(WindowTest, AnUnknownOptionEndsAtTheFirstActivation) {
