@@ -360,7 +360,9 @@ bool Dlg::CreateDefaultComponents(const std::string& laser, const std::string& h
         // From the connected laser: the controller's own "Paper", as the plant keeps it.
         // Otherwise (or when it has none) the delivered set: one index level (a set without
         // levels marks nothing) with a plant's starting values, not the class's.
+        // The set names the laser the database is made for, as a new one does.
         const bool copied = !fromPc && m_ControllerDatabase.GetEntryW("PSet", "Paper", part) &&
+                            part.SetPropertyW("LaserType", laserName) &&
                             m_FileDatabase.InsertDbObjectW(part, "PSet", "Paper");
         if (!copied && part.CreateDbObject("CNdYagPSet")) {
             part.SetPropertyW("LaserType", laserName);
