@@ -18,6 +18,7 @@
 #include "app/editcmds/layout/CGraphSecondToolbar.h"
 #include "app/editorpanel/CLayoutTestDlg.h"
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
+#include "app/mainwindow/CQuorvantixUIDlg.h"
 #include "app/shell/COperationControlDialog.h"
 #include "app/shell/COperationJobDialog.h"
 #include "app/ui/dbclient/CDatabaseClient.h"

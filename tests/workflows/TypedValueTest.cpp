@@ -18,6 +18,7 @@
 #include "ctrlsim/SimController.h"
 #include "tests/workflows/Fixtures.h"
 #include "tests/workflows/Rig.h"
+#include "uikit/MessageBoxes.h"
 #include "uikit/ModalHost.h"
 
 namespace qx::workflow::typed_value {
