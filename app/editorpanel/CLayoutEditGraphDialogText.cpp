@@ -397,13 +397,9 @@ const Node* Dlg::ComponentWritingLine(int line) const
     std::string text;
     Starts starts;
     AppendTemplate(&m_pModel->GetUnitSettings(), m_pModel->GetLayerList(), m_pModel->GetNodes(), text, nullptr, &starts);
-    std::size_t at = 0;
-    for (int n = 1; n < line; ++n) {
-        at = text.find('\n', at);
-        if (at == std::string::npos)
-            return nullptr;
-        ++at;
-    }
+    const std::size_t at = qx::editorpanel::LineStart(text, line);
+    if (at == std::string::npos)
+        return nullptr;
     const Node* found = nullptr;
     for (const auto& [start, component] : starts) {
         if (start > at)

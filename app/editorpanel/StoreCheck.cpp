@@ -7,25 +7,19 @@
 
 #include <algorithm>
 #include <exception>
-#include <initializer_list>
 
 namespace qx::editorpanel {
 
 namespace {
 
-constexpr unsigned kUnreadableText = 16295;
-constexpr unsigned kTooLongText = 16296;
+constexpr int kUnreadableText = 16295;
+constexpr int kTooLongText = 16296;
 constexpr std::size_t kShownLine = 160;
 
 std::string LineOf(const std::string& text, int line)
 {
-    std::size_t at = 0;
-    for (int n = 1; n < line && at != std::string::npos; ++n) {
-        at = text.find('\n', at);
-        if (at != std::string::npos)
-            ++at;
-    }
-    if (at == std::string::npos || at >= text.size())
+    const std::size_t at = LineStart(text, line);
+    if (at == std::string::npos)
         return {};
     std::string shown = text.substr(at, std::min(text.find('\n', at), text.size()) - at);
     if (shown.size() > kShownLine)
@@ -33,21 +27,19 @@ std::string LineOf(const std::string& text, int line)
     return shown;
 }
 
-std::u16string Format(unsigned id, std::initializer_list<std::string> values)
-{
-    std::string text = qx::appui::LoadText(id);
-    std::size_t at = 0;
-    for (const std::string& value : values) {
-        at = text.find("%s", at);
-        if (at == std::string::npos)
-            break;
-        text.replace(at, 2, value);
-        at += value.size();
-    }
-    return qx::platform::Utf8ToUtf16(text);
-}
-
 }  // namespace
+
+std::size_t LineStart(const std::string& text, int line)
+{
+    std::size_t at = 0;
+    for (int n = 1; n < line; ++n) {
+        at = text.find('\n', at);
+        if (at == std::string::npos)
+            return std::string::npos;
+        ++at;
+    }
+    return at < text.size() ? at : std::string::npos;
+}
 
 ReadCheck CheckReads(const std::string& text, CPerDatabase* database, CSysFontPool* fonts,
                      const CParameterSet* owner, StoreRefusal& refusal)
@@ -79,10 +71,12 @@ std::u16string RefusalMessage(const StoreRefusal& refusal)
 {
     switch (refusal.reason) {
     case StoreRefusal::Reason::Unreadable:
-        return Format(kUnreadableText, {refusal.component.empty() ? std::string("?") : refusal.component,
-                                        std::to_string(refusal.line), std::to_string(refusal.code), refusal.lineText});
+        return qx::platform::Utf8ToUtf16(
+            qx::appui::FormatText(kUnreadableText, refusal.component.empty() ? std::string("?") : refusal.component,
+                                  std::to_string(refusal.line), std::to_string(refusal.code), refusal.lineText));
     case StoreRefusal::Reason::TooLong:
-        return Format(kTooLongText, {std::to_string(refusal.size), std::to_string(refusal.limit)});
+        return qx::platform::Utf8ToUtf16(
+            qx::appui::FormatText(kTooLongText, std::to_string(refusal.size), std::to_string(refusal.limit)));
     case StoreRefusal::Reason::None:
         break;
     }

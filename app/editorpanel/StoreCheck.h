@@ -30,6 +30,9 @@ enum class ReadCheck { Reads, Stops, Interrupted };
 ReadCheck CheckReads(const std::string& text, CPerDatabase* database, CSysFontPool* fonts,
                      const CParameterSet* owner, StoreRefusal& refusal);
 
+// Where line `line` (from 1) of the text begins; npos past its end.
+std::size_t LineStart(const std::string& text, int line);
+
 // The message the user sees for a refusal.
 std::u16string RefusalMessage(const StoreRefusal& refusal);
 
